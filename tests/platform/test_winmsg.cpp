@@ -1,0 +1,221 @@
+#include "winmsg.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Log {
+    std::vector<UINT> msgs;
+    std::vector<WPARAM> params;
+};
+
+LRESULT recordProc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
+    auto *log = static_cast<Log *>(ctx);
+    log->msgs.push_back(msg);
+    log->params.push_back(w);
+    return l * 2;
+}
+
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// Pumps the window until `done` is true; gives up after a few seconds so a bug fails, not hangs.
+void pumpUntil(HWND hwnd, const std::function<bool()> &done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        PumpMessages(hwnd, 20);
+}
+
+} // namespace
+
+TEST(WinMsg, PostFromOtherThreadRunsOnOwnerInOrderAndMessageZeroIsValid) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    ASSERT_NE(hwnd, 0u);
+    EXPECT_EQ(IsWindow(hwnd), 1);
+    std::thread([&] {
+        EXPECT_EQ(PostMessage(hwnd, 0, 1, 0), 1);
+        EXPECT_EQ(PostMessage(hwnd, WM_USER + 1, 2, 0), 1);
+    }).join();
+    EXPECT_EQ(PumpMessages(hwnd, 0), 2);
+    EXPECT_EQ(log.msgs, (std::vector<UINT>{0, WM_USER + 1}));
+    EXPECT_EQ(PumpMessages(hwnd, 0), 0);
+    DestroyMessageWindow(hwnd);
+    EXPECT_EQ(IsWindow(hwnd), 0);
+    EXPECT_EQ(PostMessage(hwnd, 1, 0, 0), 0);
+}
+
+TEST(WinMsg, SendFromOtherThreadBlocksUntilHandledAndReturnsResult) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    std::atomic<bool> returned{false};
+    auto result = std::async(std::launch::async, [&] {
+        LRESULT r = SendMessage(hwnd, 7, 0, 21);
+        returned = true;
+        return r;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned.load());
+    pumpUntil(hwnd, [&] { return returned.load(); });
+    EXPECT_EQ(result.get(), 42);
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, SendFromOwnerThreadCallsHandlerDirectly) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    EXPECT_EQ(SendMessage(hwnd, 3, 0, 5), 10);
+    EXPECT_EQ(log.msgs, (std::vector<UINT>{3}));
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, SendToDestroyedWindowReturnsZeroAtOnce) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    DestroyMessageWindow(hwnd);
+    EXPECT_EQ(SendMessage(hwnd, 1, 0, 5), 0);
+    EXPECT_EQ(std::async(std::launch::async, [&] { return SendMessage(hwnd, 1, 0, 5); }).get(), 0);
+    EXPECT_TRUE(log.msgs.empty());
+}
+
+TEST(WinMsg, DestroyWhileSenderWaitsReleasesIt) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    auto result = std::async(std::launch::async, [&] { return SendMessage(hwnd, 1, 0, 5); });
+    // Wait until the message is queued (the wake fd says so), then destroy without pumping.
+    int fd = MessageWakeFd(hwnd);
+    for (int i = 0; i < 500 && !readable(fd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    DestroyMessageWindow(hwnd);
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_TRUE(log.msgs.empty());
+}
+
+TEST(WinMsg, SentMessagesRunBeforePostedOnes) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    PostMessage(hwnd, 1, 0, 0);
+    PostMessage(hwnd, 2, 0, 0);
+    auto sender = std::async(std::launch::async, [&] { return SendMessage(hwnd, 9, 0, 1); });
+    int fd = MessageWakeFd(hwnd);
+    // Both posts are queued already; wait until the send is queued as well.
+    for (int i = 0; i < 50; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pumpUntil(hwnd, [&] { return log.msgs.size() >= 3; });
+    EXPECT_EQ(sender.get(), 2);
+    EXPECT_EQ(log.msgs, (std::vector<UINT>{9, 1, 2}));
+    EXPECT_FALSE(readable(fd));
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, WakeFdIsReadableExactlyWhileMessagesArePending) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    int fd = MessageWakeFd(hwnd);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(readable(fd));
+    PostMessage(hwnd, 1, 0, 0);
+    PostMessage(hwnd, 2, 0, 0);
+    EXPECT_TRUE(readable(fd));
+    EXPECT_EQ(PumpMessages(hwnd, 0), 2);
+    EXPECT_FALSE(readable(fd));
+    DestroyMessageWindow(hwnd);
+    EXPECT_EQ(MessageWakeFd(hwnd), -1);
+}
+
+TEST(WinMsg, PumpWaitsForTheFirstMessageAndTimesOut) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    EXPECT_EQ(PumpMessages(hwnd, 30), 0);
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PostMessage(hwnd, 4, 0, 0);
+    });
+    EXPECT_EQ(PumpMessages(hwnd, -1), 1);
+    poster.join();
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, PostsMadeByAHandlerWaitForTheNextPump) {
+    struct Ctx {
+        HWND self = 0;
+        int runs = 0;
+    } ctx;
+    auto proc = [](HWND hwnd, UINT, WPARAM, LPARAM, void *c) -> LRESULT {
+        auto *x = static_cast<Ctx *>(c);
+        if (++x->runs < 3)
+            PostMessage(hwnd, 1, 0, 0);
+        return 0;
+    };
+    ctx.self = CreateMessageWindow(proc, &ctx);
+    PostMessage(ctx.self, 1, 0, 0);
+    EXPECT_EQ(PumpMessages(ctx.self, 0), 1);
+    EXPECT_EQ(PumpMessages(ctx.self, 0), 1);
+    EXPECT_EQ(PumpMessages(ctx.self, 0), 1);
+    EXPECT_EQ(PumpMessages(ctx.self, 0), 0);
+    DestroyMessageWindow(ctx.self);
+}
+
+TEST(WinMsg, HandlerDestroyingItsWindowDropsTheRest) {
+    auto proc = [](HWND hwnd, UINT msg, WPARAM, LPARAM, void *c) -> LRESULT {
+        ++*static_cast<int *>(c);
+        if (msg == 1)
+            DestroyMessageWindow(hwnd);
+        return 0;
+    };
+    int runs = 0;
+    HWND hwnd = CreateMessageWindow(proc, &runs);
+    PostMessage(hwnd, 1, 0, 0);
+    PostMessage(hwnd, 2, 0, 0);
+    EXPECT_EQ(PumpMessages(hwnd, 0), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(IsWindow(hwnd), 0);
+}
+
+TEST(WinMsg, ThreadsSendingToEachOtherDoNotDeadlock) {
+    // A worker owns a window and sends to the main window, whose handler sends back to the worker.
+    struct Shared {
+        HWND worker = 0;
+        std::atomic<bool> ready{false};
+        std::atomic<bool> stop{false};
+    } shared;
+    auto workerProc = [](HWND, UINT, WPARAM, LPARAM l, void *) -> LRESULT { return l + 1; };
+    auto mainProc = [](HWND, UINT, WPARAM, LPARAM l, void *c) -> LRESULT {
+        return SendMessage(static_cast<Shared *>(c)->worker, 1, 0, l);
+    };
+    HWND mainWnd = CreateMessageWindow(mainProc, &shared);
+    std::promise<LRESULT> answer;
+    std::thread worker([&] {
+        shared.worker = CreateMessageWindow(workerProc, nullptr);
+        shared.ready = true;
+        answer.set_value(SendMessage(mainWnd, 1, 0, 10));
+        DestroyMessageWindow(shared.worker);
+    });
+    auto fut = answer.get_future();
+    pumpUntil(mainWnd, [&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    worker.join();
+    EXPECT_EQ(fut.get(), 11);
+    DestroyMessageWindow(mainWnd);
+}
+
+TEST(WinMsg, OnlyTheOwnerPumpsAndBadHandlesFail) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    PostMessage(hwnd, 1, 0, 0);
+    EXPECT_EQ(std::async(std::launch::async, [&] { return PumpMessages(hwnd, 0); }).get(), 0);
+    EXPECT_EQ(PumpMessages(hwnd, 0), 1);
+    EXPECT_EQ(CreateMessageWindow(nullptr, nullptr), 0u);
+    EXPECT_EQ(IsWindow(0), 0);
+    DestroyMessageWindow(hwnd);
+    DestroyMessageWindow(hwnd);
+}
