@@ -7,7 +7,6 @@
 #include "dornclass.h"
 #include "dornthreads.h"
 #include "enumpp.h"
-#include "log.h"
 #include "memprobe.h"
 #include "protocol.h"
 
@@ -37,13 +36,6 @@ bool FitsInBlocks(std::FILE *f) {
 } // namespace
 
 extern "C" {
-
-void Dorn_LogSetup(const char *path) {
-    try {
-        dorn::LogSetup(path);
-    } catch (...) {
-    }
-}
 
 DORN_DEVICE Dorn_CreateDevice(void) {
     try {

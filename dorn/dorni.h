@@ -36,7 +36,7 @@
 
 #include "winmsg.h"
 
-#define DORN_API __attribute__((visibility("default")))
+#define DORNI_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
 extern "C" {
@@ -105,59 +105,59 @@ _Static_assert(sizeof(LANDeviceInfo) == 160, "LANDeviceInfo is a 160-byte record
 #endif
 
 /* Set-up: the log file path; null or empty switches logging off (the library starts with it off). */
-DORN_API void Dorn_LogSetup(const char *path);
+DORNI_API void Dorn_LogSetup(const char *path);
 
 /* Device life cycle. Destroying waits for the device's pending requests; a null handle does nothing. */
-DORN_API DORN_DEVICE Dorn_CreateDevice(void);
-DORN_API void Dorn_DestroyDevice(DORN_DEVICE device);
-DORN_API void Dorn_DestoryDevice(DORN_DEVICE device); /* the same, under its second name */
+DORNI_API DORN_DEVICE Dorn_CreateDevice(void);
+DORNI_API void Dorn_DestroyDevice(DORN_DEVICE device);
+DORNI_API void Dorn_DestoryDevice(DORN_DEVICE device); /* the same, under its second name */
 
 /* Identity, kept for the caller; the library never reads it. */
-DORN_API void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumber);
-DORN_API const char *Dorn_GetIDUserString(DORN_DEVICE device);
-DORN_API int32_t Dorn_GetIDUserParam(DORN_DEVICE device);
+DORNI_API void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumber);
+DORNI_API const char *Dorn_GetIDUserString(DORN_DEVICE device);
+DORNI_API int32_t Dorn_GetIDUserParam(DORN_DEVICE device);
 
 /* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect.
  * Returned texts stay valid until the next Dorn_SetID / Dorn_Setup on the device or its destruction. */
-DORN_API int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings);
-DORN_API const char *Dorn_GetConnectionType(DORN_DEVICE device);
-DORN_API const char *Dorn_GetConnectionSettings(DORN_DEVICE device);
+DORNI_API int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings);
+DORNI_API const char *Dorn_GetConnectionType(DORN_DEVICE device);
+DORNI_API const char *Dorn_GetConnectionSettings(DORN_DEVICE device);
 
 /* Connect and disconnect. */
-DORN_API int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message);
-DORN_API int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message);
-DORN_API DORN_BOOL Dorn_IsConnected(DORN_DEVICE device);
+DORNI_API int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API DORN_BOOL Dorn_IsConnected(DORN_DEVICE device);
 
 /* Status and reset of the device's files. */
-DORN_API int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message);
-DORN_API int32_t Dorn_GetLastFileMask(DORN_DEVICE device);
-DORN_API int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message);
+DORNI_API int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API int32_t Dorn_GetLastFileMask(DORN_DEVICE device);
+DORNI_API int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message);
 /* True while a request of the device is pending or running; never waits. */
-DORN_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
+DORNI_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
 
 /* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. */
-DORN_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
+DORNI_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
                                UINT message);
-DORN_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
+DORNI_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
                               UINT message);
 
 /* One record of file type 101, synchronous: 0 accepted, -1 bad data or length above 1,024,
  * -3 not connected, -4 refused, failed, or a request of the device is pending. */
-DORN_API int32_t Dorn_SendPLU(DORN_DEVICE device, const void *data, uint32_t length);
+DORNI_API int32_t Dorn_SendPLU(DORN_DEVICE device, const void *data, uint32_t length);
 
 /* Search, direct poll and LAN look-up; no device involved. */
-DORN_API int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UINT message);
-DORN_API int32_t Dorn_IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs);
-DORN_API int32_t Dorn_LookupLANDevice(uint32_t timeoutMs, uint16_t udpPort, uint16_t tcpPort,
+DORNI_API int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UINT message);
+DORNI_API int32_t Dorn_IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs);
+DORNI_API int32_t Dorn_LookupLANDevice(uint32_t timeoutMs, uint16_t udpPort, uint16_t tcpPort,
                                       LANDeviceInfo *info);
 
 /* Posts (message, 1, device) for every device alive, then (message, 0, 0); 1, or -1 for no window. */
-DORN_API int32_t Dorn_EnumCreated(HWND window, UINT message);
+DORNI_API int32_t Dorn_EnumCreated(HWND window, UINT message);
 
 /* The machine's COM and LPT port names, sorted (COM2: before COM10:), in one block owned by the
  * library that stays valid until the next call. Returns the count; 0 = none. Not for two threads
  * at once. */
-DORN_API int32_t EnumPrintablePorts(char ***ports);
+DORNI_API int32_t EnumPrintablePorts(char ***ports);
 
 #ifdef __cplusplus
 }

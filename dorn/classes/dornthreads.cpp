@@ -30,10 +30,17 @@ class TicketGuard {
 public:
     TicketGuard(CDevice &device, TurnQueue::Ticket ticket) : queue_(device.Turns()), ticket_(ticket) {}
     ~TicketGuard() {
+        if (ended_)
+            return;
         if (waited_)
             queue_.End(ticket_);
         else
             queue_.Cancel(ticket_);
+    }
+    // Ends the turn with a notification that must be seen only once the device is free again.
+    void EndWithPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        queue_.End(ticket_, [&] { PostMessage(window, message, wParam, lParam); });
+        ended_ = true;
     }
     void Wait() {
         queue_.Wait(ticket_);
@@ -46,6 +53,7 @@ private:
     TurnQueue &queue_;
     TurnQueue::Ticket ticket_;
     bool waited_ = false;
+    bool ended_ = false;
 };
 
 struct WorkerBlock {
@@ -97,22 +105,25 @@ int ConnectThread(WorkerBlock &b) {
     if (!IsWindow(b.window))
         return -1;
     guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
     if (b.device->Connector().Open() != 1) {
         b.device->CloseLink();
-        PostMessage(b.window, b.message, static_cast<WPARAM>(DORN_E_OPEN), DeviceParam(b.device));
+        guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_OPEN), DeviceParam(b.device));
         return DORN_E_OPEN;
     }
     b.device->SetConnected(true);
-    PostMessage(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+    guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
     return 0;
 }
 
 int DisconnectThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
-    guard.Wait();
+    guard.Wait(); // no window check: the link is closed in any case
     b.device->CloseLink();
     if (IsWindow(b.window))
-        PostMessage(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
     return 0;
 }
 
@@ -121,15 +132,18 @@ int GetStatusThread(WorkerBlock &b) {
     if (!IsWindow(b.window))
         return -1;
     guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
     uint32_t mask = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     if (protocol.CmdTCPGetStatus(&mask) == 1) {
         b.device->SetFileMask(static_cast<int32_t>(mask));
-        PostMessage(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
         return 0;
     }
     b.device->SetFileMask(-1);
-    PostMessage(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
+    guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
     return DORN_E_EXCHANGE;
 }
 
@@ -138,15 +152,18 @@ int ResetFilesThread(ResetFilesBlock &b) {
     if (!IsWindow(b.window))
         return -1;
     guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
     uint32_t answer = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     if (protocol.CmdTCPResetFiles(&answer, b.mask) == 1) {
         b.device->SetFileMask(static_cast<int32_t>(answer));
-        PostMessage(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
         return 0;
     }
     b.device->SetFileMask(-1);
-    PostMessage(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
+    guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
     return DORN_E_EXCHANGE;
 }
 
@@ -162,6 +179,9 @@ int SendFileThread(FileBlock &b) {
     record.Filename = b.path.c_str();
     record.FileType = b.fileType;
     guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
 
     std::FILE *f = b.file.get();
     uint64_t size = 0;
@@ -214,6 +234,9 @@ int GetFileThread(FileBlock &b) {
     record.Filename = b.path.c_str();
     record.FileType = b.fileType;
     guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
 
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];

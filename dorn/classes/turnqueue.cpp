@@ -38,6 +38,16 @@ void TurnQueue::End(Ticket ticket) {
     }
 }
 
+void TurnQueue::End(Ticket ticket, const std::function<void()> &last) {
+    std::lock_guard lock(mutex_);
+    last();
+    if (serving_ == ticket) {
+        ++serving_;
+        AdvanceLocked();
+        turn_.notify_all();
+    }
+}
+
 void TurnQueue::Cancel(Ticket ticket) {
     std::lock_guard lock(mutex_);
     if (serving_ == ticket) {

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -27,6 +28,9 @@ public:
     // Ends the turn of the ticket that holds it. Touches nothing of the queue after its lock is
     // released, so the owner may be destroyed by the next holder.
     void End(Ticket ticket);
+    // Ends the turn and runs last (which must not block) in one step: nobody sees the turn free
+    // before last has run, and the next holder starts only after it.
+    void End(Ticket ticket, const std::function<void()> &last);
     // Gives up a ticket whose turn was never waited for.
     void Cancel(Ticket ticket);
     // True while a ticket is held or waiting; takes only the queue's own short lock.
