@@ -371,6 +371,14 @@ FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID JOIN SPR_LAB
         }
         if (type == 1) {
             EXPECT_FALSE(lines.front().second.empty()) << where << ": a placed text without text";
+            // The preview marks a text red when it is wider than its element or has more lines
+            // than fit: every shipped text fits in its element's font (cell width, height in dots).
+            static const int cell[11][2] = {{8, 16},  {8, 16},  {8, 19},  {8, 22},  {12, 20}, {12, 24},
+                                            {16, 32}, {16, 38}, {16, 44}, {24, 40}, {24, 48}};
+            const int64_t font = param.AsInt64() >= 1 && param.AsInt64() <= 10 ? param.AsInt64() : 1;
+            for (const auto &line : lines)
+                EXPECT_LE(int64_t(codepage::Utf8ToBytes(line.second).size()) * cell[font][0], l * 8) << where;
+            EXPECT_LE(int64_t(lines.size()) * cell[font][1], h * 8) << where;
         }
     }
     EXPECT_GT(placed, 0);
