@@ -15,9 +15,13 @@ db::Status Run(db::Connection &conn, std::string_view text, const db::Params &pa
     return conn.Exec(text, params);
 }
 
-db::Value Optional(const std::optional<int> &v) { return v ? db::Value(*v) : db::Value(); }
+db::Value Optional(const std::optional<int> &v) {
+    return v ? db::Value(*v) : db::Value();
+}
 
-db::Value Blob(std::string_view bytes) { return db::Value::Blob(bytes); }
+db::Value Blob(std::string_view bytes) {
+    return db::Value::Blob(bytes);
+}
 
 // The element of format :l_num chosen by a condition on its field, for the two placement updates.
 constexpr std::string_view kPlaceElement = R"(
@@ -26,8 +30,14 @@ WHERE LABEL_ID IN (SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = :l_num)
   AND NUM IN (SELECT NUM FROM SPR_LABEL_NAME WHERE )";
 
 db::Params PlacementParams(int lNum, int ldNum, const ElementPlacement &e) {
-    return {{"x", e.x},          {"y", e.y},          {"h", e.h},         {"l", e.l},
-            {"param", Optional(e.param)}, {"status_id", e.statusId}, {"l_num", lNum}, {"ld_num", ldNum}};
+    return {{"x", e.x},
+            {"y", e.y},
+            {"h", e.h},
+            {"l", e.l},
+            {"param", Optional(e.param)},
+            {"status_id", e.statusId},
+            {"l_num", lNum},
+            {"ld_num", ldNum}};
 }
 
 } // namespace
@@ -53,7 +63,8 @@ db::Statement qrySysSystem(db::Connection &conn, std::string_view title) {
 }
 
 db::Status cmdSetSystem(db::Connection &conn, std::string_view title, std::string_view val) {
-    return Run(conn, "UPDATE SYS_SYSTEM SET VALUE = :val WHERE TITLE = :title", {{"val", val}, {"title", title}});
+    return Run(conn, "UPDATE SYS_SYSTEM SET VALUE = :val WHERE TITLE = :title",
+               {{"val", val}, {"title", title}});
 }
 
 // --- Label formats and elements --------------------------------------------------------------------
@@ -112,11 +123,12 @@ ORDER BY L.LABEL_ID, D.LABEL_DETAIL_ID)",
 
 db::Status cmdCopyLabelText(db::Connection &conn, int lNum, int ltNum, std::string_view textScale,
                             std::string_view textWatch) {
-    return Run(conn, R"(
+    return Run(
+        conn, R"(
 UPDATE TBL_LABEL_DETAIL SET TEXT_SCALE = :text_scale, TEXT_WATCH = :text_watch
 WHERE LABEL_ID IN (SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = :l_num)
   AND NUM IN (SELECT NUM FROM SPR_LABEL_NAME WHERE NUM_TEXT = :lt_num AND PARAM_TYPE = 1))",
-               {{"text_scale", Blob(textScale)}, {"text_watch", textWatch}, {"l_num", lNum}, {"lt_num", ltNum}});
+        {{"text_scale", Blob(textScale)}, {"text_watch", textWatch}, {"l_num", lNum}, {"lt_num", ltNum}});
 }
 
 db::Status cmdTransLabelDetail(db::Connection &conn, int lNum, int ldNum, const ElementPlacement &e) {
@@ -149,7 +161,8 @@ WHERE LABEL_ID IN (SELECT LABEL_ID FROM TBL_LABEL WHERE NUM > 0))",
 }
 
 db::Status cmdClearAllLabel(db::Connection &conn, std::string_view emptyShe) {
-    return Run(conn, "UPDATE TBL_LABEL SET TITLE = :empty_she || ' ' || NUM, SIZE_ID = 7, DEF = 0 WHERE NUM > 0",
+    return Run(conn,
+               "UPDATE TBL_LABEL SET TITLE = :empty_she || ' ' || NUM, SIZE_ID = 7, DEF = 0 WHERE NUM > 0",
                {{"empty_she", emptyShe}});
 }
 
@@ -160,7 +173,9 @@ db::Statement qryGetLogo(db::Connection &conn, int num) {
                  {{"num", num}});
 }
 
-db::Statement qryGetSert(db::Connection &reference, int num) { return qryGetLogo(reference, num); }
+db::Statement qryGetSert(db::Connection &reference, int num) {
+    return qryGetLogo(reference, num);
+}
 
 db::Statement qryGetBar(db::Connection &conn, int num) {
     return Query(conn, "SELECT * FROM TBL_BAR WHERE NUM = :num ORDER BY BAR_ID", {{"num", num}});
@@ -211,7 +226,8 @@ db::Status cmdCopyKey(db::Connection &conn, int num, std::string_view title) {
     return Run(conn, "UPDATE TBL_KEY SET TITLE = :title WHERE NUM = :num", {{"title", title}, {"num", num}});
 }
 
-db::Status cmdCopyKeyDetail(db::Connection &conn, int kNum, int kdNum, std::optional<int> pluNum, int keyType) {
+db::Status cmdCopyKeyDetail(db::Connection &conn, int kNum, int kdNum, std::optional<int> pluNum,
+                            int keyType) {
     return Run(conn, R"(
 UPDATE TBL_KEY_DETAIL SET PLU_NUM = :plu_num, KEY_TYPE = :key_type
 WHERE NO_KEY = :kd_num AND KEY_ID IN (SELECT KEY_ID FROM TBL_KEY WHERE NUM = :k_num))",
@@ -235,14 +251,17 @@ db::Statement qryGetPrePLU(db::Connection &conn, int64_t pluId) {
     return Query(conn, "SELECT * FROM TBL_PLU WHERE PLU_ID = :plu_id", {{"plu_id", pluId}});
 }
 
-db::Statement qryGetPLU(db::Connection &conn, int64_t pluId) { return qryGetPrePLU(conn, pluId); }
+db::Statement qryGetPLU(db::Connection &conn, int64_t pluId) {
+    return qryGetPrePLU(conn, pluId);
+}
 
 db::Statement qryGetRSPLU(db::Connection &reference) {
     return Query(reference, "SELECT PLU_ID FROM TBL_PLU ORDER BY PLU_ID");
 }
 
 db::Statement qryGetPLUNameByNum(db::Connection &conn, int num) {
-    return Query(conn, "SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = :num ORDER BY PLU_ID", {{"num", num}});
+    return Query(conn, "SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = :num ORDER BY PLU_ID",
+                 {{"num", num}});
 }
 
 db::Statement qryFindMaxPLUNum(db::Connection &conn) {
@@ -295,7 +314,9 @@ db::Status cmdDeletePLU(db::Connection &conn, int64_t pluId) {
     return Run(conn, "DELETE FROM TBL_PLU WHERE PLU_ID = :plu_id", {{"plu_id", pluId}});
 }
 
-db::Status cmdDeleteAllPLU(db::Connection &conn) { return Run(conn, "DELETE FROM TBL_PLU"); }
+db::Status cmdDeleteAllPLU(db::Connection &conn) {
+    return Run(conn, "DELETE FROM TBL_PLU");
+}
 
 // --- Data files ------------------------------------------------------------------------------------
 
@@ -335,7 +356,9 @@ db::Statement qryTransBar(db::Connection &conn, int num) {
     return Query(conn, text, {{"num", num}});
 }
 
-db::Statement qryTransLogo(db::Connection &conn, int num) { return qryGetLogo(conn, num); }
+db::Statement qryTransLogo(db::Connection &conn, int num) {
+    return qryGetLogo(conn, num);
+}
 
 db::Statement qryTransKeyDetail(db::Connection &conn, int num) {
     return Query(conn, R"(
@@ -364,7 +387,9 @@ VALUES (:type_id, 1, :title, :addr, NULL, NULL, NULL, NULL, 0, 1))",
                {{"type_id", typeId}, {"title", title}, {"addr", addr}});
 }
 
-db::Status cmdClearStatus(db::Connection &conn) { return Run(conn, "UPDATE TBL_CONF SET STATUS = 0"); }
+db::Status cmdClearStatus(db::Connection &conn) {
+    return Run(conn, "UPDATE TBL_CONF SET STATUS = 0");
+}
 
 db::Status cmdSetScaleStatus(db::Connection &conn, int64_t confId, int status) {
     return Run(conn, "UPDATE TBL_CONF SET STATUS = :status WHERE CONF_ID = :conf_id",
@@ -376,7 +401,8 @@ db::Status cmdSetConfLoadDate(db::Connection &conn, int64_t confId, const std::o
                {{"date", db::DateTimeValue(date)}, {"conf_id", confId}});
 }
 
-db::Status cmdSetConfTotalDate(db::Connection &conn, int64_t confId, const std::optional<db::DateTime> &date) {
+db::Status cmdSetConfTotalDate(db::Connection &conn, int64_t confId,
+                               const std::optional<db::DateTime> &date) {
     return Run(conn, "UPDATE TBL_CONF SET LAST_TOTAL_DATE = :date WHERE CONF_ID = :conf_id",
                {{"date", db::DateTimeValue(date)}, {"conf_id", confId}});
 }
@@ -387,7 +413,9 @@ db::Status cmdSetConfUpLoadDate(db::Connection &conn, int64_t confId,
                {{"date", db::DateTimeValue(date)}, {"conf_id", confId}});
 }
 
-db::Status cmdDeleteConf(db::Connection &conn) { return Run(conn, "DELETE FROM TBL_CONF"); }
+db::Status cmdDeleteConf(db::Connection &conn) {
+    return Run(conn, "DELETE FROM TBL_CONF");
+}
 
 // --- Totals ----------------------------------------------------------------------------------------
 
@@ -408,9 +436,13 @@ VALUES (:plu_num, :plu_name, :day_weight, :day_count, :month_weight, :month_coun
                 {"balance", r.balance}});
 }
 
-db::Statement qryTmpLog(db::Connection &conn) { return Query(conn, sql::kTmpLog); }
+db::Statement qryTmpLog(db::Connection &conn) {
+    return Query(conn, sql::kTmpLog);
+}
 
-db::Statement qryTmpLogSCV(db::Connection &conn) { return Query(conn, sql::kTmpLogSCV); }
+db::Statement qryTmpLogSCV(db::Connection &conn) {
+    return Query(conn, sql::kTmpLogSCV);
+}
 
 db::Status cmdCopyTmpLog(db::Connection &conn) {
     return Run(conn, R"(
@@ -420,12 +452,16 @@ SELECT PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRAN
 FROM TMP_LOG ORDER BY LOG_ID)");
 }
 
-db::Status cmdDeleteTmpLogAll(db::Connection &conn) { return Run(conn, "DELETE FROM TMP_LOG"); }
+db::Status cmdDeleteTmpLogAll(db::Connection &conn) {
+    return Run(conn, "DELETE FROM TMP_LOG");
+}
 
 db::Status cmdDeleteTmpLog(db::Connection &conn, int64_t logId) {
     return Run(conn, "DELETE FROM TMP_LOG WHERE LOG_ID = :log_id", {{"log_id", logId}});
 }
 
-db::Status cmdDeleteLog(db::Connection &conn) { return Run(conn, "DELETE FROM TBL_LOG"); }
+db::Status cmdDeleteLog(db::Connection &conn) {
+    return Run(conn, "DELETE FROM TBL_LOG");
+}
 
 } // namespace maindata

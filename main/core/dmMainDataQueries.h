@@ -121,7 +121,8 @@ db::Status cmdClearAllLogo(db::Connection &conn, std::string_view emptyHe);
 // TITLE of layout :num.
 db::Status cmdCopyKey(db::Connection &conn, int num, std::string_view title);
 // PLU_NUM (NULL = free key), KEY_TYPE of key :kd_num of layout :k_num.
-db::Status cmdCopyKeyDetail(db::Connection &conn, int kNum, int kdNum, std::optional<int> pluNum, int keyType);
+db::Status cmdCopyKeyDetail(db::Connection &conn, int kNum, int kdNum, std::optional<int> pluNum,
+                            int keyType);
 // Every layout NUM > 0: TITLE := :empty_she + " " + NUM.
 db::Status cmdClearAllKey(db::Connection &conn, std::string_view emptyShe);
 // Every key of layouts NUM > 0: PLU_NUM NULL, KEY_TYPE 0.

@@ -13,7 +13,9 @@
 namespace schematest {
 
 inline const std::string kPassword = TALEKO_TEST_PASSWORD;
-inline std::string ShippedPath(const std::string &name) { return std::string(TALEKO_TEST_DATA_DIR) + "/" + name; }
+inline std::string ShippedPath(const std::string &name) {
+    return std::string(TALEKO_TEST_DATA_DIR) + "/" + name;
+}
 
 // A private folder removed with everything in it.
 class TempDir {

@@ -15,9 +15,9 @@ protected:
     int Build(const std::string &sql) {
         Write("password.txt", "secret\n");
         Write("src.sql", sql);
-        const std::string command = std::string("'") + TALEKO_MKDB + "' --out '" + out + "' --password-file '" +
-                                    dir.File("password.txt") + "' --base '" + dir.File("") + "' '" +
-                                    dir.File("src.sql") + "' 2>/dev/null";
+        const std::string command = std::string("'") + TALEKO_MKDB + "' --out '" + out +
+                                    "' --password-file '" + dir.File("password.txt") + "' --base '" +
+                                    dir.File("") + "' '" + dir.File("src.sql") + "' 2>/dev/null";
         return std::system(command.c_str());
     }
     std::string Blob(const std::string &expr) {
@@ -33,11 +33,15 @@ protected:
 
 TEST_F(MakeDatabase, FunctionsBuildScaleTextsDisplayTextsAndPictures) {
     Write("pic/p.txt", "#.........\n.........#\n");
-    ASSERT_EQ(Build("CREATE TABLE T (S BLOB, E BLOB, W TEXT COLLATE UNOCASE, P BLOB);"
-                    "INSERT INTO T VALUES (SCALE_TEXT(3, 'AB', 1, 'C'), SCALE_TEXT(), WATCH_TEXT(3, 'Аб', 1, 'в'),"
-                    " MONO_BMP('pic/p.txt'));"),
-              0);
-    EXPECT_EQ(Blob("S"), std::string("\x03\x02" "AB\x0C\x01\x01" "C\x0D", 9));
+    ASSERT_EQ(
+        Build("CREATE TABLE T (S BLOB, E BLOB, W TEXT COLLATE UNOCASE, P BLOB);"
+              "INSERT INTO T VALUES (SCALE_TEXT(3, 'AB', 1, 'C'), SCALE_TEXT(), WATCH_TEXT(3, 'Аб', 1, 'в'),"
+              " MONO_BMP('pic/p.txt'));"),
+        0);
+    EXPECT_EQ(Blob("S"), std::string("\x03\x02"
+                                     "AB\x0C\x01\x01"
+                                     "C\x0D",
+                                     9));
     EXPECT_EQ(Blob("E"), std::string("\x00\x00\x0D", 3));
     EXPECT_EQ(Blob("W"), "Аб в");
     EXPECT_EQ(Blob("W = 'АБ В'"), "1"); // the text collation is there

@@ -66,14 +66,14 @@ TEST_F(Queries, SettingsAreReadAndWrittenByKeyAndNeverInserted) {
     EXPECT_EQ(Int("SELECT count(*) FROM SYS_SYSTEM"), 2);
     // A value with quotes is data, never SQL.
     Ok(cmdSetSystem(conn, "BASEver", "x'); DELETE FROM SYS_SYSTEM; --"));
-    EXPECT_EQ(Text("SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEver'"), "x'); DELETE FROM SYS_SYSTEM; --");
+    EXPECT_EQ(Text("SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEver'"),
+              "x'); DELETE FROM SYS_SYSTEM; --");
     EXPECT_EQ(Rows(qrySysSystem(conn, "NoSuchKey")), "");
 }
 
 TEST_F(Queries, LabelLookUps) {
-    EXPECT_EQ(Rows(qryGetDefLabel(conn, 15)),
-              Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1") +
-                  "|1|Стандартная 58x40|2|Весовой PP TTTTT WWWWW K|1");
+    EXPECT_EQ(Rows(qryGetDefLabel(conn, 15)), Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1") +
+                                                  "|1|Стандартная 58x40|2|Весовой PP TTTTT WWWWW K|1");
     // A field the default format does not have gives the format with an empty parameter.
     EXPECT_EQ(Rows(qryGetDefLabel(conn, 999)),
               Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1") + "|1|Стандартная 58x40|2|NULL|NULL");
@@ -194,16 +194,19 @@ TEST_F(Queries, ClearingEverythingLeavesNumberZeroAndTheMarkRows) {
                    "ifnull(TEXT_WATCH, '-')) FROM TBL_LABEL_DETAIL D JOIN TBL_LABEL L USING (LABEL_ID) "
                    "WHERE L.NUM = 0"),
               zeroLabel);
-    EXPECT_EQ(Int("SELECT count(*) FROM TBL_LABEL_DETAIL D JOIN TBL_LABEL L USING (LABEL_ID) WHERE L.NUM > 0 AND "
-                  "NOT (X = 0 AND Y = 0 AND h = 0 AND l = 0 AND PARAM IS NULL AND STATUS_ID = 0 AND "
-                  "TEXT_SCALE = X'00000D' AND TEXT_WATCH IS NULL)"),
-              0);
+    EXPECT_EQ(
+        Int("SELECT count(*) FROM TBL_LABEL_DETAIL D JOIN TBL_LABEL L USING (LABEL_ID) WHERE L.NUM > 0 AND "
+            "NOT (X = 0 AND Y = 0 AND h = 0 AND l = 0 AND PARAM IS NULL AND STATUS_ID = 0 AND "
+            "TEXT_SCALE = X'00000D' AND TEXT_WATCH IS NULL)"),
+        0);
     EXPECT_EQ(Rows(qryTransBar(conn, 0)), zeroBar);
     EXPECT_EQ(Rows(qryTransBar(conn, 5)), "5|P2|P1|T5|T4|T3|T2|T1|W5|W4|W3|W2|W1|K1");
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_BAR WHERE NUM = 5"), "Пустой № 5");
-    EXPECT_EQ(Text("SELECT TITLE || '|' || ifnull(LOGO, 'NULL') FROM TBL_LOGO WHERE NUM = 2"), "Пустой № 2|NULL");
+    EXPECT_EQ(Text("SELECT TITLE || '|' || ifnull(LOGO, 'NULL') FROM TBL_LOGO WHERE NUM = 2"),
+              "Пустой № 2|NULL");
     EXPECT_EQ(Text("SELECT group_concat(TITLE || length(LOGO)) FROM TBL_LOGO WHERE NUM < 0"), marks);
-    EXPECT_EQ(Text("SELECT TITLE || '|' || SIZE_ID || '|' || DEF FROM TBL_LABEL WHERE NUM = 1"), "Пустая № 1|7|0");
+    EXPECT_EQ(Text("SELECT TITLE || '|' || SIZE_ID || '|' || DEF FROM TBL_LABEL WHERE NUM = 1"),
+              "Пустая № 1|7|0");
     EXPECT_EQ(Text("SELECT TITLE || '|' || SIZE_ID FROM TBL_LABEL WHERE NUM = 0"), "Стандартная 58x40|2");
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_KEY WHERE NUM = 10"), "Пустая № 10");
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_KEY WHERE NUM = 0"), "Стандартная клавиатура");
@@ -230,7 +233,8 @@ TEST_F(Queries, CopyBarAlwaysEndsWithTheCheckDigit) {
     ASSERT_TRUE(bar.Next());
     EXPECT_EQ(bar.Column("1a").AsText(), "0");
     EXPECT_EQ(bar.Column("13b").AsText(), "1");
-    EXPECT_EQ(Rows(qryGetSRBar(conn)), Text("SELECT BAR_ID FROM TBL_BAR WHERE NUM = 0") + "|Весовой PP TTTTT WWWWW K");
+    EXPECT_EQ(Rows(qryGetSRBar(conn)),
+              Text("SELECT BAR_ID FROM TBL_BAR WHERE NUM = 0") + "|Весовой PP TTTTT WWWWW K");
 }
 
 TEST_F(Queries, CopyLogoStoresThePictureOrNothing) {
@@ -365,7 +369,8 @@ TEST_F(Queries, DeletingOneProductNeverDeletesTheOthers) {
     AddProduct(3);
     Ok(cmdDeletePLU(conn, second));
     EXPECT_EQ(conn.Changes(), 1);
-    EXPECT_EQ(Text("SELECT group_concat(PLU_NUM) FROM (SELECT PLU_NUM FROM TBL_PLU ORDER BY PLU_NUM)"), "1,3");
+    EXPECT_EQ(Text("SELECT group_concat(PLU_NUM) FROM (SELECT PLU_NUM FROM TBL_PLU ORDER BY PLU_NUM)"),
+              "1,3");
     Ok(cmdDeletePLU(conn, second)); // already gone
     Ok(cmdDeletePLU(conn, 0));
     Ok(cmdDeletePLU(conn, -1));
@@ -413,11 +418,13 @@ TEST_F(Queries, ScalesAreAddedCheckedAndStamped) {
     const int64_t first = conn.LastInsertId();
     Ok(cmdAddConf(conn, 1, "Касса", "3"));
     const int64_t second = conn.LastInsertId();
-    EXPECT_EQ(Text("SELECT TYPE_ID || '|' || KEY_NUM || '|' || TITLE || '|' || ADDR || '|' || ifnull(PORT, 'N') || "
-                   "ifnull(LAST_LOAD_DATE, 'N') || ifnull(LAST_TOTAL_DATE, 'N') || ifnull(LAST_UPLOAD_DATE, 'N') || "
-                   "'|' || LOAD || '|' || STATUS FROM TBL_CONF WHERE CONF_ID = " +
-                   std::to_string(first)),
-              "2|1|Найденные № 1|192.168.0.10|NNNN|0|1");
+    EXPECT_EQ(
+        Text(
+            "SELECT TYPE_ID || '|' || KEY_NUM || '|' || TITLE || '|' || ADDR || '|' || ifnull(PORT, 'N') || "
+            "ifnull(LAST_LOAD_DATE, 'N') || ifnull(LAST_TOTAL_DATE, 'N') || ifnull(LAST_UPLOAD_DATE, 'N') || "
+            "'|' || LOAD || '|' || STATUS FROM TBL_CONF WHERE CONF_ID = " +
+            std::to_string(first)),
+        "2|1|Найденные № 1|192.168.0.10|NNNN|0|1");
 
     EXPECT_EQ(Rows(qryFindConfCon(conn, 2, "192.168.0.10", 0)).substr(0, std::to_string(first).size()),
               std::to_string(first));
@@ -440,7 +447,9 @@ TEST_F(Queries, ScalesAreAddedCheckedAndStamped) {
                    std::to_string(second)),
               "N2026-12-14 08:30:00");
     Ok(cmdSetConfLoadDate(conn, first, std::nullopt));
-    EXPECT_EQ(Text("SELECT ifnull(LAST_LOAD_DATE, 'N') FROM TBL_CONF WHERE CONF_ID = " + std::to_string(first)), "N");
+    EXPECT_EQ(
+        Text("SELECT ifnull(LAST_LOAD_DATE, 'N') FROM TBL_CONF WHERE CONF_ID = " + std::to_string(first)),
+        "N");
     Ok(cmdDeleteConf(conn));
     EXPECT_EQ(Int("SELECT count(*) FROM TBL_CONF"), 0);
 }
@@ -448,16 +457,19 @@ TEST_F(Queries, ScalesAreAddedCheckedAndStamped) {
 TEST_F(Queries, TotalsGoFromTheScratchTableToTheLog) {
     AddProduct(7, "Сыр");
     const db::DateTime older{2026, 12, 13, 10, 0, 0}, newer{2026, 12, 14, 9, 0, 0};
-    Ok(cmdInsertTmpLog(conn, {7, "Сыр 7", 281474976710655LL, 65535, 1540, 2, db::DateTime{2010, 12, 31, 23, 0, 0},
-                              older, "Весы 1"}));
-    Ok(cmdInsertTmpLog(conn, {9, "!!!Данного PLU не существует!!!", 10, 1, 20, 2, std::nullopt, newer, "Весы 2"}));
+    Ok(cmdInsertTmpLog(conn, {7, "Сыр 7", 281474976710655LL, 65535, 1540, 2,
+                              db::DateTime{2010, 12, 31, 23, 0, 0}, older, "Весы 1"}));
+    Ok(cmdInsertTmpLog(conn,
+                       {9, "!!!Данного PLU не существует!!!", 10, 1, 20, 2, std::nullopt, newer, "Весы 2"}));
     Ok(cmdInsertTmpLog(conn, {7, "Сыр 7", 5, 1, 5, 1, std::nullopt, newer, "Весы 2"}));
 
-    EXPECT_EQ(Text("SELECT DAY_WEIGHT FROM TMP_LOG WHERE PLU_NUM = 7 AND BALANCE = 'Весы 1'"), "281474976710655");
+    EXPECT_EQ(Text("SELECT DAY_WEIGHT FROM TMP_LOG WHERE PLU_NUM = 7 AND BALANCE = 'Весы 1'"),
+              "281474976710655");
     db::Statement tmp = qryTmpLog(conn);
     std::vector<std::string> order;
     while (tmp.Next())
-        order.push_back(tmp.Column("CREATE_DATE").AsText().substr(8, 2) + "/" + tmp.Column("PLU_NUM").AsText());
+        order.push_back(tmp.Column("CREATE_DATE").AsText().substr(8, 2) + "/" +
+                        tmp.Column("PLU_NUM").AsText());
     EXPECT_EQ(order, (std::vector<std::string>{"14/7", "14/9", "13/7"}));
 
     db::Statement scv = qryTmpLogSCV(conn);

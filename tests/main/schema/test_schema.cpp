@@ -35,11 +35,11 @@ const std::vector<Table> &ExpectedTables() {
                 barNames.push_back(std::to_string(p) + c);
         for (const auto &n : barNames)
             bar.push_back({n.c_str(), Kind::Text});
-        const std::vector<Column> log = {
-            {"LOG_ID", Kind::Auto},       {"PLU_NUM", Kind::Int},     {"PLU_NAME", Kind::Text},
-            {"DAY_WEIGHT", Kind::Int},    {"DAY_COUNT", Kind::Int},   {"MONTH_WEIGHT", Kind::Int},
-            {"MONTH_COUNT", Kind::Int},   {"TRANS_DATE", Kind::Date}, {"CREATE_DATE", Kind::Date},
-            {"BALANCE", Kind::Text}};
+        const std::vector<Column> log = {{"LOG_ID", Kind::Auto},      {"PLU_NUM", Kind::Int},
+                                         {"PLU_NAME", Kind::Text},    {"DAY_WEIGHT", Kind::Int},
+                                         {"DAY_COUNT", Kind::Int},    {"MONTH_WEIGHT", Kind::Int},
+                                         {"MONTH_COUNT", Kind::Int},  {"TRANS_DATE", Kind::Date},
+                                         {"CREATE_DATE", Kind::Date}, {"BALANCE", Kind::Text}};
         return std::vector<Table>{
             {"TBL_PLU",
              {{"PLU_ID", Kind::Auto},         {"PLU_NUM", Kind::Int},         {"PLU_STAT", Kind::Int},
@@ -51,16 +51,35 @@ const std::vector<Table> &ExpectedTables() {
               {"PLU_NAME_SCALE", Kind::Blob}, {"PLU_CONT_WATCH", Kind::Text}, {"PLU_CONT_SCALE", Kind::Blob},
               {"ADVERT_WATCH", Kind::Text},   {"ADVERT_SCALE", Kind::Blob}}},
             {"TBL_LABEL",
-             {{"LABEL_ID", Kind::Auto}, {"NUM", Kind::Int}, {"TITLE", Kind::Text}, {"SIZE_ID", Kind::Int},
+             {{"LABEL_ID", Kind::Auto},
+              {"NUM", Kind::Int},
+              {"TITLE", Kind::Text},
+              {"SIZE_ID", Kind::Int},
               {"DEF", Kind::Int}}},
             {"TBL_LABEL_DETAIL",
-             {{"LABEL_DETAIL_ID", Kind::Auto}, {"LABEL_ID", Kind::Int}, {"NUM", Kind::Int}, {"X", Kind::Int},
-              {"Y", Kind::Int}, {"h", Kind::Int}, {"l", Kind::Int}, {"STATUS_ID", Kind::Int}, {"PARAM", Kind::Int},
-              {"PARAM_TEXT", Kind::Text}, {"FONT_ID", Kind::Int}, {"FRAME_ID", Kind::Int}, {"LOGO_ID", Kind::Int},
-              {"TEXT_WATCH", Kind::Text}, {"TEXT_SCALE", Kind::Blob}}},
+             {{"LABEL_DETAIL_ID", Kind::Auto},
+              {"LABEL_ID", Kind::Int},
+              {"NUM", Kind::Int},
+              {"X", Kind::Int},
+              {"Y", Kind::Int},
+              {"h", Kind::Int},
+              {"l", Kind::Int},
+              {"STATUS_ID", Kind::Int},
+              {"PARAM", Kind::Int},
+              {"PARAM_TEXT", Kind::Text},
+              {"FONT_ID", Kind::Int},
+              {"FRAME_ID", Kind::Int},
+              {"LOGO_ID", Kind::Int},
+              {"TEXT_WATCH", Kind::Text},
+              {"TEXT_SCALE", Kind::Blob}}},
             {"SPR_LABEL_NAME",
-             {{"NUM", Kind::Int}, {"NAME", Kind::Text}, {"SHORT_NAME", Kind::Text}, {"SIDE", Kind::Int},
-              {"PARAM_TYPE", Kind::Int}, {"NUM_TEXT", Kind::Int}, {"NUM_SCALE", Kind::Int},
+             {{"NUM", Kind::Int},
+              {"NAME", Kind::Text},
+              {"SHORT_NAME", Kind::Text},
+              {"SIDE", Kind::Int},
+              {"PARAM_TYPE", Kind::Int},
+              {"NUM_TEXT", Kind::Int},
+              {"NUM_SCALE", Kind::Int},
               {"NUM_PRINT", Kind::Int}}},
             {"SPR_SIZE", {{"SIZE_ID", Kind::Int}, {"TITLE", Kind::Text}, {"NUM", Kind::Int}}},
             {"SPR_FONT", {{"NUM", Kind::Int}, {"TITLE", Kind::Text}}},
@@ -69,20 +88,34 @@ const std::vector<Table> &ExpectedTables() {
             {"SPR_NUM", {{"NUM", Kind::Int}}},
             {"SPR_TYPE", {{"TYPE_ID", Kind::Int}, {"TITLE", Kind::Text}}},
             {"TBL_BAR", bar},
-            {"TBL_LOGO", {{"LOGO_ID", Kind::Auto}, {"NUM", Kind::Int}, {"TITLE", Kind::Text}, {"LOGO", Kind::Blob}}},
+            {"TBL_LOGO",
+             {{"LOGO_ID", Kind::Auto}, {"NUM", Kind::Int}, {"TITLE", Kind::Text}, {"LOGO", Kind::Blob}}},
             {"TBL_KEY", {{"KEY_ID", Kind::Auto}, {"NUM", Kind::Int}, {"TITLE", Kind::Text}}},
             {"TBL_KEY_DETAIL",
-             {{"KEY_DETAIL_ID", Kind::Auto}, {"KEY_ID", Kind::Int}, {"NO_KEY", Kind::Int}, {"PLU_NUM", Kind::Int},
+             {{"KEY_DETAIL_ID", Kind::Auto},
+              {"KEY_ID", Kind::Int},
+              {"NO_KEY", Kind::Int},
+              {"PLU_NUM", Kind::Int},
               {"KEY_TYPE", Kind::Int}}},
             {"TBL_CONF",
-             {{"CONF_ID", Kind::Auto}, {"TYPE_ID", Kind::Int}, {"KEY_NUM", Kind::Int}, {"TITLE", Kind::Text},
-              {"ADDR", Kind::Text}, {"PORT", Kind::Any}, {"LAST_LOAD_DATE", Kind::Date},
-              {"LAST_TOTAL_DATE", Kind::Date}, {"LAST_UPLOAD_DATE", Kind::Date}, {"LOAD", Kind::Int},
+             {{"CONF_ID", Kind::Auto},
+              {"TYPE_ID", Kind::Int},
+              {"KEY_NUM", Kind::Int},
+              {"TITLE", Kind::Text},
+              {"ADDR", Kind::Text},
+              {"PORT", Kind::Any},
+              {"LAST_LOAD_DATE", Kind::Date},
+              {"LAST_TOTAL_DATE", Kind::Date},
+              {"LAST_UPLOAD_DATE", Kind::Date},
+              {"LOAD", Kind::Int},
               {"STATUS", Kind::Int}}},
             {"TBL_LOG", log},
             {"TMP_LOG", log},
             {"SYS_SYSTEM",
-             {{"SISTEM_ID", Kind::Auto}, {"TITLE", Kind::Text}, {"VALUE", Kind::Text}, {"COMMENT", Kind::Text}}},
+             {{"SISTEM_ID", Kind::Auto},
+              {"TITLE", Kind::Text},
+              {"VALUE", Kind::Text},
+              {"COMMENT", Kind::Text}}},
         };
     }();
     return tables;
@@ -127,7 +160,8 @@ protected:
 
 TEST_P(ShippedDatabase, HasExactlyTheTablesAndColumnsOfTheProgramWithTheirTypes) {
     std::set<std::string> actualTables;
-    db::Statement tables(conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    db::Statement tables(conn,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     while (tables.Next())
         actualTables.insert(tables.Column(0).AsText());
     std::set<std::string> expectedTables;
@@ -184,7 +218,8 @@ TEST_P(ShippedDatabase, HasExactlyTheTablesAndColumnsOfTheProgramWithTheirTypes)
 
 TEST_P(ShippedDatabase, CarriesItsVersionAndType) {
     EXPECT_EQ(ScalarText(conn, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEver'"), "3.0.0.1");
-    EXPECT_EQ(ScalarText(conn, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEtype'"), IsReference() ? "1" : "2");
+    EXPECT_EQ(ScalarText(conn, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEtype'"),
+              IsReference() ? "1" : "2");
 }
 
 TEST_P(ShippedDatabase, ListsTheLabelFieldsConsistently) {
@@ -236,20 +271,23 @@ TEST_P(ShippedDatabase, ListsTheLabelFieldsConsistently) {
 }
 
 TEST_P(ShippedDatabase, HasTheReferenceLists) {
-    EXPECT_EQ(ScalarText(conn, "SELECT group_concat(SIZE_ID) FROM (SELECT SIZE_ID FROM SPR_SIZE ORDER BY NUM)"),
-              "1,2,3,4,5,6,7");
+    EXPECT_EQ(
+        ScalarText(conn, "SELECT group_concat(SIZE_ID) FROM (SELECT SIZE_ID FROM SPR_SIZE ORDER BY NUM)"),
+        "1,2,3,4,5,6,7");
     EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM) FROM (SELECT NUM FROM SPR_FONT ORDER BY NUM)"),
               "1,2,3,4,5,6,7,8,9,10");
     EXPECT_EQ(ScalarInt(conn, "SELECT count(DISTINCT TITLE) FROM SPR_FONT"), 10);
     EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM) FROM (SELECT NUM FROM SPR_FRAME ORDER BY NUM)"),
               "1,2,3,4,5,6,7,8,9,10");
     EXPECT_EQ(ScalarInt(conn, "SELECT count(DISTINCT TITLE) FROM SPR_FRAME"), 10);
-    EXPECT_EQ(ScalarText(conn, "SELECT group_concat(TITLE, '') FROM (SELECT TITLE FROM SPR_CHAR ORDER BY NUM)"),
-              "PTWCKZGN0");
+    EXPECT_EQ(
+        ScalarText(conn, "SELECT group_concat(TITLE, '') FROM (SELECT TITLE FROM SPR_CHAR ORDER BY NUM)"),
+        "PTWCKZGN0");
     EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM, '') FROM (SELECT NUM FROM SPR_NUM ORDER BY NUM)"),
               "0123456789");
-    EXPECT_EQ(ScalarText(conn, "SELECT group_concat(TYPE_ID) FROM (SELECT TYPE_ID FROM SPR_TYPE ORDER BY TYPE_ID)"),
-              "1,2");
+    EXPECT_EQ(
+        ScalarText(conn, "SELECT group_concat(TYPE_ID) FROM (SELECT TYPE_ID FROM SPR_TYPE ORDER BY TYPE_ID)"),
+        "1,2");
 }
 
 TEST_P(ShippedDatabase, HasTheNumberedRowsZeroToTenWithUniqueTitles) {
@@ -263,18 +301,22 @@ TEST_P(ShippedDatabase, HasTheNumberedRowsZeroToTenWithUniqueTitles) {
     EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM || ':' || LOGO_ID) FROM "
                                "(SELECT NUM, LOGO_ID FROM TBL_LOGO WHERE NUM < 0 ORDER BY NUM)"),
               "-2:-2,-1:-1");
-    EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM) FROM (SELECT NUM FROM TBL_LOGO WHERE NUM > 0 ORDER BY NUM)"),
-              "1,2,3,4");
+    EXPECT_EQ(
+        ScalarText(conn,
+                   "SELECT group_concat(NUM) FROM (SELECT NUM FROM TBL_LOGO WHERE NUM > 0 ORDER BY NUM)"),
+        "1,2,3,4");
     EXPECT_EQ(ScalarInt(conn, "SELECT count(DISTINCT TITLE) FROM TBL_LOGO WHERE NUM > 0"), 4);
     // One default label format: number 1.
     EXPECT_EQ(ScalarText(conn, "SELECT group_concat(NUM) FROM TBL_LABEL WHERE DEF = 1"), "1");
     EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_LABEL WHERE SIZE_ID NOT BETWEEN 1 AND 7"), 0);
     // Every keyboard layout has the free keys 1..99.
-    EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_KEY K WHERE (SELECT count(DISTINCT NO_KEY) FROM "
-                              "TBL_KEY_DETAIL D WHERE D.KEY_ID = K.KEY_ID AND NO_KEY BETWEEN 1 AND 99) <> 99"),
+    EXPECT_EQ(ScalarInt(conn,
+                        "SELECT count(*) FROM TBL_KEY K WHERE (SELECT count(DISTINCT NO_KEY) FROM "
+                        "TBL_KEY_DETAIL D WHERE D.KEY_ID = K.KEY_ID AND NO_KEY BETWEEN 1 AND 99) <> 99"),
               0);
     EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_KEY_DETAIL"), 11 * 99);
-    EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_KEY_DETAIL WHERE PLU_NUM IS NOT NULL OR KEY_TYPE <> 0"), 0);
+    EXPECT_EQ(
+        ScalarInt(conn, "SELECT count(*) FROM TBL_KEY_DETAIL WHERE PLU_NUM IS NOT NULL OR KEY_TYPE <> 0"), 0);
     // Nothing of a shop yet.
     EXPECT_EQ(ScalarInt(conn, "SELECT (SELECT count(*) FROM TBL_CONF) + (SELECT count(*) FROM TBL_LOG) + "
                               "(SELECT count(*) FROM TMP_LOG)"),
@@ -320,7 +362,8 @@ SELECT L.NUM, L.SIZE_ID, D.NUM, D.X, D.Y, D.h, D.l, D.PARAM, D.PARAM_TEXT, F.PAR
 FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID JOIN SPR_LABEL_NAME F ON F.NUM = D.NUM)");
     int placed = 0;
     while (st.Next()) {
-        const int64_t label = st.Column(0).AsInt64(), size = st.Column(1).AsInt64(), field = st.Column(2).AsInt64();
+        const int64_t label = st.Column(0).AsInt64(), size = st.Column(1).AsInt64(),
+                      field = st.Column(2).AsInt64();
         int64_t x = st.Column(3).AsInt64(), y = st.Column(4).AsInt64(), h = st.Column(5).AsInt64(),
                 l = st.Column(6).AsInt64();
         const db::Value param = st.Column(7);
@@ -383,9 +426,10 @@ FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID JOIN SPR_LAB
     }
     EXPECT_GT(placed, 0);
     // The fixed format 0 places the four advertisement lines that the wizard edits.
-    EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID "
-                              "JOIN SPR_LABEL_NAME F ON F.NUM = D.NUM WHERE L.NUM = 0 AND F.PARAM_TYPE = 1 "
-                              "AND F.NUM_TEXT IN (9, 10, 19, 20) AND D.X + D.Y + D.h + D.l > 0"),
+    EXPECT_EQ(ScalarInt(conn,
+                        "SELECT count(*) FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID "
+                        "JOIN SPR_LABEL_NAME F ON F.NUM = D.NUM WHERE L.NUM = 0 AND F.PARAM_TYPE = 1 "
+                        "AND F.NUM_TEXT IN (9, 10, 19, 20) AND D.X + D.Y + D.h + D.l > 0"),
               4);
 }
 
@@ -444,13 +488,13 @@ protected:
 TEST_F(ReferenceDatabase, HoldsEverySettingsKeyWithAValueOfItsType) {
     // The 21 keys the program loads, in their order, then the splitter states.
     const std::vector<std::pair<std::string, bool>> keys = {
-        {"COMbaud", true},      {"COMparity", false},   {"COMdatabits", true},  {"LANudp", true},
-        {"SEARCHdelay", true},  {"BASEfile", false},    {"IMPORTpath", false},  {"DBFcharset", true},
-        {"PRICEdecimal", true}, {"SHOWprogress", true}, {"LANGnum", true},      {"BASEver", false},
-        {"PLUinsert", true},    {"BASEtype", true},     {"SHOWpic", false},     {"HELPRVfile", false},
-        {"HELPSRfile", false},  {"HELPdefault", true},  {"FONTdefault", true},  {"LOGclear", true},
-        {"LANGname", false},    {"splPLU", true},       {"splPLUCard", true},   {"splKeyDetailCard", true},
-        {"splStdLabel", true},  {"splLabelSR", true},   {"splLabelRV", true},   {"splLabelDetail", true}};
+        {"COMbaud", true},      {"COMparity", false},   {"COMdatabits", true}, {"LANudp", true},
+        {"SEARCHdelay", true},  {"BASEfile", false},    {"IMPORTpath", false}, {"DBFcharset", true},
+        {"PRICEdecimal", true}, {"SHOWprogress", true}, {"LANGnum", true},     {"BASEver", false},
+        {"PLUinsert", true},    {"BASEtype", true},     {"SHOWpic", false},    {"HELPRVfile", false},
+        {"HELPSRfile", false},  {"HELPdefault", true},  {"FONTdefault", true}, {"LOGclear", true},
+        {"LANGname", false},    {"splPLU", true},       {"splPLUCard", true},  {"splKeyDetailCard", true},
+        {"splStdLabel", true},  {"splLabelSR", true},   {"splLabelRV", true},  {"splLabelDetail", true}};
     std::vector<std::string> stored;
     db::Statement all(conn, "SELECT TITLE FROM SYS_SYSTEM ORDER BY SISTEM_ID");
     while (all.Next())
@@ -467,9 +511,9 @@ TEST_F(ReferenceDatabase, HoldsEverySettingsKeyWithAValueOfItsType) {
         }
     }
     const std::map<std::string, std::string> values = {
-        {"COMbaud", "9600"},  {"COMparity", "N"},      {"COMdatabits", "8"}, {"LOGclear", "1"},
-        {"BASEver", "3.0.0.1"}, {"BASEtype", "1"},     {"LANGname", "Русский"}, {"SHOWpic", "Classic"},
-        {"LANGnum", "1"},     {"PLUinsert", "1"}};
+        {"COMbaud", "9600"},    {"COMparity", "N"}, {"COMdatabits", "8"},    {"LOGclear", "1"},
+        {"BASEver", "3.0.0.1"}, {"BASEtype", "1"},  {"LANGname", "Русский"}, {"SHOWpic", "Classic"},
+        {"LANGnum", "1"},       {"PLUinsert", "1"}};
     for (const auto &[key, value] : values)
         EXPECT_EQ(ScalarText(conn, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = '" + key + "'"), value) << key;
 }
@@ -485,8 +529,10 @@ TEST_F(ReferenceDatabase, HoldsTheStandardProductWithMatchingTexts) {
         EXPECT_FALSE(lines.front().second.empty()) << kind;
     }
     EXPECT_EQ(st.Column("SERT_CODE").AsText(), "АЯ45");
-    EXPECT_GT(ScalarInt(conn, "SELECT count(*) FROM TBL_LABEL WHERE NUM = " + st.Column("LABEL_FMT").AsText()), 0);
-    EXPECT_GT(ScalarInt(conn, "SELECT count(*) FROM TBL_BAR WHERE NUM = " + st.Column("BAR_FMT").AsText()), 0);
+    EXPECT_GT(
+        ScalarInt(conn, "SELECT count(*) FROM TBL_LABEL WHERE NUM = " + st.Column("LABEL_FMT").AsText()), 0);
+    EXPECT_GT(ScalarInt(conn, "SELECT count(*) FROM TBL_BAR WHERE NUM = " + st.Column("BAR_FMT").AsText()),
+              0);
     EXPECT_FALSE(st.Next()) << "one standard product only";
 }
 
@@ -494,8 +540,9 @@ TEST(DefaultDatabase, HasNoProductsAndNoSettingsButItsVersion) {
     db::Connection conn;
     ASSERT_TRUE(conn.Open(schematest::ShippedPath("Default.mdb"), schematest::kPassword).ok());
     EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_PLU"), 0);
-    EXPECT_EQ(ScalarText(conn, "SELECT group_concat(TITLE) FROM (SELECT TITLE FROM SYS_SYSTEM ORDER BY TITLE)"),
-              "BASEtype,BASEver");
+    EXPECT_EQ(
+        ScalarText(conn, "SELECT group_concat(TITLE) FROM (SELECT TITLE FROM SYS_SYSTEM ORDER BY TITLE)"),
+        "BASEtype,BASEver");
 }
 
 TEST(ShippedFiles, NeedThePassword) {
