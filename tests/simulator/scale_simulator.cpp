@@ -217,7 +217,8 @@ void ScaleSimulator::Run()
             // Pseudo-terminal without a reader on the other side: wait for one.
             SleepMs(5);
         }
-        for (std::size_t i = 0; i < clients_.size();) {
+        // Only the clients polled this round; one accepted above waits for the next round.
+        for (std::size_t i = 0; i + 2 < fds.size();) {
             pollfd &p = fds[2 + i];
             bool drop = false;
             if (p.revents)

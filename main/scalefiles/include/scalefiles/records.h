@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace scalefiles {
 
@@ -34,6 +35,9 @@ enum class ScaleFileType : uint8_t {
     kKeyboard = 6, // keyboard.dat
     kSummary = 7,  // summary.dat
 };
+
+// The file's name in FILES/ and on a memory card: "products.dat", "format.dat", ...
+const char *ScaleFileName(ScaleFileType type);
 
 template <class R> struct Decoded {
     R record;
@@ -54,26 +58,35 @@ struct SaleDate {
     bool operator==(const SaleDate &) const = default;
 };
 
+// The columns of a TBL_PLU row (qryTransPLU) as products.dat carries them.
 struct ProductRecord {
-    int32_t pluNum = 0;        // PLU_NUM: 4 bytes
-    int32_t pluStat = 0;       // PLU_STAT: 2 bytes (1 = the name is centred on the label)
-    int32_t labelFormat = 1;   // LABEL_FMT: 1 byte. The writer puts 1 in the standard working mode and
-                               // the default label's number for NULL or 0 in the others
-    int32_t barcodeFormat = 1; // BAR_FMT: 1 byte. 1 in the standard mode; NULL or 0 in the others: the
-                               // bar-code format of the default label (GetDefaultLabel)
+    int32_t pluNum = 0;  // PLU_NUM: 4 bytes
+    int32_t pluStat = 0; // PLU_STAT: 2 bytes (1 = the name is centred on the label)
+    // LABEL_FMT: 1 byte. The writer puts 1 in working mode 2000; in the others the default label's
+    // number (GetDefaultLabel) for NULL or 0.
+    int32_t labelFormat = 1;
+    // BAR_FMT: 1 byte. 1 in working mode 2000; in the others, for NULL or 0, the bar-code format of the
+    // default label (the PARAM of its bar-code element, 1 when that is 0; format 1 in working mode 1000).
+    int32_t barcodeFormat = 1;
     int32_t barcodePrefix = 0; // BAR_PR: 1 byte
     int32_t price = 0;         // PLU_PRICE: 4 bytes, smallest money unit per kilogram
     int32_t tare = 0;          // PACK_WEIG: 4 bytes, grams
     int32_t code = 0;          // CODE_NUM: 4 bytes
-    std::optional<SaleDate> saleDate; // DAT_SALE: 6 bytes; none (NULL or 0) is six zero bytes
-    uint64_t shelfLifeMinutes = 0;    // 6 bytes: ShelfLifeMinutes(UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN)
-    std::string sertCode;      // SERT_CODE (UTF-8): 4 code-page characters, padded on the left with
-                               // blanks, then cut to 4; read back as the 4 characters, blanks included
-    int32_t mainGroup = 0;     // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
-    std::string name;          // PLU_NAME_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D);
-                               // in working mode 1000 the writer first runs ClearFontBytes on the three
-    std::string contents;      // PLU_CONT_SCALE: ScaleText bytes
-    std::string advert;        // ADVERT_SCALE: ScaleText bytes
+    // DAT_SALE: 6 bytes; none (NULL or 0) is six zero bytes, and six zero bytes read back as none.
+    std::optional<SaleDate> saleDate;
+    // 6 bytes: ShelfLifeMinutes(UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN); read back, SplitShelfLife gives the
+    // three columns (and FormatShelfLife the UPTIME text).
+    uint64_t shelfLifeMinutes = 0;
+    // SERT_CODE (UTF-8): written as 4 code-page characters, padded on the left with blanks, then cut to
+    // 4; read back as the 4 characters, blanks included.
+    std::string sertCode;
+    int32_t mainGroup = 0; // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
+    // PLU_NAME_SCALE, PLU_CONT_SCALE, ADVERT_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D;
+    // a malformed text is refused). In working mode 1000 the writer first runs ClearFontBytes on all
+    // three. Read back, ReadScaleTextLine(text, 0) gives the *_WATCH DisplayText.
+    std::string name;
+    std::string contents;
+    std::string advert;
     bool operator==(const ProductRecord &) const = default;
 };
 
@@ -86,9 +99,9 @@ constexpr size_t kProductFixedBytes = 43;
 Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes);
 
 struct ShelfLife {
-    uint64_t days = 0;  // UPTIMEDAY = minutes div 1440
-    int hours = 0;      // UPTIMEHOUR = (minutes mod 1440) div 60
-    int minutes = 0;    // UPTIMEMIN = (minutes mod 1440) mod 60
+    uint64_t days = 0; // UPTIMEDAY = minutes div 1440
+    int hours = 0;     // UPTIMEHOUR = (minutes mod 1440) div 60
+    int minutes = 0;   // UPTIMEMIN = (minutes mod 1440) mod 60
 };
 ShelfLife SplitShelfLife(uint64_t minutes);
 
@@ -97,8 +110,8 @@ Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes);
 
 // --- format.dat: one 410-byte record per label format of the working mode's range ---------------
 
-constexpr int kFirstSlot = 4;  // NUM_SCALE of the first slot
-constexpr int kLastSlot = 70;  // NUM_SCALE of the last slot
+constexpr int kFirstSlot = 4;                             // NUM_SCALE of the first slot
+constexpr int kLastSlot = 70;                             // NUM_SCALE of the last slot
 constexpr size_t kSlotCount = kLastSlot - kFirstSlot + 1; // 67
 constexpr size_t kFormatRecordBytes = 410;
 
@@ -121,6 +134,10 @@ struct FormatRecord {
     bool operator==(const FormatRecord &) const = default;
 };
 
+// The index into FormatRecord::slots of a field's NUM_SCALE; none outside 4..70 (such elements are not
+// sent).
+std::optional<size_t> SlotIndexOf(int numScale);
+
 Result<std::string> Encode(const FormatRecord &record);
 // Slot bytes are read as unsigned 0..255; see CertificationMarkParam.
 Result<Decoded<FormatRecord>> DecodeFormat(std::string_view bytes);
@@ -136,8 +153,10 @@ constexpr int kTextsPerFormat = 20;
 struct TextRecord {
     int32_t labelNumber = 1; // NUM of TBL_LABEL: 2 bytes, 0 written as 1
     int32_t textNumber = 1;  // NUM_TEXT of the element's field: 2 bytes
-    std::string scaleText;   // TEXT_SCALE of the label's text element (PARAM_TYPE 1) with that NUM_TEXT:
-                             // ScaleText bytes (zero bytes are written as 00 00 0D), 2-byte length before
+    // TEXT_SCALE of the label's text element (PARAM_TYPE 1) with that NUM_TEXT: ScaleText bytes behind a
+    // 2-byte length (zero bytes are written as 00 00 0D; a malformed text is refused). Read back,
+    // ReadScaleTextLine(scaleText, 0) gives TEXT_WATCH.
+    std::string scaleText;
     bool operator==(const TextRecord &) const = default;
 };
 
@@ -160,6 +179,9 @@ struct BarcodeRecord {
 };
 
 Result<std::string> Encode(const BarcodeRecord &record);
+// A position read back split into its class letter (column pa) and digit (column pb), one UTF-8
+// character each (empty when the position has fewer characters).
+std::pair<std::string, std::string> SplitBarcodePosition(std::string_view position);
 Result<Decoded<BarcodeRecord>> DecodeBarcode(std::string_view bytes);
 
 // --- logo.dat: always four 1030-byte records, logos 1 to 4 --------------------------------------
@@ -169,8 +191,9 @@ constexpr size_t kLogoRecordBytes = 1030;
 
 struct LogoRecord {
     int32_t number = 1; // NUM of TBL_LOGO (1 to 4): 4 bytes
-    std::string dots;   // exactly 1024 bytes: LogoDotsFromBmp of the LOGO picture; EmptyLogoDots() for
-                        // no row or a NULL picture
+    // Exactly 1024 bytes: LogoDotsFromBmp of the LOGO picture, EmptyLogoDots() for no row or a NULL
+    // picture. Read back, ImportedLogoPicture gives the picture to store.
+    std::string dots;
     bool operator==(const LogoRecord &) const = default;
 };
 
@@ -205,13 +228,13 @@ struct TotalsDate {
 };
 
 struct SummaryRecord {
-    int32_t pluNum = 0;        // -> TMP_LOG.PLU_NUM (and PLU_NAME by GetPLUNameByNum): 4 bytes signed
-    uint16_t skipped1 = 0;     // bytes 4-5, meaning the scale's; not stored
-    uint16_t skipped2 = 0;     // bytes 6-7, not stored
-    uint64_t dayWeight = 0;    // -> DAY_WEIGHT: 6 bytes
-    uint16_t dayCount = 0;     // -> DAY_COUNT: 2 bytes
-    uint64_t monthWeight = 0;  // -> MONTH_WEIGHT: 6 bytes
-    uint16_t monthCount = 0;   // -> MONTH_COUNT: 2 bytes
+    int32_t pluNum = 0;       // -> TMP_LOG.PLU_NUM (and PLU_NAME by GetPLUNameByNum): 4 bytes signed
+    uint16_t skipped1 = 0;    // bytes 4-5, meaning the scale's; not stored
+    uint16_t skipped2 = 0;    // bytes 6-7, not stored
+    uint64_t dayWeight = 0;   // -> DAY_WEIGHT: 6 bytes
+    uint16_t dayCount = 0;    // -> DAY_COUNT: 2 bytes
+    uint64_t monthWeight = 0; // -> MONTH_WEIGHT: 6 bytes
+    uint16_t monthCount = 0;  // -> MONTH_COUNT: 2 bytes
     std::optional<TotalsDate> transDate; // -> TRANS_DATE: 4 bytes; none when all four are 0
     bool operator==(const SummaryRecord &) const = default;
 };
