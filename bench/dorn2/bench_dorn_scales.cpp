@@ -1,7 +1,7 @@
 // Throughput of file sends through the exported interface: one device alone against eight devices
 // sending at once, each to its own simulated scale on its own loopback address.
 //
-//   bench_dorn_scales [file KiB = 256] [rounds = 3] [windows = 1]
+//   bench_dorn_scales [file KiB = 256] [rounds = 7] [windows = 1]
 //
 // Prints the bytes per second of each case and their ratio. The progress messages go to one window
 // pumped by a plain thread, as a caller's window thread would (windows = 8: one window thread per
@@ -9,6 +9,7 @@
 #include "dorni.h"
 #include "scale_simulator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -119,7 +120,7 @@ double Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
 
 int main(int argc, char **argv) {
     const size_t kib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 7);
     const size_t windowCount = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1;
     constexpr size_t kScales = 8;
     const size_t bytes = kib * 1024;
@@ -160,10 +161,18 @@ int main(int argc, char **argv) {
     }
 
     Run(tally, devices, hwnds, 1, path, bytes, 1); // warm-up
-    double one = Run(tally, devices, hwnds, 1, path, bytes, rounds);
-    double eight = Run(tally, devices, hwnds, kScales, path, bytes, rounds);
-    std::printf("file %zu KiB, %d rounds, %zu window thread(s), %u cores\n", kib, rounds, windows.size(),
-                std::thread::hardware_concurrency());
+    // The two cases alternate, so that a change in the machine's load hits both alike; medians.
+    std::vector<double> ones, eights;
+    for (int r = 0; r < rounds; ++r) {
+        ones.push_back(Run(tally, devices, hwnds, 1, path, bytes, 1));
+        eights.push_back(Run(tally, devices, hwnds, kScales, path, bytes, 1));
+    }
+    std::sort(ones.begin(), ones.end());
+    std::sort(eights.begin(), eights.end());
+    const double one = ones[ones.size() / 2];
+    const double eight = eights[eights.size() / 2];
+    std::printf("file %zu KiB, median of %d rounds, %zu window thread(s), %u cores\n", kib, rounds,
+                windows.size(), std::thread::hardware_concurrency());
     std::printf("one device:            %8.2f MiB/s\n", one / (1024 * 1024));
     std::printf("eight devices at once: %8.2f MiB/s\n", eight / (1024 * 1024));
     std::printf("ratio:                 %8.2f x\n", eight / one);
