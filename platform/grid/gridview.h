@@ -64,6 +64,8 @@ public:
     void SetColumnPainter(int column, CellPainter painter);
     void SetColumnFont(int column, const QFont &font);
     void SetColumnFormatter(int column, Formatter formatter);
+    // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
+    void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     void SetCellStyler(CellStyler styler);
     // Columns share the width of the grid.
     void SetAutoWidth(bool on);
@@ -108,6 +110,7 @@ public:
     QString FooterText(int column) const;
 
     // --- Rows and selection
+    // Read-only (the default): no editing, no ticking.
     void SetReadOnly(bool readOnly);
     void SetMultiSelect(bool multi);
     int RowCount() const; // rows shown (after the filter)

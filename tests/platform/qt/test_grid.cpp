@@ -286,3 +286,21 @@ TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("№ PLU;Наименование;Цена\r\n12;Сыр;250.5\r\n"));
 }
+
+TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.item(r, Date)->setData(r % 2, Qt::EditRole); // a 1/0 column
+    grid.SetColumnCheckBox(Date);
+    const QModelIndex cell = grid.Proxy().index(0, Date);
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(grid.Proxy().index(1, Date).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole)); // read-only
+    grid.SetReadOnly(false);
+    EXPECT_TRUE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model.item(0, Date)->data(Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(grid.ExportTable().rows[0][Date].toInt(), 1); // exported as its value
+    grid.SetCondition(Condition{Date, Op::Equal, 1, QStringLiteral("1")});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
+}

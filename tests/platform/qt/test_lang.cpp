@@ -107,7 +107,8 @@ TEST(LangFile, ReadsHandWrittenFileWithCrLfAndRejectsBadOnes) {
 TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
-    WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n");
+    WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n"
+                   "IDS_7=Исправлено в файле\n");
 
     Dispatcher d;
     d.RegisterBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("IDS_24"), QStringLiteral("Журнал"));
@@ -122,6 +123,9 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Log"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_5")), QStringLiteral("Таблица пуста!"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_99")), QStringLiteral("Только файл"));
+    // The fall-back is language 1 as loaded: the file's text wins over the one built in.
+    d.RegisterBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("IDS_7"), QStringLiteral("Встроенный"));
+    EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_7")), QStringLiteral("Исправлено в файле"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_404")), QString());
     d.SetActiveLanguage(1);
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Журнал"));
