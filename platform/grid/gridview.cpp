@@ -186,6 +186,20 @@ void GridView::SetColumnPainter(int column, CellPainter painter) {
 void GridView::SetColumnFont(int column, const QFont &font) { proxy_->SetFont(column, font); }
 void GridView::SetColumnFormatter(int column, Formatter formatter) { proxy_->SetFormatter(column, std::move(formatter)); }
 
+void GridView::SetColumnLookup(int column, const QList<LookupItem> &items) {
+    delegate_->SetLookup(column, items);
+    proxy_->SetFormatter(column, [items](const QVariant &key) {
+        for (const LookupItem &item : items)
+            if (item.key.toString() == key.toString())
+                return item.text;
+        return QString();
+    });
+}
+
+void GridView::SetColumnValidator(int column, const QRegularExpression &expression) {
+    delegate_->SetValidator(column, expression);
+}
+
 void GridView::SetColumnCheckBox(int column, const QVariant &checked, const QVariant &unchecked) {
     proxy_->SetCheckColumn(column, checked, unchecked);
     table_->viewport()->update();
