@@ -173,6 +173,9 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     auto *label = new QLabel(QStringLiteral("Период:"), group);
     label->setObjectName(QStringLiteral("labPeriod"));
     auto *unnamed = new QLabel(QStringLiteral("без имени"), &window);
+    auto *value = new QLabel(QStringLiteral("/old/lang.sil"), &window);
+    value->setObjectName(QStringLiteral("labTransFile"));
+    value->setProperty("noTranslate", true);
 
     Translator t(QStringLiteral("TLogForm"), d);
     t.Add({{"IDS_5", "Таблица пуста!"}});
@@ -182,7 +185,10 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("btnExit.Caption"), 2, QStringLiteral("Exit"));
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("TLogForm.Caption"), 2, QStringLiteral("Log"));
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("Box.Error"), 2, QStringLiteral("Error"));
+    value->setText(QStringLiteral("/new/lang.sil"));
     d.SetActiveLanguage(2);
+    EXPECT_EQ(value->text(), QStringLiteral("/new/lang.sil")); // a run-time value stays
+    EXPECT_FALSE(d.HasBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("labTransFile.Caption")));
     EXPECT_EQ(button->text(), QStringLiteral("Exit"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Log"));
     EXPECT_EQ(group->title(), QStringLiteral("Фильтр")); // no translation: built-in
