@@ -155,7 +155,8 @@ int main(int argc, char **argv) {
         Dorn_Connect(d, hwnds.back(), kConnect);
         devices.push_back(d);
     }
-    if (!tally.Wait([&] { return tally.connected + tally.failed >= static_cast<int>(kScales); }) || tally.failed) {
+    if (!tally.Wait([&] { return tally.connected + tally.failed >= static_cast<int>(kScales); }) ||
+        tally.failed) {
         std::fprintf(stderr, "a connect failed\n");
         return 1;
     }

@@ -67,7 +67,8 @@ protected:
     std::vector<Note> RunSearch(const std::string &type, const std::string &settings) {
         WindowThread win;
         EXPECT_EQ(Dorn_Search(type.c_str(), settings.c_str(), win.hwnd(), kSearchMsg), 0);
-        EXPECT_TRUE(win.WaitUntil([](const std::vector<Note> &n) { return !n.empty() && n.back().wParam == 0; }));
+        EXPECT_TRUE(
+            win.WaitUntil([](const std::vector<Note> &n) { return !n.empty() && n.back().wParam == 0; }));
         return win.Notes(kSearchMsg);
     }
 };
@@ -114,7 +115,8 @@ TEST_F(Search, ReportThatReturnsZeroEndsTheSearchEarly) {
         s->cv.notify_all();
         return 0;
     };
-    ASSERT_EQ(dorn::BroadcastDevices("LAN:UDP", "TO:127.0.0.1:" + std::to_string(scale->Port()), report, &seen), 1);
+    ASSERT_EQ(
+        dorn::BroadcastDevices("LAN:UDP", "TO:127.0.0.1:" + std::to_string(scale->Port()), report, &seen), 1);
     std::unique_lock lock(seen.m);
     ASSERT_TRUE(seen.cv.wait_for(lock, std::chrono::seconds(5), [&] { return seen.ends == 1; }));
     EXPECT_EQ(seen.answers, 1);
