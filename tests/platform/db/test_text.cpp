@@ -13,8 +13,8 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     struct Case {
         const char *upper, *lower;
     } cases[] = {
-        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"}, {"АБВЯ", "абвя"},
-        {"ЁЛКА", "ёлка"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
+        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"},     {"АБВЯ", "абвя"},
+        {"ЁЛКА", "ёлка"},     {"ЕЛЬ", "ель"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(db::FoldText(c.upper), c.lower) << c.upper;
