@@ -1,0 +1,140 @@
+#include "qtdialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace dialogs {
+
+namespace {
+
+QWidget *Parent() { return QApplication::activeWindow(); }
+
+QString DefaultCaption(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Error:
+        return QStringLiteral("Ошибка");
+    case BoxKind::Warning:
+        return QStringLiteral("Внимание");
+    case BoxKind::Information:
+        return QStringLiteral("Информация");
+    case BoxKind::Confirmation:
+        return QStringLiteral("Подтвердить");
+    }
+    return {};
+}
+
+QMessageBox::Icon IconOf(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Warning:
+        return QMessageBox::Warning;
+    case BoxKind::Information:
+        return QMessageBox::Information;
+    case BoxKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void Caption(QMessageBox &box, QMessageBox::StandardButton which, const QString &text) {
+    if (QAbstractButton *b = box.button(which); b && !text.isEmpty())
+        b->setText(text);
+}
+
+QString StartPath(const FileRequest &request) {
+    if (request.fileName.isEmpty())
+        return request.folder;
+    if (request.folder.isEmpty())
+        return request.fileName;
+    return QDir(request.folder).filePath(request.fileName);
+}
+
+} // namespace
+
+Answer QtDialogs::Message(const Box &request) {
+    QMessageBox box(IconOf(request.kind), request.caption.isEmpty() ? DefaultCaption(request.kind) : request.caption,
+                    DisplayText(request.text), QMessageBox::NoButton, Parent());
+    switch (request.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    Caption(box, QMessageBox::Ok, request.buttonTexts.ok);
+    Caption(box, QMessageBox::Yes, request.buttonTexts.yes);
+    Caption(box, QMessageBox::No, request.buttonTexts.no);
+    Caption(box, QMessageBox::Cancel, request.buttonTexts.cancel);
+    const int pressed = box.exec();
+    switch (pressed) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        break;
+    }
+    switch (request.buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
+QString QtDialogs::Input(const QString &caption, const QString &prompt, const QString &text) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(Parent(), caption, DisplayText(prompt), QLineEdit::Normal, text, &ok);
+    return ok ? answer : QString();
+}
+
+QString QtDialogs::OpenFile(const FileRequest &request) {
+    return QFileDialog::getOpenFileName(Parent(), request.caption, StartPath(request), QtFileFilter(request.filter));
+}
+
+QString QtDialogs::SaveFile(const FileRequest &request) {
+    QFileDialog dialog(Parent(), request.caption, request.folder, QtFileFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(StartPath(request));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogs::ChooseFolder(const QString &caption, const QString &folder) {
+    return QFileDialog::getExistingDirectory(Parent(), caption, folder);
+}
+
+bool QtDialogs::ShellOpen(const QString &pathOrUrl) {
+    const QUrl url = QUrl(pathOrUrl);
+    // A local path (absolute, relative or with a drive-like prefix) opens as a file; only real
+    // URL schemes of two or more letters are treated as URLs.
+    if (url.isValid() && url.scheme().size() > 1 && !QFileInfo::exists(pathOrUrl))
+        return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath()));
+}
+
+} // namespace dialogs

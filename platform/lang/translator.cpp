@@ -1,0 +1,142 @@
+#include "translator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace lang {
+
+namespace {
+
+const QString kCaption = QStringLiteral(".Caption");
+const QString kHint = QStringLiteral(".Hint");
+
+// Texts every component holds: the captions of the standard boxes and their buttons.
+const std::pair<const char *, const char *> kStandardTexts[] = {
+    {"Box.Error", "Ошибка"},         {"Box.Warning", "Внимание"},
+    {"Box.Information", "Информация"}, {"Box.Confirmation", "Подтвердить"},
+    {"Button.OK", "ОК"},             {"Button.Cancel", "Отмена"},
+    {"Button.Yes", "&Да"},           {"Button.No", "&Нет"},
+    {"Button.Abort", "&Прекратить"}, {"Button.Retry", "&Повторить"},
+    {"Button.Ignore", "&Игнорировать"}, {"Button.All", "&Все"},
+    {"Button.NoToAll", "Н&ет для Всех"}, {"Button.YesToAll", "Да для &Всех"},
+    {"Button.Help", "&Помощь"},
+};
+
+// Calls f(id, getter, setter) for every translatable text of one object.
+template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
+    const QString name = object->objectName();
+    if (name.isEmpty())
+        return;
+    if (auto *w = qobject_cast<QWidget *>(object)) {
+        if (isRoot)
+            f(name + kCaption, [w] { return w->windowTitle(); }, [w](const QString &t) { w->setWindowTitle(t); });
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            f(name + kCaption, [b] { return b->text(); }, [b](const QString &t) { b->setText(t); });
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            f(name + kCaption, [l] { return l->text(); }, [l](const QString &t) { l->setText(t); });
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            f(name + kCaption, [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); });
+        else if (auto *m = qobject_cast<QMenu *>(w))
+            f(name + kCaption, [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); });
+        f(name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });
+    } else if (auto *a = qobject_cast<QAction *>(object)) {
+        f(name + kCaption, [a] { return a->text(); }, [a](const QString &t) { a->setText(t); });
+        f(name + kHint, [a] { return a->toolTip(); }, [a](const QString &t) { a->setToolTip(t); });
+    }
+}
+
+template <typename F> void ForTree(QWidget *root, F f) {
+    ForTexts(root, true, f);
+    for (QObject *child : root->findChildren<QObject *>())
+        ForTexts(child, false, f);
+}
+
+} // namespace
+
+Translator::Translator(const QString &component, Dispatcher &dispatcher, QObject *parent)
+    : QObject(parent), component_(component), dispatcher_(dispatcher) {
+    for (const auto &[id, text] : kStandardTexts)
+        if (!dispatcher_.HasBuiltIn(component_, QString::fromUtf8(id)))
+            dispatcher_.RegisterBuiltIn(component_, QString::fromUtf8(id), QString::fromUtf8(text));
+    auto reapply = [this] {
+        for (const QPointer<QWidget> &w : bound_)
+            if (w)
+                Apply(w);
+    };
+    connect(&dispatcher_, &Dispatcher::LanguageChanged, this, reapply);
+    connect(&dispatcher_, &Dispatcher::TextsChanged, this, reapply);
+}
+
+void Translator::Add(const QString &id, const QString &builtIn) { dispatcher_.RegisterBuiltIn(component_, id, builtIn); }
+
+void Translator::Add(std::initializer_list<std::pair<const char *, const char *>> texts) {
+    for (const auto &[id, text] : texts)
+        Add(QString::fromUtf8(id), QString::fromUtf8(text));
+}
+
+QString Translator::Text(const QString &id) const { return dispatcher_.Text(component_, id); }
+
+void Translator::Capture(QWidget *root) {
+    ForTree(root, [this](const QString &id, auto get, auto) {
+        const QString text = get();
+        if (!text.isEmpty() && !dispatcher_.HasBuiltIn(component_, id))
+            dispatcher_.RegisterBuiltIn(component_, id, text);
+    });
+}
+
+void Translator::Apply(QWidget *root) const {
+    ForTree(root, [this](const QString &id, auto, auto set) {
+        const QString text = dispatcher_.Text(component_, id);
+        if (!text.isEmpty() || dispatcher_.HasBuiltIn(component_, id))
+            set(text);
+    });
+}
+
+void Translator::Bind(QWidget *root) {
+    Capture(root);
+    Apply(root);
+    bound_.append(QPointer<QWidget>(root));
+}
+
+dialogs::Answer Translator::Message(dialogs::BoxKind kind, const QString &text, dialogs::Buttons buttons) const {
+    static const char *const kCaptions[] = {"Box.Error", "Box.Information", "Box.Warning", "Box.Confirmation"};
+    dialogs::Box box;
+    box.kind = kind;
+    box.caption = Text(QString::fromLatin1(kCaptions[int(kind)]));
+    box.text = text;
+    box.buttons = buttons;
+    box.buttonTexts = {Text(QStringLiteral("Button.OK")), Text(QStringLiteral("Button.Cancel")),
+                       Text(QStringLiteral("Button.Yes")), Text(QStringLiteral("Button.No"))};
+    return dialogs::Dialogs::Current().Message(box);
+}
+
+void Translator::Error(const QString &text) const { Message(dialogs::BoxKind::Error, text, dialogs::Buttons::Ok); }
+
+void Translator::Information(const QString &text) const {
+    Message(dialogs::BoxKind::Information, text, dialogs::Buttons::Ok);
+}
+
+dialogs::Answer Translator::Warning(const QString &text, dialogs::Buttons buttons) const {
+    return Message(dialogs::BoxKind::Warning, text, buttons);
+}
+
+dialogs::Answer Translator::Confirm(const QString &text, dialogs::Buttons buttons) const {
+    return Message(dialogs::BoxKind::Confirmation, text, buttons);
+}
+
+QString Translator::Input(const QString &caption, const QString &prompt, const QString &text) const {
+    return dialogs::Dialogs::Current().Input(caption, prompt, text);
+}
+
+QString Translator::OpenFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().OpenFile(request); }
+
+QString Translator::SaveFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().SaveFile(request); }
+
+bool Translator::SaveToFile(const QString &path, QString *error) const {
+    return dispatcher_.SaveComponentToFile(component_, path, error);
+}
+
+} // namespace lang

@@ -1,0 +1,87 @@
+#include "dialogs.h"
+#include "scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+const QString kBreak = QStringLiteral("\n\r");
+}
+
+TEST(ScriptedDialogs, RecordsEveryCallExactlyAndAnswersInOrder) {
+    ScriptedDialogs script;
+    Dialogs::Installer use(script);
+    script.Reply(Answer::No).Reply(Answer::Cancel).Reply("Новое имя").Reply("").Reply("/tmp/x.sil");
+
+    const QString text = QStringLiteral("Вопрос") + kBreak + QStringLiteral("\"путь\"");
+    EXPECT_EQ(Dialogs::Current().Confirm(text), Answer::No);
+    EXPECT_EQ(Dialogs::Current().Confirm(QStringLiteral("Сохранить?"), Buttons::YesNoCancel), Answer::Cancel);
+    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("a")),
+              QStringLiteral("Новое имя"));
+    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("b")),
+              QString()); // Cancel
+    EXPECT_EQ(Dialogs::Current().SaveFile({QStringLiteral("Сохранить"), QStringLiteral("/tmp"), {},
+                                           QStringLiteral("Файл перевода|*.sil"), {}}),
+              QStringLiteral("/tmp/x.sil"));
+    EXPECT_TRUE(Dialogs::Current().ShellOpen(QStringLiteral("/tmp/EXPORT/Товары.txt")));
+
+    ASSERT_EQ(script.Calls().size(), 6u);
+    EXPECT_TRUE(script.Finished());
+    const Call &first = script.Calls()[0];
+    EXPECT_EQ(first.kind, CallKind::Message);
+    EXPECT_EQ(first.boxKind, BoxKind::Confirmation);
+    EXPECT_EQ(first.buttons, Buttons::YesNo);
+    EXPECT_EQ(first.text, text); // LF CR kept as is
+    EXPECT_EQ(script.Calls()[1].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(script.Calls()[2].initial, QStringLiteral("a"));
+    EXPECT_EQ(script.Calls()[4].kind, CallKind::SaveFile);
+    EXPECT_EQ(script.Calls()[4].file.filter, QStringLiteral("Файл перевода|*.sil"));
+    EXPECT_EQ(script.Calls()[5].kind, CallKind::ShellOpen);
+    EXPECT_EQ(script.Boxes().size(), 2u);
+}
+
+TEST(ScriptedDialogs, UnexpectedBoxFailsLoudlyNamingItsText) {
+    ScriptedDialogs script;
+    Dialogs::Installer use(script);
+    try {
+        Dialogs::Current().Error(QStringLiteral("Таблица пуста!"));
+        FAIL() << "no failure";
+    } catch (const ScriptError &e) {
+        EXPECT_NE(QString::fromStdString(e.what()).indexOf(QStringLiteral("Таблица пуста!")), -1) << e.what();
+        EXPECT_NE(std::string(e.what()).find("error box"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(script.Finished());
+}
+
+TEST(ScriptedDialogs, WrongKindOrButtonIsAFailureAndGetsTheSafeAnswer) {
+    ScriptedDialogs script;
+    Dialogs::Installer use(script);
+    std::vector<QString> seen;
+    script.SetFailureHandler([&](const QString &m) { seen.push_back(m); });
+    script.Reply(Answer::Yes).Reply(Answer::Yes).Reply("text");
+    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("c"), QStringLiteral("p"), {}), QString()); // got a button
+    Dialogs::Current().Information(QStringLiteral("Готово")); // Yes is not a button of an OK box
+    EXPECT_EQ(Dialogs::Current().Confirm(QStringLiteral("Удалить?")), Answer::No); // got a text
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[1].indexOf(QStringLiteral("Готово")), -1);
+    EXPECT_NE(seen[2].indexOf(QStringLiteral("Удалить?")), -1);
+    EXPECT_EQ(script.Pending(), 0u);
+}
+
+TEST(ScriptedDialogs, InstallerRestoresThePreviousService) {
+    ScriptedDialogs outer, inner;
+    Dialogs::Installer a(outer);
+    {
+        Dialogs::Installer b(inner);
+        EXPECT_EQ(&Dialogs::Current(), &inner);
+    }
+    EXPECT_EQ(&Dialogs::Current(), &outer);
+}
+
+TEST(DialogTexts, DisplayNormalisesLineBreaksAndFiltersConvert) {
+    EXPECT_EQ(DisplayText(QStringLiteral("a\n\rb\n\r\n\rc\r\nd\re")), QStringLiteral("a\nb\n\nc\nd\ne"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Файл перевода|*.sil")), QStringLiteral("Файл перевода (*.sil)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Базы|*.mdb;*.MDB|Все|*.*")), QStringLiteral("Базы (*.mdb *.MDB);;Все (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
+}
