@@ -9,10 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#if __has_include("drives.h")
 #include "drives.h"
-#define TALEKO_HAVE_DRIVES 1
-#endif
 
 QVariant VariantOrDefault(const QVariant &value, const QVariant &defaultValue) {
     if (!value.isValid() || value.isNull())
@@ -66,10 +63,8 @@ QStringList ListSerialPorts() {
 
 QStringList ListRemovableDrives() {
     QStringList out;
-#ifdef TALEKO_HAVE_DRIVES
-    for (const auto &drive : drives::ListRemovable())
-        out << QString::fromStdString(drive.mountPoint);
-#endif
+    for (const std::string &mountPoint : drives::RemovableMountPoints())
+        out << QString::fromStdString(mountPoint);
     return out;
 }
 

@@ -1,0 +1,38 @@
+// Logo pictures and the 1,024 bytes a scale receives for one logo.
+//
+// The bytes: 64 rows of 16 bytes, 8 dots a byte, the most significant bit the leftmost dot; the bottom
+// row of the picture comes first and the top row last (the order in which a bitmap file stores rows);
+// a white dot is 1 and a black dot is 0.
+#pragma once
+
+#include "scalefiles/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace scalefiles {
+
+constexpr int kLogoWidth = 128;
+constexpr int kLogoHeight = 64;
+constexpr size_t kLogoBmpBytes = 1086; // 62-byte header and palette, 1,024 bytes of dots
+
+// What logo.dat carries for a logo number without row or picture: 1,024 zero bytes (all dots black in
+// the polarity above; this is what the scales have always received for an empty slot).
+std::string EmptyLogoDots();
+
+// The logo bytes of a bitmap file (the LOGO column). Any uncompressed one-bit bitmap with a
+// BITMAPINFOHEADER (or a later, longer header) is read: bottom-up or top-down, any palette order;
+// a dot is white when its palette colour is light (luminance 128 or more). Refused:
+// kNotBmp (not a bitmap file, truncated, palette or dots outside the file), kUnsupportedBmp (compressed,
+// old header kind), kNotMonochrome (not one bit a dot), kWrongLogoSize (not 128 x 64), in that order.
+Result<std::string> LogoDotsFromBmp(std::string_view bmpFile);
+
+// A 1,086-byte bitmap file of 1,024 logo bytes: the fixed header (128 x 64, one bit, bottom-up,
+// colour 0 black, colour 1 white) followed by the bytes as they stand. Refuses any other size.
+Result<std::string> LogoBmpFromDots(std::string_view dots);
+
+// The picture stored when logo.dat is read back: 1,024 zero bytes become all 255 (a white picture, what
+// an empty slot was), anything else is kept; then LogoBmpFromDots.
+Result<std::string> ImportedLogoPicture(std::string_view dots);
+
+} // namespace scalefiles

@@ -1,0 +1,112 @@
+#include "scalefiles/logo.h"
+
+#include "scalefiles/bytefields.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace scalefiles {
+namespace {
+
+constexpr size_t kRowBytes = kLogoWidth / 8;
+constexpr size_t kDotBytes = kRowBytes * kLogoHeight;
+constexpr size_t kFileHeader = 14;
+
+Error BmpError(ErrorCode code, std::string message) { return Error{code, "LOGO", 0, 0, std::move(message)}; }
+
+uint32_t U32(std::string_view b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t U16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+bool IsLight(std::string_view entry) {
+    // entry: blue, green, red, reserved
+    unsigned luminance = (114u * uint8_t(entry[0]) + 587u * uint8_t(entry[1]) + 299u * uint8_t(entry[2])) / 1000u;
+    return luminance >= 128;
+}
+
+} // namespace
+
+std::string EmptyLogoDots() { return std::string(kDotBytes, '\0'); }
+
+Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
+    if (bmp.size() < kFileHeader + 4 || bmp[0] != 'B' || bmp[1] != 'M')
+        return BmpError(ErrorCode::kNotBmp, "Логотип не является файлом BMP");
+    uint32_t dataOffset = U32(bmp, 10);
+    uint32_t infoSize = U32(bmp, 14);
+    if (infoSize < 40) // the old 12-byte header
+        return BmpError(ErrorCode::kUnsupportedBmp, "Формат заголовка BMP логотипа не поддерживается");
+    if (bmp.size() - kFileHeader < infoSize)
+        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в заголовке");
+    int32_t width = int32_t(U32(bmp, 18));
+    int32_t height = int32_t(U32(bmp, 22));
+    uint16_t planes = U16(bmp, 26);
+    uint16_t bitsPerDot = U16(bmp, 28);
+    uint32_t compression = U32(bmp, 30);
+    uint32_t coloursUsed = U32(bmp, 46);
+    if (planes != 1)
+        return BmpError(ErrorCode::kNotBmp, "Неверный заголовок BMP логотипа");
+    if (bitsPerDot != 1)
+        return BmpError(ErrorCode::kNotMonochrome, "Неверный цветовой формат Логотипа!");
+    if (compression != 0)
+        return BmpError(ErrorCode::kUnsupportedBmp, "Сжатые файлы BMP логотипа не поддерживаются");
+    if (width != kLogoWidth || (height != kLogoHeight && height != -kLogoHeight))
+        return BmpError(ErrorCode::kWrongLogoSize, "Неверный размер Логотипа!");
+    size_t entries = coloursUsed == 0 ? 2 : coloursUsed;
+    if (entries > 2)
+        return BmpError(ErrorCode::kNotBmp, "Палитра BMP логотипа больше двух цветов");
+    size_t paletteAt = kFileHeader + infoSize;
+    if (bmp.size() < paletteAt || bmp.size() - paletteAt < 4 * entries)
+        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в палитре");
+    if (dataOffset > bmp.size() || bmp.size() - dataOffset < kDotBytes)
+        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в изображении");
+
+    // Each output bit is 1 for a white dot: bits of index 1 take the colour of entry 1, bits of index 0
+    // the colour of entry 0.
+    bool light0 = IsLight(bmp.substr(paletteAt, 4));
+    bool light1 = entries > 1 && IsLight(bmp.substr(paletteAt + 4, 4));
+    uint8_t ones = light1 ? 0xFF : 0x00;
+    uint8_t zeros = light0 ? 0xFF : 0x00;
+    bool topDown = height < 0;
+    std::string dots(kDotBytes, '\0');
+    for (size_t row = 0; row < size_t(kLogoHeight); ++row) { // row 0 = the bottom row of the picture
+        size_t fileRow = topDown ? size_t(kLogoHeight) - 1 - row : row;
+        for (size_t i = 0; i < kRowBytes; ++i) {
+            uint8_t b = uint8_t(bmp[dataOffset + fileRow * kRowBytes + i]);
+            if (entries == 1 && b != 0)
+                return BmpError(ErrorCode::kNotBmp, "Изображение логотипа использует цвет вне палитры");
+            dots[row * kRowBytes + i] = char((b & ones) | (~b & zeros));
+        }
+    }
+    return dots;
+}
+
+Result<std::string> LogoBmpFromDots(std::string_view dots) {
+    if (dots.size() != kDotBytes)
+        return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0,
+                     "Изображение логотипа должно занимать 1024 байта"};
+    std::string bmp = "BM";
+    AppendIntLE(bmp, int64_t(kLogoBmpBytes), 4);
+    AppendIntLE(bmp, 0, 4);
+    AppendIntLE(bmp, 62, 4);
+    AppendIntLE(bmp, 40, 4);
+    AppendIntLE(bmp, kLogoWidth, 4);
+    AppendIntLE(bmp, kLogoHeight, 4);
+    AppendIntLE(bmp, 1, 2);
+    AppendIntLE(bmp, 1, 2);
+    AppendIntLE(bmp, 0, 4);
+    AppendIntLE(bmp, int64_t(kDotBytes), 4);
+    AppendIntLE(bmp, 0, 16);
+    bmp += std::string_view("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
+    bmp += dots;
+    return bmp;
+}
+
+Result<std::string> ImportedLogoPicture(std::string_view dots) {
+    if (dots.size() == kDotBytes && std::all_of(dots.begin(), dots.end(), [](char c) { return c == 0; }))
+        return LogoBmpFromDots(std::string(kDotBytes, '\xFF'));
+    return LogoBmpFromDots(dots);
+}
+
+} // namespace scalefiles

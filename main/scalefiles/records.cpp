@@ -1,0 +1,401 @@
+#include "scalefiles/records.h"
+
+#include "scalefiles/bytefields.h"
+#include "scalefiles/scaletext.h"
+
+#include "codepage.h"
+
+#include <algorithm>
+
+namespace scalefiles {
+namespace {
+
+// Builds one record field by field; the first refusal stops it.
+class RecordBuilder {
+public:
+    // An unsigned field of `count` bytes; `high` < 0 means the whole field.
+    void Unsigned(int64_t value, int count, std::string_view field, int64_t high = -1) {
+        Checked(value, count, 0, high < 0 ? UnsignedFieldMax(count) : high, field);
+    }
+    void Checked(int64_t value, int count, int64_t low, int64_t high, std::string_view field,
+                 std::string_view where = {}) {
+        if (!status_)
+            return;
+        status_ = AppendChecked(out_, value, count, low, high, field);
+        if (!status_ && !where.empty())
+            Fail(Error(status_.error()), where);
+    }
+    // A label or bar-code format number: 0 is written as 1.
+    void FormatNumber(int64_t value, int count, std::string_view field) { Unsigned(value == 0 ? 1 : value, count, field); }
+    void Fixed(int64_t value, int count) {
+        if (status_)
+            AppendIntLE(out_, value, count);
+    }
+    void Text(std::string_view text, int count, std::string_view field) {
+        if (status_)
+            status_ = AppendPaddedText(out_, text, count, field);
+    }
+    void Raw(std::string_view bytes) {
+        if (status_)
+            out_ += bytes;
+    }
+    void Fail(Error error, std::string_view where = {}) {
+        if (!where.empty())
+            error.message += " (" + std::string(where) + ")";
+        status_ = std::move(error);
+    }
+    bool ok() const { return status_.ok(); }
+    std::string &bytes() { return out_; }
+    Result<std::string> Finish() {
+        if (!status_)
+            return status_.error();
+        return std::move(out_);
+    }
+
+private:
+    std::string out_;
+    Status status_;
+};
+
+Error Truncated(size_t offset, std::string_view file) {
+    return Error{ErrorCode::kTruncated, {}, 0, offset,
+                 "Файл " + std::string(file) + " обрывается внутри записи (смещение " + std::to_string(offset) + ")"};
+}
+
+Error InvalidDate(std::string_view field, size_t offset) {
+    return Error{ErrorCode::kInvalidDate, std::string(field), 0, offset,
+                 "Поле " + std::string(field) + " не является датой (смещение " + std::to_string(offset) + ")"};
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool ValidDate(int y, int m, int d, int h, int mi, int s) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1)
+        return false;
+    int last = kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
+    return d <= last && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59;
+}
+
+// A ScaleText field: zero bytes stand for 00 00 0D; anything malformed is refused.
+std::string CheckedScaleText(RecordBuilder &b, const std::string &text, std::string_view field) {
+    std::string bytes = text.empty() ? EmptyScaleText() : text;
+    if (b.ok()) {
+        if (auto valid = ValidateScaleText(bytes); !valid) {
+            Error e = valid.error();
+            e.field = std::string(field);
+            e.message = "Поле " + std::string(field) + ": " + e.message;
+            b.Fail(std::move(e));
+        }
+    }
+    return bytes;
+}
+
+// Reads a ScaleText field of a record at `pos`; errors carry the absolute offset.
+Result<TextAt> ScaleTextField(std::string_view bytes, size_t pos, std::string_view field) {
+    auto text = ParseScaleTextAt(bytes, pos);
+    if (!text) {
+        Error e = text.error();
+        e.field = std::string(field);
+        e.message = "Поле " + std::string(field) + ": " + e.message;
+        return e;
+    }
+    return text;
+}
+
+} // namespace
+
+Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes) {
+    const std::pair<int64_t, const char *> parts[] = {{days, "UPTIMEDAY"}, {hours, "UPTIMEHOUR"}, {minutes, "UPTIMEMIN"}};
+    for (const auto &[value, field] : parts) {
+        std::string ignored;
+        if (auto checked = AppendChecked(ignored, value, 2, 0, 0xFFFF, field); !checked)
+            return checked.error();
+    }
+    return uint64_t(minutes) + 60 * uint64_t(hours) + 1440 * uint64_t(days);
+}
+
+ShelfLife SplitShelfLife(uint64_t minutes) {
+    return ShelfLife{minutes / 1440, int((minutes % 1440) / 60), int((minutes % 1440) % 60)};
+}
+
+// --- products.dat ---
+
+Result<std::string> Encode(const ProductRecord &r) {
+    RecordBuilder b;
+    b.Unsigned(r.pluNum, 4, "PLU_NUM");
+    std::string name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
+    std::string contents = CheckedScaleText(b, r.contents, "PLU_CONT_SCALE");
+    std::string advert = CheckedScaleText(b, r.advert, "ADVERT_SCALE");
+    size_t length = 38 + name.size() + contents.size() + advert.size();
+    if (b.ok() && length > 0xFFFF) {
+        b.Fail(Error{ErrorCode::kRecordTooLong, "PLU_NAME_SCALE", int64_t(length), 0,
+                     "Тексты товара слишком длинные для записи файла Продуктов (" + std::to_string(length) +
+                         " байт при допустимых 65535)"});
+    }
+    b.Fixed(int64_t(length), 2);
+    b.Unsigned(r.pluStat, 2, "PLU_STAT");
+    b.FormatNumber(r.labelFormat, 1, "LABEL_FMT");
+    b.FormatNumber(r.barcodeFormat, 1, "BAR_FMT");
+    b.Unsigned(r.barcodePrefix, 1, "BAR_PR");
+    b.Unsigned(r.price, 4, "PLU_PRICE");
+    b.Unsigned(r.tare, 4, "PACK_WEIG");
+    b.Unsigned(r.code, 4, "CODE_NUM");
+    if (!r.saleDate) {
+        b.Fixed(0, 6);
+    } else {
+        const SaleDate &d = *r.saleDate;
+        if (b.ok() && (d.year < 2000 || d.year > 2099 || !ValidDate(d.year, d.month, d.day, d.hour, d.minute, d.second))) {
+            b.Fail(Error{ErrorCode::kInvalidDate, "DAT_SALE", d.year, 0,
+                         "Дата продажи вне диапазона 2000-2099 годов или неверна"});
+        }
+        for (int v : {d.year % 100, d.month, d.day, d.hour, d.minute, d.second})
+            b.Fixed(v, 1);
+    }
+    b.Unsigned(int64_t(std::min<uint64_t>(r.shelfLifeMinutes, uint64_t(1) << 48)), 6, "UPTIME");
+    b.Text(r.sertCode, 4, "SERT_CODE");
+    b.Unsigned(r.mainGroup, 2, "MAIN_GROUP");
+    b.Fixed(0, 2);
+    b.Raw(name);
+    b.Raw(contents);
+    b.Raw(advert);
+    if (b.ok()) {
+        unsigned sum = 0;
+        for (char c : b.bytes())
+            sum += uint8_t(c);
+        b.Fixed(sum % 256, 1);
+    }
+    return b.Finish();
+}
+
+Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kProductFixedBytes))
+        return Truncated(0, "Продуктов");
+    Decoded<ProductRecord> d;
+    ProductRecord &r = d.record;
+    r.pluNum = in.Signed32();
+    in.Skip(2);
+    r.pluStat = int32_t(in.Unsigned(2));
+    r.labelFormat = int32_t(in.Unsigned(1));
+    r.barcodeFormat = int32_t(in.Unsigned(1));
+    r.barcodePrefix = int32_t(in.Unsigned(1));
+    r.price = in.Signed32();
+    r.tare = in.Signed32();
+    r.code = in.Signed32();
+    size_t datePos = in.pos();
+    int date[6];
+    bool anyDate = false;
+    for (int &v : date) {
+        v = int(in.Unsigned(1));
+        anyDate = anyDate || v != 0;
+    }
+    if (anyDate) {
+        SaleDate sd{2000 + date[0], date[1], date[2], date[3], date[4], date[5]};
+        if (!ValidDate(sd.year, sd.month, sd.day, sd.hour, sd.minute, sd.second))
+            return InvalidDate("DAT_SALE", datePos);
+        r.saleDate = sd;
+    }
+    r.shelfLifeMinutes = in.Unsigned(6);
+    r.sertCode = codepage::BytesToUtf8(in.Bytes(4));
+    r.mainGroup = int32_t(in.Unsigned(2));
+    in.Skip(2);
+    size_t pos = in.pos();
+    for (auto [target, field] : {std::pair{&r.name, "PLU_NAME_SCALE"}, std::pair{&r.contents, "PLU_CONT_SCALE"},
+                                 std::pair{&r.advert, "ADVERT_SCALE"}}) {
+        auto text = ScaleTextField(bytes, pos, field);
+        if (!text)
+            return text.error();
+        target->assign(bytes.substr(pos, text->end - pos));
+        pos = text->end;
+    }
+    if (pos >= bytes.size())
+        return Truncated(0, "Продуктов");
+    d.size = pos + 1; // the checksum
+    return d;
+}
+
+// --- format.dat ---
+
+Result<std::string> Encode(const FormatRecord &r) {
+    RecordBuilder b;
+    b.FormatNumber(r.number, 4, "NUM");
+    b.Fixed(int64_t(kFormatRecordBytes) - 6, 2);
+    b.Fixed(0, 2);
+    for (size_t k = 0; k < kSlotCount; ++k) {
+        const LabelSlot &s = r.slots[k];
+        std::string where = "NUM_SCALE " + std::to_string(k + kFirstSlot);
+        b.Checked(s.x, 1, 0, 255, "X", where);
+        b.Checked(s.y, 1, 0, 255, "Y", where);
+        b.Checked(s.h, 1, 0, 255, "h", where);
+        b.Checked(s.l, 1, 0, 255, "l", where);
+        b.Checked(s.param, 1, -2, 255, "PARAM", where);
+        b.Checked(s.status, 1, 0, 255, "STATUS_ID", where);
+    }
+    return b.Finish();
+}
+
+Result<Decoded<FormatRecord>> DecodeFormat(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kFormatRecordBytes))
+        return Truncated(0, "Форматов");
+    Decoded<FormatRecord> d{{}, kFormatRecordBytes};
+    d.record.number = in.Signed32();
+    in.Skip(4);
+    for (LabelSlot &s : d.record.slots) {
+        for (int32_t *v : {&s.x, &s.y, &s.h, &s.l, &s.param, &s.status})
+            *v = int32_t(in.Unsigned(1));
+    }
+    return d;
+}
+
+int32_t CertificationMarkParam(int32_t paramByte) {
+    return paramByte == 0xFF ? -1 : paramByte == 0xFE ? -2 : paramByte;
+}
+
+// --- text.dat ---
+
+Result<std::string> Encode(const TextRecord &r) {
+    RecordBuilder b;
+    b.FormatNumber(r.labelNumber, 2, "NUM");
+    b.Unsigned(r.textNumber, 2, "NUM_TEXT");
+    std::string text = CheckedScaleText(b, r.scaleText, "TEXT_SCALE");
+    b.Fixed(int64_t(text.size()), 2); // a valid text is at most 65535 bytes
+    b.Raw(text);
+    return b.Finish();
+}
+
+Result<Decoded<TextRecord>> DecodeText(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(6))
+        return Truncated(0, "Текстов");
+    Decoded<TextRecord> d;
+    d.record.labelNumber = int32_t(in.Unsigned(2));
+    d.record.textNumber = int32_t(in.Unsigned(2));
+    in.Skip(2);
+    auto text = ScaleTextField(bytes, in.pos(), "TEXT_SCALE");
+    if (!text)
+        return text.error();
+    d.record.scaleText.assign(bytes.substr(in.pos(), text->end - in.pos()));
+    d.size = text->end;
+    return d;
+}
+
+// --- barcode.dat ---
+
+Result<std::string> Encode(const BarcodeRecord &r) {
+    RecordBuilder b;
+    b.FormatNumber(r.number, 4, "NUM");
+    b.Fixed(int64_t(kBarcodeRecordBytes) - 6, 2);
+    for (int p = 1; p <= kBarcodePositions; ++p)
+        b.Text(r.positions[size_t(p - 1)], 2, std::to_string(p) + "a/" + std::to_string(p) + "b");
+    return b.Finish();
+}
+
+Result<Decoded<BarcodeRecord>> DecodeBarcode(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kBarcodeRecordBytes))
+        return Truncated(0, "Штрихкодов");
+    Decoded<BarcodeRecord> d{{}, kBarcodeRecordBytes};
+    d.record.number = in.Signed32();
+    in.Skip(2);
+    for (auto &position : d.record.positions)
+        position = codepage::BytesToUtf8(in.Bytes(2));
+    return d;
+}
+
+// --- logo.dat ---
+
+Result<std::string> Encode(const LogoRecord &r) {
+    RecordBuilder b;
+    b.Unsigned(r.number, 4, "NUM");
+    if (b.ok() && r.dots.size() != kLogoDotBytes) {
+        b.Fail(Error{ErrorCode::kFieldRange, "LOGO", int64_t(r.dots.size()), 0,
+                     "Изображение логотипа должно занимать 1024 байта"});
+    }
+    b.Fixed(int64_t(kLogoDotBytes), 2);
+    b.Raw(r.dots);
+    return b.Finish();
+}
+
+Result<Decoded<LogoRecord>> DecodeLogo(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kLogoRecordBytes))
+        return Truncated(0, "Логотипов");
+    Decoded<LogoRecord> d{{}, kLogoRecordBytes};
+    d.record.number = in.Signed32();
+    in.Skip(2);
+    d.record.dots.assign(in.Bytes(kLogoDotBytes));
+    return d;
+}
+
+// --- keyboard.dat ---
+
+Result<std::string> Encode(const KeyRecord &r) {
+    RecordBuilder b;
+    b.Unsigned(r.keyNumber, 4, "NO_KEY");
+    b.Fixed(int64_t(kKeyRecordBytes) - 6, 2);
+    b.Unsigned(r.pluNum, 4, "PLU_NUM");
+    b.Unsigned(r.keyType, 1, "KEY_TYPE");
+    b.Fixed(0, 1);
+    return b.Finish();
+}
+
+Result<Decoded<KeyRecord>> DecodeKey(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kKeyRecordBytes))
+        return Truncated(0, "Функций клавиатуры");
+    Decoded<KeyRecord> d{{}, kKeyRecordBytes};
+    d.record.keyNumber = in.Signed32();
+    in.Skip(2);
+    d.record.pluNum = in.Signed32();
+    d.record.keyType = int32_t(in.Unsigned(1));
+    return d;
+}
+
+// --- summary.dat ---
+
+Result<Decoded<SummaryRecord>> DecodeSummary(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (!in.has(kSummaryRecordBytes))
+        return Truncated(0, "Итогов");
+    Decoded<SummaryRecord> d{{}, kSummaryRecordBytes};
+    SummaryRecord &r = d.record;
+    r.pluNum = in.Signed32();
+    r.skipped1 = uint16_t(in.Unsigned(2));
+    r.skipped2 = uint16_t(in.Unsigned(2));
+    r.dayWeight = in.Unsigned(6);
+    r.dayCount = uint16_t(in.Unsigned(2));
+    r.monthWeight = in.Unsigned(6);
+    r.monthCount = uint16_t(in.Unsigned(2));
+    int year = int(in.Unsigned(1)), month = int(in.Unsigned(1)), day = int(in.Unsigned(1)), hour = int(in.Unsigned(1));
+    if (year || month || day || hour) {
+        if (!ValidDate(2000 + year, month, day, hour, 0, 0))
+            return InvalidDate("TRANS_DATE", 24);
+        r.transDate = TotalsDate{2000 + year, month, day, hour};
+    }
+    return d;
+}
+
+Result<std::string> Encode(const SummaryRecord &r) {
+    RecordBuilder b;
+    b.Fixed(int64_t(uint32_t(r.pluNum)), 4);
+    b.Fixed(r.skipped1, 2);
+    b.Fixed(r.skipped2, 2);
+    b.Unsigned(int64_t(std::min<uint64_t>(r.dayWeight, uint64_t(1) << 48)), 6, "DAY_WEIGHT");
+    b.Fixed(r.dayCount, 2);
+    b.Unsigned(int64_t(std::min<uint64_t>(r.monthWeight, uint64_t(1) << 48)), 6, "MONTH_WEIGHT");
+    b.Fixed(r.monthCount, 2);
+    if (!r.transDate) {
+        b.Fixed(0, 4);
+    } else {
+        const TotalsDate &t = *r.transDate;
+        if (b.ok() && (t.year < 2000 || t.year > 2255 || !ValidDate(t.year, t.month, t.day, t.hour, 0, 0)))
+            b.Fail(Error{ErrorCode::kInvalidDate, "TRANS_DATE", t.year, 0, "Неверная дата итогов"});
+        for (int v : {t.year - 2000, t.month, t.day, t.hour})
+            b.Fixed(v, 1);
+    }
+    return b.Finish();
+}
+
+} // namespace scalefiles

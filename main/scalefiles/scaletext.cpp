@@ -1,0 +1,248 @@
+#include "scalefiles/scaletext.h"
+
+#include "codepage.h"
+
+#include <algorithm>
+
+namespace scalefiles {
+namespace {
+
+const std::string_view kEmpty("\x00\x00\x0D", 3);
+
+Error TextError(ErrorCode code, size_t offset, int64_t value, std::string message) {
+    return Error{code, {}, value, offset, std::move(message)};
+}
+
+// The first `count` Unicode characters of UTF-8 `text`.
+std::string CutUtf8(std::string_view text, size_t count) {
+    size_t i = 0;
+    size_t chars = 0;
+    while (i < text.size() && chars < count) {
+        ++i;
+        while (i < text.size() && (uint8_t(text[i]) & 0xC0) == 0x80)
+            ++i;
+        ++chars;
+    }
+    return std::string(text.substr(0, i));
+}
+
+size_t Utf8Length(std::string_view text) {
+    size_t chars = 0;
+    for (char c : text)
+        if ((uint8_t(c) & 0xC0) != 0x80)
+            ++chars;
+    return chars;
+}
+
+Error NotInCodePage() {
+    return Error{ErrorCode::kNotInCodePage, "TEXT", 0, 0,
+                 "Текст содержит символ, которого нет в кодовой странице весов"};
+}
+
+} // namespace
+
+std::string EmptyScaleText() { return std::string(kEmpty); }
+
+Result<LineAt> ReadScaleTextLineAt(std::string_view bytes, size_t pos) {
+    if (pos > bytes.size() || bytes.size() - pos < 2)
+        return TextError(ErrorCode::kScaleTextTruncated, pos, 0, "Строка весов обрывается до длины строки");
+    LineAt at;
+    at.line.font = uint8_t(bytes[pos]);
+    size_t n = uint8_t(bytes[pos + 1]);
+    size_t textPos = pos + 2;
+    if (bytes.size() - textPos < n)
+        return TextError(ErrorCode::kScaleTextTruncated, pos, int64_t(n),
+                         "Длина строки весов выходит за конец текста");
+    if (bytes.size() - textPos == n)
+        return TextError(ErrorCode::kScaleTextTruncated, textPos + n, 0,
+                         "Строка весов не заканчивается разделителем");
+    uint8_t separator = uint8_t(bytes[textPos + n]);
+    if (separator != kLineFollows && separator != kTextEnd)
+        return TextError(ErrorCode::kScaleTextBadSeparator, textPos + n, separator,
+                         "Неверный разделитель строки весов");
+    at.line.text.assign(bytes.substr(textPos, n));
+    at.more = separator == kLineFollows;
+    at.next = textPos + n + 1;
+    return at;
+}
+
+Result<TextAt> ParseScaleTextAt(std::string_view bytes, size_t pos) {
+    TextAt text;
+    text.begin = pos;
+    // Never look beyond the longest text a data file can carry.
+    std::string_view window = bytes.substr(0, pos + std::min(bytes.size() - std::min(pos, bytes.size()),
+                                                             kMaxScaleTextBytes));
+    size_t at = pos;
+    for (;;) {
+        auto line = ReadScaleTextLineAt(window, at);
+        if (!line) {
+            if (window.size() < bytes.size() && line.error().code == ErrorCode::kScaleTextTruncated)
+                return TextError(ErrorCode::kScaleTextTooLong, pos, 0, "Текст весов длиннее 65535 байт");
+            return line.error();
+        }
+        text.lines.push_back(std::move(line->line));
+        at = line->next;
+        if (!line->more)
+            break;
+    }
+    text.end = at;
+    return text;
+}
+
+Result<std::vector<ScaleLine>> ParseScaleText(std::string_view text) {
+    if (text.empty())
+        text = kEmpty;
+    if (text.size() > kMaxScaleTextBytes)
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), "Текст весов длиннее 65535 байт");
+    auto parsed = ParseScaleTextAt(text, 0);
+    if (!parsed)
+        return parsed.error();
+    if (parsed->end != text.size())
+        return TextError(ErrorCode::kScaleTextTrailingBytes, parsed->end, 0,
+                         "За концом текста весов следуют лишние байты");
+    return std::move(parsed->lines);
+}
+
+Status ValidateScaleText(std::string_view text) {
+    auto parsed = ParseScaleText(text);
+    if (!parsed)
+        return parsed.error();
+    return {};
+}
+
+std::string ScaleTextFromStored(const std::optional<std::string> &value) {
+    if (!value || value->empty())
+        return EmptyScaleText();
+    return *value;
+}
+
+Result<TakenLine> TakeScaleTextLine(std::string &text, bool zeroFonts) {
+    if (text.empty())
+        text = EmptyScaleText();
+    if (auto valid = ValidateScaleText(text); !valid)
+        return valid.error();
+    auto line = ReadScaleTextLineAt(text, 0);
+    if (!line)
+        return line.error(); // cannot happen after the check above
+    TakenLine taken;
+    taken.font = zeroFonts ? 0 : line->line.font;
+    taken.text = line->line.text.substr(0, kEditorLineChars);
+    taken.more = line->more;
+    text.erase(0, line->next);
+    return taken;
+}
+
+Result<std::string> ClearFontBytes(std::string_view text) {
+    auto lines = ParseScaleText(text);
+    if (!lines)
+        return lines.error();
+    for (auto &line : *lines)
+        line.font = 0;
+    return EncodeScaleText(*lines);
+}
+
+Result<ReadText> ReadScaleTextLine(std::string_view bytes, size_t pos) {
+    auto parsed = ParseScaleTextAt(bytes, pos);
+    if (!parsed)
+        return parsed.error();
+    ReadText read;
+    read.raw.assign(bytes.substr(pos, parsed->end - pos));
+    read.plain = DisplayTextOf(parsed->lines, DisplayStyle::kReader);
+    read.end = parsed->end;
+    return read;
+}
+
+Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines) {
+    if (lines.empty())
+        return EmptyScaleText();
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto &line = lines[i];
+        if (line.text.size() > kMaxLineBytes)
+            return Error{ErrorCode::kFieldRange, "TEXT", int64_t(line.text.size()), 0,
+                         "Строка весов длиннее 255 символов"};
+        out += char(line.font);
+        out += char(uint8_t(line.text.size()));
+        out += line.text;
+        out += char(i + 1 < lines.size() ? kLineFollows : kTextEnd);
+        if (out.size() > kMaxScaleTextBytes)
+            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()), "Текст весов длиннее 65535 байт");
+    }
+    return out;
+}
+
+Result<std::string> MakeScaleTextLine(std::string_view text, int font) {
+    if (font < 0 || font > 255)
+        return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, "Номер шрифта вне диапазона 0..255"};
+    bool lossless = true;
+    std::string bytes = codepage::Utf8ToBytes(text, '?', &lossless);
+    if (!lossless)
+        return NotInCodePage();
+    return EncodeScaleText({ScaleLine{uint8_t(font), std::move(bytes)}});
+}
+
+Result<std::vector<EditorLine>> EditorLinesOf(std::string_view scaleText) {
+    auto lines = ParseScaleText(scaleText);
+    if (!lines)
+        return lines.error();
+    std::vector<EditorLine> out;
+    for (const auto &line : *lines)
+        out.push_back(EditorLine{int(line.font), codepage::BytesToUtf8(line.text.substr(0, kEditorLineChars))});
+    return out;
+}
+
+Result<BuiltText> BuildScaleText(const std::vector<EditorLine> &lines, std::optional<char> replacement) {
+    std::vector<ScaleLine> scaleLines;
+    for (const auto &line : lines) {
+        int font = line.font.value_or(0);
+        if (font < 0 || font > 255)
+            return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, "Номер шрифта вне диапазона 0..255"};
+        bool lossless = true;
+        std::string bytes = codepage::Utf8ToBytes(CutUtf8(line.text, kEditorLineChars), replacement.value_or('?'),
+                                                  &lossless);
+        if (!lossless && !replacement)
+            return NotInCodePage();
+        scaleLines.push_back(ScaleLine{uint8_t(font), std::move(bytes)});
+    }
+    auto bytes = EncodeScaleText(scaleLines);
+    if (!bytes)
+        return bytes.error();
+    BuiltText built;
+    built.scaleText = std::move(*bytes);
+    built.displayText = DisplayTextOf(scaleLines, DisplayStyle::kEditor);
+    return built;
+}
+
+size_t EditorTextLength(const std::vector<EditorLine> &lines) {
+    size_t total = 0;
+    for (const auto &line : lines)
+        total += std::min(Utf8Length(line.text), kEditorLineChars);
+    return total;
+}
+
+std::string DisplayTextOf(const std::vector<ScaleLine> &lines, DisplayStyle style) {
+    std::string plain;
+    for (const auto &line : lines) {
+        plain += style == DisplayStyle::kEditor ? line.text.substr(0, kEditorLineChars) : line.text;
+        plain += ' ';
+        if (plain.size() > kDisplayTextChars + 1)
+            break; // the rest would be cut off anyway
+    }
+    if (style == DisplayStyle::kEditor && !plain.empty() && plain.size() <= kDisplayTextChars + 1)
+        plain.pop_back(); // only matters when the blank behind the last line is within reach of the cut
+    if (plain.size() > kDisplayTextChars)
+        plain.resize(kDisplayTextChars);
+    return codepage::BytesToUtf8(plain);
+}
+
+std::string ScaleTextToMemo(std::string_view scaleText) { return codepage::BytesToUtf8(scaleText); }
+
+Result<std::string> ScaleTextFromMemo(std::string_view memo) {
+    bool lossless = true;
+    std::string bytes = codepage::Utf8ToBytes(memo, '?', &lossless);
+    if (!lossless)
+        return NotInCodePage();
+    return bytes;
+}
+
+} // namespace scalefiles

@@ -1,0 +1,178 @@
+#include "connection.h"
+
+#include "sqlerror.h"
+#include "sqlfunctions.h"
+#include "statement.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// Shape of the file: what can be said about it without the key.
+Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted) {
+    *looksEncrypted = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {ErrorCode::FileNotFound, "Database file not found: " + path};
+        return {ErrorCode::Other, "Cannot access the database file " + path + ": " + std::strerror(errno)};
+    }
+    if (!S_ISREG(st.st_mode))
+        return {ErrorCode::NotADatabase, "Not a database file (not a regular file): " + path};
+    if (st.st_size == 0)
+        return {ErrorCode::NotADatabase, "Not a database file (the file is empty): " + path};
+    char header[16] = {};
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        size_t n = std::fread(header, 1, sizeof header, f);
+        std::fclose(f);
+        if (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0)
+            return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
+    }
+    if (st.st_size < pageSize || st.st_size % pageSize != 0)
+        return {ErrorCode::NotADatabase, "Not a database file (its size is not a whole number of pages): " + path};
+    *looksEncrypted = true;
+    return {};
+}
+
+} // namespace
+
+Connection::~Connection() { Close(); }
+
+Connection::Connection(Connection &&other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {}
+
+Connection &Connection::operator=(Connection &&other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, nullptr);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void Connection::Close() {
+    if (handle_) {
+        sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+    }
+    path_.clear();
+}
+
+Status Connection::Open(const std::string &path, const std::string &password, const CipherSettings &settings) {
+    Close();
+    bool looksEncrypted = false;
+    if (Status s = CheckShape(path, settings.pageSize, &looksEncrypted); !s)
+        return s;
+    if (password.empty()) // every database is keyed; the cipher takes an empty key as "no cipher"
+        return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
+    // Read-write, never create: a file that vanished since the check fails here.
+    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        Status s = detail::SqlStatus(rc, handle_, "Cannot open the database " + path);
+        Close();
+        return s;
+    }
+    path_ = path;
+    Status s = Finish(password, settings);
+    if (!s) {
+        Close();
+        if (s.code() == ErrorCode::NotADatabase && looksEncrypted)
+            return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
+    }
+    return s;
+}
+
+Status Connection::Create(const std::string &path, const std::string &password, const CipherSettings &settings) {
+    Close();
+    if (password.empty())
+        return {ErrorCode::InvalidArgument, "A database needs a password"};
+    // Exclusive creation: an existing file is never touched.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return {ErrorCode::AlreadyExists, "The file already exists: " + path};
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {ErrorCode::FileNotFound, "The folder of the new database does not exist: " + path};
+        return {ErrorCode::Other, "Cannot create the database " + path + ": " + std::strerror(errno)};
+    }
+    ::close(fd);
+    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    Status s = rc == SQLITE_OK ? Status() : detail::SqlStatus(rc, handle_, "Cannot create the database " + path);
+    if (s) {
+        path_ = path;
+        s = Finish(password, settings);
+    }
+    // Write the first page now, so the new file is a database on disk at once.
+    if (s)
+        s = Exec("PRAGMA user_version = 0");
+    if (!s) {
+        Close();
+        ::unlink(path.c_str());
+    }
+    return s;
+}
+
+Status Connection::Finish(const std::string &password, const CipherSettings &settings) {
+    int rc = ApplyKey(handle_, password, settings);
+    if (rc != SQLITE_OK)
+        return {ErrorCode::Other, "Cannot apply the database key: " + std::string(sqlite3_errstr(rc))};
+    rc = detail::RegisterFunctions(handle_);
+    if (rc != SQLITE_OK)
+        return detail::SqlStatus(rc, handle_, "Cannot register the text functions");
+    sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
+    // The probe read: the first page is decrypted here, so a wrong key fails now.
+    sqlite3_stmt *probe = nullptr;
+    rc = sqlite3_prepare_v2(handle_, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(probe);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_OK)
+        return {};
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+        return {ErrorCode::NotADatabase, "Not a database file: " + path_};
+    return detail::SqlStatus(rc, handle_, "Cannot read the database " + path_);
+}
+
+Status Connection::Exec(std::string_view sql) {
+    if (!handle_)
+        return {ErrorCode::NotOpen, "The database is not open"};
+    std::string text(sql);
+    char *err = nullptr;
+    int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &err);
+    Status s;
+    if (rc != SQLITE_OK)
+        s = Status(detail::CodeOf(rc), err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    return s;
+}
+
+Status Connection::Exec(std::string_view sql, const Params &params) {
+    Statement st;
+    if (Status s = st.Prepare(*this, sql); !s)
+        return s;
+    if (Status s = st.BindAll(params); !s)
+        return s;
+    return st.Exec();
+}
+
+int64_t Connection::LastInsertId() const { return handle_ ? sqlite3_last_insert_rowid(handle_) : 0; }
+
+int Connection::Changes() const { return handle_ ? sqlite3_changes(handle_) : 0; }
+
+bool Connection::InTransaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
+
+} // namespace db

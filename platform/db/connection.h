@@ -1,0 +1,76 @@
+// A connection to one password-protected database file.
+//
+// Open() only opens a file that exists (it never creates one) and proves the password with a read,
+// so a wrong password fails here and not at the first query. Create() is for the tool that builds
+// the shipped databases. Every connection has the collation UNOCASE, the function UFOLD(text) and a
+// case-insensitive, Unicode-aware LIKE (unocase.h).
+//
+// How open failures are told apart (the cipher cannot tell a wrong key from random bytes):
+//   - FileNotFound:  no file at the path;
+//   - NotADatabase:  not a regular file, an empty file, a plain (unencrypted) SQLite file, or a file
+//                    shorter than one cipher page or whose size is not a whole number of pages;
+//   - WrongPassword: a file shaped like an encrypted database (whole pages) that the key does not
+//                    open; a random file of whole pages is reported so too;
+//                    an empty password is always wrong (every database is keyed);
+//   - Other:         anything else (permissions, I/O), with the library's text.
+// No message ever holds the password.
+//
+// Threads: a connection and everything made on it (statements, transactions, data sets) belong to
+// one thread at a time. Use one connection per thread; different connections may run concurrently.
+#pragma once
+
+#include "cipher.h"
+#include "status.h"
+#include "value.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+// Named parameters for Connection::Exec: {"name", value} (the name with or without its colon).
+using Params = std::vector<std::pair<std::string, Value>>;
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens an existing database file (closing this connection first when open).
+    Status Open(const std::string &path, const std::string &password, const CipherSettings &settings = {});
+    // Makes a new, empty encrypted database file and opens it; AlreadyExists when the path is taken,
+    // InvalidArgument for an empty password.
+    Status Create(const std::string &path, const std::string &password,
+                  const CipherSettings &settings = {});
+    void Close();
+    bool IsOpen() const { return handle_ != nullptr; }
+    const std::string &Path() const { return path_; }
+
+    // Runs SQL that returns no rows. Without parameters the text may hold several statements.
+    Status Exec(std::string_view sql);
+    // One statement with named parameters; every parameter of the statement must be given.
+    Status Exec(std::string_view sql, const Params &params);
+
+    // Key of the last row inserted on this connection (the auto-numbered key).
+    int64_t LastInsertId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int Changes() const;
+    bool InTransaction() const;
+
+    sqlite3 *Handle() const { return handle_; }
+
+private:
+    Status Finish(const std::string &password, const CipherSettings &settings);
+    sqlite3 *handle_ = nullptr;
+    std::string path_;
+};
+
+} // namespace db

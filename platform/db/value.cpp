@@ -1,0 +1,154 @@
+#include "value.h"
+
+#include "unocase.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int64_t> ParseInt(std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseReal(std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+int64_t Truncate(double d) {
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(d);
+}
+
+} // namespace
+
+std::optional<int64_t> Value::ToInt64() const {
+    switch (type()) {
+    case ValueType::Integer:
+        return Int();
+    case ValueType::Real:
+        return Truncate(Real());
+    case ValueType::Text:
+        if (auto i = ParseInt(Text()))
+            return i;
+        if (auto d = ParseReal(Text()))
+            return Truncate(*d);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+int64_t Value::AsInt64() const { return ToInt64().value_or(0); }
+
+std::optional<double> Value::ToDouble() const {
+    switch (type()) {
+    case ValueType::Integer:
+        return double(Int());
+    case ValueType::Real:
+        return Real();
+    case ValueType::Text:
+        return ParseReal(Text());
+    default:
+        return std::nullopt;
+    }
+}
+
+double Value::AsDouble() const { return ToDouble().value_or(0.0); }
+
+std::string Value::AsText() const {
+    switch (type()) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Integer:
+        return std::to_string(Int());
+    case ValueType::Real: {
+        char buf[64];
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, Real());
+        return ec == std::errc() ? std::string(buf, p) : std::string();
+    }
+    case ValueType::Text:
+        return Text();
+    case ValueType::Blob:
+        return Bytes();
+    }
+    return {};
+}
+
+std::string Value::AsBytes() const { return AsText(); }
+
+bool operator==(const Value &a, const Value &b) {
+    if (a.IsNumber() && b.IsNumber()) {
+        if (a.type() == ValueType::Integer && b.type() == ValueType::Integer)
+            return a.Int() == b.Int();
+        return a.AsDouble() == b.AsDouble();
+    }
+    return a.data_ == b.data_;
+}
+
+int CompareValues(const Value &a, const Value &b) {
+    auto rank = [](const Value &v) {
+        switch (v.type()) {
+        case ValueType::Null:
+            return 0;
+        case ValueType::Integer:
+        case ValueType::Real:
+            return 1;
+        case ValueType::Text:
+            return 2;
+        case ValueType::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 1:
+        if (a.type() == ValueType::Integer && b.type() == ValueType::Integer)
+            return a.Int() < b.Int() ? -1 : (a.Int() > b.Int() ? 1 : 0);
+        return a.AsDouble() < b.AsDouble() ? -1 : (a.AsDouble() > b.AsDouble() ? 1 : 0);
+    case 2:
+        return CompareNoCase(a.Text(), b.Text());
+    case 3: {
+        int c = a.Bytes().compare(b.Bytes());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,284 @@
+#include "exports.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+namespace exports {
+
+namespace {
+
+constexpr int kMaxXlsxString = 32767;
+
+void SetError(QString *error, const QString &text) {
+    if (error)
+        *error = text;
+}
+
+bool IsNumber(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        SetError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    file.write(bytes);
+    if (!file.commit()) {
+        SetError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QString SheetName(const QString &name) {
+    QString out;
+    for (QChar c : name)
+        out += QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20 ? QLatin1Char('_') : c;
+    out = out.left(31);
+    if (out.startsWith(QLatin1Char('\'')))
+        out[0] = QLatin1Char('_');
+    if (out.endsWith(QLatin1Char('\'')))
+        out[out.size() - 1] = QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("Sheet1") : out;
+}
+
+QByteArray XlsxText(const QVariant &value) { return CellText(value).left(kMaxXlsxString).toUtf8(); }
+
+} // namespace
+
+QString Extension(Format format) {
+    switch (format) {
+    case Format::Xlsx:
+        return QStringLiteral("xlsx");
+    case Format::Text:
+        return QStringLiteral("txt");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    }
+    return {};
+}
+
+QString CellText(const QVariant &value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    default:
+        return value.toString();
+    }
+}
+
+QString CsvField(const QString &text, QChar separator) {
+    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
+                       text.contains(QLatin1Char('\r'));
+    if (!quote)
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QByteArray FormatCsv(const Table &table, const Progress &progress) {
+    QString out;
+    auto line = [&out](const QStringList &fields) {
+        QStringList quoted;
+        for (const QString &f : fields)
+            quoted << CsvField(f);
+        out += quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    };
+    line(table.header);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        QStringList fields;
+        for (const QVariant &v : table.rows[r])
+            fields << CellText(v);
+        line(fields);
+        if (progress)
+            progress(r + 1, int(table.rows.size()));
+    }
+    return out.toUtf8();
+}
+
+QByteArray FormatText(const Table &table, const Progress &progress) {
+    QString out;
+    auto line = [&out](const QStringList &fields) {
+        QStringList flat;
+        for (QString f : fields) {
+            f.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            f.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+            for (QChar &c : f)
+                if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                    c = QLatin1Char(' ');
+            flat << f;
+        }
+        out += flat.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    };
+    line(table.header);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        QStringList fields;
+        for (const QVariant &v : table.rows[r])
+            fields << CellText(v);
+        line(fields);
+        if (progress)
+            progress(r + 1, int(table.rows.size()));
+    }
+    return out.toUtf8();
+}
+
+bool WriteCsv(const Table &table, const QString &path, QString *error, const Progress &progress) {
+    return SaveBytes(path, FormatCsv(table, progress), error);
+}
+
+bool WriteText(const Table &table, const QString &path, QString *error, const Progress &progress) {
+    return SaveBytes(path, FormatText(table, progress), error);
+}
+
+bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
+               const Progress &progress) {
+    const QFileInfo target(path);
+    // The workbook goes to a temporary name first and replaces the target only when complete.
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    if (!temp.open()) {
+        SetError(error, QStringLiteral("%1: %2").arg(target.absolutePath(), temp.errorString()));
+        return false;
+    }
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    temp.close();
+
+    lxw_workbook *book = workbook_new(tempName.constData());
+    if (!book) {
+        SetError(error, QStringLiteral("%1: cannot create the workbook").arg(path));
+        return false;
+    }
+    const QByteArray sheetTitle = SheetName(sheetName).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_error failure = LXW_NO_ERROR;
+    auto check = [&failure](lxw_error e) {
+        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = e;
+    };
+    if (!sheet)
+        failure = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    for (int c = 0; sheet && c < table.header.size(); ++c)
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c), XlsxText(table.header[c]).constData(), bold));
+    for (int r = 0; sheet && r < table.rows.size() && failure == LXW_NO_ERROR; ++r) {
+        const QVariantList &row = table.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            if (v.isNull() || !v.isValid())
+                continue;
+            if (IsNumber(v))
+                check(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr));
+            else
+                check(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), XlsxText(v).constData(), nullptr));
+        }
+        if (progress)
+            progress(r + 1, int(table.rows.size()));
+    }
+    check(workbook_close(book));
+    if (failure != LXW_NO_ERROR) {
+        QFile::remove(temp.fileName());
+        SetError(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(failure))));
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temp.fileName(), path)) {
+        QFile::remove(temp.fileName());
+        SetError(error, QStringLiteral("%1: cannot replace the file").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool IsPlainFileName(const QString &name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return false;
+    for (QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+QString CleanFileName(const QString &name) {
+    QString out = name;
+    for (QChar &c : out)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    if (out.isEmpty() || out == QStringLiteral(".") || out == QStringLiteral(".."))
+        out = QStringLiteral("_");
+    return out;
+}
+
+Result ExportTable(const Table &table, Format format, const QString &folder, const QString &name,
+                   const Progress &progress) {
+    Result result;
+    result.path = QDir(folder).filePath(name + QLatin1Char('.') + Extension(format));
+    if (!IsPlainFileName(name)) {
+        result.error = QStringLiteral("Not a plain file name: \"%1\"").arg(name);
+        return result;
+    }
+    if (!QDir().mkpath(folder)) {
+        result.error = QStringLiteral("%1: cannot create the folder").arg(folder);
+        return result;
+    }
+    switch (format) {
+    case Format::Xlsx:
+        result.ok = WriteXlsx(table, result.path, name, &result.error, progress);
+        break;
+    case Format::Text:
+        result.ok = WriteText(table, result.path, &result.error, progress);
+        break;
+    case Format::Csv:
+        result.ok = WriteCsv(table, result.path, &result.error, progress);
+        break;
+    }
+    return result;
+}
+
+bool SpreadsheetProgramInstalled(const QString &xdgMime) {
+    QProcess process;
+    process.setProgram(xdgMime);
+    process.setArguments({QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(kSpreadsheetMime)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(5000))
+        return false;
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    return !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace exports

@@ -1,0 +1,66 @@
+// Exports of a table (the visible columns and rows of a grid) to files: a spreadsheet (.xlsx), plain
+// text (.txt) and CSV (.csv).
+//
+// Every format starts with a header row of the column captions. Text and CSV are UTF-8 without a byte
+// order mark. CSV separates fields by ';' and quotes a field that holds ';', a quote or a line break,
+// doubling its quotes; its lines end in CR LF. Text separates fields by TAB, one line (LF) per row; tabs
+// and line breaks inside a cell become blanks. The spreadsheet writes numbers as numbers and all else
+// as text (at most 32,767 characters a cell, the format's limit), with a bold header row.
+// Files are written through a temporary file in the same folder, so a failed export leaves no half file
+// and an older file of the same name stays whole.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace exports {
+
+struct Table {
+    QStringList header;
+    QList<QVariantList> rows;
+};
+
+enum class Format { Xlsx, Text, Csv };
+
+// Called after each row written: rows done so far and the total.
+using Progress = std::function<void(int done, int total)>;
+
+struct Result {
+    bool ok = false;
+    QString path;  // the file written (or that would have been)
+    QString error; // why it failed
+};
+
+QString Extension(Format format); // "xlsx", "txt", "csv"
+// A cell's text: empty for null, ISO "yyyy-MM-dd HH:mm:ss" for a date and time, shortest exact form of
+// a number with '.' as decimal point, the text of anything else.
+QString CellText(const QVariant &value);
+QString CsvField(const QString &text, QChar separator = QLatin1Char(';'));
+QByteArray FormatCsv(const Table &table, const Progress &progress = {});
+QByteArray FormatText(const Table &table, const Progress &progress = {});
+
+bool WriteCsv(const Table &table, const QString &path, QString *error, const Progress &progress = {});
+bool WriteText(const Table &table, const QString &path, QString *error, const Progress &progress = {});
+bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
+               const Progress &progress = {});
+
+// A file name without any folder part: not empty, not "." or "..", no '/', '\\' or control characters.
+bool IsPlainFileName(const QString &name);
+// The name with every '/', '\\' and control character replaced by '_' (and "." / ".." / "" by "_").
+QString CleanFileName(const QString &name);
+
+// Writes folder + "/" + name + "." + extension, creating the folder when missing. A name that is not a
+// plain file name is refused (nothing written).
+Result ExportTable(const Table &table, Format format, const QString &folder, const QString &name,
+                   const Progress &progress = {});
+
+// True when the desktop names a default application for the .xlsx type ("xdg-mime query default
+// <type>", run without a shell); false when the tool is missing, fails or names none.
+bool SpreadsheetProgramInstalled(const QString &xdgMime = QStringLiteral("xdg-mime"));
+inline constexpr const char *kSpreadsheetMime = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+} // namespace exports

@@ -1,0 +1,185 @@
+#include "dbtestutil.h"
+#include "statement.h"
+#include "transaction.h"
+
+#include <fstream>
+
+using db::ErrorCode;
+using dbtest::kPassword;
+
+namespace {
+
+void WriteFile(const std::string &path, const std::string &content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadCount(db::Connection &conn, const std::string &table) {
+    db::Statement st(conn, "SELECT count(*) FROM " + db::QuoteIdentifier(table));
+    return st.Next() ? st.Column(0).AsText() : "error: " + st.status().message();
+}
+
+} // namespace
+
+TEST(ConnectionOpen, CreateThenReopenWithTheSamePassword) {
+    dbtest::TempDir dir;
+    const std::string path = dir.File("a.db");
+    {
+        db::Connection conn;
+        ASSERT_TRUE(conn.Create(path, kPassword).ok());
+        ASSERT_TRUE(conn.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT); INSERT INTO T VALUES (1, 'x')").ok());
+        EXPECT_EQ(conn.Path(), path);
+    }
+    db::Connection conn;
+    db::Status s = conn.Open(path, kPassword);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_TRUE(conn.IsOpen());
+    EXPECT_EQ(ReadCount(conn, "T"), "1");
+    conn.Close();
+    EXPECT_FALSE(conn.IsOpen());
+}
+
+TEST(ConnectionOpen, FailuresAreToldApartAndNeverCreateAFile) {
+    dbtest::TempDir dir;
+    const std::string good = dir.File("good.db");
+    {
+        db::Connection conn;
+        ASSERT_TRUE(conn.Create(good, kPassword).ok());
+        ASSERT_TRUE(conn.Exec("CREATE TABLE T (A)").ok());
+    }
+    WriteFile(dir.File("text.mdb"), "This is a text file, not a database.\n");
+    WriteFile(dir.File("empty.mdb"), "");
+    {
+        sqlite3 *plain = nullptr; // an unencrypted SQLite file
+        ASSERT_EQ(sqlite3_open(dir.File("plain.db").c_str(), &plain), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(plain, "CREATE TABLE T (A)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(plain);
+    }
+    std::filesystem::create_directory(dir.File("folder.mdb"));
+
+    struct Case {
+        std::string file, password;
+        ErrorCode code;
+    } cases[] = {
+        {"missing.mdb", kPassword, ErrorCode::FileNotFound},
+        {"nofolder/missing.mdb", kPassword, ErrorCode::FileNotFound},
+        {"text.mdb", kPassword, ErrorCode::NotADatabase},
+        {"empty.mdb", kPassword, ErrorCode::NotADatabase},
+        {"plain.db", kPassword, ErrorCode::NotADatabase},
+        {"folder.mdb", kPassword, ErrorCode::NotADatabase},
+        {"good.db", "wrong password", ErrorCode::WrongPassword},
+        {"good.db", "", ErrorCode::WrongPassword},
+    };
+    for (const Case &c : cases) {
+        db::Connection conn;
+        db::Status s = conn.Open(dir.File(c.file), c.password);
+        EXPECT_EQ(s.code(), c.code) << c.file << ": " << s.message();
+        EXPECT_FALSE(conn.IsOpen()) << c.file;
+        if (!c.password.empty()) {
+            EXPECT_EQ(s.message().find(c.password), std::string::npos) << "password in the message";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.mdb")));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("empty.mdb")), 0u);
+}
+
+TEST(ConnectionOpen, CreateRefusesAnExistingFileAndKeepsIt) {
+    dbtest::TempDir dir;
+    const std::string path = dir.File("taken.mdb");
+    WriteFile(path, "precious");
+    db::Connection conn;
+    EXPECT_EQ(conn.Create(path, kPassword).code(), ErrorCode::AlreadyExists);
+    EXPECT_EQ(conn.Create(dir.File("no/such/folder.db"), kPassword).code(), ErrorCode::FileNotFound);
+    std::ifstream in(path);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "precious");
+}
+
+class StatementTest : public dbtest::DbTest {};
+
+TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
+    Run("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, \"1C_CODE\" TEXT, DATA BLOB)");
+    const std::string tricky = "O'Brien\"; DROP TABLE T; --";
+    const std::string bytes("\x00\x98\xFF", 3);
+    db::Status s = conn.Exec("INSERT INTO T (NAME, \"1C_CODE\", DATA) VALUES (:name, :1c_code, :data)",
+                             {{"name", tricky}, {":1C_CODE", "A-1"}, {"data", db::Value::Blob(bytes)}});
+    ASSERT_TRUE(s.ok()) << s.message();
+
+    db::Statement st(conn, "SELECT ID, NAME, " + db::QuoteIdentifier("1C_CODE") + ", DATA FROM T WHERE NAME = :n");
+    ASSERT_TRUE(st.Bind("N", tricky).ok()); // names match without regard to case
+    ASSERT_TRUE(st.Next()) << st.status().message();
+    EXPECT_EQ(st.Column("name").AsText(), tricky);
+    EXPECT_EQ(st.Column("1c_code").AsText(), "A-1");
+    EXPECT_EQ(st.Column("DATA").type(), db::ValueType::Blob);
+    EXPECT_EQ(st.Column("DATA").Bytes(), bytes);
+    EXPECT_EQ(st.Column(0).Int(), 1);
+    EXPECT_FALSE(st.Next());
+    EXPECT_TRUE(st.status().ok());
+    EXPECT_EQ(ReadCount(conn, "T"), "1");
+
+    // Reset keeps the bindings; the same statement runs again.
+    ASSERT_TRUE(st.Reset().ok());
+    EXPECT_TRUE(st.Next());
+}
+
+TEST_F(StatementTest, MistakesAreErrorsNotSilentNulls) {
+    Run("CREATE TABLE T (A INTEGER, B TEXT)");
+    db::Statement st(conn, "SELECT A FROM T WHERE A = :a AND B = :b");
+    ASSERT_TRUE(st.status().ok());
+    EXPECT_EQ(st.Bind("nope", 1).code(), ErrorCode::NoSuchParameter);
+    ASSERT_TRUE(st.Reset().ok());
+    ASSERT_TRUE(st.Bind("a", 1).ok());
+    EXPECT_EQ(st.Step(), db::Statement::StepResult::Error); // :b has no value
+    EXPECT_EQ(st.status().code(), ErrorCode::NoSuchParameter);
+
+    db::Statement bad(conn, "SELEC nonsense");
+    EXPECT_EQ(bad.status().code(), ErrorCode::Sql);
+    EXPECT_FALSE(bad.Next());
+    db::Statement two(conn, "SELECT 1; SELECT 2");
+    EXPECT_EQ(two.status().code(), ErrorCode::Sql);
+
+    db::Statement cols(conn, "SELECT 1 AS X");
+    ASSERT_TRUE(cols.Next());
+    EXPECT_TRUE(cols.Column("Y").IsNull());
+    EXPECT_EQ(cols.status().code(), ErrorCode::NoSuchField);
+
+    Run("CREATE TABLE U (K INTEGER PRIMARY KEY, N TEXT NOT NULL UNIQUE)");
+    ASSERT_TRUE(conn.Exec("INSERT INTO U (N) VALUES (:n)", {{"n", "a"}}).ok());
+    EXPECT_EQ(conn.Exec("INSERT INTO U (N) VALUES (:n)", {{"n", "a"}}).code(), ErrorCode::Constraint);
+}
+
+TEST(QuoteIdentifier, AlwaysQuotesAndDoublesQuotes) {
+    EXPECT_EQ(db::QuoteIdentifier("1C_CODE"), "\"1C_CODE\"");
+    EXPECT_EQ(db::QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+}
+
+class TransactionTest : public dbtest::DbTest {};
+
+TEST_F(TransactionTest, RollsBackUnlessCommittedAndNests) {
+    Run("CREATE TABLE T (A INTEGER)");
+    {
+        db::Transaction t(conn);
+        ASSERT_TRUE(t.status().ok());
+        Run("INSERT INTO T VALUES (1)");
+        Run("INSERT INTO T VALUES (2)");
+    } // destroyed uncommitted
+    EXPECT_EQ(ReadCount(conn, "T"), "0");
+    EXPECT_FALSE(conn.InTransaction());
+    {
+        db::Transaction outer(conn);
+        Run("INSERT INTO T VALUES (1)");
+        {
+            db::Transaction inner(conn);
+            Run("INSERT INTO T VALUES (2)");
+        } // inner rolled back alone
+        {
+            db::Transaction inner(conn);
+            Run("INSERT INTO T VALUES (3)");
+            ASSERT_TRUE(inner.Commit().ok());
+        }
+        ASSERT_TRUE(outer.Commit().ok());
+    }
+    db::Statement st(conn, "SELECT group_concat(A) FROM (SELECT A FROM T ORDER BY A)");
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ(st.Column(0).AsText(), "1,3");
+}
