@@ -1,0 +1,186 @@
+#include "scalefiles/logo.h"
+
+#include "hex.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace scalefiles {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+void Put(std::string &s, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+        s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A bitmap file for the tests, built field by field.
+struct BmpSpec {
+    int32_t width = 128;
+    int32_t height = 64;      // negative: top-down
+    uint16_t bits = 1;
+    uint32_t compression = 0;
+    uint32_t infoSize = 40;
+    uint32_t coloursUsed = 0;
+    uint32_t gap = 0;         // bytes between the palette and the dots
+    std::string palette = Hex("00 00 00 00 FF FF FF 00"); // black, white
+    // Dot (x, y) with y = 0 the top row: true when it uses palette index 1.
+    std::function<bool(int, int)> index1 = [](int, int) { return false; };
+};
+
+std::string MakeBmp(const BmpSpec &spec) {
+    int absHeight = spec.height < 0 ? -spec.height : spec.height;
+    size_t stride = ((size_t(spec.width) * spec.bits + 31) / 32) * 4;
+    size_t offset = 14 + spec.infoSize + spec.palette.size() + spec.gap;
+    std::string s(offset + stride * size_t(absHeight), '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    Put(s, 2, uint32_t(s.size()), 4);
+    Put(s, 10, uint32_t(offset), 4);
+    Put(s, 14, spec.infoSize, 4);
+    Put(s, 18, uint32_t(spec.width), 4);
+    Put(s, 22, uint32_t(spec.height), 4);
+    Put(s, 26, 1, 2);
+    Put(s, 28, spec.bits, 2);
+    Put(s, 30, spec.compression, 4);
+    Put(s, 46, spec.coloursUsed, 4);
+    s.replace(14 + spec.infoSize, spec.palette.size(), spec.palette);
+    if (spec.bits == 1) {
+        for (int y = 0; y < absHeight; ++y) {
+            size_t fileRow = spec.height < 0 ? size_t(y) : size_t(absHeight - 1 - y);
+            for (int x = 0; x < spec.width; ++x) {
+                if (spec.index1(x, y))
+                    s[offset + fileRow * stride + size_t(x / 8)] |= char(0x80 >> (x % 8));
+            }
+        }
+    }
+    return s;
+}
+
+// The picture used below: white everywhere but the top-left dot and the bottom row's last 8 dots.
+bool IsBlack(int x, int y) { return (x == 0 && y == 0) || (y == 63 && x >= 120); }
+
+// Its logo bytes by the layout: the bottom row first, white = 1.
+std::string ExpectedDots() {
+    std::string dots(1024, '\xFF');
+    dots[15] = '\x00';         // bottom row (first in the record), last byte: 8 black dots
+    dots[63 * 16] = '\x7F';    // top row (last), leftmost dot black
+    return dots;
+}
+
+TEST(LogoDotsFromBmp, AnyRowOrderAndPaletteOrderGiveTheSameBytes) {
+    struct Case {
+        const char *name;
+        BmpSpec spec;
+    };
+    BmpSpec blackWhite;
+    blackWhite.index1 = [](int x, int y) { return !IsBlack(x, y); };
+    BmpSpec whiteBlack = blackWhite;
+    whiteBlack.palette = Hex("FF FF FF 00 00 00 00 00");
+    whiteBlack.index1 = [](int x, int y) { return IsBlack(x, y); };
+    BmpSpec topDown = blackWhite;
+    topDown.height = -64;
+    BmpSpec gap = whiteBlack;
+    gap.gap = 10;
+    BmpSpec v5 = blackWhite;
+    v5.infoSize = 124;
+    v5.coloursUsed = 2;
+    BmpSpec tinted = whiteBlack; // a light and a dark colour rather than pure white and black
+    tinted.palette = Hex("E0 F0 F0 00 20 10 40 00");
+    const Case cases[] = {{"black, white", blackWhite}, {"white, black", whiteBlack}, {"top-down", topDown},
+                          {"gap before the dots", gap}, {"long header", v5}, {"light and dark", tinted}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dots = LogoDotsFromBmp(MakeBmp(c.spec));
+        ASSERT_TRUE(dots) << dots.error().message;
+        EXPECT_EQ(ToHex(*dots), ToHex(ExpectedDots()));
+    }
+}
+
+TEST(LogoDotsFromBmp, PaletteWithColourOneBlackComplementsTheFileBytes) {
+    BmpSpec spec;
+    spec.palette = Hex("FF FF FF 00 00 00 00 00");
+    spec.index1 = [](int x, int y) { return (x + y) % 3 == 0; };
+    std::string bmp = MakeBmp(spec);
+    auto dots = LogoDotsFromBmp(bmp);
+    ASSERT_TRUE(dots);
+    for (size_t i = 0; i < 1024; ++i)
+        ASSERT_EQ(uint8_t((*dots)[i]), uint8_t(~uint8_t(bmp[62 + i]))) << i;
+}
+
+TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        ErrorCode code;
+    };
+    auto with = [](std::function<void(BmpSpec &)> change) {
+        BmpSpec s;
+        change(s);
+        return MakeBmp(s);
+    };
+    std::string truncated = MakeBmp(BmpSpec{});
+    truncated.resize(truncated.size() - 1);
+    std::string notBm = MakeBmp(BmpSpec{});
+    notBm[0] = 'X';
+    const Case cases[] = {
+        {"empty", "", ErrorCode::kNotBmp},
+        {"not BM", notBm, ErrorCode::kNotBmp},
+        {"header only", MakeBmp(BmpSpec{}).substr(0, 30), ErrorCode::kNotBmp},
+        {"dots cut short", truncated, ErrorCode::kNotBmp},
+        {"24 bits", with([](auto &s) { s.bits = 24; s.palette.clear(); }), ErrorCode::kNotMonochrome},
+        {"24 bits and a wrong size: colour first", with([](auto &s) { s.bits = 24; s.width = 100; s.palette.clear(); }),
+         ErrorCode::kNotMonochrome},
+        {"8 bits", with([](auto &s) { s.bits = 8; }), ErrorCode::kNotMonochrome},
+        {"128 x 65", with([](auto &s) { s.height = 65; }), ErrorCode::kWrongLogoSize},
+        {"127 x 64", with([](auto &s) { s.width = 127; }), ErrorCode::kWrongLogoSize},
+        {"64 x 128", with([](auto &s) { s.width = 64; s.height = 128; }), ErrorCode::kWrongLogoSize},
+        {"compressed", with([](auto &s) { s.compression = 1; }), ErrorCode::kUnsupportedBmp},
+        {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp},
+        {"three colours", with([](auto &s) { s.coloursUsed = 3; }), ErrorCode::kNotBmp},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dots = LogoDotsFromBmp(c.bytes);
+        ASSERT_FALSE(dots);
+        EXPECT_EQ(dots.error().code, c.code);
+    }
+    // A dots offset pointing past the end of the file.
+    std::string farOffset = MakeBmp(BmpSpec{});
+    Put(farOffset, 10, 0xFFFFFFF0u, 4);
+    EXPECT_EQ(LogoDotsFromBmp(farOffset).error().code, ErrorCode::kNotBmp);
+}
+
+TEST(LogoBmpFromDots, FixedHeaderThenTheBytesAsTheyStand) {
+    std::string dots;
+    for (int i = 0; i < 1024; ++i)
+        dots += char(i * 13 + 1);
+    auto bmp = LogoBmpFromDots(dots);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->size(), 1086u);
+    EXPECT_EQ(ToHex(bmp->substr(0, 62)), ToHex(Hex("42 4D 3E 04 00 00 00 00 00 00 3E 00 00 00"
+                                                   "28 00 00 00 80 00 00 00 40 00 00 00 01 00 01 00"
+                                                   "00 00 00 00 00 04 00 00"
+                                                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                                                   "00 00 00 00 FF FF FF 00")));
+    EXPECT_EQ(bmp->substr(62), dots);
+    // And it reads back to the same bytes.
+    EXPECT_EQ(*LogoDotsFromBmp(*bmp), dots);
+    EXPECT_EQ(LogoBmpFromDots(std::string(1000, '\0')).error().code, ErrorCode::kFieldRange);
+}
+
+TEST(ImportedLogoPicture, AllZeroBecomesWhiteOtherBytesStay) {
+    auto white = ImportedLogoPicture(std::string(1024, '\0'));
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->substr(62), std::string(1024, '\xFF'));
+    std::string one(1024, '\0');
+    one[500] = 1;
+    EXPECT_EQ(ImportedLogoPicture(one)->substr(62), one);
+    EXPECT_EQ(EmptyLogoDots(), std::string(1024, '\0'));
+}
+
+} // namespace
+} // namespace scalefiles
