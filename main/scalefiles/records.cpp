@@ -249,6 +249,12 @@ Result<Decoded<FormatRecord>> DecodeFormat(std::string_view bytes) {
     return d;
 }
 
+std::optional<size_t> SlotIndexOf(int numScale) {
+    if (numScale < kFirstSlot || numScale > kLastSlot)
+        return std::nullopt;
+    return size_t(numScale - kFirstSlot);
+}
+
 int32_t CertificationMarkParam(int32_t paramByte) {
     return paramByte == 0xFF ? -1 : paramByte == 0xFE ? -2 : paramByte;
 }
@@ -290,6 +296,20 @@ Result<std::string> Encode(const BarcodeRecord &r) {
     for (int p = 1; p <= kBarcodePositions; ++p)
         b.Text(r.positions[size_t(p - 1)], 2, std::to_string(p) + "a/" + std::to_string(p) + "b");
     return b.Finish();
+}
+
+std::pair<std::string, std::string> SplitBarcodePosition(std::string_view position) {
+    auto next = [&position](size_t from) {
+        size_t end = from;
+        if (end < position.size())
+            ++end;
+        while (end < position.size() && (uint8_t(position[end]) & 0xC0) == 0x80)
+            ++end;
+        return end;
+    };
+    size_t first = next(0);
+    size_t second = next(first);
+    return {std::string(position.substr(0, first)), std::string(position.substr(first, second - first))};
 }
 
 Result<Decoded<BarcodeRecord>> DecodeBarcode(std::string_view bytes) {

@@ -147,6 +147,11 @@ TEST(FormatRecord, GoldenBytes) {
     EXPECT_EQ(CertificationMarkParam(d->record.slots[66].param), -1);
     EXPECT_EQ(CertificationMarkParam(0xFE), -2);
     EXPECT_EQ(CertificationMarkParam(3), 3);
+
+    EXPECT_EQ(SlotIndexOf(4), 0u);
+    EXPECT_EQ(SlotIndexOf(70), 66u);
+    EXPECT_FALSE(SlotIndexOf(3));
+    EXPECT_FALSE(SlotIndexOf(71));
 }
 
 TEST(TextRecord, GoldenBytes) {
@@ -181,6 +186,14 @@ TEST(BarcodeRecord, GoldenBytes) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->record, b);
     EXPECT_EQ(d->size, 32u);
+
+    // The reader splits each position into its letter and digit, one character each.
+    auto cyr = DecodeBarcode(*Encode(odd));
+    ASSERT_TRUE(cyr);
+    EXPECT_EQ(cyr->record.positions[2], "Ж1");
+    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[2]), (std::pair<std::string, std::string>{"Ж", "1"}));
+    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[0]), (std::pair<std::string, std::string>{" ", "X"}));
+    EXPECT_EQ(SplitBarcodePosition("P"), (std::pair<std::string, std::string>{"P", ""}));
 }
 
 TEST(LogoRecord, GoldenBytes) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace scalefiles {
 
@@ -121,6 +122,10 @@ struct FormatRecord {
     bool operator==(const FormatRecord &) const = default;
 };
 
+// The index into FormatRecord::slots of a field's NUM_SCALE; none outside 4..70 (such elements are not
+// sent).
+std::optional<size_t> SlotIndexOf(int numScale);
+
 Result<std::string> Encode(const FormatRecord &record);
 // Slot bytes are read as unsigned 0..255; see CertificationMarkParam.
 Result<Decoded<FormatRecord>> DecodeFormat(std::string_view bytes);
@@ -160,6 +165,9 @@ struct BarcodeRecord {
 };
 
 Result<std::string> Encode(const BarcodeRecord &record);
+// A position read back split into its class letter (column pa) and digit (column pb), one UTF-8
+// character each (empty when the position has fewer characters).
+std::pair<std::string, std::string> SplitBarcodePosition(std::string_view position);
 Result<Decoded<BarcodeRecord>> DecodeBarcode(std::string_view bytes);
 
 // --- logo.dat: always four 1030-byte records, logos 1 to 4 --------------------------------------

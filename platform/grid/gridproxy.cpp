@@ -1,0 +1,169 @@
+#include "gridproxy.h"
+
+namespace grid {
+
+GridProxy::GridProxy(QObject *parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(true); }
+
+void GridProxy::Refilter() {
+    invalidateFilter();
+    emit FilterChanged();
+}
+
+void GridProxy::AddCondition(const Condition &condition) {
+    conditions_.append(condition);
+    Refilter();
+}
+
+void GridProxy::SetCondition(const Condition &condition) {
+    conditions_.removeIf([&](const Condition &c) { return c.column == condition.column; });
+    conditions_.append(condition);
+    Refilter();
+}
+
+void GridProxy::RemoveConditions(int column) {
+    if (conditions_.removeIf([&](const Condition &c) { return c.column == column; }) > 0)
+        Refilter();
+}
+
+void GridProxy::ClearConditions() {
+    if (conditions_.isEmpty())
+        return;
+    conditions_.clear();
+    Refilter();
+}
+
+std::optional<Condition> GridProxy::ConditionOf(int column) const {
+    for (const Condition &c : conditions_)
+        if (c.column == column)
+            return c;
+    return std::nullopt;
+}
+
+void GridProxy::SetFilterActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    Refilter();
+}
+
+void GridProxy::SetRowPredicate(RowPredicate predicate) {
+    predicate_ = std::move(predicate);
+    Refilter();
+}
+
+void GridProxy::SetOperatorText(Op op, const QString &text) {
+    opTexts_[int(op)] = text;
+    emit FilterChanged();
+}
+
+void GridProxy::SetJoinText(const QString &text) {
+    join_ = text;
+    emit FilterChanged();
+}
+
+QString GridProxy::FilterText() const {
+    QStringList parts;
+    for (const Condition &c : conditions_) {
+        const QString op = opTexts_.contains(int(c.op)) ? opTexts_.value(int(c.op)) : DefaultOpText(c.op);
+        const QString shown = c.displayText.isEmpty() ? c.value.toString() : c.displayText;
+        parts << QStringLiteral("%1 %2 %3").arg(Caption(c.column), op, shown);
+    }
+    return parts.join(join_);
+}
+
+void GridProxy::SetSortKeys(const QList<SortKey> &keys) {
+    QList<SortKey> clean;
+    for (const SortKey &k : keys) {
+        const bool seen = std::any_of(clean.cbegin(), clean.cend(), [&](const SortKey &c) { return c.column == k.column; });
+        if (k.column >= 0 && !seen)
+            clean << k;
+    }
+    keys_ = clean;
+    if (keys_.isEmpty())
+        sort(-1);
+    else {
+        invalidate(); // the keys changed even when the proxy's own sort column did not
+        sort(0, Qt::AscendingOrder);
+    }
+    emit SortChanged();
+}
+
+void GridProxy::setSourceModel(QAbstractItemModel *source) {
+    if (sourceModel())
+        disconnect(sourceModel(), &QAbstractItemModel::dataChanged, this, nullptr);
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // The base class re-sorts only for its own sort column; a change in any sort key column counts.
+    connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        for (const SortKey &k : keys_) {
+            if (k.column >= from.column() && k.column <= to.column()) {
+                invalidate();
+                return;
+            }
+        }
+    });
+}
+
+void GridProxy::SetCaption(int column, const QString &caption) {
+    captions_[column] = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString GridProxy::Caption(int column) const {
+    if (captions_.contains(column))
+        return captions_.value(column);
+    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+void GridProxy::SetFormatter(int column, Formatter formatter) {
+    formatters_[column] = std::move(formatter);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
+void GridProxy::SetFont(int column, const QFont &font) { fonts_[column] = font; }
+
+void GridProxy::SetValueRole(int role) {
+    valueRole_ = role;
+    invalidate();
+}
+
+QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && captions_.contains(section))
+        return captions_.value(section);
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+QVariant GridProxy::data(const QModelIndex &index, int role) const {
+    if (role == Qt::DisplayRole && formatters_.contains(index.column()))
+        return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));
+    if (role == Qt::FontRole && fonts_.contains(index.column()))
+        return fonts_.value(index.column());
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
+    const QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return true;
+    if (active_) {
+        for (const Condition &c : conditions_)
+            if (!Matches(c, source->index(sourceRow, c.column, sourceParent).data(valueRole_)))
+                return false;
+    }
+    return !predicate_ || predicate_(*source, sourceRow);
+}
+
+bool GridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+    const QAbstractItemModel *source = sourceModel();
+    for (const SortKey &k : keys_) {
+        const int c = CompareValues(source->index(left.row(), k.column, left.parent()).data(valueRole_),
+                                    source->index(right.row(), k.column, right.parent()).data(valueRole_));
+        if (c != 0)
+            return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return left.row() < right.row();
+}
+
+} // namespace grid

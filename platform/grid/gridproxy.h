@@ -1,0 +1,88 @@
+// The proxy between a grid and its source model: filter conditions, a caller's own filter predicate,
+// multi-column sort, caption overrides, per-column text formatting and fonts. It never reorders or hides
+// columns, so a proxy column is the source column of the same number.
+#pragma once
+
+#include "condition.h"
+
+#include <QFont>
+#include <QHash>
+#include <QSortFilterProxyModel>
+
+#include <functional>
+#include <optional>
+
+namespace grid {
+
+struct SortKey {
+    int column = -1; // source column
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool operator==(const SortKey &) const = default;
+};
+
+// A caller's own filter: true keeps the source row.
+using RowPredicate = std::function<bool(const QAbstractItemModel &source, int sourceRow)>;
+// Text shown for a cell value of a column (e.g. a price with its decimals).
+using Formatter = std::function<QString(const QVariant &value)>;
+
+class GridProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit GridProxy(QObject *parent = nullptr);
+
+    // Conditions: all of them must hold while the filter is active.
+    void AddCondition(const Condition &condition);
+    // Replaces the conditions of the condition's column by this one.
+    void SetCondition(const Condition &condition);
+    void RemoveConditions(int column);
+    void ClearConditions();
+    const QList<Condition> &Conditions() const { return conditions_; }
+    std::optional<Condition> ConditionOf(int column) const;
+    void SetFilterActive(bool active);
+    bool FilterActive() const { return active_; }
+    void SetRowPredicate(RowPredicate predicate);
+    // "Caption op display text" for every condition, joined by the join text (default " и ").
+    QString FilterText() const;
+    void SetOperatorText(Op op, const QString &text);
+    void SetJoinText(const QString &text);
+
+    // Multi-column sort; an empty list shows the source order.
+    void SetSortKeys(const QList<SortKey> &keys);
+    const QList<SortKey> &SortKeys() const { return keys_; }
+
+    void SetCaption(int column, const QString &caption);
+    QString Caption(int column) const;
+    void SetFormatter(int column, Formatter formatter);
+    void SetFont(int column, const QFont &font);
+    // The role whose values are filtered and sorted (default Qt::DisplayRole).
+    void SetValueRole(int role);
+    int ValueRole() const { return valueRole_; }
+
+    void setSourceModel(QAbstractItemModel *source) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+signals:
+    void FilterChanged();
+    void SortChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    void Refilter();
+
+    QList<Condition> conditions_;
+    bool active_ = true;
+    RowPredicate predicate_;
+    QList<SortKey> keys_;
+    QHash<int, QString> captions_;
+    QHash<int, Formatter> formatters_;
+    QHash<int, QFont> fonts_;
+    QHash<int, QString> opTexts_;
+    QString join_ = QStringLiteral(" и ");
+    int valueRole_ = Qt::DisplayRole;
+};
+
+} // namespace grid

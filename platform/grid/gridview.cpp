@@ -1,0 +1,389 @@
+#include "gridview.h"
+
+#include "filterbar.h"
+#include "footerbar.h"
+#include "sortheader.h"
+
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace grid {
+
+GridView::GridView(QWidget *parent)
+    : QWidget(parent), proxy_(new GridProxy(this)), header_(new SortHeader), table_(new QTableView(this)),
+      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), filterBar_(new FilterBar(this)) {
+    table_->setHorizontalHeader(header_);
+    table_->setModel(proxy_);
+    table_->setItemDelegate(delegate_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    header_->setSectionsMovable(false);
+
+    footer_ = new FooterBar(header_, 0, this);
+    footer_->SetTextSource([this](int column) { return FooterText(column); });
+    footer_->SetLeftOffset([this] {
+        return table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(table_, 1);
+    layout->addWidget(footer_);
+    layout->addWidget(filterBar_);
+    filterBar_->hide();
+
+    connect(header_, &QHeaderView::sectionClicked, this,
+            [this](int column) { ClickHeader(column, QGuiApplication::keyboardModifiers()); });
+    connect(header_, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = CreateColumnChooser(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(header_->mapToGlobal(pos));
+    });
+    connect(proxy_, &GridProxy::FilterChanged, this, [this] {
+        UpdateFilterBar();
+        emit FilterChanged();
+    });
+    connect(proxy_, &GridProxy::SortChanged, this, [this] {
+        header_->SetKeys(proxy_->SortKeys());
+        emit SortChanged();
+    });
+    connect(filterBar_, &FilterBar::ActiveToggled, this, [this](bool on) { proxy_->SetFilterActive(on); });
+    connect(filterBar_, &FilterBar::ClearRequested, this, [this] { proxy_->ClearConditions(); });
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { UpdateFooter(); });
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, [this] { UpdateFooter(); });
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { UpdateFooter(); });
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateFooter(); });
+    connect(proxy_, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooter(); });
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumns(); });
+    connect(proxy_, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumns(); });
+    connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Refresh);
+    connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Refresh);
+    connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Refresh);
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &FooterBar::Refresh);
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit CellDoubleClicked(proxy_->mapToSource(index).row(), index.column());
+    });
+}
+
+GridView::~GridView() {
+    // Child widgets outlive this object's members while they are destroyed; cut their ties first.
+    footer_->SetTextSource({});
+    footer_->SetLeftOffset({});
+    disconnect(header_, nullptr, footer_, nullptr);
+    disconnect(table_->horizontalScrollBar(), nullptr, footer_, nullptr);
+    proxy_->disconnect(this);
+}
+
+void GridView::SetModel(QAbstractItemModel *source) {
+    proxy_->setSourceModel(source);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                emit CurrentRowChanged(current.isValid() ? proxy_->mapToSource(current).row() : -1);
+            });
+    ApplyColumns();
+}
+
+QAbstractItemModel *GridView::SourceModel() const { return proxy_->sourceModel(); }
+
+void GridView::ApplyColumns() {
+    for (auto it = hidden_.cbegin(); it != hidden_.cend(); ++it)
+        table_->setColumnHidden(it.key(), it.value());
+    for (auto it = widths_.cbegin(); it != widths_.cend(); ++it)
+        if (header_->sectionResizeMode(it.key()) == QHeaderView::Interactive)
+            table_->setColumnWidth(it.key(), it.value());
+    UpdateFooter();
+}
+
+// --- Columns
+
+void GridView::SetColumnCaption(int column, const QString &caption) { proxy_->SetCaption(column, caption); }
+QString GridView::ColumnCaption(int column) const { return proxy_->Caption(column); }
+
+void GridView::SetColumnField(int column, const QString &field) { fields_[column] = field; }
+
+QString GridView::ColumnField(int column) const {
+    if (fields_.contains(column))
+        return fields_.value(column);
+    return SourceModel() ? SourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+int GridView::ColumnByField(const QString &field) const {
+    const int count = proxy_->columnCount();
+    for (int c = 0; c < count; ++c)
+        if (ColumnField(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void GridView::SetColumnVisible(int column, bool visible) {
+    const bool was = IsColumnVisible(column);
+    hidden_[column] = !visible;
+    table_->setColumnHidden(column, !visible);
+    footer_->Refresh();
+    if (was != visible)
+        emit ColumnVisibilityChanged(column, visible);
+}
+
+bool GridView::IsColumnVisible(int column) const { return !hidden_.value(column, false); }
+
+void GridView::SetColumnCustomizable(int column, bool customizable) { customizable_[column] = customizable; }
+bool GridView::IsColumnCustomizable(int column) const { return customizable_.value(column, true); }
+
+QList<int> GridView::CustomizableColumns() const {
+    QList<int> out;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int column = header_->logicalIndex(visual);
+        if (IsColumnCustomizable(column))
+            out << column;
+    }
+    return out;
+}
+
+QList<int> GridView::VisibleColumns() const {
+    QList<int> out;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int column = header_->logicalIndex(visual);
+        if (IsColumnVisible(column))
+            out << column;
+    }
+    return out;
+}
+
+void GridView::SetColumnWidth(int column, int width) {
+    widths_[column] = width;
+    table_->setColumnWidth(column, width);
+}
+
+void GridView::SetColumnPainter(int column, CellPainter painter) {
+    delegate_->SetPainter(column, std::move(painter));
+    table_->viewport()->update();
+}
+
+void GridView::SetColumnFont(int column, const QFont &font) { proxy_->SetFont(column, font); }
+void GridView::SetColumnFormatter(int column, Formatter formatter) { proxy_->SetFormatter(column, std::move(formatter)); }
+
+void GridView::SetCellStyler(CellStyler styler) {
+    delegate_->SetStyler(std::move(styler));
+    table_->viewport()->update();
+}
+
+void GridView::SetAutoWidth(bool on) {
+    header_->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!on)
+        ApplyColumns();
+}
+
+QMenu *GridView::CreateColumnChooser(QWidget *parent) {
+    auto *menu = new QMenu(parent);
+    for (int column : CustomizableColumns()) {
+        QAction *action = menu->addAction(ColumnCaption(column));
+        action->setCheckable(true);
+        action->setChecked(IsColumnVisible(column));
+        action->setData(column);
+        connect(action, &QAction::toggled, this, [this, column](bool on) { SetColumnVisible(column, on); });
+    }
+    return menu;
+}
+
+// --- Filter
+
+void GridView::SetCondition(const Condition &condition) { proxy_->SetCondition(condition); }
+void GridView::AddCondition(const Condition &condition) { proxy_->AddCondition(condition); }
+void GridView::RemoveConditions(int column) { proxy_->RemoveConditions(column); }
+void GridView::ClearConditions() { proxy_->ClearConditions(); }
+
+void GridView::SetFilterBarMode(FilterBarMode mode) {
+    filterBarMode_ = mode;
+    UpdateFilterBar();
+}
+
+QString GridView::FilterBarText() const { return filterBar_->isHidden() ? QString() : filterBar_->Text(); }
+
+void GridView::UpdateFilterBar() {
+    const bool show = filterBarMode_ == FilterBarMode::Auto && !proxy_->Conditions().isEmpty();
+    filterBar_->Show(proxy_->FilterText(), proxy_->FilterActive());
+    filterBar_->setHidden(!show);
+    UpdateFooter();
+}
+
+// --- Sort
+
+void GridView::ClickHeader(int column, Qt::KeyboardModifiers modifiers) {
+    if (!sortingEnabled_ || column < 0)
+        return;
+    QList<SortKey> keys = proxy_->SortKeys();
+    auto found = std::find_if(keys.begin(), keys.end(), [column](const SortKey &k) { return k.column == column; });
+    auto reversed = [](Qt::SortOrder o) { return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder; };
+    if (modifiers & Qt::ControlModifier) {
+        if (found != keys.end())
+            keys.erase(found);
+    } else if (modifiers & Qt::ShiftModifier) {
+        if (found != keys.end())
+            found->order = reversed(found->order);
+        else
+            keys.append(SortKey{column, Qt::AscendingOrder});
+    } else {
+        const Qt::SortOrder order =
+            (keys.size() == 1 && found != keys.end()) ? reversed(found->order) : Qt::AscendingOrder;
+        keys = {SortKey{column, order}};
+    }
+    proxy_->SetSortKeys(keys);
+}
+
+QString GridView::SortText() const {
+    QStringList parts;
+    for (const SortKey &k : proxy_->SortKeys())
+        parts << ColumnField(k.column) + (k.order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    return parts.join(QLatin1Char(','));
+}
+
+// --- Footer
+
+void GridView::SetFooterCount(int column) {
+    footerItems_[column] = FooterItem{Summary::Count, -1};
+    UpdateFooter();
+}
+
+void GridView::SetFooterSum(int column, int decimals) {
+    footerItems_[column] = FooterItem{Summary::Sum, decimals};
+    UpdateFooter();
+}
+
+void GridView::ClearFooter(int column) {
+    footerItems_.remove(column);
+    UpdateFooter();
+}
+
+void GridView::SetFooterVisible(bool visible) {
+    footerVisible_ = visible;
+    footer_->setVisible(visible);
+}
+
+QString GridView::FooterText(int column) const {
+    const FooterItem item = footerItems_.value(column);
+    switch (item.kind) {
+    case Summary::None:
+        return {};
+    case Summary::Count:
+        return QString::number(proxy_->rowCount());
+    case Summary::Sum: {
+        double sum = 0;
+        for (int r = 0; r < proxy_->rowCount(); ++r) {
+            const QVariant v = proxy_->mapToSource(proxy_->index(r, column)).data(proxy_->ValueRole());
+            bool ok = false;
+            double d = v.toDouble(&ok);
+            if (!ok)
+                d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok)
+                sum += d;
+        }
+        return item.decimals < 0 ? QString::number(sum, 'g', 15) : QLocale().toString(sum, 'f', item.decimals);
+    }
+    }
+    return {};
+}
+
+void GridView::UpdateFooter() {
+    footer_->setVisible(footerVisible_ && !footerItems_.isEmpty());
+    footer_->Refresh();
+}
+
+// --- Rows and selection
+
+void GridView::SetReadOnly(bool readOnly) {
+    table_->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed);
+}
+
+void GridView::SetMultiSelect(bool multi) {
+    table_->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int GridView::RowCount() const { return proxy_->rowCount(); }
+
+int GridView::SourceRow(int viewRow) const {
+    const QModelIndex source = proxy_->mapToSource(proxy_->index(viewRow, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+int GridView::ViewRow(int sourceRow) const {
+    if (!SourceModel())
+        return -1;
+    const QModelIndex view = proxy_->mapFromSource(SourceModel()->index(sourceRow, 0));
+    return view.isValid() ? view.row() : -1;
+}
+
+QVariant GridView::Value(int viewRow, int column, int role) const { return proxy_->index(viewRow, column).data(role); }
+
+QList<int> GridView::SelectedSourceRows() const {
+    QList<int> viewRows;
+    for (const QModelIndex &i : table_->selectionModel()->selectedRows())
+        viewRows << i.row();
+    std::sort(viewRows.begin(), viewRows.end());
+    QList<int> out;
+    for (int r : viewRows)
+        out << SourceRow(r);
+    return out;
+}
+
+int GridView::SelectedCount() const { return int(table_->selectionModel()->selectedRows().size()); }
+
+void GridView::SelectSourceRows(const QList<int> &sourceRows) {
+    QItemSelection selection;
+    for (int s : sourceRows) {
+        const int r = ViewRow(s);
+        if (r >= 0)
+            selection.select(proxy_->index(r, 0), proxy_->index(r, std::max(0, proxy_->columnCount() - 1)));
+    }
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void GridView::SelectCurrentRow() {
+    const QModelIndex current = table_->currentIndex();
+    if (current.isValid())
+        table_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+int GridView::CurrentSourceRow() const {
+    const QModelIndex current = table_->currentIndex();
+    return current.isValid() ? proxy_->mapToSource(current).row() : -1;
+}
+
+bool GridView::SetCurrentSourceRow(int sourceRow) {
+    const int r = ViewRow(sourceRow);
+    if (r < 0)
+        return false;
+    const QList<int> visible = VisibleColumns();
+    const QModelIndex index = proxy_->index(r, visible.isEmpty() ? 0 : visible.first());
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->scrollTo(index);
+    return true;
+}
+
+// --- Export
+
+exports::Table GridView::ExportTable() const {
+    exports::Table out;
+    const QList<int> columns = VisibleColumns();
+    for (int c : columns)
+        out.header << ColumnCaption(c);
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        QVariantList row;
+        for (int c : columns)
+            row << proxy_->index(r, c).data(Qt::DisplayRole);
+        out.rows << row;
+    }
+    return out;
+}
+
+} // namespace grid

@@ -1,0 +1,159 @@
+// The grid: a table over any item model (the data-set model of the database layer or any other), with
+//   - a column chooser (the header's context menu lists the columns open to customisation),
+//   - filter conditions with display texts and a filter bar showing the active filter,
+//   - a caller's own row predicate,
+//   - multi-column sort (click a header; Shift+click adds or reverses a column, Ctrl+click drops it),
+//   - a footer with a row count or a sum under chosen columns,
+//   - multi-row selection reported as source rows,
+//   - per-column cell painters, fonts and text formatters, and a grid-wide cell styler,
+//   - the export table of the visible columns and filtered rows.
+// Columns are always named by their number in the source model; rows handed out are source rows.
+// Filtering and sorting run in a proxy (GridProxy), so the source model is never changed.
+#pragma once
+
+#include "celldelegate.h"
+#include "exports.h"
+#include "gridproxy.h"
+
+#include <QHash>
+#include <QMenu>
+#include <QTableView>
+#include <QWidget>
+
+namespace grid {
+
+class FilterBar;
+class FooterBar;
+class SortHeader;
+
+enum class FilterBarMode { Auto, Never }; // Auto: shown while there are conditions
+
+class GridView : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    // The source model is not owned and must outlive the grid or be replaced first.
+    void SetModel(QAbstractItemModel *source);
+    QAbstractItemModel *SourceModel() const;
+    GridProxy &Proxy() { return *proxy_; }
+    const GridProxy &Proxy() const { return *proxy_; }
+    QTableView &Table() { return *table_; }
+    const QTableView &Table() const { return *table_; }
+
+    // --- Columns
+    void SetColumnCaption(int column, const QString &caption);
+    QString ColumnCaption(int column) const;
+    // Field name of the column's data binding (used for the sort text); default: the header caption
+    // of the source model.
+    void SetColumnField(int column, const QString &field);
+    QString ColumnField(int column) const;
+    int ColumnByField(const QString &field) const; // -1 when none
+    void SetColumnVisible(int column, bool visible);
+    bool IsColumnVisible(int column) const;
+    // Whether the column chooser offers the column (default: yes).
+    void SetColumnCustomizable(int column, bool customizable);
+    bool IsColumnCustomizable(int column) const;
+    // Columns the chooser offers, in display order.
+    QList<int> CustomizableColumns() const;
+    // Visible columns in display order.
+    QList<int> VisibleColumns() const;
+    void SetColumnWidth(int column, int width);
+    void SetColumnPainter(int column, CellPainter painter);
+    void SetColumnFont(int column, const QFont &font);
+    void SetColumnFormatter(int column, Formatter formatter);
+    void SetCellStyler(CellStyler styler);
+    // Columns share the width of the grid.
+    void SetAutoWidth(bool on);
+    // The chooser menu as the header shows it (checkable actions; toggling shows or hides a column).
+    QMenu *CreateColumnChooser(QWidget *parent);
+
+    // --- Filter
+    void SetCondition(const Condition &condition); // replaces the column's conditions
+    void AddCondition(const Condition &condition);
+    void RemoveConditions(int column);
+    void ClearConditions();
+    QList<Condition> Conditions() const { return proxy_->Conditions(); }
+    std::optional<Condition> ConditionOf(int column) const { return proxy_->ConditionOf(column); }
+    void SetFilterActive(bool active) { proxy_->SetFilterActive(active); }
+    bool FilterActive() const { return proxy_->FilterActive(); }
+    void SetRowPredicate(RowPredicate predicate) { proxy_->SetRowPredicate(std::move(predicate)); }
+    QString FilterText() const { return proxy_->FilterText(); }
+    void SetFilterBarMode(FilterBarMode mode);
+    // The text the filter bar shows (empty while hidden).
+    QString FilterBarText() const;
+
+    // --- Sort
+    void SetSortKeys(const QList<SortKey> &keys) { proxy_->SetSortKeys(keys); }
+    QList<SortKey> SortKeys() const { return proxy_->SortKeys(); }
+    void ClearSort() { proxy_->SetSortKeys({}); }
+    void SetSortingEnabled(bool on) { sortingEnabled_ = on; }
+    // What a click on a column header does: alone, the column becomes the only key (a second click
+    // reverses it); with Shift it is added as the last key (or reversed when already a key); with Ctrl
+    // it is dropped from the keys.
+    void ClickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The sort keys as field names: "PLU_NAME_WATCH DESC,PLU_NUM"; empty when unsorted.
+    QString SortText() const;
+
+    // --- Footer
+    void SetFooterCount(int column);
+    void SetFooterSum(int column, int decimals = -1); // decimals < 0: as many as needed
+    void ClearFooter(int column);
+    void SetFooterVisible(bool visible);
+    QString FooterText(int column) const;
+
+    // --- Rows and selection
+    void SetReadOnly(bool readOnly);
+    void SetMultiSelect(bool multi);
+    int RowCount() const; // rows shown (after the filter)
+    int SourceRow(int viewRow) const;
+    int ViewRow(int sourceRow) const; // -1 when filtered out
+    QVariant Value(int viewRow, int column, int role = Qt::DisplayRole) const;
+    // Selected rows from top to bottom, as source rows.
+    QList<int> SelectedSourceRows() const;
+    int SelectedCount() const;
+    void SelectSourceRows(const QList<int> &sourceRows);
+    // Adds the current row to the selection.
+    void SelectCurrentRow();
+    int CurrentSourceRow() const; // -1 when none
+    bool SetCurrentSourceRow(int sourceRow);
+
+    // --- Export
+    exports::Table ExportTable() const;
+
+signals:
+    void CurrentRowChanged(int sourceRow);
+    void CellDoubleClicked(int sourceRow, int column);
+    void FilterChanged();
+    void SortChanged();
+    void ColumnVisibilityChanged(int column, bool visible);
+
+private:
+    enum class Summary { None, Count, Sum };
+    struct FooterItem {
+        Summary kind = Summary::None;
+        int decimals = -1;
+    };
+
+    void ApplyColumns();
+    void UpdateFilterBar();
+    void UpdateFooter();
+
+    GridProxy *proxy_;
+    SortHeader *header_;
+    QTableView *table_;
+    CellDelegate *delegate_;
+    FooterBar *footer_;
+    FilterBar *filterBar_;
+    FilterBarMode filterBarMode_ = FilterBarMode::Auto;
+    bool sortingEnabled_ = true;
+    bool footerVisible_ = true;
+    QHash<int, QString> fields_;
+    QHash<int, bool> customizable_;
+    QHash<int, bool> hidden_;
+    QHash<int, int> widths_;
+    QHash<int, FooterItem> footerItems_;
+};
+
+} // namespace grid

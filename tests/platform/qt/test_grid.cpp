@@ -1,0 +1,260 @@
+#include "condition.h"
+#include "gridview.h"
+#include "qtapp.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+using namespace grid;
+
+namespace {
+
+enum Col { Num, Name, Price, Date };
+
+// Products: number (text, as the product query gives it), name, price (number), sale date.
+struct AppFirst {
+    AppFirst() { EnsureApp(); }
+};
+
+class GridTest : public ::testing::Test, private AppFirst {
+protected:
+    void SetUp() override {
+        model.setHorizontalHeaderLabels({"PLU_NUM", "PLU_NAME_WATCH", "PLU_PRICE", "DAT_SALE"});
+        Add("12", "Сыр", 250.5, "2009-03-05 14:07:00");
+        Add("120", "сыр плавленый", 80, "2009-03-06 00:00:00");
+        Add("3", "Молоко", 60, {});
+        Add("1200", "Масло", 250.5, "2010-01-01 08:00:00");
+        Add("7", "Хлеб; ржаной", 35.25, "2009-03-05 23:59:59");
+        grid.SetModel(&model);
+        grid.SetColumnCaption(Num, QStringLiteral("№ PLU"));
+        grid.SetColumnCaption(Name, QStringLiteral("Наименование"));
+        grid.SetColumnCaption(Price, QStringLiteral("Цена"));
+        grid.SetColumnCaption(Date, QStringLiteral("Дата"));
+        grid.resize(600, 300);
+    }
+    void Add(const char *num, const char *name, double price, const char *date) {
+        QList<QStandardItem *> row;
+        row << new QStandardItem(QString::fromUtf8(num)) << new QStandardItem(QString::fromUtf8(name));
+        auto *p = new QStandardItem;
+        p->setData(price, Qt::DisplayRole);
+        row << p << new QStandardItem(date ? QString::fromUtf8(date) : QString());
+        if (!date)
+            row.back()->setData(QVariant(), Qt::DisplayRole);
+        model.appendRow(row);
+    }
+    QStringList Column(int column) const {
+        QStringList out;
+        for (int r = 0; r < grid.RowCount(); ++r)
+            out << grid.Value(r, column).toString();
+        return out;
+    }
+    QStandardItemModel model;
+    GridView grid;
+};
+
+} // namespace
+
+TEST(Conditions, ValuesCompareByTypeAndLikeIgnoresCase) {
+    struct Case {
+        Op op;
+        QVariant cell, value;
+        bool expected;
+    } cases[] = {
+        {Op::Like, QStringLiteral("1200"), QStringLiteral("12%"), true},
+        {Op::Like, QStringLiteral("312"), QStringLiteral("12%"), false},
+        {Op::Like, QStringLiteral("СЫР плавленый"), QStringLiteral("сыр%"), true},
+        {Op::Like, QStringLiteral("abc"), QStringLiteral("a_c"), true},
+        {Op::Like, QStringLiteral("abc"), QStringLiteral("%b%"), true},
+        {Op::Like, QStringLiteral("abcbd"), QStringLiteral("%b_"), true},
+        {Op::Like, QStringLiteral("ab"), QStringLiteral("a_c"), false},
+        {Op::BeginsWith, QStringLiteral("50% off"), QStringLiteral("50%"), true},
+        {Op::BeginsWith, QStringLiteral("500"), QStringLiteral("50%"), false}, // literal, not a pattern
+        {Op::Greater, QStringLiteral("123.45"), 10, true},                   // number text against a number
+        {Op::Greater, QStringLiteral("9"), 10, false},
+        {Op::Greater, 9.5, 10, false},
+        {Op::Equal, QStringLiteral("молоко"), QStringLiteral("Молоко"), true},
+        {Op::NotEqual, QVariant(), 5, true},
+        {Op::Less, QVariant(), 5, false},
+        {Op::GreaterEqual, QStringLiteral("2009-03-05 14:07:00"), QDateTime(QDate(2009, 3, 5), QTime(0, 0)), true},
+        {Op::LessEqual, QStringLiteral("2009-03-06 00:00:00"), QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), false},
+        {Op::LessEqual, QStringLiteral("05.03.2009 14:07:00"), QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Matches(Condition{0, c.op, c.value, {}}, c.cell), c.expected)
+            << DefaultOpText(c.op).toStdString() << " " << c.cell.toString().toStdString() << " / "
+            << c.value.toString().toStdString();
+    EXPECT_LT(CompareValues(QVariant(), 0), 0);
+    EXPECT_LT(CompareValues(QStringLiteral("абв"), QStringLiteral("Где")), 0);
+    EXPECT_LT(CompareValues(9, 10), 0);
+    EXPECT_GT(CompareValues(QStringLiteral("9"), QStringLiteral("10")), 0); // texts sort as texts
+}
+
+TEST_F(GridTest, FilterConditionsWithDisplayTextsAndTheFilterBar) {
+    grid.show();
+    EXPECT_EQ(grid.FilterBarText(), QString());
+    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
+    grid.SetCondition(Condition{Price, Op::Greater, 100, QStringLiteral("100")});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "1200"}));
+    EXPECT_EQ(grid.FilterText(), QStringLiteral("№ PLU like 12 и Цена > 100"));
+    EXPECT_EQ(grid.FilterBarText(), grid.FilterText());
+
+    // Replacing a column's condition keeps the other one.
+    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("1%"), QStringLiteral("1")});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "1200"}));
+    EXPECT_EQ(grid.ConditionOf(Num)->displayText, QStringLiteral("1"));
+
+    grid.SetFilterActive(false);
+    EXPECT_EQ(grid.RowCount(), 5);
+    grid.SetFilterActive(true);
+    grid.RemoveConditions(Price);
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
+
+    // The caller's own predicate applies together with the conditions.
+    grid.SetRowPredicate([](const QAbstractItemModel &m, int row) {
+        return m.index(row, Name).data().toString().contains(QStringLiteral("сыр"), Qt::CaseInsensitive);
+    });
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120"}));
+    grid.SetRowPredicate({});
+    grid.ClearConditions();
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.FilterBarText(), QString());
+
+    // Period conditions on a date-time text column, as the totals log uses them.
+    grid.SetCondition(Condition{Date, Op::GreaterEqual, QDateTime(QDate(2009, 3, 5), QTime(0, 0)), "05.03.2009 00:00:00"});
+    grid.AddCondition(Condition{Date, Op::LessEqual, QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), "05.03.2009 23:59:59"});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "7"}));
+}
+
+TEST_F(GridTest, MultiColumnSortByHeaderClicks) {
+    grid.ClickHeader(Price);
+    EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "12", "1200"})); // ties keep the source order
+    grid.ClickHeader(Name, Qt::ShiftModifier);
+    EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "1200", "12"})); // Масло before Сыр among 250.5
+    grid.ClickHeader(Name, Qt::ShiftModifier);                              // reverses the second key only
+    EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "12", "1200"}));
+    grid.SetColumnField(Price, QStringLiteral("PLU_PRICE_DECIMAL"));
+    EXPECT_EQ(grid.SortText(), QStringLiteral("PLU_PRICE_DECIMAL,PLU_NAME_WATCH DESC"));
+
+    grid.ClickHeader(Price); // without Shift the column becomes the only key
+    EXPECT_EQ(grid.SortKeys(), (QList<SortKey>{{Price, Qt::AscendingOrder}}));
+    grid.ClickHeader(Price);
+    EXPECT_EQ(grid.SortKeys(), (QList<SortKey>{{Price, Qt::DescendingOrder}}));
+    grid.ClickHeader(Price, Qt::ControlModifier);
+    EXPECT_TRUE(grid.SortKeys().isEmpty());
+    EXPECT_EQ(grid.SortText(), QString());
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "3", "1200", "7"}));
+
+    // Texts sort without regard to case; nulls first.
+    grid.ClickHeader(Name);
+    EXPECT_EQ(Column(Name).first(), QStringLiteral("Масло"));
+    EXPECT_EQ(Column(Name).mid(2, 2), (QStringList{"Сыр", "сыр плавленый"}));
+    grid.ClickHeader(Date);
+    EXPECT_EQ(Column(Num).first(), QStringLiteral("3"));
+
+    // Sorting follows a data change.
+    grid.ClickHeader(Price);
+    model.item(2, Price)->setData(1000.0, Qt::DisplayRole);
+    EXPECT_EQ(Column(Num).last(), QStringLiteral("3"));
+}
+
+TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
+    grid.ClickHeader(Price, Qt::NoModifier);
+    grid.ClickHeader(Price, Qt::NoModifier); // descending: 12, 1200, 120, 3, 7
+    EXPECT_EQ(Column(Num), (QStringList{"12", "1200", "120", "3", "7"}));
+    grid.SelectSourceRows({4, 0, 3}); // 7, 12, 1200
+    EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{0, 3, 4}));
+    EXPECT_EQ(grid.SelectedCount(), 3);
+
+    ASSERT_TRUE(grid.SetCurrentSourceRow(2)); // current row: Молоко, selection replaced
+    EXPECT_EQ(grid.CurrentSourceRow(), 2);
+    EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{2}));
+    grid.SelectSourceRows({1});
+    grid.SelectCurrentRow(); // the focused row takes part
+    EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{1, 2}));
+
+    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
+    EXPECT_FALSE(grid.SetCurrentSourceRow(2)); // filtered out
+    EXPECT_EQ(grid.ViewRow(2), -1);
+    EXPECT_EQ(grid.SourceRow(0), 0);
+}
+
+TEST_F(GridTest, FooterCountsAndSumsFollowTheFilter) {
+    grid.show();
+    grid.SetFooterCount(Num);
+    grid.SetFooterSum(Price, 2);
+    EXPECT_EQ(grid.FooterText(Num), QStringLiteral("5"));
+    EXPECT_EQ(grid.FooterText(Price), QLocale().toString(676.25, 'f', 2));
+    EXPECT_EQ(grid.FooterText(Name), QString());
+    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
+    EXPECT_EQ(grid.FooterText(Num), QStringLiteral("3"));
+    EXPECT_EQ(grid.FooterText(Price), QLocale().toString(581.0, 'f', 2));
+    model.removeRow(0);
+    EXPECT_EQ(grid.FooterText(Num), QStringLiteral("2"));
+    // The footer's labels carry the texts (readable by accessibility tools).
+    bool found = false;
+    for (QLabel *label : grid.findChildren<QLabel *>())
+        found = found || (label->isVisible() && label->text() == QStringLiteral("2"));
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GridTest, ColumnChooserOffersOnlyCustomizableColumns) {
+    grid.SetColumnVisible(Date, false);
+    grid.SetColumnCustomizable(Date, false); // like a key column nobody may show
+    EXPECT_EQ(grid.CustomizableColumns(), (QList<int>{Num, Name, Price}));
+    EXPECT_EQ(grid.VisibleColumns(), (QList<int>{Num, Name, Price}));
+    std::unique_ptr<QMenu> menu(grid.CreateColumnChooser(nullptr));
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Наименование"));
+    EXPECT_TRUE(menu->actions()[1]->isChecked());
+    menu->actions()[1]->toggle(); // hide "Наименование"
+    EXPECT_FALSE(grid.IsColumnVisible(Name));
+    EXPECT_TRUE(grid.Table().isColumnHidden(Name));
+    EXPECT_EQ(grid.VisibleColumns(), (QList<int>{Num, Price}));
+    // Hidden columns stay hidden after the model is reset (a requery).
+    model.clear();
+    model.setHorizontalHeaderLabels({"PLU_NUM", "PLU_NAME_WATCH", "PLU_PRICE", "DAT_SALE"});
+    EXPECT_TRUE(grid.Table().isColumnHidden(Name));
+}
+
+TEST_F(GridTest, ExportTableHoldsVisibleColumnsAndFilteredSortedRows) {
+    grid.SetColumnVisible(Date, false);
+    grid.SetColumnFormatter(Price, [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 2); });
+    grid.SetCondition(Condition{Price, Op::Less, 100, QStringLiteral("100")});
+    grid.ClickHeader(Num);
+    const exports::Table t = grid.ExportTable();
+    EXPECT_EQ(t.header, (QStringList{"№ PLU", "Наименование", "Цена"}));
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[0], (QVariantList{"120", "сыр плавленый", "80.00"}));
+    EXPECT_EQ(t.rows[1], (QVariantList{"3", "Молоко", "60.00"}));
+    EXPECT_EQ(t.rows[2], (QVariantList{"7", "Хлеб; ржаной", "35.25"}));
+    EXPECT_EQ(exports::FormatCsv(t).split('\n')[3], QByteArray("7;\"Хлеб; ржаной\";35.25\r"));
+}
+
+TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
+    QList<int> paintedRows;
+    grid.SetColumnPainter(Name, [&](QPainter *, QStyleOptionViewItem &, const QModelIndex &source) {
+        paintedRows << source.row();
+        return false; // default painting goes on
+    });
+    int styled = 0;
+    grid.SetCellStyler([&](QStyleOptionViewItem &option, const QModelIndex &source) {
+        ++styled;
+        if (source.row() == 2)
+            option.backgroundBrush = QBrush(Qt::red);
+    });
+    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
+    grid.ClickHeader(Num, Qt::NoModifier);
+    grid.ClickHeader(Num, Qt::NoModifier); // 1200, 120, 12
+    grid.show();
+    QImage image(grid.size(), QImage::Format_ARGB32);
+    grid.render(&image);
+    std::sort(paintedRows.begin(), paintedRows.end());
+    paintedRows.erase(std::unique(paintedRows.begin(), paintedRows.end()), paintedRows.end());
+    EXPECT_EQ(paintedRows, (QList<int>{0, 1, 3}));
+    EXPECT_GT(styled, 0);
+}
