@@ -79,8 +79,8 @@ void ScaleTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         bool lossless = true;
         const std::string line = codepage::Utf8ToBytes(ArgText(argv[i + 1]), '?', &lossless);
         if (!lossless || font < 0 || font > 255 || line.size() > 250) {
-            sqlite3_result_error(ctx, "SCALE_TEXT: a line is not in the code page, too long, or has a bad font",
-                                 -1);
+            sqlite3_result_error(
+                ctx, "SCALE_TEXT: a line is not in the code page, too long, or has a bad font", -1);
             return;
         }
         bytes += char(font);

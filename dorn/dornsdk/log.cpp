@@ -81,6 +81,15 @@ void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength)
     std::fclose(file);
 }
 
+void LogWriteDump(std::string_view text, const void *bytes, std::size_t count)
+{
+    if (!LogIsOn())
+        return;
+    std::string entry(text);
+    entry += "\r\nDump:\r\n";
+    LogWrite(entry, bytes, count);
+}
+
 std::string FormatSystemError(unsigned error)
 {
     std::string result = Format("Error #%u: ", error);

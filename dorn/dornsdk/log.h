@@ -26,6 +26,10 @@ bool LogIsOn();
 // Appends one entry; never reports a failure (an entry that cannot be written is lost).
 void LogWrite(std::string_view text, const void *dump = nullptr, std::size_t dumpLength = 0);
 
+// An entry for a frame: the text, a line break, "Dump:", a line break, then the frame's raw bytes
+// and CR LF. The form of every frame sent or received in the log.
+void LogWriteDump(std::string_view text, const void *bytes, std::size_t count);
+
 // The stamp that begins every entry, for the given local time: "[05.03.2009 07:04:09] ".
 std::string LogStamp(const std::tm &local);
 

@@ -30,11 +30,6 @@ void Put32(uint8_t *p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void LogDump(const std::string &text, const uint8_t *bytes, std::size_t count)
-{
-    LogWrite(text + "\r\nDump:\r\n", bytes, count);
-}
-
 // What an exchange makes of a valid frame that is not a NACK.
 enum class Verdict {
     Ignore,  // not the answer to this request (another command, or a late answer to an earlier one)
@@ -65,7 +60,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
     unsigned window = timing.tryWindowMs + connector->LineTimeMs(frameLength + longestAnswer);
     for (unsigned attempt = 1; attempt <= timing.tries; ++attempt) {
         if (LogIsOn())
-            LogDump(sendText, frame, frameLength);
+            LogWriteDump(sendText, frame, frameLength);
         if (connector->WriteTo("", frame, frameLength) < 0) {
             LogWrite(texts.sendFailure);
             return 0;
@@ -95,13 +90,13 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
             ParsedFrame parsed = ParseFrame(received, count);
             if (!parsed.verdict) {
                 if (LogIsOn())
-                    LogDump(Format("Error on recv: CRC-ERROR from %s", sender.c_str()), received, count);
+                    LogWriteDump(Format("Error on recv: CRC-ERROR from %s", sender.c_str()), received, count);
                 again = true;
                 break;
             }
             if (parsed.command == CMD_TCP_NACK) {
                 if (LogIsOn())
-                    LogDump(Format("Recv CMD_TCP_NACK from %s", sender.c_str()), received, count);
+                    LogWriteDump(Format("Recv CMD_TCP_NACK from %s", sender.c_str()), received, count);
                 again = true;
                 break;
             }
@@ -129,7 +124,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
 Verdict Damaged(const char *name, const std::string &sender, const uint8_t *bytes, uint16_t count)
 {
     if (LogIsOn())
-        LogDump(Format("Error on recv: %s from %s is too short", name, sender.c_str()), bytes, count);
+        LogWriteDump(Format("Error on recv: %s from %s is too short", name, sender.c_str()), bytes, count);
     return Verdict::Corrupt;
 }
 
@@ -138,7 +133,7 @@ Verdict Stale(const char *name, const std::string &sender, unsigned fileType, un
               const uint8_t *bytes, uint16_t count)
 {
     if (LogIsOn())
-        LogDump(Format("Recv %s from %s for FileType=%u, CurNum=%u - not an answer to this request, ignored", name,
+        LogWriteDump(Format("Recv %s from %s for FileType=%u, CurNum=%u - not an answer to this request, ignored", name,
                        sender.c_str(), fileType, curNum),
                 bytes, count);
     return Verdict::Ignore;
@@ -171,7 +166,7 @@ int CProtocol::CmdTCPGetStatus(uint32_t *mask)
                            if (f.payloadLength() < 4)
                                return Damaged("CMD_TCP_FILE_STATUS", sender, bytes, count);
                            if (LogIsOn())
-                               LogDump(Format("Recv CMD_TCP_FILE_STATUS from %s", sender.c_str()), bytes, count);
+                               LogWriteDump(Format("Recv CMD_TCP_FILE_STATUS from %s", sender.c_str()), bytes, count);
                            *mask = Get32(f.payload);
                            return Verdict::Accept;
                        });
@@ -198,7 +193,7 @@ int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask)
                            if (f.payloadLength() < 4)
                                return Damaged("CMD_TCP_ACK_RESET_FILES", sender, bytes, count);
                            if (LogIsOn())
-                               LogDump(Format("Recv CMD_TCP_ACK_RESET_FILES from %s", sender.c_str()), bytes,
+                               LogWriteDump(Format("Recv CMD_TCP_ACK_RESET_FILES from %s", sender.c_str()), bytes,
                                        count);
                            *outMask = Get32(f.payload);
                            return Verdict::Accept;
@@ -234,7 +229,7 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
         [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
             if (f.command != CMD_TCP_ACK_DFILE && f.command != CMD_TCP_BAD_DFILE) {
                 if (LogIsOn())
-                    LogDump(Format("Recv UNKNOWN_CMD (!) from %s", sender.c_str()), bytes, count);
+                    LogWriteDump(Format("Recv UNKNOWN_CMD (!) from %s", sender.c_str()), bytes, count);
                 *accepted = 0;
                 return Verdict::Fail;
             }
@@ -246,7 +241,7 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
             if (ref.FileType != header->FileType || ref.CurNum != header->CurNum)
                 return Stale(name, sender, ref.FileType, ref.CurNum, bytes, count);
             if (LogIsOn())
-                LogDump(Format("Recv %s from %s", name, sender.c_str()), bytes, count);
+                LogWriteDump(Format("Recv %s from %s", name, sender.c_str()), bytes, count);
             *answer = ref;
             *accepted = f.command == CMD_TCP_ACK_DFILE ? 1 : 0;
             return Verdict::Accept;
@@ -284,7 +279,7 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 if (h.FileType != request->FileType || h.CurNum != request->CurNum)
                     return Stale("CMD_TCP_UFILE", sender, h.FileType, h.CurNum, bytes, count);
                 if (LogIsOn())
-                    LogDump(Format("Recv CMD_TCP_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
+                    LogWriteDump(Format("Recv CMD_TCP_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
                                    sender.c_str(), h.FileType, h.Nums, h.CurNum, h.DataLen),
                             bytes, count);
                 *header = h;
@@ -299,7 +294,7 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 if (ref.FileType != request->FileType)
                     return Stale("CMD_TCP_ERR_UFILE", sender, ref.FileType, ref.CurNum, bytes, count);
                 if (LogIsOn())
-                    LogDump(Format("Recv CMD_TCP_ERR_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u", sender.c_str(),
+                    LogWriteDump(Format("Recv CMD_TCP_ERR_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u", sender.c_str(),
                                    ref.FileType, ref.Nums, ref.CurNum),
                             bytes, count);
                 header->FileType = ref.FileType;

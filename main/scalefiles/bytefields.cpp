@@ -42,7 +42,8 @@ Status AppendPaddedText(std::string &buffer, std::string_view text, int count, s
     std::string bytes = codepage::Utf8ToBytes(text, '?', &lossless);
     if (!lossless) {
         return Error{ErrorCode::kNotInCodePage, std::string(field), 0, 0,
-                     "Текст поля " + std::string(field) + " содержит символ, которого нет в кодовой странице весов"};
+                     "Текст поля " + std::string(field) +
+                         " содержит символ, которого нет в кодовой странице весов"};
     }
     if (bytes.size() < size_t(count))
         bytes.insert(0, size_t(count) - bytes.size(), ' ');
@@ -58,7 +59,9 @@ uint64_t ByteReader::Unsigned(int count) {
     return v;
 }
 
-int32_t ByteReader::Signed32() { return int32_t(uint32_t(Unsigned(4))); }
+int32_t ByteReader::Signed32() {
+    return int32_t(uint32_t(Unsigned(4)));
+}
 
 std::string_view ByteReader::Bytes(size_t count) {
     auto v = bytes_.substr(pos_, count);

@@ -12,23 +12,30 @@ constexpr size_t kRowBytes = kLogoWidth / 8;
 constexpr size_t kDotBytes = kRowBytes * kLogoHeight;
 constexpr size_t kFileHeader = 14;
 
-Error BmpError(ErrorCode code, std::string message) { return Error{code, "LOGO", 0, 0, std::move(message)}; }
+Error BmpError(ErrorCode code, std::string message) {
+    return Error{code, "LOGO", 0, 0, std::move(message)};
+}
 
 uint32_t U32(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
-uint16_t U16(std::string_view b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint16_t U16(std::string_view b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
 
 bool IsLight(std::string_view entry) {
     // entry: blue, green, red, reserved
-    unsigned luminance = (114u * uint8_t(entry[0]) + 587u * uint8_t(entry[1]) + 299u * uint8_t(entry[2])) / 1000u;
+    unsigned luminance =
+        (114u * uint8_t(entry[0]) + 587u * uint8_t(entry[1]) + 299u * uint8_t(entry[2])) / 1000u;
     return luminance >= 128;
 }
 
 } // namespace
 
-std::string EmptyLogoDots() { return std::string(kDotBytes, '\0'); }
+std::string EmptyLogoDots() {
+    return std::string(kDotBytes, '\0');
+}
 
 Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
     if (bmp.size() < kFileHeader + 4 || bmp[0] != 'B' || bmp[1] != 'M')

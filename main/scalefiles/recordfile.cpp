@@ -17,6 +17,7 @@ Result<RecordFileWriter> RecordFileWriter::Create(const std::filesystem::path &p
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return FileError(ErrorCode::kFileCreate, path, "Не удалось создать файл", errno);
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16); // many small records: write them in large blocks
     return RecordFileWriter(file, path);
 }
 

@@ -26,7 +26,9 @@ public:
             Fail(Error(status_.error()), where);
     }
     // A label or bar-code format number: 0 is written as 1.
-    void FormatNumber(int64_t value, int count, std::string_view field) { Unsigned(value == 0 ? 1 : value, count, field); }
+    void FormatNumber(int64_t value, int count, std::string_view field) {
+        Unsigned(value == 0 ? 1 : value, count, field);
+    }
     void Fixed(int64_t value, int count) {
         if (status_)
             AppendIntLE(out_, value, count);
@@ -58,16 +60,23 @@ private:
 };
 
 Error Truncated(size_t offset, std::string_view file) {
-    return Error{ErrorCode::kTruncated, {}, 0, offset,
-                 "Файл " + std::string(file) + " обрывается внутри записи (смещение " + std::to_string(offset) + ")"};
+    return Error{ErrorCode::kTruncated,
+                 {},
+                 0,
+                 offset,
+                 "Файл " + std::string(file) + " обрывается внутри записи (смещение " +
+                     std::to_string(offset) + ")"};
 }
 
 Error InvalidDate(std::string_view field, size_t offset) {
     return Error{ErrorCode::kInvalidDate, std::string(field), 0, offset,
-                 "Поле " + std::string(field) + " не является датой (смещение " + std::to_string(offset) + ")"};
+                 "Поле " + std::string(field) + " не является датой (смещение " + std::to_string(offset) +
+                     ")"};
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool ValidDate(int y, int m, int d, int h, int mi, int s) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -105,8 +114,29 @@ Result<TextAt> ScaleTextField(std::string_view bytes, size_t pos, std::string_vi
 
 } // namespace
 
+const char *ScaleFileName(ScaleFileType type) {
+    switch (type) {
+    case ScaleFileType::kProducts:
+        return "products.dat";
+    case ScaleFileType::kFormats:
+        return "format.dat";
+    case ScaleFileType::kBarcodes:
+        return "barcode.dat";
+    case ScaleFileType::kLogos:
+        return "logo.dat";
+    case ScaleFileType::kTexts:
+        return "text.dat";
+    case ScaleFileType::kKeyboard:
+        return "keyboard.dat";
+    case ScaleFileType::kSummary:
+        return "summary.dat";
+    }
+    return "";
+}
+
 Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes) {
-    const std::pair<int64_t, const char *> parts[] = {{days, "UPTIMEDAY"}, {hours, "UPTIMEHOUR"}, {minutes, "UPTIMEMIN"}};
+    const std::pair<int64_t, const char *> parts[] = {
+        {days, "UPTIMEDAY"}, {hours, "UPTIMEHOUR"}, {minutes, "UPTIMEMIN"}};
     for (const auto &[value, field] : parts) {
         std::string ignored;
         if (auto checked = AppendChecked(ignored, value, 2, 0, 0xFFFF, field); !checked)
@@ -145,7 +175,8 @@ Result<std::string> Encode(const ProductRecord &r) {
         b.Fixed(0, 6);
     } else {
         const SaleDate &d = *r.saleDate;
-        if (b.ok() && (d.year < 2000 || d.year > 2099 || !ValidDate(d.year, d.month, d.day, d.hour, d.minute, d.second))) {
+        if (b.ok() && (d.year < 2000 || d.year > 2099 ||
+                       !ValidDate(d.year, d.month, d.day, d.hour, d.minute, d.second))) {
             b.Fail(Error{ErrorCode::kInvalidDate, "DAT_SALE", d.year, 0,
                          "Дата продажи вне диапазона 2000-2099 годов или неверна"});
         }
@@ -201,8 +232,9 @@ Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
     r.mainGroup = int32_t(in.Unsigned(2));
     in.Skip(2);
     size_t pos = in.pos();
-    for (auto [target, field] : {std::pair{&r.name, "PLU_NAME_SCALE"}, std::pair{&r.contents, "PLU_CONT_SCALE"},
-                                 std::pair{&r.advert, "ADVERT_SCALE"}}) {
+    for (auto [target, field] :
+         {std::pair{&r.name, "PLU_NAME_SCALE"}, std::pair{&r.contents, "PLU_CONT_SCALE"},
+          std::pair{&r.advert, "ADVERT_SCALE"}}) {
         auto text = ScaleTextField(bytes, pos, field);
         if (!text)
             return text.error();
@@ -388,7 +420,8 @@ Result<Decoded<SummaryRecord>> DecodeSummary(std::string_view bytes) {
     r.dayCount = uint16_t(in.Unsigned(2));
     r.monthWeight = in.Unsigned(6);
     r.monthCount = uint16_t(in.Unsigned(2));
-    int year = int(in.Unsigned(1)), month = int(in.Unsigned(1)), day = int(in.Unsigned(1)), hour = int(in.Unsigned(1));
+    int year = int(in.Unsigned(1)), month = int(in.Unsigned(1)), day = int(in.Unsigned(1)),
+        hour = int(in.Unsigned(1));
     if (year || month || day || hour) {
         if (!ValidDate(2000 + year, month, day, hour, 0, 0))
             return InvalidDate("TRANS_DATE", 24);

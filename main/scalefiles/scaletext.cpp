@@ -41,7 +41,9 @@ Error NotInCodePage() {
 
 } // namespace
 
-std::string EmptyScaleText() { return std::string(kEmpty); }
+std::string EmptyScaleText() {
+    return std::string(kEmpty);
+}
 
 Result<LineAt> ReadScaleTextLineAt(std::string_view bytes, size_t pos) {
     if (pos > bytes.size() || bytes.size() - pos < 2)
@@ -70,8 +72,8 @@ Result<TextAt> ParseScaleTextAt(std::string_view bytes, size_t pos) {
     TextAt text;
     text.begin = pos;
     // Never look beyond the longest text a data file can carry.
-    std::string_view window = bytes.substr(0, pos + std::min(bytes.size() - std::min(pos, bytes.size()),
-                                                             kMaxScaleTextBytes));
+    std::string_view window =
+        bytes.substr(0, pos + std::min(bytes.size() - std::min(pos, bytes.size()), kMaxScaleTextBytes));
     size_t at = pos;
     for (;;) {
         auto line = ReadScaleTextLineAt(window, at);
@@ -93,7 +95,8 @@ Result<std::vector<ScaleLine>> ParseScaleText(std::string_view text) {
     if (text.empty())
         text = kEmpty;
     if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), "Текст весов длиннее 65535 байт");
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
+                         "Текст весов длиннее 65535 байт");
     auto parsed = ParseScaleTextAt(text, 0);
     if (!parsed)
         return parsed.error();
@@ -166,7 +169,8 @@ Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines) {
         out += line.text;
         out += char(i + 1 < lines.size() ? kLineFollows : kTextEnd);
         if (out.size() > kMaxScaleTextBytes)
-            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()), "Текст весов длиннее 65535 байт");
+            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()),
+                             "Текст весов длиннее 65535 байт");
     }
     return out;
 }
@@ -187,7 +191,8 @@ Result<std::vector<EditorLine>> EditorLinesOf(std::string_view scaleText) {
         return lines.error();
     std::vector<EditorLine> out;
     for (const auto &line : *lines)
-        out.push_back(EditorLine{int(line.font), codepage::BytesToUtf8(line.text.substr(0, kEditorLineChars))});
+        out.push_back(
+            EditorLine{int(line.font), codepage::BytesToUtf8(line.text.substr(0, kEditorLineChars))});
     return out;
 }
 
@@ -198,8 +203,8 @@ Result<BuiltText> BuildScaleText(const std::vector<EditorLine> &lines, std::opti
         if (font < 0 || font > 255)
             return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, "Номер шрифта вне диапазона 0..255"};
         bool lossless = true;
-        std::string bytes = codepage::Utf8ToBytes(CutUtf8(line.text, kEditorLineChars), replacement.value_or('?'),
-                                                  &lossless);
+        std::string bytes =
+            codepage::Utf8ToBytes(CutUtf8(line.text, kEditorLineChars), replacement.value_or('?'), &lossless);
         if (!lossless && !replacement)
             return NotInCodePage();
         scaleLines.push_back(ScaleLine{uint8_t(font), std::move(bytes)});
@@ -235,7 +240,9 @@ std::string DisplayTextOf(const std::vector<ScaleLine> &lines, DisplayStyle styl
     return codepage::BytesToUtf8(plain);
 }
 
-std::string ScaleTextToMemo(std::string_view scaleText) { return codepage::BytesToUtf8(scaleText); }
+std::string ScaleTextToMemo(std::string_view scaleText) {
+    return codepage::BytesToUtf8(scaleText);
+}
 
 Result<std::string> ScaleTextFromMemo(std::string_view memo) {
     bool lossless = true;

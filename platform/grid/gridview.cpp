@@ -14,7 +14,7 @@ namespace grid {
 
 GridView::GridView(QWidget *parent)
     : QWidget(parent), proxy_(new GridProxy(this)), header_(new SortHeader), table_(new QTableView(this)),
-      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), filterBar_(new FilterBar(this)) {
+      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), bands_(nullptr), filterBar_(new FilterBar(this)) {
     table_->setHorizontalHeader(header_);
     table_->setModel(proxy_);
     table_->setItemDelegate(delegate_);
@@ -33,9 +33,16 @@ GridView::GridView(QWidget *parent)
         return table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
     });
 
+    bands_ = new BandBar(header_, this);
+    bands_->SetLeftOffset([this] {
+        return table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+    });
+    bands_->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(bands_);
     layout->addWidget(table_, 1);
     layout->addWidget(footer_);
     layout->addWidget(filterBar_);
@@ -65,6 +72,9 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooter(); });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumns(); });
     connect(proxy_, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumns(); });
+    connect(header_, &QHeaderView::sectionResized, bands_, &BandBar::Refresh);
+    connect(header_, &QHeaderView::geometriesChanged, bands_, &BandBar::Refresh);
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, bands_, &BandBar::Refresh);
     connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Refresh);
     connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Refresh);
     connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Refresh);
@@ -78,6 +88,9 @@ GridView::~GridView() {
     // Child widgets outlive this object's members while they are destroyed; cut their ties first.
     footer_->SetTextSource({});
     footer_->SetLeftOffset({});
+    bands_->SetLeftOffset({});
+    disconnect(header_, nullptr, bands_, nullptr);
+    disconnect(table_->horizontalScrollBar(), nullptr, bands_, nullptr);
     disconnect(header_, nullptr, footer_, nullptr);
     disconnect(table_->horizontalScrollBar(), nullptr, footer_, nullptr);
     proxy_->disconnect(this);
@@ -129,6 +142,7 @@ void GridView::SetColumnVisible(int column, bool visible) {
     hidden_[column] = !visible;
     table_->setColumnHidden(column, !visible);
     footer_->Refresh();
+    bands_->Refresh();
     if (was != visible)
         emit ColumnVisibilityChanged(column, visible);
 }
@@ -181,6 +195,10 @@ void GridView::SetAutoWidth(bool on) {
     if (!on)
         ApplyColumns();
 }
+
+void GridView::SetBands(const QList<Band> &bands) { bands_->SetBands(bands); }
+
+QList<Band> GridView::Bands() const { return bands_->Bands(); }
 
 QMenu *GridView::CreateColumnChooser(QWidget *parent) {
     auto *menu = new QMenu(parent);

@@ -11,6 +11,7 @@
 // Filtering and sorting run in a proxy (GridProxy), so the source model is never changed.
 #pragma once
 
+#include "bandbar.h"
 #include "celldelegate.h"
 #include "exports.h"
 #include "gridproxy.h"
@@ -66,6 +67,9 @@ public:
     void SetCellStyler(CellStyler styler);
     // Columns share the width of the grid.
     void SetAutoWidth(bool on);
+    // Band captions above the column header (none by default).
+    void SetBands(const QList<Band> &bands);
+    QList<Band> Bands() const;
     // The chooser menu as the header shows it (checkable actions; toggling shows or hides a column).
     QMenu *CreateColumnChooser(QWidget *parent);
 
@@ -145,6 +149,7 @@ private:
     QTableView *table_;
     CellDelegate *delegate_;
     FooterBar *footer_;
+    BandBar *bands_;
     FilterBar *filterBar_;
     FilterBarMode filterBarMode_ = FilterBarMode::Auto;
     bool sortingEnabled_ = true;

@@ -1,5 +1,7 @@
 #include "translator.h"
 
+#include "translationtable.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -134,6 +136,16 @@ QString Translator::Input(const QString &caption, const QString &prompt, const Q
 QString Translator::OpenFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().OpenFile(request); }
 
 QString Translator::SaveFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().SaveFile(request); }
+
+bool Translator::Edit(QWidget *parent, QString *error) {
+    TranslationTable table(dispatcher_, component_);
+    if (!RunEditor(table, parent))
+        return false;
+    table.Commit();
+    if (storageFile_.isEmpty())
+        return true;
+    return SaveToFile(storageFile_, error);
+}
 
 bool Translator::SaveToFile(const QString &path, QString *error) const {
     return dispatcher_.SaveComponentToFile(component_, path, error);

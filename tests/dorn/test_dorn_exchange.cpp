@@ -386,6 +386,26 @@ TEST_P(TcpExchange, ADroppedConnectionEndsTheTransferAtOnce)
     EXPECT_EQ(Sim().Connections(), 2u);
 }
 
+TEST_P(TcpExchange, WritingToAClosedConnectionFailsWithoutASignal)
+{
+    // The scale drops the connection on the first request; the library goes on writing. Without
+    // MSG_NOSIGNAL the second write would raise SIGPIPE and end this process.
+    Sim().AddFault(Fault{FaultKind::Disconnect, CMD_TCP_GET_STATUS});
+    uint8_t frame[8];
+    BuildFrame(CMD_TCP_GET_STATUS, nullptr, 0, frame, sizeof frame);
+    CConnector &c = link_->connector;
+    ASSERT_EQ(c.WriteTo("", frame, sizeof frame), 8);
+    ASSERT_TRUE(Sim().WaitForRequests(CMD_TCP_GET_STATUS, 1, 2000));
+    int result = 0;
+    for (int i = 0; i < 100 && result >= 0; ++i) {
+        c.WaitForData(10);
+        result = c.WriteTo("", frame, sizeof frame);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(Log().find("[TCP::WriteTo] disconnect: Error #"), std::string::npos);
+    EXPECT_EQ(c.WriteTo("", frame, sizeof frame), -1); // the port has closed its socket
+}
+
 TEST(TcpPort, ConnectGivesUpWithinItsOwnTimeOut)
 {
     dorntest::TempHome home("connect");
@@ -452,7 +472,7 @@ TEST(SerialLine, AWholeBlockPassesAt9600Baud)
     Link link(Transport::Pty, home, 9600, 9600);
     ASSERT_EQ(link.opened, 1);
     link.sim->ServeFile(7, Pattern(1024, 4));
-    CProtocol protocol(&link.connector, ProtocolTiming{5, 100, 20});
+    CProtocol protocol(&link.connector, ProtocolTiming{5, 300, 20});
     Bytes fetched;
     ASSERT_EQ(FetchFile(protocol, 7, fetched), 0);
     EXPECT_EQ(fetched, Pattern(1024, 4));

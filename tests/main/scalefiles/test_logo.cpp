@@ -20,12 +20,12 @@ void Put(std::string &s, size_t at, uint32_t v, int n) {
 // A bitmap file for the tests, built field by field.
 struct BmpSpec {
     int32_t width = 128;
-    int32_t height = 64;      // negative: top-down
+    int32_t height = 64; // negative: top-down
     uint16_t bits = 1;
     uint32_t compression = 0;
     uint32_t infoSize = 40;
     uint32_t coloursUsed = 0;
-    uint32_t gap = 0;         // bytes between the palette and the dots
+    uint32_t gap = 0;                                     // bytes between the palette and the dots
     std::string palette = Hex("00 00 00 00 FF FF FF 00"); // black, white
     // Dot (x, y) with y = 0 the top row: true when it uses palette index 1.
     std::function<bool(int, int)> index1 = [](int, int) { return false; };
@@ -61,13 +61,15 @@ std::string MakeBmp(const BmpSpec &spec) {
 }
 
 // The picture used below: white everywhere but the top-left dot and the bottom row's last 8 dots.
-bool IsBlack(int x, int y) { return (x == 0 && y == 0) || (y == 63 && x >= 120); }
+bool IsBlack(int x, int y) {
+    return (x == 0 && y == 0) || (y == 63 && x >= 120);
+}
 
 // Its logo bytes by the layout: the bottom row first, white = 1.
 std::string ExpectedDots() {
     std::string dots(1024, '\xFF');
-    dots[15] = '\x00';         // bottom row (first in the record), last byte: 8 black dots
-    dots[63 * 16] = '\x7F';    // top row (last), leftmost dot black
+    dots[15] = '\x00';      // bottom row (first in the record), last byte: 8 black dots
+    dots[63 * 16] = '\x7F'; // top row (last), leftmost dot black
     return dots;
 }
 
@@ -90,8 +92,9 @@ TEST(LogoDotsFromBmp, AnyRowOrderAndPaletteOrderGiveTheSameBytes) {
     v5.coloursUsed = 2;
     BmpSpec tinted = whiteBlack; // a light and a dark colour rather than pure white and black
     tinted.palette = Hex("E0 F0 F0 00 20 10 40 00");
-    const Case cases[] = {{"black, white", blackWhite}, {"white, black", whiteBlack}, {"top-down", topDown},
-                          {"gap before the dots", gap}, {"long header", v5}, {"light and dark", tinted}};
+    const Case cases[] = {{"black, white", blackWhite}, {"white, black", whiteBlack},
+                          {"top-down", topDown},        {"gap before the dots", gap},
+                          {"long header", v5},          {"light and dark", tinted}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto dots = LogoDotsFromBmp(MakeBmp(c.spec));
@@ -131,13 +134,25 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
         {"not BM", notBm, ErrorCode::kNotBmp},
         {"header only", MakeBmp(BmpSpec{}).substr(0, 30), ErrorCode::kNotBmp},
         {"dots cut short", truncated, ErrorCode::kNotBmp},
-        {"24 bits", with([](auto &s) { s.bits = 24; s.palette.clear(); }), ErrorCode::kNotMonochrome},
-        {"24 bits and a wrong size: colour first", with([](auto &s) { s.bits = 24; s.width = 100; s.palette.clear(); }),
+        {"24 bits", with([](auto &s) {
+             s.bits = 24;
+             s.palette.clear();
+         }),
+         ErrorCode::kNotMonochrome},
+        {"24 bits and a wrong size: colour first", with([](auto &s) {
+             s.bits = 24;
+             s.width = 100;
+             s.palette.clear();
+         }),
          ErrorCode::kNotMonochrome},
         {"8 bits", with([](auto &s) { s.bits = 8; }), ErrorCode::kNotMonochrome},
         {"128 x 65", with([](auto &s) { s.height = 65; }), ErrorCode::kWrongLogoSize},
         {"127 x 64", with([](auto &s) { s.width = 127; }), ErrorCode::kWrongLogoSize},
-        {"64 x 128", with([](auto &s) { s.width = 64; s.height = 128; }), ErrorCode::kWrongLogoSize},
+        {"64 x 128", with([](auto &s) {
+             s.width = 64;
+             s.height = 128;
+         }),
+         ErrorCode::kWrongLogoSize},
         {"compressed", with([](auto &s) { s.compression = 1; }), ErrorCode::kUnsupportedBmp},
         {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp},
         {"three colours", with([](auto &s) { s.coloursUsed = 3; }), ErrorCode::kNotBmp},

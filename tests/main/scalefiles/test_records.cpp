@@ -28,24 +28,24 @@ ProductRecord SampleProduct() {
     p.sertCode = "АЯ45";
     p.mainGroup = 300;
     p.name = Hex("03 02 41 42 0C 01 01 43 0D");
-    p.contents = "";       // zero bytes: 00 00 0D
+    p.contents = ""; // zero bytes: 00 00 0D
     p.advert = Hex("00 00 0D");
     return p;
 }
 
-const char *kSampleProductHex = "D2 04 00 00"   // PLU_NUM 1234
-                                "35 00"         // 38 + 9 + 3 + 3
-                                "01 00"         // PLU_STAT
-                                "01"            // LABEL_FMT 0 -> 1
-                                "02"            // BAR_FMT
-                                "15"            // BAR_PR 21
-                                "39 30 00 00"   // PLU_PRICE 12345
-                                "FA 00 00 00"   // PACK_WEIG 250
-                                "4D 00 00 00"   // CODE_NUM 77
+const char *kSampleProductHex = "D2 04 00 00"       // PLU_NUM 1234
+                                "35 00"             // 38 + 9 + 3 + 3
+                                "01 00"             // PLU_STAT
+                                "01"                // LABEL_FMT 0 -> 1
+                                "02"                // BAR_FMT
+                                "15"                // BAR_PR 21
+                                "39 30 00 00"       // PLU_PRICE 12345
+                                "FA 00 00 00"       // PACK_WEIG 250
+                                "4D 00 00 00"       // CODE_NUM 77
                                 "18 03 05 0E 07 09" // 5 March 2024 14:07:09
                                 "F8 0B 00 00 00 00" // 3064 minutes
-                                "C0 DF 34 35"   // АЯ45
-                                "2C 01"         // MAIN_GROUP 300
+                                "C0 DF 34 35"       // АЯ45
+                                "2C 01"             // MAIN_GROUP 300
                                 "00 00"
                                 "03 02 41 42 0C 01 01 43 0D"
                                 "00 00 0D"
@@ -105,9 +105,24 @@ TEST(ProductRecord, DecodesFieldsAsTheReaderTakesThem) {
 
     // 4-byte fields are signed, the 6-byte shelf life unsigned; zero date bytes are no date; a
     // four-blank certification code stays four blanks.
-    std::string b = Hex("FF FF FF FF" "2F 00" "FF FF" "FF" "FF" "FE" "FF FF FF FF" "00 00 00 80" "01 00 00 00"
-                        "00 00 00 00 00 00" "FF FF FF FF FF FF" "20 20 20 20" "FF FF" "00 00"
-                        "00 00 0D" "00 00 0D" "00 00 0D" "00");
+    std::string b = Hex("FF FF FF FF"
+                        "2F 00"
+                        "FF FF"
+                        "FF"
+                        "FF"
+                        "FE"
+                        "FF FF FF FF"
+                        "00 00 00 80"
+                        "01 00 00 00"
+                        "00 00 00 00 00 00"
+                        "FF FF FF FF FF FF"
+                        "20 20 20 20"
+                        "FF FF"
+                        "00 00"
+                        "00 00 0D"
+                        "00 00 0D"
+                        "00 00 0D"
+                        "00");
     auto n = DecodeProduct(b);
     ASSERT_TRUE(n) << n.error().message;
     EXPECT_EQ(n->record.pluNum, -1);
@@ -125,8 +140,8 @@ TEST(ProductRecord, DecodesFieldsAsTheReaderTakesThem) {
 
 TEST(FormatRecord, GoldenBytes) {
     FormatRecord f;
-    f.number = 0; // written as 1
-    f.slots[0] = {10, 20, 5, 30, 3, 1};     // slot 4
+    f.number = 0;                            // written as 1
+    f.slots[0] = {10, 20, 5, 30, 3, 1};      // slot 4
     f.slots[66] = {54, 90, 90, 54, -1, 255}; // slot 70, a certification mark's black colour
     auto bytes = Encode(f);
     ASSERT_TRUE(bytes) << bytes.error().message;
@@ -191,8 +206,10 @@ TEST(BarcodeRecord, GoldenBytes) {
     auto cyr = DecodeBarcode(*Encode(odd));
     ASSERT_TRUE(cyr);
     EXPECT_EQ(cyr->record.positions[2], "Ж1");
-    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[2]), (std::pair<std::string, std::string>{"Ж", "1"}));
-    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[0]), (std::pair<std::string, std::string>{" ", "X"}));
+    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[2]),
+              (std::pair<std::string, std::string>{"Ж", "1"}));
+    EXPECT_EQ(SplitBarcodePosition(cyr->record.positions[0]),
+              (std::pair<std::string, std::string>{" ", "X"}));
     EXPECT_EQ(SplitBarcodePosition("P"), (std::pair<std::string, std::string>{"P", ""}));
 }
 
@@ -211,6 +228,16 @@ TEST(LogoRecord, GoldenBytes) {
     EXPECT_EQ(d->size, 1030u);
 }
 
+TEST(ScaleFileName, NamesOfTheFileKinds) {
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kProducts), "products.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kFormats), "format.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kBarcodes), "barcode.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kLogos), "logo.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kTexts), "text.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kKeyboard), "keyboard.dat");
+    EXPECT_STREQ(ScaleFileName(ScaleFileType::kSummary), "summary.dat");
+}
+
 TEST(KeyRecord, GoldenBytes) {
     EXPECT_EQ(ToHex(*Encode(KeyRecord{2, 0, 0})), "02 00 00 00 06 00 00 00 00 00 00 00");
     EXPECT_EQ(ToHex(*Encode(KeyRecord{1, 70000, 3})), "01 00 00 00 06 00 70 11 01 00 03 00");
@@ -220,8 +247,9 @@ TEST(KeyRecord, GoldenBytes) {
 }
 
 TEST(SummaryRecord, DecodesTwoRecords) {
-    std::string file = Hex("05 00 00 00 01 02 03 04 DC 05 00 00 00 00 03 00 00 00 00 00 00 01 FF FF 0A 0C 1F 17"
-                           "FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    std::string file =
+        Hex("05 00 00 00 01 02 03 04 DC 05 00 00 00 00 03 00 00 00 00 00 00 01 FF FF 0A 0C 1F 17"
+            "FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     ASSERT_EQ(file.size(), 56u);
     auto first = DecodeSummary(file);
     ASSERT_TRUE(first) << first.error().message;
@@ -248,7 +276,8 @@ TEST(SummaryRecord, DecodesTwoRecords) {
 }
 
 TEST(Decoding, DatesThatAreNoCalendarDatesAreRefused) {
-    std::string summary = Hex("01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 0A 02 1E 00");
+    std::string summary =
+        Hex("01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 0A 02 1E 00");
     EXPECT_EQ(DecodeSummary(summary).error().code, ErrorCode::kInvalidDate);
     summary[26] = 28; // 28 February at hour 24
     summary[27] = 24;
@@ -301,7 +330,8 @@ TEST(Decoding, ARecordCutShortIsTruncatedNeverReadPastTheEnd) {
             // the sanitizer builds.
             std::string shortened = c.whole.substr(0, c.whole.size() - cut);
             EXPECT_FALSE(c.decode(shortened, &code)) << "cut " << cut;
-            EXPECT_TRUE(code == ErrorCode::kTruncated || code == ErrorCode::kScaleTextTruncated) << "cut " << cut;
+            EXPECT_TRUE(code == ErrorCode::kTruncated || code == ErrorCode::kScaleTextTruncated)
+                << "cut " << cut;
         }
     }
 }
@@ -337,14 +367,19 @@ TEST(Encoding, ValuesThatDoNotFitAreRefused) {
         longText += std::string("\x00\xFF", 2) + std::string(255, 'a') + (i == 85 ? "\x0D" : "\x0C");
     const Case cases[] = {
         {"negative PLU_NUM", product([](auto &p) { p.pluNum = -1; }), ErrorCode::kFieldRange, "PLU_NUM"},
-        {"PLU_STAT over 2 bytes", product([](auto &p) { p.pluStat = 65536; }), ErrorCode::kFieldRange, "PLU_STAT"},
-        {"LABEL_FMT over a byte", product([](auto &p) { p.labelFormat = 256; }), ErrorCode::kFieldRange, "LABEL_FMT"},
-        {"negative BAR_FMT", product([](auto &p) { p.barcodeFormat = -1; }), ErrorCode::kFieldRange, "BAR_FMT"},
-        {"BAR_PR over a byte", product([](auto &p) { p.barcodePrefix = 256; }), ErrorCode::kFieldRange, "BAR_PR"},
+        {"PLU_STAT over 2 bytes", product([](auto &p) { p.pluStat = 65536; }), ErrorCode::kFieldRange,
+         "PLU_STAT"},
+        {"LABEL_FMT over a byte", product([](auto &p) { p.labelFormat = 256; }), ErrorCode::kFieldRange,
+         "LABEL_FMT"},
+        {"negative BAR_FMT", product([](auto &p) { p.barcodeFormat = -1; }), ErrorCode::kFieldRange,
+         "BAR_FMT"},
+        {"BAR_PR over a byte", product([](auto &p) { p.barcodePrefix = 256; }), ErrorCode::kFieldRange,
+         "BAR_PR"},
         {"negative price", product([](auto &p) { p.price = -5; }), ErrorCode::kFieldRange, "PLU_PRICE"},
         {"negative tare", product([](auto &p) { p.tare = -1; }), ErrorCode::kFieldRange, "PACK_WEIG"},
         {"negative code", product([](auto &p) { p.code = -1; }), ErrorCode::kFieldRange, "CODE_NUM"},
-        {"MAIN_GROUP over 2 bytes", product([](auto &p) { p.mainGroup = 65536; }), ErrorCode::kFieldRange, "MAIN_GROUP"},
+        {"MAIN_GROUP over 2 bytes", product([](auto &p) { p.mainGroup = 65536; }), ErrorCode::kFieldRange,
+         "MAIN_GROUP"},
         {"shelf life over 6 bytes", product([](auto &p) { p.shelfLifeMinutes = uint64_t(1) << 48; }),
          ErrorCode::kFieldRange, "UPTIME"},
         {"certification code outside the code page", product([](auto &p) { p.sertCode = "漢"; }),
@@ -355,36 +390,108 @@ TEST(Encoding, ValuesThatDoNotFitAreRefused) {
          ErrorCode::kInvalidDate, "DAT_SALE"},
         {"sale date 30 February", product([](auto &p) { p.saleDate = SaleDate{2024, 2, 30, 0, 0, 0}; }),
          ErrorCode::kInvalidDate, "DAT_SALE"},
-        {"malformed name", product([](auto &p) { p.name = Hex("00 05 41 0D"); }), ErrorCode::kScaleTextTruncated,
-         "PLU_NAME_SCALE"},
-        {"malformed advert", product([](auto &p) { p.advert = Hex("00 00 0E"); }), ErrorCode::kScaleTextBadSeparator,
-         "ADVERT_SCALE"},
+        {"malformed name", product([](auto &p) { p.name = Hex("00 05 41 0D"); }),
+         ErrorCode::kScaleTextTruncated, "PLU_NAME_SCALE"},
+        {"malformed advert", product([](auto &p) { p.advert = Hex("00 00 0E"); }),
+         ErrorCode::kScaleTextBadSeparator, "ADVERT_SCALE"},
         {"texts past the 16-bit length", product([&](auto &p) { p.name = p.contents = p.advert = longText; }),
          ErrorCode::kRecordTooLong, "PLU_NAME_SCALE"},
-        {"format number negative", [] { FormatRecord f; f.number = -1; return Encode(f); }, ErrorCode::kFieldRange, "NUM"},
-        {"slot X over a byte", [] { FormatRecord f; f.slots[5].x = 256; return Encode(f); }, ErrorCode::kFieldRange, "X"},
-        {"slot l negative", [] { FormatRecord f; f.slots[5].l = -1; return Encode(f); }, ErrorCode::kFieldRange, "l"},
-        {"slot PARAM below -2", [] { FormatRecord f; f.slots[0].param = -3; return Encode(f); }, ErrorCode::kFieldRange,
-         "PARAM"},
-        {"slot PARAM over a byte", [] { FormatRecord f; f.slots[0].param = 256; return Encode(f); },
+        {"format number negative",
+         [] {
+             FormatRecord f;
+             f.number = -1;
+             return Encode(f);
+         },
+         ErrorCode::kFieldRange, "NUM"},
+        {"slot X over a byte",
+         [] {
+             FormatRecord f;
+             f.slots[5].x = 256;
+             return Encode(f);
+         },
+         ErrorCode::kFieldRange, "X"},
+        {"slot l negative",
+         [] {
+             FormatRecord f;
+             f.slots[5].l = -1;
+             return Encode(f);
+         },
+         ErrorCode::kFieldRange, "l"},
+        {"slot PARAM below -2",
+         [] {
+             FormatRecord f;
+             f.slots[0].param = -3;
+             return Encode(f);
+         },
          ErrorCode::kFieldRange, "PARAM"},
-        {"slot STATUS_ID negative", [] { FormatRecord f; f.slots[66].status = -1; return Encode(f); },
+        {"slot PARAM over a byte",
+         [] {
+             FormatRecord f;
+             f.slots[0].param = 256;
+             return Encode(f);
+         },
+         ErrorCode::kFieldRange, "PARAM"},
+        {"slot STATUS_ID negative",
+         [] {
+             FormatRecord f;
+             f.slots[66].status = -1;
+             return Encode(f);
+         },
          ErrorCode::kFieldRange, "STATUS_ID"},
-        {"text label over 2 bytes", [] { return Encode(TextRecord{65536, 1, ""}); }, ErrorCode::kFieldRange, "NUM"},
-        {"text number negative", [] { return Encode(TextRecord{1, -1, ""}); }, ErrorCode::kFieldRange, "NUM_TEXT"},
-        {"malformed label text", [] { return Encode(TextRecord{1, 1, Hex("00 00")}); }, ErrorCode::kScaleTextTruncated,
-         "TEXT_SCALE"},
-        {"bar-code number negative", [] { BarcodeRecord b; b.number = -1; return Encode(b); }, ErrorCode::kFieldRange,
-         "NUM"},
-        {"bar-code position outside the code page", [] { BarcodeRecord b; b.positions[4] = "漢"; return Encode(b); },
+        {"text label over 2 bytes",
+         [] {
+             return Encode(TextRecord{65536, 1, ""});
+         },
+         ErrorCode::kFieldRange, "NUM"},
+        {"text number negative",
+         [] {
+             return Encode(TextRecord{1, -1, ""});
+         },
+         ErrorCode::kFieldRange, "NUM_TEXT"},
+        {"malformed label text",
+         [] {
+             return Encode(TextRecord{1, 1, Hex("00 00")});
+         },
+         ErrorCode::kScaleTextTruncated, "TEXT_SCALE"},
+        {"bar-code number negative",
+         [] {
+             BarcodeRecord b;
+             b.number = -1;
+             return Encode(b);
+         },
+         ErrorCode::kFieldRange, "NUM"},
+        {"bar-code position outside the code page",
+         [] {
+             BarcodeRecord b;
+             b.positions[4] = "漢";
+             return Encode(b);
+         },
          ErrorCode::kNotInCodePage, "5a/5b"},
-        {"logo of 1023 bytes", [] { return Encode(LogoRecord{1, std::string(1023, '\0')}); }, ErrorCode::kFieldRange,
-         "LOGO"},
-        {"logo number negative", [] { return Encode(LogoRecord{-1, std::string(1024, '\0')}); }, ErrorCode::kFieldRange,
-         "NUM"},
-        {"key number negative", [] { return Encode(KeyRecord{-1, 0, 0}); }, ErrorCode::kFieldRange, "NO_KEY"},
-        {"key product negative", [] { return Encode(KeyRecord{1, -1, 0}); }, ErrorCode::kFieldRange, "PLU_NUM"},
-        {"key type over a byte", [] { return Encode(KeyRecord{1, 1, 256}); }, ErrorCode::kFieldRange, "KEY_TYPE"},
+        {"logo of 1023 bytes",
+         [] {
+             return Encode(LogoRecord{1, std::string(1023, '\0')});
+         },
+         ErrorCode::kFieldRange, "LOGO"},
+        {"logo number negative",
+         [] {
+             return Encode(LogoRecord{-1, std::string(1024, '\0')});
+         },
+         ErrorCode::kFieldRange, "NUM"},
+        {"key number negative",
+         [] {
+             return Encode(KeyRecord{-1, 0, 0});
+         },
+         ErrorCode::kFieldRange, "NO_KEY"},
+        {"key product negative",
+         [] {
+             return Encode(KeyRecord{1, -1, 0});
+         },
+         ErrorCode::kFieldRange, "PLU_NUM"},
+        {"key type over a byte",
+         [] {
+             return Encode(KeyRecord{1, 1, 256});
+         },
+         ErrorCode::kFieldRange, "KEY_TYPE"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

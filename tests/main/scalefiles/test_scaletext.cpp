@@ -33,7 +33,9 @@ TEST(ScaleTextParse, WellFormedTextsGiveTheirLines) {
         {"empty text", Hex("00 00 0D"), {{0, ""}}},
         {"zero bytes count as the empty text", "", {{0, ""}}},
         {"byte 98", Hex("00 01 98 0D"), {{0, "\x98"}}},
-        {"NUL and separator bytes inside a line", Hex("07 03 00 0C 0D 0D"), {{7, std::string("\0\x0C\x0D", 3)}}},
+        {"NUL and separator bytes inside a line",
+         Hex("07 03 00 0C 0D 0D"),
+         {{7, std::string("\0\x0C\x0D", 3)}}},
         {"empty lines between", Hex("00 00 0C 00 00 0C 02 01 5A 0D"), {{0, ""}, {0, ""}, {2, "Z"}}},
         {"250-byte line", Line(5, 250, 'x', 0x0D), {{5, std::string(250, 'x')}}},
         {"255-byte line", Line(5, 255, 'y', 0x0D), {{5, std::string(255, 'y')}}},
@@ -66,7 +68,8 @@ TEST(ScaleTextParse, MalformedTextsAreRefusedWithTheirPlace) {
     tooLong += Hex("00 00 0D");
     const BadCase cases[] = {
         {"bad separator", Hex("00 01 41 0A"), ErrorCode::kScaleTextBadSeparator, 3},
-        {"bad separator on the second line", Hex("00 00 0C 00 01 41 00"), ErrorCode::kScaleTextBadSeparator, 6},
+        {"bad separator on the second line", Hex("00 00 0C 00 01 41 00"), ErrorCode::kScaleTextBadSeparator,
+         6},
         {"length past the end", Hex("00 05 41 42 0D"), ErrorCode::kScaleTextTruncated, 0},
         {"no separator", Hex("00 01 41"), ErrorCode::kScaleTextTruncated, 3},
         {"nothing after 0C", Hex("00 01 41 0C"), ErrorCode::kScaleTextTruncated, 4},
@@ -121,7 +124,8 @@ TEST(ReadScaleTextLine, KeepsTheBlankBehindTheLastLine) {
     EXPECT_EQ(cyr->plain, "А\xC2\x98 ");
 
     // Any separator but 0C and 0D is refused, not taken as "another line follows".
-    EXPECT_EQ(ReadScaleTextLine(Hex("00 01 41 0B 00 00 0D"), 0).error().code, ErrorCode::kScaleTextBadSeparator);
+    EXPECT_EQ(ReadScaleTextLine(Hex("00 01 41 0B 00 00 0D"), 0).error().code,
+              ErrorCode::kScaleTextBadSeparator);
 }
 
 TEST(ReadScaleTextLine, PlainTextIsCutTo250Characters) {
@@ -250,10 +254,13 @@ TEST(BuildScaleText, CutsLinesAndDisplayTextTo250) {
     ASSERT_TRUE(typed);
     EXPECT_EQ(uint8_t(typed->scaleText[1]), 250);
 
-    auto three = BuildScaleText({{0, std::string(100, 'a')}, {0, std::string(100, 'b')}, {0, std::string(100, 'c')}});
+    auto three =
+        BuildScaleText({{0, std::string(100, 'a')}, {0, std::string(100, 'b')}, {0, std::string(100, 'c')}});
     ASSERT_TRUE(three);
-    EXPECT_EQ(three->displayText, std::string(100, 'a') + " " + std::string(100, 'b') + " " + std::string(48, 'c'));
-    EXPECT_EQ(EditorTextLength({{0, std::string(100, 'a')}, {0, std::string(100, 'b')}, {0, std::string(100, 'c')}}),
+    EXPECT_EQ(three->displayText,
+              std::string(100, 'a') + " " + std::string(100, 'b') + " " + std::string(48, 'c'));
+    EXPECT_EQ(EditorTextLength(
+                  {{0, std::string(100, 'a')}, {0, std::string(100, 'b')}, {0, std::string(100, 'c')}}),
               300u);
     EXPECT_EQ(EditorTextLength({{0, zh}}), 250u);
 }

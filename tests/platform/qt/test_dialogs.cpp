@@ -1,5 +1,11 @@
 #include "dialogs.h"
+#include "qtapp.h"
+#include "qtdialogs.h"
 #include "scripteddialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +90,29 @@ TEST(DialogTexts, DisplayNormalisesLineBreaksAndFiltersConvert) {
     EXPECT_EQ(QtFileFilter(QStringLiteral("Файл перевода|*.sil")), QStringLiteral("Файл перевода (*.sil)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Базы|*.mdb;*.MDB|Все|*.*")), QStringLiteral("Базы (*.mdb *.MDB);;Все (*.*)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
+}
+
+// The production service on the offscreen platform: a helper presses a button of the modal box.
+TEST(QtDialogs, MessageBoxShowsNormalisedTextAndTranslatedButtons) {
+    EnsureApp();
+    QtDialogs service;
+    QString shownText, shownYes;
+    int attempts = 0;
+    std::function<void()> press = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++attempts < 200)
+                QTimer::singleShot(10, press);
+            return;
+        }
+        shownText = box->text();
+        shownYes = box->button(QMessageBox::Yes)->text();
+        box->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, press);
+    Box box{BoxKind::Confirmation, QStringLiteral("Подтвердить"), QStringLiteral("Сохранить?\n\rДа или нет"),
+            Buttons::YesNoCancel, {QString(), QString(), QStringLiteral("&Да"), QStringLiteral("&Нет")}};
+    EXPECT_EQ(service.Message(box), Answer::No);
+    EXPECT_EQ(shownText, QStringLiteral("Сохранить?\nДа или нет"));
+    EXPECT_EQ(shownYes, QStringLiteral("&Да"));
 }

@@ -1,4 +1,5 @@
 #include "condition.h"
+#include "gridexport.h"
 #include "gridview.h"
 #include "qtapp.h"
 
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -257,4 +259,30 @@ TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
     paintedRows.erase(std::unique(paintedRows.begin(), paintedRows.end()), paintedRows.end());
     EXPECT_EQ(paintedRows, (QList<int>{0, 1, 3}));
     EXPECT_GT(styled, 0);
+}
+
+TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
+    grid.SetBands({{QString(), {Num}}, {QStringLiteral("Товар"), {Name, Price}}, {QStringLiteral("Загружено"), {Date}}});
+    grid.show();
+    auto bandLabel = [&](const QString &caption) -> QLabel * {
+        for (QLabel *label : grid.findChildren<QLabel *>())
+            if (label->text() == caption && label->parentWidget() != nullptr &&
+                label->parentWidget()->metaObject()->className() == QByteArray("grid::BandBar"))
+                return label;
+        return nullptr;
+    };
+    QLabel *goods = bandLabel(QStringLiteral("Товар"));
+    ASSERT_NE(goods, nullptr);
+    EXPECT_TRUE(goods->isVisible());
+    EXPECT_EQ(goods->width(), grid.Table().columnWidth(Name) + grid.Table().columnWidth(Price));
+    grid.SetColumnVisible(Date, false);
+    EXPECT_FALSE(bandLabel(QStringLiteral("Загружено"))->isVisible());
+
+    QTemporaryDir dir;
+    const exports::Result r = ExportGrid(grid, exports::Format::Csv, dir.filePath(QStringLiteral("EXPORT")),
+                                         QStringLiteral("Журнал"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QFile f(r.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("№ PLU;Наименование;Цена\r\n12;Сыр;250.5\r\n"));
 }

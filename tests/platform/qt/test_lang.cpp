@@ -2,6 +2,8 @@
 #include "langfile.h"
 #include "qtapp.h"
 #include "scripteddialogs.h"
+#include "translationeditor.h"
+#include "translationtable.h"
 #include "translator.h"
 
 #include <QDir>
@@ -195,4 +197,51 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     EXPECT_EQ(script.Boxes()[0].text, QStringLiteral("Таблица пуста!"));
     EXPECT_EQ(script.Boxes()[1].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(script.Boxes()[1].buttonTexts.ok, QStringLiteral("ОК"));
+}
+
+TEST(Translator, EditorEditsCommitOnConfirmAndSaveToTheStorageFile) {
+    EnsureApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lang.sil"));
+    WriteAll(path, "!Languages=Русский~!@#English\n[TLoadForm]\nIDS_0=COM порт не выбран!~!@#No port!\n");
+    Dispatcher d;
+    ASSERT_TRUE(d.LoadFromFile(path));
+    Translator t(QStringLiteral("TControlFrame"), d);
+    t.Add({{"IDS_0", "Таблица пуста!"}});
+    t.SetStorageFile(path);
+
+    // Cancelled: nothing changes.
+    auto previous = SetEditorRunner([](TranslationTable &table, QWidget *) {
+        EXPECT_TRUE(table.SetText(QStringLiteral("IDS_0"), 2, QStringLiteral("dropped")));
+        return false;
+    });
+    EXPECT_FALSE(t.Edit());
+    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_0"), 2), QString());
+
+    // Confirmed: the edits take effect and the storage file gets them, its other components kept.
+    SetEditorRunner([](TranslationTable &table, QWidget *) {
+        EXPECT_EQ(table.data(table.index(table.RowOf(QStringLiteral("IDS_0")), 1)).toString(),
+                  QStringLiteral("Таблица пуста!"));
+        EXPECT_FALSE(table.SetText(QStringLiteral("IDS_404"), 2, QStringLiteral("x")));
+        table.SetText(QStringLiteral("IDS_0"), 2, QStringLiteral("Table is empty!\n\r(line 2)"));
+        return true;
+    });
+    QString error;
+    EXPECT_TRUE(t.Edit(nullptr, &error)) << error.toStdString();
+    SetEditorRunner(previous);
+    d.SetActiveLanguage(2);
+    EXPECT_EQ(t(QStringLiteral("IDS_0")), QStringLiteral("Table is empty!\n\r(line 2)"));
+    Dispatcher check;
+    ASSERT_TRUE(check.LoadFromFile(path));
+    check.SetActiveLanguage(2);
+    EXPECT_EQ(check.Text(QStringLiteral("TControlFrame"), QStringLiteral("IDS_0")),
+              QStringLiteral("Table is empty!\n\r(line 2)"));
+    EXPECT_EQ(check.Text(QStringLiteral("TLoadForm"), QStringLiteral("IDS_0")), QStringLiteral("No port!"));
+
+    // The dialog itself builds over the table.
+    TranslationTable table(d, QStringLiteral("TControlFrame"));
+    TranslationEditor editor(table);
+    editor.show();
+    EXPECT_EQ(table.headerData(2, Qt::Horizontal).toString(), QStringLiteral("English"));
+    EXPECT_GE(table.rowCount(), 1 + 15); // IDS_0 and the standard box texts
 }

@@ -39,8 +39,8 @@ public:
     bool has(size_t count) const { return remaining() >= count; }
 
     // The caller checks has() first; these read unchecked within that promise.
-    uint64_t Unsigned(int count);  // 1, 2 or 6 bytes, unsigned little-endian
-    int32_t Signed32();            // 4 bytes, signed little-endian
+    uint64_t Unsigned(int count); // 1, 2 or 6 bytes, unsigned little-endian
+    int32_t Signed32();           // 4 bytes, signed little-endian
     std::string_view Bytes(size_t count);
     void Skip(size_t count) { pos_ += count; }
 

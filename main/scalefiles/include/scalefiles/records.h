@@ -36,6 +36,9 @@ enum class ScaleFileType : uint8_t {
     kSummary = 7,  // summary.dat
 };
 
+// The file's name in FILES/ and on a memory card: "products.dat", "format.dat", ...
+const char *ScaleFileName(ScaleFileType type);
+
 template <class R> struct Decoded {
     R record;
     size_t size = 0; // bytes taken by the record
@@ -56,25 +59,25 @@ struct SaleDate {
 };
 
 struct ProductRecord {
-    int32_t pluNum = 0;        // PLU_NUM: 4 bytes
-    int32_t pluStat = 0;       // PLU_STAT: 2 bytes (1 = the name is centred on the label)
-    int32_t labelFormat = 1;   // LABEL_FMT: 1 byte. The writer puts 1 in the standard working mode and
-                               // the default label's number for NULL or 0 in the others
-    int32_t barcodeFormat = 1; // BAR_FMT: 1 byte. 1 in the standard mode; NULL or 0 in the others: the
-                               // bar-code format of the default label (GetDefaultLabel)
-    int32_t barcodePrefix = 0; // BAR_PR: 1 byte
-    int32_t price = 0;         // PLU_PRICE: 4 bytes, smallest money unit per kilogram
-    int32_t tare = 0;          // PACK_WEIG: 4 bytes, grams
-    int32_t code = 0;          // CODE_NUM: 4 bytes
+    int32_t pluNum = 0;               // PLU_NUM: 4 bytes
+    int32_t pluStat = 0;              // PLU_STAT: 2 bytes (1 = the name is centred on the label)
+    int32_t labelFormat = 1;          // LABEL_FMT: 1 byte. The writer puts 1 in the standard working mode and
+                                      // the default label's number for NULL or 0 in the others
+    int32_t barcodeFormat = 1;        // BAR_FMT: 1 byte. 1 in the standard mode; NULL or 0 in the others: the
+                                      // bar-code format of the default label (GetDefaultLabel)
+    int32_t barcodePrefix = 0;        // BAR_PR: 1 byte
+    int32_t price = 0;                // PLU_PRICE: 4 bytes, smallest money unit per kilogram
+    int32_t tare = 0;                 // PACK_WEIG: 4 bytes, grams
+    int32_t code = 0;                 // CODE_NUM: 4 bytes
     std::optional<SaleDate> saleDate; // DAT_SALE: 6 bytes; none (NULL or 0) is six zero bytes
     uint64_t shelfLifeMinutes = 0;    // 6 bytes: ShelfLifeMinutes(UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN)
-    std::string sertCode;      // SERT_CODE (UTF-8): 4 code-page characters, padded on the left with
-                               // blanks, then cut to 4; read back as the 4 characters, blanks included
-    int32_t mainGroup = 0;     // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
-    std::string name;          // PLU_NAME_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D);
-                               // in working mode 1000 the writer first runs ClearFontBytes on the three
-    std::string contents;      // PLU_CONT_SCALE: ScaleText bytes
-    std::string advert;        // ADVERT_SCALE: ScaleText bytes
+    std::string sertCode;             // SERT_CODE (UTF-8): 4 code-page characters, padded on the left with
+                                      // blanks, then cut to 4; read back as the 4 characters, blanks included
+    int32_t mainGroup = 0;            // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
+    std::string name;                 // PLU_NAME_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D);
+                      // in working mode 1000 the writer first runs ClearFontBytes on the three
+    std::string contents; // PLU_CONT_SCALE: ScaleText bytes
+    std::string advert;   // ADVERT_SCALE: ScaleText bytes
     bool operator==(const ProductRecord &) const = default;
 };
 
@@ -87,9 +90,9 @@ constexpr size_t kProductFixedBytes = 43;
 Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes);
 
 struct ShelfLife {
-    uint64_t days = 0;  // UPTIMEDAY = minutes div 1440
-    int hours = 0;      // UPTIMEHOUR = (minutes mod 1440) div 60
-    int minutes = 0;    // UPTIMEMIN = (minutes mod 1440) mod 60
+    uint64_t days = 0; // UPTIMEDAY = minutes div 1440
+    int hours = 0;     // UPTIMEHOUR = (minutes mod 1440) div 60
+    int minutes = 0;   // UPTIMEMIN = (minutes mod 1440) mod 60
 };
 ShelfLife SplitShelfLife(uint64_t minutes);
 
@@ -98,8 +101,8 @@ Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes);
 
 // --- format.dat: one 410-byte record per label format of the working mode's range ---------------
 
-constexpr int kFirstSlot = 4;  // NUM_SCALE of the first slot
-constexpr int kLastSlot = 70;  // NUM_SCALE of the last slot
+constexpr int kFirstSlot = 4;                             // NUM_SCALE of the first slot
+constexpr int kLastSlot = 70;                             // NUM_SCALE of the last slot
 constexpr size_t kSlotCount = kLastSlot - kFirstSlot + 1; // 67
 constexpr size_t kFormatRecordBytes = 410;
 
@@ -213,13 +216,13 @@ struct TotalsDate {
 };
 
 struct SummaryRecord {
-    int32_t pluNum = 0;        // -> TMP_LOG.PLU_NUM (and PLU_NAME by GetPLUNameByNum): 4 bytes signed
-    uint16_t skipped1 = 0;     // bytes 4-5, meaning the scale's; not stored
-    uint16_t skipped2 = 0;     // bytes 6-7, not stored
-    uint64_t dayWeight = 0;    // -> DAY_WEIGHT: 6 bytes
-    uint16_t dayCount = 0;     // -> DAY_COUNT: 2 bytes
-    uint64_t monthWeight = 0;  // -> MONTH_WEIGHT: 6 bytes
-    uint16_t monthCount = 0;   // -> MONTH_COUNT: 2 bytes
+    int32_t pluNum = 0;       // -> TMP_LOG.PLU_NUM (and PLU_NAME by GetPLUNameByNum): 4 bytes signed
+    uint16_t skipped1 = 0;    // bytes 4-5, meaning the scale's; not stored
+    uint16_t skipped2 = 0;    // bytes 6-7, not stored
+    uint64_t dayWeight = 0;   // -> DAY_WEIGHT: 6 bytes
+    uint16_t dayCount = 0;    // -> DAY_COUNT: 2 bytes
+    uint64_t monthWeight = 0; // -> MONTH_WEIGHT: 6 bytes
+    uint16_t monthCount = 0;  // -> MONTH_COUNT: 2 bytes
     std::optional<TotalsDate> transDate; // -> TRANS_DATE: 4 bytes; none when all four are 0
     bool operator==(const SummaryRecord &) const = default;
 };

@@ -12,23 +12,23 @@
 namespace scalefiles {
 
 enum class ErrorCode {
-    kFieldRange,          // a value does not fit its field (`field`, `value`)
-    kRecordTooLong,       // a record or text whose 16-bit length field would overflow
-    kNotInCodePage,       // a text holds a character outside the scales' code page
-    kScaleTextBadSeparator,   // a line ends in a byte other than 0x0C or 0x0D (`offset`, `value`)
-    kScaleTextTruncated,      // the bytes end inside a line or before the closing 0x0D (`offset`)
-    kScaleTextTooLong,        // a text longer than kMaxScaleTextBytes
-    kScaleTextTrailingBytes,  // bytes follow the closing 0x0D of a text that should end there
-    kTruncated,           // the bytes end inside a record (`offset`: where the record starts)
-    kInvalidDate,         // date bytes that are no calendar date (`offset`)
-    kNotBmp,              // not a bitmap file (signature, header or sizes)
-    kUnsupportedBmp,      // a bitmap layout this program does not read (compression, header kind)
-    kNotMonochrome,       // a bitmap that is not one bit a dot with a two-colour palette
-    kWrongLogoSize,       // a bitmap that is not 128 x 64 dots
-    kFileCreate,          // a data file cannot be created
-    kFileWrite,           // a record cannot be written
-    kFileOpen,            // a data file cannot be opened
-    kFileRead,            // a data file cannot be read
+    kFieldRange,             // a value does not fit its field (`field`, `value`)
+    kRecordTooLong,          // a record or text whose 16-bit length field would overflow
+    kNotInCodePage,          // a text holds a character outside the scales' code page
+    kScaleTextBadSeparator,  // a line ends in a byte other than 0x0C or 0x0D (`offset`, `value`)
+    kScaleTextTruncated,     // the bytes end inside a line or before the closing 0x0D (`offset`)
+    kScaleTextTooLong,       // a text longer than kMaxScaleTextBytes
+    kScaleTextTrailingBytes, // bytes follow the closing 0x0D of a text that should end there
+    kTruncated,              // the bytes end inside a record (`offset`: where the record starts)
+    kInvalidDate,            // date bytes that are no calendar date (`offset`)
+    kNotBmp,                 // not a bitmap file (signature, header or sizes)
+    kUnsupportedBmp,         // a bitmap layout this program does not read (compression, header kind)
+    kNotMonochrome,          // a bitmap that is not one bit a dot with a two-colour palette
+    kWrongLogoSize,          // a bitmap that is not 128 x 64 dots
+    kFileCreate,             // a data file cannot be created
+    kFileWrite,              // a record cannot be written
+    kFileOpen,               // a data file cannot be opened
+    kFileRead,               // a data file cannot be read
 };
 
 struct Error {

@@ -27,9 +27,9 @@ namespace scalefiles {
 constexpr uint8_t kLineFollows = 0x0C;
 constexpr uint8_t kTextEnd = 0x0D;
 constexpr size_t kMaxScaleTextBytes = 0xFFFF;
-constexpr size_t kMaxLineBytes = 255;       // what the length byte can say
-constexpr size_t kEditorLineChars = 250;    // what the editor keeps of a line
-constexpr size_t kDisplayTextChars = 250;   // length of a DisplayText
+constexpr size_t kMaxLineBytes = 255;     // what the length byte can say
+constexpr size_t kEditorLineChars = 250;  // what the editor keeps of a line
+constexpr size_t kDisplayTextChars = 250; // length of a DisplayText
 
 // The three bytes 00 00 0D.
 std::string EmptyScaleText();

@@ -1,0 +1,53 @@
+#include "bandbar.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace grid {
+
+BandBar::BandBar(QHeaderView *header, QWidget *parent) : QWidget(parent), header_(header) {
+    setFixedHeight(fontMetrics().height() + 8);
+}
+
+void BandBar::SetBands(const QList<Band> &bands) {
+    bands_ = bands;
+    qDeleteAll(labels_);
+    labels_.clear();
+    for (const Band &b : bands_) {
+        auto *label = new QLabel(b.caption, this);
+        label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        label->setAlignment(Qt::AlignCenter);
+        labels_ << label;
+    }
+    setVisible(!bands_.isEmpty());
+    Refresh();
+}
+
+void BandBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    Refresh();
+}
+
+void BandBar::Refresh() {
+    if (!header_)
+        return;
+    const int offset = offset_ ? offset_() : 0;
+    for (int i = 0; i < bands_.size(); ++i) {
+        int left = INT_MAX, right = INT_MIN;
+        for (int column : bands_[i].columns) {
+            if (column < 0 || column >= header_->count() || header_->isSectionHidden(column))
+                continue;
+            const int x = header_->sectionViewportPosition(column);
+            left = std::min(left, x);
+            right = std::max(right, x + header_->sectionSize(column));
+        }
+        if (left >= right) {
+            labels_[i]->hide();
+            continue;
+        }
+        labels_[i]->setGeometry(offset + left, 0, right - left, height());
+        labels_[i]->show();
+    }
+}
+
+} // namespace grid
