@@ -54,11 +54,12 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
 {
     uint8_t received[kMaxFrameSize];
     std::string sender;
-    // Whatever is still on its way from an earlier exchange is no answer to this one.
-    connector->DiscardInput();
     // A slow line needs time to carry the request and the answer, on top of the scale's window.
     unsigned window = timing.tryWindowMs + connector->LineTimeMs(frameLength + longestAnswer);
     for (unsigned attempt = 1; attempt <= timing.tries; ++attempt) {
+        // What has come and not been taken (a late answer to an earlier request, the rest of a
+        // damaged frame) is no answer to this one.
+        connector->DiscardInput();
         if (LogIsOn())
             LogWriteDump(sendText, frame, frameLength);
         if (connector->WriteTo("", frame, frameLength) < 0) {

@@ -122,11 +122,20 @@ std::string ScaleTextFromStored(const std::optional<std::string> &value) {
 Result<TakenLine> TakeScaleTextLine(std::string &text, bool zeroFonts) {
     if (text.empty())
         text = EmptyScaleText();
-    if (auto valid = ValidateScaleText(text); !valid)
-        return valid.error();
+    // Each call checks the line it takes, so a walk over the lines stays linear; a text that is
+    // malformed further on fails at the call that reaches the fault.
+    if (text.size() > kMaxScaleTextBytes)
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
+                         "Текст весов длиннее 65535 байт");
     auto line = ReadScaleTextLineAt(text, 0);
     if (!line)
-        return line.error(); // cannot happen after the check above
+        return line.error();
+    if (!line->more && line->next != text.size())
+        return TextError(ErrorCode::kScaleTextTrailingBytes, line->next, 0,
+                         "За концом текста весов следуют лишние байты");
+    if (line->more && line->next == text.size()) // else the rest would read as the empty text
+        return TextError(ErrorCode::kScaleTextTruncated, line->next, 0,
+                         "Строка весов обрывается до длины строки");
     TakenLine taken;
     taken.font = zeroFonts ? 0 : line->line.font;
     taken.text = line->line.text.substr(0, kEditorLineChars);

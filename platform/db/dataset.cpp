@@ -843,54 +843,8 @@ void DataSet::Rebuild(bool resort) {
         sortIndexes_.clear();
         for (const auto &s : sort_)
             sortIndexes_.push_back(FieldIndex(s.field));
-        if (!sort_.empty()) {
-            // Folded text of each sorted text field, once, in one arena: compares are then memcmp.
-            struct Folded {
-                std::string arena;
-                std::vector<uint32_t> start, length;
-            };
-            std::vector<Folded> folded(sort_.size());
-            for (size_t j = 0; j < sort_.size(); ++j) {
-                const int f = sortIndexes_[j];
-                bool anyText = false;
-                for (uint32_t r : order_)
-                    anyText = anyText || Cell(r, f).type() == ValueType::Text;
-                if (!anyText)
-                    continue;
-                Folded &fd = folded[j];
-                fd.start.assign(rows_, 0);
-                fd.length.assign(rows_, 0);
-                for (uint32_t r : order_) {
-                    const Value &v = Cell(r, f);
-                    if (v.type() != ValueType::Text)
-                        continue;
-                    std::string t = FoldText(v.Text());
-                    fd.start[r] = uint32_t(fd.arena.size());
-                    fd.length[r] = uint32_t(t.size());
-                    fd.arena += t;
-                }
-            }
-            auto less = [&](uint32_t a, uint32_t b) {
-                for (size_t j = 0; j < sort_.size(); ++j) {
-                    const int f = sortIndexes_[j];
-                    const Value &va = Cell(a, f), &vb = Cell(b, f);
-                    int c;
-                    if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
-                        const Folded &fd = folded[j];
-                        const uint32_t la = fd.length[a], lb = fd.length[b];
-                        c = std::memcmp(fd.arena.data() + fd.start[a], fd.arena.data() + fd.start[b], std::min(la, lb));
-                        if (c == 0)
-                            c = la < lb ? -1 : (la > lb ? 1 : 0);
-                    } else {
-                        c = CompareValues(va, vb);
-                    }
-                    if (c != 0)
-                        return sort_[j].descending ? c > 0 : c < 0;
-                }
-                return false;
-            };
-            std::stable_sort(order_.begin(), order_.end(), less);
-        }
+        if (!sort_.empty())
+            SortOrder();
     }
     view_.clear();
     const bool filtering = filtered_ && (predicate_ || !conditions_.empty());
@@ -930,6 +884,100 @@ void DataSet::Rebuild(bool resort) {
         if (pass)
             view_.push_back(r);
     }
+}
+
+// Sorts order_ by sort_. Text is folded once per row into one arena, so text compares are memcmp;
+// the first sort field's key sits in the sorted items themselves, which keeps the compares of a
+// large sort in cache.
+void DataSet::SortOrder() {
+    struct Folded {
+        std::string arena;
+        std::vector<uint32_t> start, length;
+    };
+    std::vector<Folded> folded(sort_.size());
+    for (size_t j = 0; j < sort_.size(); ++j) {
+        const int f = sortIndexes_[j];
+        Folded &fd = folded[j];
+        fd.start.assign(rows_, 0);
+        fd.length.assign(rows_, 0);
+        for (uint32_t r : order_) {
+            const Value &v = Cell(r, f);
+            if (v.type() != ValueType::Text)
+                continue;
+            fd.start[r] = uint32_t(fd.arena.size());
+            AppendFolded(fd.arena, v.Text());
+            fd.length[r] = uint32_t(fd.arena.size() - fd.start[r]);
+        }
+    }
+    auto rank = [](const Value &v) -> uint8_t {
+        switch (v.type()) {
+        case ValueType::Null:
+            return 0;
+        case ValueType::Integer:
+        case ValueType::Real:
+            return 1;
+        case ValueType::Text:
+            return 2;
+        case ValueType::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    struct Item {
+        const char *text;
+        double number;
+        uint32_t length;
+        uint32_t row;
+        uint8_t kind;
+    };
+    const int f0 = sortIndexes_[0];
+    std::vector<Item> items;
+    items.reserve(order_.size());
+    for (uint32_t r : order_) {
+        const Value &v = Cell(r, f0);
+        Item it{nullptr, 0.0, 0, r, rank(v)};
+        if (it.kind == 2) {
+            it.text = folded[0].arena.data() + folded[0].start[r];
+            it.length = folded[0].length[r];
+        } else if (it.kind == 1) {
+            it.number = v.AsDouble();
+        }
+        items.push_back(it);
+    }
+    auto compareText = [](const char *a, uint32_t la, const char *b, uint32_t lb) {
+        int c = std::memcmp(a, b, std::min(la, lb));
+        return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+    };
+    auto less = [&](const Item &a, const Item &b) {
+        int c = 0;
+        if (a.kind != b.kind)
+            c = a.kind < b.kind ? -1 : 1;
+        else if (a.kind == 2)
+            c = compareText(a.text, a.length, b.text, b.length);
+        else if (a.kind == 1)
+            c = a.number < b.number ? -1 : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
+        else if (a.kind == 3)
+            c = CompareValues(Cell(a.row, f0), Cell(b.row, f0));
+        if (c != 0)
+            return sort_[0].descending ? c > 0 : c < 0;
+        for (size_t j = 1; j < sort_.size(); ++j) {
+            const int f = sortIndexes_[j];
+            const Value &va = Cell(a.row, f), &vb = Cell(b.row, f);
+            if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
+                const Folded &fd = folded[j];
+                c = compareText(fd.arena.data() + fd.start[a.row], fd.length[a.row], fd.arena.data() + fd.start[b.row],
+                                fd.length[b.row]);
+            } else {
+                c = CompareValues(va, vb);
+            }
+            if (c != 0)
+                return sort_[j].descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(items.begin(), items.end(), less);
+    for (size_t i = 0; i < items.size(); ++i)
+        order_[i] = items[i].row;
 }
 
 int DataSet::PositionOf(uint32_t row) const {

@@ -236,6 +236,7 @@ private:
     void SetCurrent(int pos, bool scrolled);
     Status MoveChecked(int pos);
     void Rebuild(bool resort); // order_ and view_ from sort and filter settings
+    void SortOrder();
     bool Passes(uint32_t row) const;
     bool MatchesCondition(const Value &cell, const FieldCondition &c) const;
     Status AfterFilterChange();

@@ -99,6 +99,11 @@ char32_t NextCodePoint(std::string_view text, size_t &pos) {
 std::string FoldText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    AppendFolded(out, utf8);
+    return out;
+}
+
+void AppendFolded(std::string &out, std::string_view utf8) {
     size_t pos = 0;
     while (pos < utf8.size()) {
         unsigned char c = (unsigned char)utf8[pos];
@@ -114,7 +119,6 @@ std::string FoldText(std::string_view utf8) {
         else
             AppendUtf8(out, FoldChar(cp));
     }
-    return out;
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {

@@ -21,6 +21,8 @@ char32_t FoldChar(char32_t ch);
 
 // The folded text (valid UTF-8 in, same length class out).
 std::string FoldText(std::string_view utf8);
+// Appends the folded text to `out` (no temporary string).
+void AppendFolded(std::string &out, std::string_view utf8);
 
 // <0, 0, >0 by folded code points.
 int CompareNoCase(std::string_view a, std::string_view b);

@@ -365,6 +365,19 @@ TEST_P(TcpExchange, FramesInPiecesOrTwoInOneReadAreReassembled)
     EXPECT_EQ(dorntest::Occurrences(Log(), "CRC-ERROR"), 0u);
 }
 
+TEST_P(TcpExchange, TheRestOfAnAnswerThatNeverCameIsDroppedBeforeTheRetry)
+{
+    CProtocol protocol = Protocol();
+    Sim().AddFault(Fault{FaultKind::Truncated, CMD_TCP_GET_STATUS});
+    uint32_t mask = 0;
+    ASSERT_EQ(protocol.CmdTCPGetStatus(&mask), 1);
+    EXPECT_EQ(mask, 0x5Au);
+    EXPECT_EQ(Sim().RequestCount(CMD_TCP_GET_STATUS), 2u);
+    std::string log = Log();
+    EXPECT_EQ(dorntest::Occurrences(log, "[CmdTCPGetStatus] Timeout 1 sec - no answer\r\n"), 1u);
+    EXPECT_EQ(dorntest::Occurrences(log, "CRC-ERROR"), 0u);
+}
+
 TEST_P(TcpExchange, ADroppedConnectionEndsTheTransferAtOnce)
 {
     CProtocol protocol = Protocol(ProtocolTiming{5, 1000, 50});

@@ -439,6 +439,9 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
     case FaultKind::SlowBytes:
         byteDelayUs = fault->byteDelayUs ? fault->byteDelayUs : 1000;
         break;
+    case FaultKind::Truncated:
+        out.resize(out.size() / 2);
+        break;
     case FaultKind::Split:
         splitDelayMs = fault->delayMs ? fault->delayMs : 20;
         break;

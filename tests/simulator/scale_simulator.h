@@ -18,7 +18,9 @@
 // Use: construct with Options, Start() (returns once the socket is bound or the pseudo-terminal
 // made, so Port()/PtyPath() are ready), talk to it, Stop() or destroy it. Every method may be
 // called from any thread while it runs. TCP accepts any number of connections, one after another
-// or at once; UDP answers every datagram to its sender.
+// or at once; UDP answers every datagram to its sender (bind "0.0.0.0" inside a test's own network
+// namespace to hear broadcasts). A pseudo-terminal is reached by mapping a COM number to PtyPath()
+// in the machine registry's [Serial] section; lineBaud paces the answers like a real line.
 #pragma once
 
 #include <array>
@@ -51,6 +53,7 @@ enum class FaultKind {
     Short,         // the answer's payload is cut short (length and CRC consistent)
     StaleFirst,    // an answer for the previous block goes first, in the same write
     LongBlock,     // a block answer that declares and carries 1,500 data bytes
+    Truncated,     // only the first half of the answer is ever sent
 };
 
 struct Fault {

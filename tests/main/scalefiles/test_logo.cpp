@@ -18,7 +18,7 @@ void Put(std::string &s, size_t at, uint32_t v, int n) {
 }
 
 // A bitmap file for the tests, built field by field.
-struct BmpSpec {
+struct BmpShape {
     int32_t width = 128;
     int32_t height = 64; // negative: top-down
     uint16_t bits = 1;
@@ -31,28 +31,28 @@ struct BmpSpec {
     std::function<bool(int, int)> index1 = [](int, int) { return false; };
 };
 
-std::string MakeBmp(const BmpSpec &spec) {
-    int absHeight = spec.height < 0 ? -spec.height : spec.height;
-    size_t stride = ((size_t(spec.width) * spec.bits + 31) / 32) * 4;
-    size_t offset = 14 + spec.infoSize + spec.palette.size() + spec.gap;
+std::string MakeBmp(const BmpShape &shape) {
+    int absHeight = shape.height < 0 ? -shape.height : shape.height;
+    size_t stride = ((size_t(shape.width) * shape.bits + 31) / 32) * 4;
+    size_t offset = 14 + shape.infoSize + shape.palette.size() + shape.gap;
     std::string s(offset + stride * size_t(absHeight), '\0');
     s[0] = 'B';
     s[1] = 'M';
     Put(s, 2, uint32_t(s.size()), 4);
     Put(s, 10, uint32_t(offset), 4);
-    Put(s, 14, spec.infoSize, 4);
-    Put(s, 18, uint32_t(spec.width), 4);
-    Put(s, 22, uint32_t(spec.height), 4);
+    Put(s, 14, shape.infoSize, 4);
+    Put(s, 18, uint32_t(shape.width), 4);
+    Put(s, 22, uint32_t(shape.height), 4);
     Put(s, 26, 1, 2);
-    Put(s, 28, spec.bits, 2);
-    Put(s, 30, spec.compression, 4);
-    Put(s, 46, spec.coloursUsed, 4);
-    s.replace(14 + spec.infoSize, spec.palette.size(), spec.palette);
-    if (spec.bits == 1) {
+    Put(s, 28, shape.bits, 2);
+    Put(s, 30, shape.compression, 4);
+    Put(s, 46, shape.coloursUsed, 4);
+    s.replace(14 + shape.infoSize, shape.palette.size(), shape.palette);
+    if (shape.bits == 1) {
         for (int y = 0; y < absHeight; ++y) {
-            size_t fileRow = spec.height < 0 ? size_t(y) : size_t(absHeight - 1 - y);
-            for (int x = 0; x < spec.width; ++x) {
-                if (spec.index1(x, y))
+            size_t fileRow = shape.height < 0 ? size_t(y) : size_t(absHeight - 1 - y);
+            for (int x = 0; x < shape.width; ++x) {
+                if (shape.index1(x, y))
                     s[offset + fileRow * stride + size_t(x / 8)] |= char(0x80 >> (x % 8));
             }
         }
@@ -76,38 +76,38 @@ std::string ExpectedDots() {
 TEST(LogoDotsFromBmp, AnyRowOrderAndPaletteOrderGiveTheSameBytes) {
     struct Case {
         const char *name;
-        BmpSpec spec;
+        BmpShape shape;
     };
-    BmpSpec blackWhite;
+    BmpShape blackWhite;
     blackWhite.index1 = [](int x, int y) { return !IsBlack(x, y); };
-    BmpSpec whiteBlack = blackWhite;
+    BmpShape whiteBlack = blackWhite;
     whiteBlack.palette = Hex("FF FF FF 00 00 00 00 00");
     whiteBlack.index1 = [](int x, int y) { return IsBlack(x, y); };
-    BmpSpec topDown = blackWhite;
+    BmpShape topDown = blackWhite;
     topDown.height = -64;
-    BmpSpec gap = whiteBlack;
+    BmpShape gap = whiteBlack;
     gap.gap = 10;
-    BmpSpec v5 = blackWhite;
+    BmpShape v5 = blackWhite;
     v5.infoSize = 124;
     v5.coloursUsed = 2;
-    BmpSpec tinted = whiteBlack; // a light and a dark colour rather than pure white and black
+    BmpShape tinted = whiteBlack; // a light and a dark colour rather than pure white and black
     tinted.palette = Hex("E0 F0 F0 00 20 10 40 00");
     const Case cases[] = {{"black, white", blackWhite}, {"white, black", whiteBlack},
                           {"top-down", topDown},        {"gap before the dots", gap},
                           {"long header", v5},          {"light and dark", tinted}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto dots = LogoDotsFromBmp(MakeBmp(c.spec));
+        auto dots = LogoDotsFromBmp(MakeBmp(c.shape));
         ASSERT_TRUE(dots) << dots.error().message;
         EXPECT_EQ(ToHex(*dots), ToHex(ExpectedDots()));
     }
 }
 
 TEST(LogoDotsFromBmp, PaletteWithColourOneBlackComplementsTheFileBytes) {
-    BmpSpec spec;
-    spec.palette = Hex("FF FF FF 00 00 00 00 00");
-    spec.index1 = [](int x, int y) { return (x + y) % 3 == 0; };
-    std::string bmp = MakeBmp(spec);
+    BmpShape shape;
+    shape.palette = Hex("FF FF FF 00 00 00 00 00");
+    shape.index1 = [](int x, int y) { return (x + y) % 3 == 0; };
+    std::string bmp = MakeBmp(shape);
     auto dots = LogoDotsFromBmp(bmp);
     ASSERT_TRUE(dots);
     for (size_t i = 0; i < 1024; ++i)
@@ -120,19 +120,19 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
         std::string bytes;
         ErrorCode code;
     };
-    auto with = [](std::function<void(BmpSpec &)> change) {
-        BmpSpec s;
+    auto with = [](std::function<void(BmpShape &)> change) {
+        BmpShape s;
         change(s);
         return MakeBmp(s);
     };
-    std::string truncated = MakeBmp(BmpSpec{});
+    std::string truncated = MakeBmp(BmpShape{});
     truncated.resize(truncated.size() - 1);
-    std::string notBm = MakeBmp(BmpSpec{});
+    std::string notBm = MakeBmp(BmpShape{});
     notBm[0] = 'X';
     const Case cases[] = {
         {"empty", "", ErrorCode::kNotBmp},
         {"not BM", notBm, ErrorCode::kNotBmp},
-        {"header only", MakeBmp(BmpSpec{}).substr(0, 30), ErrorCode::kNotBmp},
+        {"header only", MakeBmp(BmpShape{}).substr(0, 30), ErrorCode::kNotBmp},
         {"dots cut short", truncated, ErrorCode::kNotBmp},
         {"24 bits", with([](auto &s) {
              s.bits = 24;
@@ -164,7 +164,7 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
         EXPECT_EQ(dots.error().code, c.code);
     }
     // A dots offset pointing past the end of the file.
-    std::string farOffset = MakeBmp(BmpSpec{});
+    std::string farOffset = MakeBmp(BmpShape{});
     Put(farOffset, 10, 0xFFFFFFF0u, 4);
     EXPECT_EQ(LogoDotsFromBmp(farOffset).error().code, ErrorCode::kNotBmp);
 }

@@ -171,12 +171,36 @@ TEST(TakeScaleTextLine, WalksTheLinesAndReportsFontsByMode) {
     EXPECT_EQ(TakeScaleTextLine(longLine, false)->text, std::string(250, 'z'));
 }
 
-TEST(TakeScaleTextLine, MalformedTextIsAnErrorAndStaysAsItWas) {
-    for (std::string bad : {Hex("00 05 41 0D"), Hex("00 01 41 0C"), Hex("00 00 0C 00 01 41 0A")}) {
-        std::string text = bad;
-        auto taken = TakeScaleTextLine(text, false);
-        EXPECT_FALSE(taken) << ToHex(bad);
-        EXPECT_EQ(text, bad);
+TEST(TakeScaleTextLine, AWalkOverAMalformedTextEndsInAnError) {
+    struct Case {
+        std::string bytes;
+        int goodLines; // lines taken before the fault is reached
+        ErrorCode code;
+    };
+    std::string tooLong(kMaxScaleTextBytes + 1, '\0');
+    const Case cases[] = {
+        {Hex("00 05 41 0D"), 0, ErrorCode::kScaleTextTruncated},
+        {Hex("00 01 41 0C"), 0, ErrorCode::kScaleTextTruncated},
+        {Hex("00 00 0C 00 01 41 0A"), 1, ErrorCode::kScaleTextBadSeparator},
+        {Hex("00 00 0D 00"), 0, ErrorCode::kScaleTextTrailingBytes},
+        {tooLong, 0, ErrorCode::kScaleTextTooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ToHex(c.bytes.substr(0, 8)));
+        std::string text = c.bytes;
+        int taken = 0;
+        for (;;) {
+            std::string before = text;
+            auto line = TakeScaleTextLine(text, false);
+            if (!line) {
+                EXPECT_EQ(line.error().code, c.code);
+                EXPECT_EQ(text, before);
+                break;
+            }
+            ++taken;
+            ASSERT_TRUE(line->more) << "the walk ended without an error";
+        }
+        EXPECT_EQ(taken, c.goodLines);
     }
 }
 

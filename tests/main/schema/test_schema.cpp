@@ -425,6 +425,18 @@ FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID JOIN SPR_LAB
         }
     }
     EXPECT_GT(placed, 0);
+    // No two placed elements of one side overlap (lines apart), with the sizes the model fixes.
+    EXPECT_EQ(ScalarInt(conn, R"(
+WITH p AS (
+  SELECT D.LABEL_ID AS lab, F.SIDE AS side, D.NUM AS f, D.X AS x, D.Y AS y,
+         CASE WHEN D.NUM IN (15, 47) THEN 26 WHEN D.NUM IN (16, 48) THEN 16
+              WHEN D.NUM IN (17, 49) THEN 9 ELSE D.l END AS w,
+         CASE WHEN D.NUM IN (16, 48) THEN 8 WHEN D.NUM IN (17, 49) THEN 10 ELSE D.h END AS h
+  FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME F ON F.NUM = D.NUM
+  WHERE D.X + D.Y + D.h + D.l > 0 AND F.PARAM_TYPE <> 2)
+SELECT count(*) FROM p a JOIN p b ON a.lab = b.lab AND a.side = b.side AND a.f < b.f
+WHERE a.x < b.x + b.w AND b.x < a.x + a.w AND a.y < b.y + b.h AND b.y < a.y + a.h)"),
+              0);
     // The fixed format 0 places the four advertisement lines that the wizard edits.
     EXPECT_EQ(ScalarInt(conn,
                         "SELECT count(*) FROM TBL_LABEL L JOIN TBL_LABEL_DETAIL D ON D.LABEL_ID = L.LABEL_ID "

@@ -58,26 +58,35 @@ struct SaleDate {
     bool operator==(const SaleDate &) const = default;
 };
 
+// The columns of a TBL_PLU row (qryTransPLU) as products.dat carries them.
 struct ProductRecord {
-    int32_t pluNum = 0;               // PLU_NUM: 4 bytes
-    int32_t pluStat = 0;              // PLU_STAT: 2 bytes (1 = the name is centred on the label)
-    int32_t labelFormat = 1;          // LABEL_FMT: 1 byte. The writer puts 1 in the standard working mode and
-                                      // the default label's number for NULL or 0 in the others
-    int32_t barcodeFormat = 1;        // BAR_FMT: 1 byte. 1 in the standard mode; NULL or 0 in the others: the
-                                      // bar-code format of the default label (GetDefaultLabel)
-    int32_t barcodePrefix = 0;        // BAR_PR: 1 byte
-    int32_t price = 0;                // PLU_PRICE: 4 bytes, smallest money unit per kilogram
-    int32_t tare = 0;                 // PACK_WEIG: 4 bytes, grams
-    int32_t code = 0;                 // CODE_NUM: 4 bytes
-    std::optional<SaleDate> saleDate; // DAT_SALE: 6 bytes; none (NULL or 0) is six zero bytes
-    uint64_t shelfLifeMinutes = 0;    // 6 bytes: ShelfLifeMinutes(UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN)
-    std::string sertCode;             // SERT_CODE (UTF-8): 4 code-page characters, padded on the left with
-                                      // blanks, then cut to 4; read back as the 4 characters, blanks included
-    int32_t mainGroup = 0;            // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
-    std::string name;                 // PLU_NAME_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D);
-                      // in working mode 1000 the writer first runs ClearFontBytes on the three
-    std::string contents; // PLU_CONT_SCALE: ScaleText bytes
-    std::string advert;   // ADVERT_SCALE: ScaleText bytes
+    int32_t pluNum = 0;  // PLU_NUM: 4 bytes
+    int32_t pluStat = 0; // PLU_STAT: 2 bytes (1 = the name is centred on the label)
+    // LABEL_FMT: 1 byte. The writer puts 1 in working mode 2000; in the others the default label's
+    // number (GetDefaultLabel) for NULL or 0.
+    int32_t labelFormat = 1;
+    // BAR_FMT: 1 byte. 1 in working mode 2000; in the others, for NULL or 0, the bar-code format of the
+    // default label (the PARAM of its bar-code element, 1 when that is 0; format 1 in working mode 1000).
+    int32_t barcodeFormat = 1;
+    int32_t barcodePrefix = 0; // BAR_PR: 1 byte
+    int32_t price = 0;         // PLU_PRICE: 4 bytes, smallest money unit per kilogram
+    int32_t tare = 0;          // PACK_WEIG: 4 bytes, grams
+    int32_t code = 0;          // CODE_NUM: 4 bytes
+    // DAT_SALE: 6 bytes; none (NULL or 0) is six zero bytes, and six zero bytes read back as none.
+    std::optional<SaleDate> saleDate;
+    // 6 bytes: ShelfLifeMinutes(UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN); read back, SplitShelfLife gives the
+    // three columns (and FormatShelfLife the UPTIME text).
+    uint64_t shelfLifeMinutes = 0;
+    // SERT_CODE (UTF-8): written as 4 code-page characters, padded on the left with blanks, then cut to
+    // 4; read back as the 4 characters, blanks included.
+    std::string sertCode;
+    int32_t mainGroup = 0; // MAIN_GROUP: 2 bytes; followed in the file by 2 zero bytes
+    // PLU_NAME_SCALE, PLU_CONT_SCALE, ADVERT_SCALE: ScaleText bytes (zero bytes are written as 00 00 0D;
+    // a malformed text is refused). In working mode 1000 the writer first runs ClearFontBytes on all
+    // three. Read back, ReadScaleTextLine(text, 0) gives the *_WATCH DisplayText.
+    std::string name;
+    std::string contents;
+    std::string advert;
     bool operator==(const ProductRecord &) const = default;
 };
 
@@ -144,8 +153,10 @@ constexpr int kTextsPerFormat = 20;
 struct TextRecord {
     int32_t labelNumber = 1; // NUM of TBL_LABEL: 2 bytes, 0 written as 1
     int32_t textNumber = 1;  // NUM_TEXT of the element's field: 2 bytes
-    std::string scaleText;   // TEXT_SCALE of the label's text element (PARAM_TYPE 1) with that NUM_TEXT:
-                             // ScaleText bytes (zero bytes are written as 00 00 0D), 2-byte length before
+    // TEXT_SCALE of the label's text element (PARAM_TYPE 1) with that NUM_TEXT: ScaleText bytes behind a
+    // 2-byte length (zero bytes are written as 00 00 0D; a malformed text is refused). Read back,
+    // ReadScaleTextLine(scaleText, 0) gives TEXT_WATCH.
+    std::string scaleText;
     bool operator==(const TextRecord &) const = default;
 };
 
@@ -180,8 +191,9 @@ constexpr size_t kLogoRecordBytes = 1030;
 
 struct LogoRecord {
     int32_t number = 1; // NUM of TBL_LOGO (1 to 4): 4 bytes
-    std::string dots;   // exactly 1024 bytes: LogoDotsFromBmp of the LOGO picture; EmptyLogoDots() for
-                        // no row or a NULL picture
+    // Exactly 1024 bytes: LogoDotsFromBmp of the LOGO picture, EmptyLogoDots() for no row or a NULL
+    // picture. Read back, ImportedLogoPicture gives the picture to store.
+    std::string dots;
     bool operator==(const LogoRecord &) const = default;
 };
 

@@ -72,10 +72,12 @@ Status ValidateScaleText(std::string_view text);
 // other value is returned as it is (the encoders check it).
 std::string ScaleTextFromStored(const std::optional<std::string> &value);
 
-// TakeScaleTextLine: removes the first line from `text` (zero bytes count as 00 00 0D). `text` must be a
-// well-formed ScaleText; otherwise the error is returned and `text` is left as it was. The line's text
-// is cut to 250 characters; its font is 0 when `zeroFonts` (the standard working mode) and the stored
-// byte otherwise. `more` is true when another line follows.
+// TakeScaleTextLine: removes the first line from `text` (zero bytes count as 00 00 0D). The line taken
+// must be well-formed, and the last line must end the text; otherwise the error is returned and `text`
+// is left as it was (lines taken by earlier calls stay taken). The line's text is cut to 250
+// characters; its font is 0 when `zeroFonts` (the standard working mode) and the stored byte
+// otherwise. `more` is true when another line follows. To refuse a malformed text before drawing any of
+// it, parse it whole with ParseScaleText.
 struct TakenLine {
     uint8_t font = 0;
     std::string text; // code-page bytes
