@@ -6,25 +6,21 @@
 
 namespace dorn {
 
-CDornApp::CDornApp()
-{
+CDornApp::CDornApp() {
     InitInstance();
 }
 
-CDornApp::~CDornApp()
-{
+CDornApp::~CDornApp() {
     ExitInstance();
 }
 
-bool CDornApp::InitInstance()
-{
+bool CDornApp::InitInstance() {
     // Sockets need no start-up on this system; the library begins with its log off.
     LogSetup(nullptr);
     return true;
 }
 
-void CDornApp::ExitInstance()
-{
+void CDornApp::ExitInstance() {
     LogSetup(nullptr);
 }
 
@@ -36,8 +32,7 @@ CDornApp theApp;
 } // namespace dorn
 
 // Sets the log file path; a null or empty path switches logging off.
-DORN_API void Dorn_LogSetup(const char *path)
-{
+DORN_API void Dorn_LogSetup(const char *path) {
     try {
         dorn::LogSetup(path);
     } catch (...) {

@@ -24,13 +24,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFileSize = 1 << 20;
 constexpr std::size_t kBlock = 1024;
 
-double Seconds(Clock::time_point start)
-{
+double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double LibraryRound(uint16_t port, const std::vector<uint8_t> &file)
-{
+double LibraryRound(uint16_t port, const std::vector<uint8_t> &file) {
     dorn::CConnector connector;
     if (connector.Create("LAN:TCP", "CONNECT:127.0.0.1:" + std::to_string(port)) != 1)
         std::exit(1);
@@ -52,8 +50,7 @@ double LibraryRound(uint16_t port, const std::vector<uint8_t> &file)
     return Seconds(start);
 }
 
-bool RecvAll(int fd, uint8_t *p, std::size_t n)
-{
+bool RecvAll(int fd, uint8_t *p, std::size_t n) {
     while (n > 0) {
         ssize_t r = ::recv(fd, p, n, 0);
         if (r <= 0)
@@ -64,8 +61,7 @@ bool RecvAll(int fd, uint8_t *p, std::size_t n)
     return true;
 }
 
-double BareRound(uint16_t port, const std::vector<uint8_t> &file)
-{
+double BareRound(uint16_t port, const std::vector<uint8_t> &file) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -80,8 +76,13 @@ double BareRound(uint16_t port, const std::vector<uint8_t> &file)
     uint8_t ack[13];
     for (uint16_t k = 1; k <= nums; ++k) {
         std::vector<uint8_t> payload(7 + kBlock);
-        const uint8_t header[7] = {1, uint8_t(nums), uint8_t(nums >> 8), uint8_t(k), uint8_t(k >> 8),
-                                   uint8_t(kBlock), uint8_t(kBlock >> 8)};
+        const uint8_t header[7] = {1,
+                                   uint8_t(nums),
+                                   uint8_t(nums >> 8),
+                                   uint8_t(k),
+                                   uint8_t(k >> 8),
+                                   uint8_t(kBlock),
+                                   uint8_t(kBlock >> 8)};
         std::copy(header, header + 7, payload.begin());
         std::copy(file.begin() + (k - 1) * kBlock, file.begin() + k * kBlock, payload.begin() + 7);
         std::vector<uint8_t> frame = scalesim::ScaleSimulator::Frame(0x82, payload);
@@ -96,16 +97,14 @@ double BareRound(uint16_t port, const std::vector<uint8_t> &file)
     return s;
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     dorn::LogSetup(nullptr);
     scalesim::ScaleSimulator sim;

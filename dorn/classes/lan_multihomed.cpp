@@ -9,16 +9,14 @@
 
 namespace dorn {
 
-void LocalIPTable::Add(uint32_t address, uint32_t mask)
-{
+void LocalIPTable::Add(uint32_t address, uint32_t mask) {
     addresses.push_back(address);
     subnets.push_back(address & mask);
     masks.push_back(mask);
 }
 
 void GetLocalIPTable(std::vector<uint32_t> &addresses, std::vector<uint32_t> &subnets,
-                     std::vector<uint32_t> &masks)
-{
+                     std::vector<uint32_t> &masks) {
     addresses.clear();
     subnets.clear();
     masks.clear();
@@ -47,8 +45,7 @@ void GetLocalIPTable(std::vector<uint32_t> &addresses, std::vector<uint32_t> &su
     }
 }
 
-LocalIPTable GetLocalIPTable()
-{
+LocalIPTable GetLocalIPTable() {
     LocalIPTable table;
     GetLocalIPTable(table.addresses, table.subnets, table.masks);
     return table;

@@ -15,8 +15,7 @@
 
 namespace dorn {
 
-int SplitSettings(std::vector<std::string> &items, const std::string &text, const std::string &separators)
-{
+int SplitSettings(std::vector<std::string> &items, const std::string &text, const std::string &separators) {
     items.clear();
     std::string item;
     for (char c : text) {
@@ -33,8 +32,7 @@ int SplitSettings(std::vector<std::string> &items, const std::string &text, cons
     return static_cast<int>(items.size());
 }
 
-void CPort::SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal)
-{
+void CPort::SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     timeouts_[0] = readInterval;
     timeouts_[1] = 0;
@@ -43,20 +41,17 @@ void CPort::SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writ
     timeouts_[4] = writeTotal;
 }
 
-CNetPort::~CNetPort()
-{
+CNetPort::~CNetPort() {
     CloseSocket();
 }
 
-int CNetPort::Close()
-{
+int CNetPort::Close() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     CloseSocket();
     return 1;
 }
 
-void CNetPort::CloseSocket()
-{
+void CNetPort::CloseSocket() {
     if (socket_ >= 0) {
         ::close(socket_);
         socket_ = -1;
@@ -64,12 +59,9 @@ void CNetPort::CloseSocket()
     DiscardInput();
 }
 
-void CNetPort::DiscardInput()
-{
-}
+void CNetPort::DiscardInput() {}
 
-bool CNetPort::WaitForData(int timeoutMs)
-{
+bool CNetPort::WaitForData(int timeoutMs) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
         return true; // the next read reports the closed link
@@ -77,14 +69,12 @@ bool CNetPort::WaitForData(int timeoutMs)
     return ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) != 0;
 }
 
-bool CNetPort::WaitWritable(int timeoutMs)
-{
+bool CNetPort::WaitWritable(int timeoutMs) {
     pollfd p{socket_, POLLOUT, 0};
     return ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) > 0;
 }
 
-sockaddr_in CNetPort::LocalAddress()
-{
+sockaddr_in CNetPort::LocalAddress() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     sockaddr_in local{};
     socklen_t size = sizeof local;
@@ -96,8 +86,7 @@ sockaddr_in CNetPort::LocalAddress()
 namespace {
 
 // A host name looked up, else a dotted address; INADDR_NONE when neither.
-uint32_t ResolveHost(const std::string &host)
-{
+uint32_t ResolveHost(const std::string &host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -112,9 +101,8 @@ uint32_t ResolveHost(const std::string &host)
 
 } // namespace
 
-void CNetPort::Configure(const std::string &host, const std::string &port, const std::vector<std::string> &subnet,
-                         const char *logPrefix)
-{
+void CNetPort::Configure(const std::string &host, const std::string &port,
+                         const std::vector<std::string> &subnet, const char *logPrefix) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     peer_ = sockaddr_in{};
     peer_.sin_family = AF_INET;

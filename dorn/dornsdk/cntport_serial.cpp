@@ -20,25 +20,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline)
-{
+int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-speed_t SpeedConstant(uint32_t baud)
-{
+speed_t SpeedConstant(uint32_t baud) {
     switch (baud) {
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return 0; // no constant: set through the arbitrary-rate interface
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return 0; // no constant: set through the arbitrary-rate interface
     }
 }
 
@@ -46,24 +54,31 @@ speed_t SpeedConstant(uint32_t baud)
 
 CSerialPort::CSerialPort() = default;
 
-CSerialPort::~CSerialPort()
-{
+CSerialPort::~CSerialPort() {
     Close();
 }
 
-uint32_t CSerialPort::EffectiveBaud(uint32_t baud)
-{
+uint32_t CSerialPort::EffectiveBaud(uint32_t baud) {
     switch (baud) {
-    case 600: case 1200: case 2400: case 4800: case 9600: case 14400: case 19200: case 38400:
-    case 57600: case 115200: case 128000: case 256000:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 14400:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+    case 128000:
+    case 256000:
         return baud;
     default:
         return 9600;
     }
 }
 
-int CSerialPort::IOControl(const std::string &settings)
-{
+int CSerialPort::IOControl(const std::string &settings) {
     if (settings.rfind("COM", 0) != 0)
         return 0;
     std::vector<std::string> items;
@@ -80,8 +95,7 @@ int CSerialPort::IOControl(const std::string &settings)
     return 1;
 }
 
-std::string CSerialPort::DevicePath() const
-{
+std::string CSerialPort::DevicePath() const {
     // "COM12:" -> 12
     std::string digits = portName_.substr(3);
     if (!digits.empty() && digits.back() == ':')
@@ -91,8 +105,7 @@ std::string CSerialPort::DevicePath() const
     return serialmap::DevicePath(std::atoi(digits.c_str()));
 }
 
-void CSerialPort::ShutDevice()
-{
+void CSerialPort::ShutDevice() {
     if (fd_ < 0)
         return;
     tcflush(fd_, TCIOFLUSH);
@@ -106,15 +119,13 @@ void CSerialPort::ShutDevice()
     restore_ = false;
 }
 
-int CSerialPort::Fail(const std::string &message)
-{
+int CSerialPort::Fail(const std::string &message) {
     ShutDevice();
     DebugOutput("[CSerialPort::Open] " + message + " (" + portName_ + ")");
     return 0;
 }
 
-int CSerialPort::Open()
-{
+int CSerialPort::Open() {
     Close();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     in_.Clear();
@@ -137,18 +148,36 @@ int CSerialPort::Open()
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     switch (dataBits_) {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    case 8: tio.c_cflag |= CS8; break;
-    default: return Fail("Ошибка инициализации COM-порта.");
+    case 5:
+        tio.c_cflag |= CS5;
+        break;
+    case 6:
+        tio.c_cflag |= CS6;
+        break;
+    case 7:
+        tio.c_cflag |= CS7;
+        break;
+    case 8:
+        tio.c_cflag |= CS8;
+        break;
+    default:
+        return Fail("Ошибка инициализации COM-порта.");
     }
     switch (parity_) {
-    case 'O': tio.c_cflag |= PARENB | PARODD; break;
-    case 'E': tio.c_cflag |= PARENB; break;
-    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break; // none, parity check off
+    case 'O':
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case 'E':
+        tio.c_cflag |= PARENB;
+        break;
+    case 'M':
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case 'S':
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        break; // none, parity check off
     }
     if (tio.c_cflag & PARENB)
         tio.c_iflag |= INPCK;
@@ -175,16 +204,14 @@ int CSerialPort::Open()
     return 1;
 }
 
-int CSerialPort::Close()
-{
+int CSerialPort::Close() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     ShutDevice();
     in_.Clear();
     return 1;
 }
 
-unsigned CSerialPort::LineTimeMs(std::size_t count) const
-{
+unsigned CSerialPort::LineTimeMs(std::size_t count) const {
     unsigned bitsPerChar = 1 + (dataBits_ >= 5 && dataBits_ <= 8 ? dataBits_ : 8) +
                            (parity_ == 'O' || parity_ == 'E' || parity_ == 'M' || parity_ == 'S' ? 1 : 0) +
                            (stopBits_ == 2 ? 2 : 1);
@@ -193,16 +220,14 @@ unsigned CSerialPort::LineTimeMs(std::size_t count) const
     return static_cast<unsigned>((bits + baud - 1) / baud);
 }
 
-void CSerialPort::DiscardInput()
-{
+void CSerialPort::DiscardInput() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     in_.Clear();
     if (fd_ >= 0)
         tcflush(fd_, TCIFLUSH);
 }
 
-bool CSerialPort::WaitForData(int timeoutMs)
-{
+bool CSerialPort::WaitForData(int timeoutMs) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (fd_ < 0 || in_.Size())
         return true;
@@ -210,8 +235,7 @@ bool CSerialPort::WaitForData(int timeoutMs)
     return ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) != 0;
 }
 
-int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test)
-{
+int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (fd_ < 0)
         return -1;
@@ -260,8 +284,7 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
     }
 }
 
-int CSerialPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t count)
-{
+int CSerialPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t count) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (fd_ < 0)
         return -1;

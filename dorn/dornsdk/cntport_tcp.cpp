@@ -17,8 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline)
-{
+int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
@@ -27,14 +26,12 @@ int MsLeft(Clock::time_point deadline)
 
 TCPPort::TCPPort() = default;
 
-void TCPPort::SetConnectTimeout(unsigned ms)
-{
+void TCPPort::SetConnectTimeout(unsigned ms) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     connectTimeoutMs_ = ms;
 }
 
-int TCPPort::IOControl(const std::string &settings)
-{
+int TCPPort::IOControl(const std::string &settings) {
     if (settings.rfind("CONNECT:", 0) != 0)
         return 0;
     std::vector<std::string> items;
@@ -48,8 +45,7 @@ int TCPPort::IOControl(const std::string &settings)
     return 1;
 }
 
-int TCPPort::Open()
-{
+int TCPPort::Open() {
     Close();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     uint32_t source = source_.sin_addr.s_addr;
@@ -104,8 +100,7 @@ int TCPPort::Open()
     return 1;
 }
 
-void TCPPort::DiscardInput()
-{
+void TCPPort::DiscardInput() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     in_.Clear();
     if (socket_ < 0)
@@ -115,8 +110,7 @@ void TCPPort::DiscardInput()
     }
 }
 
-int TCPPort::Fail(const char *prefix, int error, int result)
-{
+int TCPPort::Fail(const char *prefix, int error, int result) {
     lastError_ = error;
     ::shutdown(socket_, SHUT_RDWR);
     CloseSocket();
@@ -127,8 +121,7 @@ int TCPPort::Fail(const char *prefix, int error, int result)
     return result;
 }
 
-int TCPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test)
-{
+int TCPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
         return -1;
@@ -161,8 +154,7 @@ int TCPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity
     return Fail("[TCP::ReadFrom] disconnect: ", errno, -2);
 }
 
-int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t count)
-{
+int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t count) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
         return -1;

@@ -12,8 +12,7 @@ namespace dorn {
 
 UDPPort::UDPPort() = default;
 
-int UDPPort::IOControl(const std::string &settings)
-{
+int UDPPort::IOControl(const std::string &settings) {
     std::vector<std::string> items;
     if (settings.rfind("TO:", 0) == 0) {
         int n = SplitSettings(items, settings, ":;/");
@@ -41,8 +40,7 @@ int UDPPort::IOControl(const std::string &settings)
     return 1;
 }
 
-int UDPPort::Open()
-{
+int UDPPort::Open() {
     Close();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     uint32_t source = source_.sin_addr.s_addr;
@@ -71,8 +69,7 @@ int UDPPort::Open()
     return 1;
 }
 
-int UDPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest)
-{
+int UDPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
         return -1;
@@ -95,8 +92,7 @@ int UDPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity
     return -2;
 }
 
-int UDPPort::WriteTo(const std::string &destination, const uint8_t *bytes, std::size_t count)
-{
+int UDPPort::WriteTo(const std::string &destination, const uint8_t *bytes, std::size_t count) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
         return -1;

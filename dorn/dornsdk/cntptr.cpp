@@ -4,13 +4,11 @@ namespace dorn {
 
 CConnector::CConnector() = default;
 
-CConnector::~CConnector()
-{
+CConnector::~CConnector() {
     Close();
 }
 
-int CConnector::Create(const std::string &type, const std::string &settings)
-{
+int CConnector::Create(const std::string &type, const std::string &settings) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         port_.reset();
@@ -33,8 +31,7 @@ int CConnector::Create(const std::string &type, const std::string &settings)
     }
 }
 
-int CConnector::Open()
-{
+int CConnector::Open() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return port_ ? port_->Open() : -1;
@@ -43,8 +40,7 @@ int CConnector::Open()
     }
 }
 
-int CConnector::ClosePort()
-{
+int CConnector::ClosePort() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return port_ ? port_->Close() : -1;
@@ -53,8 +49,7 @@ int CConnector::ClosePort()
     }
 }
 
-int CConnector::Close()
-{
+int CConnector::Close() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         port_.reset();
@@ -63,8 +58,7 @@ int CConnector::Close()
     return 1;
 }
 
-int CConnector::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test)
-{
+int CConnector::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return port_ ? port_->ReadFrom(sender, buffer, capacity, test) : -1;
@@ -73,8 +67,7 @@ int CConnector::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capac
     }
 }
 
-int CConnector::WriteTo(const std::string &destination, const uint8_t *bytes, std::size_t count)
-{
+int CConnector::WriteTo(const std::string &destination, const uint8_t *bytes, std::size_t count) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return port_ ? port_->WriteTo(destination, bytes, count) : -1;
@@ -83,15 +76,13 @@ int CConnector::WriteTo(const std::string &destination, const uint8_t *bytes, st
     }
 }
 
-void CConnector::SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal)
-{
+void CConnector::SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (port_)
         port_->SetTimeouts(readInterval, readTotal, writeTotal);
 }
 
-bool CConnector::WaitForData(int timeoutMs)
-{
+bool CConnector::WaitForData(int timeoutMs) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         return port_ ? port_->WaitForData(timeoutMs) : true;
@@ -100,8 +91,7 @@ bool CConnector::WaitForData(int timeoutMs)
     }
 }
 
-void CConnector::DiscardInput()
-{
+void CConnector::DiscardInput() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         if (port_)
@@ -110,14 +100,12 @@ void CConnector::DiscardInput()
     }
 }
 
-unsigned CConnector::LineTimeMs(std::size_t count)
-{
+unsigned CConnector::LineTimeMs(std::size_t count) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     return port_ ? port_->LineTimeMs(count) : 0;
 }
 
-bool CConnector::HasPort()
-{
+bool CConnector::HasPort() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     return port_ != nullptr;
 }

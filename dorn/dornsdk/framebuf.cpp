@@ -5,8 +5,7 @@
 
 namespace dorn {
 
-int FrameBuffer::TakeFrame(FrameTest test, uint8_t *out, std::size_t capacity)
-{
+int FrameBuffer::TakeFrame(FrameTest test, uint8_t *out, std::size_t capacity) {
     if (!test || size_ == 0)
         return 0;
     for (;;) {
@@ -35,8 +34,7 @@ int FrameBuffer::TakeFrame(FrameTest test, uint8_t *out, std::size_t capacity)
     }
 }
 
-std::size_t FrameBuffer::TakeRaw(uint8_t *out, std::size_t capacity)
-{
+std::size_t FrameBuffer::TakeRaw(uint8_t *out, std::size_t capacity) {
     std::size_t n = std::min(size_, capacity);
     std::memcpy(out, data_.data(), n);
     std::memmove(data_.data(), data_.data() + n, size_ - n);

@@ -10,56 +10,48 @@ namespace dorn {
 
 namespace {
 
-std::mutex &LogLock()
-{
+std::mutex &LogLock() {
     static std::mutex lock;
     return lock;
 }
 
-std::string &LogPath()
-{
+std::string &LogPath() {
     static std::string path;
     return path;
 }
 
 std::atomic<bool> g_logOn{false};
 
-std::mutex &DebugLock()
-{
+std::mutex &DebugLock() {
     static std::mutex lock;
     return lock;
 }
 
-std::function<void(const std::string &)> &DebugSink()
-{
+std::function<void(const std::string &)> &DebugSink() {
     static std::function<void(const std::string &)> sink;
     return sink;
 }
 
 } // namespace
 
-void LogSetup(const char *path)
-{
+void LogSetup(const char *path) {
     std::lock_guard<std::mutex> guard(LogLock());
     LogPath() = path ? path : "";
     g_logOn.store(!LogPath().empty(), std::memory_order_relaxed);
 }
 
-bool LogIsOn()
-{
+bool LogIsOn() {
     return g_logOn.load(std::memory_order_relaxed);
 }
 
-std::string LogStamp(const std::tm &t)
-{
+std::string LogStamp(const std::tm &t) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "[%2.2i.%2.2i.%4.4i %2.2i:%2.2i:%2.2i] ", t.tm_mday, t.tm_mon + 1,
                   t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     return stamp;
 }
 
-void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength)
-{
+void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength) {
     if (!LogIsOn())
         return;
     std::lock_guard<std::mutex> guard(LogLock());
@@ -81,8 +73,7 @@ void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength)
     std::fclose(file);
 }
 
-void LogWriteDump(std::string_view text, const void *bytes, std::size_t count)
-{
+void LogWriteDump(std::string_view text, const void *bytes, std::size_t count) {
     if (!LogIsOn())
         return;
     std::string entry(text);
@@ -90,8 +81,7 @@ void LogWriteDump(std::string_view text, const void *bytes, std::size_t count)
     LogWrite(entry, bytes, count);
 }
 
-std::string FormatSystemError(unsigned error)
-{
+std::string FormatSystemError(unsigned error) {
     std::string result = Format("Error #%u: ", error);
     char buffer[256];
     // The GNU strerror_r gives a pointer to the text, which may or may not be in our buffer.
@@ -103,8 +93,7 @@ std::string FormatSystemError(unsigned error)
     return result;
 }
 
-void LogSystemError(std::string_view text, unsigned error)
-{
+void LogSystemError(std::string_view text, unsigned error) {
     if (!LogIsOn())
         return;
     std::string entry(text);
@@ -112,8 +101,7 @@ void LogSystemError(std::string_view text, unsigned error)
     LogWrite(entry);
 }
 
-std::string Format(const char *format, ...)
-{
+std::string Format(const char *format, ...) {
     char small[512];
     va_list args;
     va_start(args, format);
@@ -137,14 +125,12 @@ std::string Format(const char *format, ...)
     return result;
 }
 
-void SetDebugOutputSink(std::function<void(const std::string &)> sink)
-{
+void SetDebugOutputSink(std::function<void(const std::string &)> sink) {
     std::lock_guard<std::mutex> guard(DebugLock());
     DebugSink() = std::move(sink);
 }
 
-void DebugOutput(const std::string &text)
-{
+void DebugOutput(const std::string &text) {
     std::lock_guard<std::mutex> guard(DebugLock());
     if (DebugSink())
         DebugSink()(text);

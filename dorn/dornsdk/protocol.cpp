@@ -1,7 +1,7 @@
 // The request/answer exchanges of the wire protocol.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 
 #include "cntptr.h"
 #include "log.h"
@@ -13,19 +13,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline)
-{
+int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-uint32_t Get32(const uint8_t *p)
-{
+uint32_t Get32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void Put32(uint8_t *p, uint32_t v)
-{
+void Put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -50,8 +47,7 @@ struct ExchangeTexts {
 template <class Judge>
 int RunExchange(CConnector *connector, const ProtocolTiming &timing, const ExchangeTexts &texts,
                 const std::string &sendText, const uint8_t *frame, uint16_t frameLength,
-                std::size_t longestAnswer, Judge &&judge)
-{
+                std::size_t longestAnswer, Judge &&judge) {
     uint8_t received[kMaxFrameSize];
     std::string sender;
     // A slow line needs time to carry the request and the answer, on top of the scale's window.
@@ -122,8 +118,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
 }
 
 // Logs an answer of the expected command whose payload is too short to be whole.
-Verdict Damaged(const char *name, const std::string &sender, const uint8_t *bytes, uint16_t count)
-{
+Verdict Damaged(const char *name, const std::string &sender, const uint8_t *bytes, uint16_t count) {
     if (LogIsOn())
         LogWriteDump(Format("Error on recv: %s from %s is too short", name, sender.c_str()), bytes, count);
     return Verdict::Corrupt;
@@ -131,25 +126,23 @@ Verdict Damaged(const char *name, const std::string &sender, const uint8_t *byte
 
 // Logs an answer of the expected command that belongs to an earlier request.
 Verdict Stale(const char *name, const std::string &sender, unsigned fileType, unsigned curNum,
-              const uint8_t *bytes, uint16_t count)
-{
+              const uint8_t *bytes, uint16_t count) {
     if (LogIsOn())
-        LogWriteDump(Format("Recv %s from %s for FileType=%u, CurNum=%u - not an answer to this request, ignored", name,
-                       sender.c_str(), fileType, curNum),
-                bytes, count);
+        LogWriteDump(
+            Format("Recv %s from %s for FileType=%u, CurNum=%u - not an answer to this request, ignored",
+                   name, sender.c_str(), fileType, curNum),
+            bytes, count);
     return Verdict::Ignore;
 }
 
 } // namespace
 
-CProtocol::CProtocol(CConnector *connector, ProtocolTiming timing) : connector_(connector), timing_(timing)
-{
+CProtocol::CProtocol(CConnector *connector, ProtocolTiming timing) : connector_(connector), timing_(timing) {
     if (timing_.tries == 0)
         timing_.tries = 1;
 }
 
-int CProtocol::CmdTCPGetStatus(uint32_t *mask)
-{
+int CProtocol::CmdTCPGetStatus(uint32_t *mask) {
     if (!connector_ || !mask)
         return 0;
     uint8_t frame[64];
@@ -160,21 +153,21 @@ int CProtocol::CmdTCPGetStatus(uint32_t *mask)
         "[CmdTCPGetStatus] Timeout 1 sec - no answer\r\n",
         "[CmdTCPGetStatus] Bad line (out of 5 retries)\r\n",
     };
-    return RunExchange(connector_, timing_, texts, "Send CMD_TCP_GET_STATUS", frame, length, 4 + kFrameOverhead,
-                       [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
-                           if (f.command != CMD_TCP_FILE_STATUS)
-                               return Verdict::Ignore;
-                           if (f.payloadLength() < 4)
-                               return Damaged("CMD_TCP_FILE_STATUS", sender, bytes, count);
-                           if (LogIsOn())
-                               LogWriteDump(Format("Recv CMD_TCP_FILE_STATUS from %s", sender.c_str()), bytes, count);
-                           *mask = Get32(f.payload);
-                           return Verdict::Accept;
-                       });
+    return RunExchange(
+        connector_, timing_, texts, "Send CMD_TCP_GET_STATUS", frame, length, 4 + kFrameOverhead,
+        [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
+            if (f.command != CMD_TCP_FILE_STATUS)
+                return Verdict::Ignore;
+            if (f.payloadLength() < 4)
+                return Damaged("CMD_TCP_FILE_STATUS", sender, bytes, count);
+            if (LogIsOn())
+                LogWriteDump(Format("Recv CMD_TCP_FILE_STATUS from %s", sender.c_str()), bytes, count);
+            *mask = Get32(f.payload);
+            return Verdict::Accept;
+        });
 }
 
-int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask)
-{
+int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask) {
     if (!connector_ || !outMask)
         return 0;
     uint8_t payload[4];
@@ -187,22 +180,22 @@ int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask)
         "[CmdTCPResetFiles] Timeout 1 sec - no answer\r\n",
         "[CmdTCPResetFiles] Bad line (out of 5 retries)\r\n",
     };
-    return RunExchange(connector_, timing_, texts, "Send CMD_TCP_RESET_FILES", frame, length, 4 + kFrameOverhead,
-                       [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
-                           if (f.command != CMD_TCP_ACK_RESET_FILES)
-                               return Verdict::Ignore;
-                           if (f.payloadLength() < 4)
-                               return Damaged("CMD_TCP_ACK_RESET_FILES", sender, bytes, count);
-                           if (LogIsOn())
-                               LogWriteDump(Format("Recv CMD_TCP_ACK_RESET_FILES from %s", sender.c_str()), bytes,
-                                       count);
-                           *outMask = Get32(f.payload);
-                           return Verdict::Accept;
-                       });
+    return RunExchange(
+        connector_, timing_, texts, "Send CMD_TCP_RESET_FILES", frame, length, 4 + kFrameOverhead,
+        [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
+            if (f.command != CMD_TCP_ACK_RESET_FILES)
+                return Verdict::Ignore;
+            if (f.payloadLength() < 4)
+                return Damaged("CMD_TCP_ACK_RESET_FILES", sender, bytes, count);
+            if (LogIsOn())
+                LogWriteDump(Format("Recv CMD_TCP_ACK_RESET_FILES from %s", sender.c_str()), bytes, count);
+            *outMask = Get32(f.payload);
+            return Verdict::Accept;
+        });
 }
 
-int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted, FileBlockRef *answer)
-{
+int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted,
+                           FileBlockRef *answer) {
     if (!connector_ || !header || !accepted || !answer || (header->DataLen && !data) ||
         header->DataLen > kMaxBlockData) {
         LogWrite("[CmdTCPDFile] Error: invalid arguments\r\n");
@@ -214,17 +207,19 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
     if (header->DataLen)
         std::memcpy(payload + kFileBlockHeaderSize, data, header->DataLen);
     uint8_t frame[kMaxFrameSize];
-    uint16_t length = BuildFrame(CMD_TCP_DFILE, payload, static_cast<uint16_t>(kFileBlockHeaderSize + header->DataLen),
-                                 frame, sizeof frame);
+    uint16_t length =
+        BuildFrame(CMD_TCP_DFILE, payload, static_cast<uint16_t>(kFileBlockHeaderSize + header->DataLen),
+                   frame, sizeof frame);
     static const ExchangeTexts texts{
         "[CmdTCPDFile] Can't send CMD_TCP_DFILE - network error\r\n",
         "[CmdTCPDFile] Can't recv CMD_TCP_ACK_DFILE - network error\r\n",
         "[CmdTCPDFile] Timeout 1 sec - no answer\r\n",
         "[CmdTCPDFile] Bad line (out of 5 retries)\r\n",
     };
-    std::string sendText = LogIsOn() ? Format("Send CMD_TCP_DFILE: FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
-                                              header->FileType, header->Nums, header->CurNum, header->DataLen)
-                                     : std::string();
+    std::string sendText = LogIsOn()
+                               ? Format("Send CMD_TCP_DFILE: FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
+                                        header->FileType, header->Nums, header->CurNum, header->DataLen)
+                               : std::string();
     return RunExchange(
         connector_, timing_, texts, sendText, frame, length, kFileBlockRefSize + kFrameOverhead,
         [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
@@ -249,8 +244,7 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
         });
 }
 
-int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data)
-{
+int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data) {
     if (!connector_ || !request || !error || !header || !data) {
         LogWrite("[CmdTCPRFile] Error: invalid arguments\r\n");
         return 0;
@@ -269,7 +263,8 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                                               request->FileType, request->Nums, request->CurNum)
                                      : std::string();
     return RunExchange(
-        connector_, timing_, texts, sendText, frame, length, kFileBlockHeaderSize + kMaxBlockData + kFrameOverhead,
+        connector_, timing_, texts, sendText, frame, length,
+        kFileBlockHeaderSize + kMaxBlockData + kFrameOverhead,
         [&](const ParsedFrame &f, const std::string &sender, const uint8_t *bytes, uint16_t count) {
             if (f.command == CMD_TCP_UFILE) {
                 if (f.payloadLength() < kFileBlockHeaderSize)
@@ -280,11 +275,13 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 if (h.FileType != request->FileType || h.CurNum != request->CurNum)
                     return Stale("CMD_TCP_UFILE", sender, h.FileType, h.CurNum, bytes, count);
                 if (LogIsOn())
-                    LogWriteDump(Format("Recv CMD_TCP_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
-                                   sender.c_str(), h.FileType, h.Nums, h.CurNum, h.DataLen),
-                            bytes, count);
+                    LogWriteDump(
+                        Format("Recv CMD_TCP_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
+                               sender.c_str(), h.FileType, h.Nums, h.CurNum, h.DataLen),
+                        bytes, count);
                 *header = h;
-                std::memcpy(data, f.payload + kFileBlockHeaderSize, std::min<std::size_t>(h.DataLen, kMaxBlockData));
+                std::memcpy(data, f.payload + kFileBlockHeaderSize,
+                            std::min<std::size_t>(h.DataLen, kMaxBlockData));
                 *error = 0;
                 return Verdict::Accept;
             }
@@ -295,9 +292,9 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 if (ref.FileType != request->FileType)
                     return Stale("CMD_TCP_ERR_UFILE", sender, ref.FileType, ref.CurNum, bytes, count);
                 if (LogIsOn())
-                    LogWriteDump(Format("Recv CMD_TCP_ERR_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u", sender.c_str(),
-                                   ref.FileType, ref.Nums, ref.CurNum),
-                            bytes, count);
+                    LogWriteDump(Format("Recv CMD_TCP_ERR_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u",
+                                        sender.c_str(), ref.FileType, ref.Nums, ref.CurNum),
+                                 bytes, count);
                 header->FileType = ref.FileType;
                 header->Nums = ref.Nums;
                 header->CurNum = ref.CurNum;
@@ -308,25 +305,21 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
         });
 }
 
-int CmdTCPGetStatus(CConnector *connector, uint32_t *mask)
-{
+int CmdTCPGetStatus(CConnector *connector, uint32_t *mask) {
     return CProtocol(connector).CmdTCPGetStatus(mask);
 }
 
-int CmdTCPResetFiles(CConnector *connector, uint32_t *outMask, uint32_t mask)
-{
+int CmdTCPResetFiles(CConnector *connector, uint32_t *outMask, uint32_t mask) {
     return CProtocol(connector).CmdTCPResetFiles(outMask, mask);
 }
 
 int CmdTCPDFile(CConnector *connector, const FileBlockHeader *header, const uint8_t *data, int *accepted,
-                FileBlockRef *answer)
-{
+                FileBlockRef *answer) {
     return CProtocol(connector).CmdTCPDFile(header, data, accepted, answer);
 }
 
 int CmdTCPRFile(CConnector *connector, const FileBlockRef *request, int *error, FileBlockHeader *header,
-                uint8_t *data)
-{
+                uint8_t *data) {
     return CProtocol(connector).CmdTCPRFile(request, error, header, data);
 }
 

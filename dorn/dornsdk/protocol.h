@@ -32,10 +32,10 @@ enum : uint8_t {
     CMD_TCP_NACK = 0xF0,
 };
 
-constexpr std::size_t kFrameOverhead = 8;      // magic, length, command, CRC
-constexpr std::size_t kMaxBlockData = 1024;    // data bytes of one file block
-constexpr std::size_t kMaxFrameSize = 2048;    // hard maximum of any frame read or built
-constexpr std::size_t kResIdSize = 26;         // payload of CMD_UDP_RES_ID
+constexpr std::size_t kFrameOverhead = 8;   // magic, length, command, CRC
+constexpr std::size_t kMaxBlockData = 1024; // data bytes of one file block
+constexpr std::size_t kMaxFrameSize = 2048; // hard maximum of any frame read or built
+constexpr std::size_t kResIdSize = 26;      // payload of CMD_UDP_RES_ID
 constexpr std::size_t kFileBlockHeaderSize = 7;
 constexpr std::size_t kFileBlockRefSize = 5;
 
@@ -60,9 +60,9 @@ uint16_t BuildFrame(uint8_t command, const uint8_t *payload, uint16_t length, ui
                     uint16_t capacity);
 
 struct ParsedFrame {
-    int verdict = 0;          // 1 valid, 0 invalid
+    int verdict = 0; // 1 valid, 0 invalid
     uint8_t command = 0;
-    uint16_t length = 0;      // the length field L
+    uint16_t length = 0; // the length field L
     const uint8_t *payload = nullptr;
     uint16_t payloadLength() const { return length ? static_cast<uint16_t>(length - 1) : 0; }
 };

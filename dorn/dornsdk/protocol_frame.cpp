@@ -10,8 +10,7 @@ namespace {
 
 constexpr uint8_t kMagic[3] = {0xF8, 0x55, 0xCE};
 
-constexpr std::array<uint16_t, 256> MakeTable()
-{
+constexpr std::array<uint16_t, 256> MakeTable() {
     std::array<uint16_t, 256> table{};
     for (unsigned n = 0; n < 256; ++n) {
         uint16_t reg = static_cast<uint16_t>(n << 8);
@@ -24,21 +23,18 @@ constexpr std::array<uint16_t, 256> MakeTable()
 
 constexpr std::array<uint16_t, 256> kTable = MakeTable();
 
-uint16_t Get16(const uint8_t *p)
-{
+uint16_t Get16(const uint8_t *p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void Put16(uint8_t *p, uint16_t v)
-{
+void Put16(uint8_t *p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 } // namespace
 
-uint16_t Crc16(uint16_t start, const uint8_t *bytes, uint16_t count)
-{
+uint16_t Crc16(uint16_t start, const uint8_t *bytes, uint16_t count) {
     uint16_t reg = start;
     for (uint16_t i = 0; i < count; ++i)
         reg = static_cast<uint16_t>(kTable[reg >> 8] ^ (reg << 8) ^ bytes[i]);
@@ -46,8 +42,7 @@ uint16_t Crc16(uint16_t start, const uint8_t *bytes, uint16_t count)
 }
 
 uint16_t BuildFrame(uint8_t command, const uint8_t *payload, uint16_t length, uint8_t *buffer,
-                    uint16_t capacity)
-{
+                    uint16_t capacity) {
     if (!buffer || (length && !payload) || std::size_t(length) + kFrameOverhead > capacity)
         return 0;
     std::memcpy(buffer, kMagic, 3);
@@ -59,8 +54,7 @@ uint16_t BuildFrame(uint8_t command, const uint8_t *payload, uint16_t length, ui
     return static_cast<uint16_t>(length + kFrameOverhead);
 }
 
-ParsedFrame ParseFrame(const uint8_t *bytes, uint16_t count)
-{
+ParsedFrame ParseFrame(const uint8_t *bytes, uint16_t count) {
     ParsedFrame frame;
     if (!bytes || count <= 7)
         return frame;
@@ -76,8 +70,7 @@ ParsedFrame ParseFrame(const uint8_t *bytes, uint16_t count)
     return frame;
 }
 
-int IsFrameComplete(uint8_t *buffer, uint16_t *count)
-{
+int IsFrameComplete(uint8_t *buffer, uint16_t *count) {
     if (!buffer || !count)
         return 0;
     for (;;) {
@@ -119,28 +112,24 @@ int IsFrameComplete(uint8_t *buffer, uint16_t *count)
     }
 }
 
-void PutFileBlockHeader(uint8_t *out, const FileBlockHeader &h)
-{
+void PutFileBlockHeader(uint8_t *out, const FileBlockHeader &h) {
     out[0] = h.FileType;
     Put16(out + 1, h.Nums);
     Put16(out + 3, h.CurNum);
     Put16(out + 5, h.DataLen);
 }
 
-FileBlockHeader GetFileBlockHeader(const uint8_t *in)
-{
+FileBlockHeader GetFileBlockHeader(const uint8_t *in) {
     return FileBlockHeader{in[0], Get16(in + 1), Get16(in + 3), Get16(in + 5)};
 }
 
-void PutFileBlockRef(uint8_t *out, const FileBlockRef &r)
-{
+void PutFileBlockRef(uint8_t *out, const FileBlockRef &r) {
     out[0] = r.FileType;
     Put16(out + 1, r.Nums);
     Put16(out + 3, r.CurNum);
 }
 
-FileBlockRef GetFileBlockRef(const uint8_t *in)
-{
+FileBlockRef GetFileBlockRef(const uint8_t *in) {
     return FileBlockRef{in[0], Get16(in + 1), Get16(in + 3)};
 }
 

@@ -6,8 +6,7 @@
 
 namespace dorn {
 
-bool SetArbitrarySpeed(int fd, unsigned baud)
-{
+bool SetArbitrarySpeed(int fd, unsigned baud) {
     struct termios2 tio {};
     if (ioctl(fd, TCGETS2, &tio) != 0)
         return false;

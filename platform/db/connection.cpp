@@ -76,8 +76,9 @@ Status Connection::Open(const std::string &path, const std::string &password, co
         return s;
     if (password.empty()) // every database is keyed; the cipher takes an empty key as "no cipher"
         return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
-    // Read-write, never create: a file that vanished since the check fails here.
-    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    // Read-write, never create: a file that vanished since the check fails here. No per-call mutex:
+    // a connection is used by one thread at a time.
+    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Status s = detail::SqlStatus(rc, handle_, "Cannot open the database " + path);
         Close();
@@ -107,7 +108,7 @@ Status Connection::Create(const std::string &path, const std::string &password, 
         return {ErrorCode::Other, "Cannot create the database " + path + ": " + std::strerror(errno)};
     }
     ::close(fd);
-    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Status s = rc == SQLITE_OK ? Status() : detail::SqlStatus(rc, handle_, "Cannot create the database " + path);
     if (s) {
         path_ = path;

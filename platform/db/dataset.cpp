@@ -141,7 +141,8 @@ Status DataSet::Fetch() {
         fields.push_back(std::move(f));
     }
     std::vector<Value> cells;
-    cells.reserve(size_t(n) * 1024);
+    // Room for as many rows as last time (and some), so a requery does not grow the block step by step.
+    cells.reserve(size_t(n) * (size_t(rowsHint_) + rowsHint_ / 8 + 1024));
     uint32_t rows = 0;
     sqlite3_stmt *h = st.Handle();
     for (;;) {
@@ -196,6 +197,7 @@ Status DataSet::Fetch() {
     fields_ = std::move(fields);
     cells_ = std::move(cells);
     rows_ = rows;
+    rowsHint_ = rows;
     dead_.assign(rows, 0);
     keys_ = std::move(keys);
     for (auto &c : conditions_)

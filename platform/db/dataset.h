@@ -262,6 +262,7 @@ private:
     std::vector<Value> cells_; // row-major, fields_.size() values per stored row
     std::vector<uint8_t> dead_;
     uint32_t rows_ = 0;
+    uint32_t rowsHint_ = 0; // rows of the last fetch
     std::vector<uint32_t> order_; // live rows in sort order
     std::vector<uint32_t> view_;  // rows of order_ that pass the filter
 

@@ -1,6 +1,9 @@
 #include "celldelegate.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace grid {
 
@@ -25,6 +28,59 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+} // namespace grid
+
+namespace grid {
+
+void CellDelegate::SetLookup(int column, const QList<LookupItem> &items) { lookups_[column] = items; }
+
+void CellDelegate::SetValidator(int column, const QRegularExpression &expression) { validators_[column] = expression; }
+
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const auto lookup = lookups_.constFind(index.column());
+    if (lookup != lookups_.cend()) {
+        auto *combo = new QComboBox(parent);
+        for (const LookupItem &item : *lookup)
+            combo->addItem(item.text, item.key);
+        return combo;
+    }
+    const auto validator = validators_.constFind(index.column());
+    if (validator != validators_.cend()) {
+        auto *edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(*validator, edit));
+        return edit;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && lookups_.contains(index.column())) {
+        const QVariant key = index.data(Qt::EditRole);
+        int found = -1;
+        for (int i = 0; i < combo->count() && found < 0; ++i)
+            if (combo->itemData(i).toString() == key.toString())
+                found = i;
+        combo->setCurrentIndex(found);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const {
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && lookups_.contains(index.column())) {
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentData(), Qt::EditRole);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && validators_.contains(index.column())) {
+        if (!edit->hasAcceptableInput())
+            return; // an incomplete text is not written
+        model->setData(index, edit->text(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 } // namespace grid

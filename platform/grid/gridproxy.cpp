@@ -135,7 +135,42 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
     return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
+void GridProxy::SetCheckColumn(int column, const QVariant &checked, const QVariant &unchecked) {
+    checks_[column] = {checked, unchecked};
+}
+
+Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
+    if (readOnly_)
+        f &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    else if (checks_.contains(index.column()))
+        f = (f | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridProxy::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (readOnly_)
+        return false;
+    const auto check = checks_.constFind(index.column());
+    if (check != checks_.cend()) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        const bool on = value.toInt() == Qt::Checked;
+        return sourceModel()->setData(mapToSource(index), on ? check->first : check->second, Qt::EditRole);
+    }
+    return QSortFilterProxyModel::setData(index, value, role);
+}
+
 QVariant GridProxy::data(const QModelIndex &index, int role) const {
+    const auto check = checks_.constFind(index.column());
+    if (check != checks_.cend()) {
+        if (role == Qt::CheckStateRole) {
+            const QVariant v = QSortFilterProxyModel::data(index, Qt::EditRole);
+            return CompareValues(v, check->first, true) == 0 ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+    }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))
         return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));
     if (role == Qt::FontRole && fonts_.contains(index.column()))

@@ -54,6 +54,11 @@ public:
     QString Caption(int column) const;
     void SetFormatter(int column, Formatter formatter);
     void SetFont(int column, const QFont &font);
+    // Shows a column as a check box: ticked when the value equals `checked`; ticking writes `checked`,
+    // clearing writes `unchecked` (as the source's edit role). Not while read-only.
+    void SetCheckColumn(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
+    bool IsCheckColumn(int column) const { return checks_.contains(column); }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The role whose values are filtered and sorted (default Qt::DisplayRole).
     void SetValueRole(int role);
     int ValueRole() const { return valueRole_; }
@@ -61,6 +66,8 @@ public:
     void setSourceModel(QAbstractItemModel *source) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
     void FilterChanged();
@@ -83,6 +90,8 @@ private:
     QHash<int, QString> opTexts_;
     QString join_ = QStringLiteral(" и ");
     int valueRole_ = Qt::DisplayRole;
+    QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
+    bool readOnly_ = true;
 };
 
 } // namespace grid

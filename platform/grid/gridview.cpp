@@ -26,6 +26,7 @@ GridView::GridView(QWidget *parent)
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     header_->setSectionsMovable(false);
+    header_->setTextElideMode(Qt::ElideRight);
 
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
@@ -185,6 +186,25 @@ void GridView::SetColumnPainter(int column, CellPainter painter) {
 void GridView::SetColumnFont(int column, const QFont &font) { proxy_->SetFont(column, font); }
 void GridView::SetColumnFormatter(int column, Formatter formatter) { proxy_->SetFormatter(column, std::move(formatter)); }
 
+void GridView::SetColumnLookup(int column, const QList<LookupItem> &items) {
+    delegate_->SetLookup(column, items);
+    proxy_->SetFormatter(column, [items](const QVariant &key) {
+        for (const LookupItem &item : items)
+            if (item.key.toString() == key.toString())
+                return item.text;
+        return QString();
+    });
+}
+
+void GridView::SetColumnValidator(int column, const QRegularExpression &expression) {
+    delegate_->SetValidator(column, expression);
+}
+
+void GridView::SetColumnCheckBox(int column, const QVariant &checked, const QVariant &unchecked) {
+    proxy_->SetCheckColumn(column, checked, unchecked);
+    table_->viewport()->update();
+}
+
 void GridView::SetCellStyler(CellStyler styler) {
     delegate_->SetStyler(std::move(styler));
     table_->viewport()->update();
@@ -318,6 +338,7 @@ void GridView::UpdateFooter() {
 // --- Rows and selection
 
 void GridView::SetReadOnly(bool readOnly) {
+    proxy_->SetReadOnly(readOnly);
     table_->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                            QAbstractItemView::AnyKeyPressed);
@@ -398,7 +419,7 @@ exports::Table GridView::ExportTable() const {
     for (int r = 0; r < proxy_->rowCount(); ++r) {
         QVariantList row;
         for (int c : columns)
-            row << proxy_->index(r, c).data(Qt::DisplayRole);
+            row << proxy_->index(r, c).data(proxy_->IsCheckColumn(c) ? Qt::EditRole : Qt::DisplayRole);
         out.rows << row;
     }
     return out;

@@ -64,6 +64,12 @@ public:
     void SetColumnPainter(int column, CellPainter painter);
     void SetColumnFont(int column, const QFont &font);
     void SetColumnFormatter(int column, Formatter formatter);
+    // A look-up column: shows the text of each stored key and edits with a drop-down of the choices.
+    void SetColumnLookup(int column, const QList<LookupItem> &items);
+    // Edits of the column must match the expression whole (e.g. "COM\\d+").
+    void SetColumnValidator(int column, const QRegularExpression &expression);
+    // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
+    void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     void SetCellStyler(CellStyler styler);
     // Columns share the width of the grid.
     void SetAutoWidth(bool on);
@@ -108,6 +114,7 @@ public:
     QString FooterText(int column) const;
 
     // --- Rows and selection
+    // Read-only (the default): no editing, no ticking.
     void SetReadOnly(bool readOnly);
     void SetMultiSelect(bool multi);
     int RowCount() const; // rows shown (after the filter)

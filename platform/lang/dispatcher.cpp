@@ -49,14 +49,14 @@ QString Dispatcher::Text(const QString &component, const QString &id) const {
 }
 
 QString Dispatcher::Text(const QString &component, const QString &id, int language) const {
+    // The text of the language, else the language-1 text of the loaded data, else the one built in.
     const QString own = StoredText(component, id, language);
     if (!own.isEmpty())
         return own;
-    if (HasBuiltIn(component, id))
-        return BuiltIn(component, id);
-    // A component that registers nothing in code (or an identifier only the file knows) falls back
-    // to the file's language 1.
-    return StoredText(component, id, 1);
+    const QString first = StoredText(component, id, 1);
+    if (!first.isEmpty())
+        return first;
+    return BuiltIn(component, id);
 }
 
 void Dispatcher::SetText(const QString &component, const QString &id, int language, const QString &text) {

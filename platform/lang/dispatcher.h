@@ -3,8 +3,9 @@
 //
 // Language 1 is the built-in language (Russian): its texts are registered by the components in code.
 // A language file (see langfile.h) adds the texts of the other languages and may override those of
-// language 1. Look-up takes the text of the active language and falls back to the built-in text when
-// the active language has none. Changing the language or loading a file notifies every component
+// language 1. Look-up takes the text of the active language and falls back to the built-in language
+// (language 1: the file's text when it has one, else the text registered in code) when the active
+// language has none. Changing the language or loading a file notifies every component
 // through the signals below. One instance per process (Instance()); tests may create their own.
 // Window thread only.
 #pragma once

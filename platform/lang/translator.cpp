@@ -30,7 +30,7 @@ const std::pair<const char *, const char *> kStandardTexts[] = {
 // Calls f(id, getter, setter) for every translatable text of one object.
 template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
     const QString name = object->objectName();
-    if (name.isEmpty())
+    if (name.isEmpty() || object->property("noTranslate").toBool())
         return;
     if (auto *w = qobject_cast<QWidget *>(object)) {
         if (isRoot)

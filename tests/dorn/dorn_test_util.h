@@ -16,8 +16,7 @@ namespace dorntest {
 // A fresh folder per test; the machine and user registry files live in it.
 class TempHome {
 public:
-    explicit TempHome(const std::string &name)
-    {
+    explicit TempHome(const std::string &name) {
         dir_ = std::filesystem::temp_directory_path() /
                ("dorn-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::remove_all(dir_);
@@ -25,8 +24,7 @@ public:
         setenv("TALEKO_MACHINE_REGISTRY", (dir_ / "machine.ini").c_str(), 1);
         setenv("TALEKO_USER_REGISTRY", (dir_ / "user.ini").c_str(), 1);
     }
-    ~TempHome()
-    {
+    ~TempHome() {
         dorn::LogSetup(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -34,16 +32,14 @@ public:
     std::filesystem::path Path(const std::string &name) const { return dir_ / name; }
 
     // Switches the library log into log.txt here.
-    std::string StartLog()
-    {
+    std::string StartLog() {
         std::string path = Path("log.txt").string();
         dorn::LogSetup(path.c_str());
         return path;
     }
     std::string Log() const { return ReadText(Path("log.txt")); }
 
-    static std::string ReadText(const std::filesystem::path &path)
-    {
+    static std::string ReadText(const std::filesystem::path &path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -53,8 +49,7 @@ private:
     static inline int counter_ = 0;
 };
 
-inline std::size_t Occurrences(const std::string &text, const std::string &what)
-{
+inline std::size_t Occurrences(const std::string &text, const std::string &what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;

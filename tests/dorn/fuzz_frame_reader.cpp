@@ -11,8 +11,7 @@
 
 using namespace dorn;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     if (size < 1)
         return 0;
     // The first byte chooses the piece sizes, the rest is the stream.

@@ -13,8 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes Build(uint8_t command, const Bytes &payload)
-{
+Bytes Build(uint8_t command, const Bytes &payload) {
     Bytes out(kMaxFrameSize);
     uint16_t n = BuildFrame(command, payload.data(), static_cast<uint16_t>(payload.size()), out.data(),
                             static_cast<uint16_t>(out.size()));
@@ -22,15 +21,13 @@ Bytes Build(uint8_t command, const Bytes &payload)
     return out;
 }
 
-uint16_t CrcOf(const std::string &text)
-{
+uint16_t CrcOf(const std::string &text) {
     return Crc16(0, reinterpret_cast<const uint8_t *>(text.data()), static_cast<uint16_t>(text.size()));
 }
 
 } // namespace
 
-TEST(Crc16, CheckValuesAndItsRelationToXmodem)
-{
+TEST(Crc16, CheckValuesAndItsRelationToXmodem) {
     EXPECT_EQ(CrcOf("abc"), 0x1EE4);
     EXPECT_EQ(CrcOf("123456789"), 0xBEEF);
     for (int b : {0, 1, 0x7F, 0xFF}) {
@@ -42,8 +39,7 @@ TEST(Crc16, CheckValuesAndItsRelationToXmodem)
     EXPECT_EQ(CrcOf(augmented), 0x31C3);
 }
 
-TEST(Crc16, AgreesWithTheSimulatorsOwnBitwiseDivision)
-{
+TEST(Crc16, AgreesWithTheSimulatorsOwnBitwiseDivision) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         Bytes data(random() % 1100);
@@ -54,8 +50,7 @@ TEST(Crc16, AgreesWithTheSimulatorsOwnBitwiseDivision)
     }
 }
 
-TEST(Frame, WorkedFramesAreBuiltExactly)
-{
+TEST(Frame, WorkedFramesAreBuiltExactly) {
     EXPECT_EQ(Build(CMD_UDP_POLL, {}), (Bytes{0xF8, 0x55, 0xCE, 0x01, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(Build(CMD_TCP_GET_STATUS, {}), (Bytes{0xF8, 0x55, 0xCE, 0x01, 0x00, 0x80, 0x80, 0x00}));
     EXPECT_EQ(Build(CMD_TCP_RESET_FILES, {0x40, 0, 0, 0}),
@@ -65,11 +60,11 @@ TEST(Frame, WorkedFramesAreBuiltExactly)
     EXPECT_EQ(Build(CMD_TCP_REQ_UFILES, Bytes(ref, ref + 5)),
               (Bytes{0xF8, 0x55, 0xCE, 0x06, 0x00, 0x85, 0x07, 0x00, 0x00, 0x01, 0x00, 0xED, 0xE5}));
     // And the simulator's own codec builds the same bytes.
-    EXPECT_EQ(scalesim::ScaleSimulator::Frame(0x81, {0x40, 0, 0, 0}), Build(CMD_TCP_RESET_FILES, {0x40, 0, 0, 0}));
+    EXPECT_EQ(scalesim::ScaleSimulator::Frame(0x81, {0x40, 0, 0, 0}),
+              Build(CMD_TCP_RESET_FILES, {0x40, 0, 0, 0}));
 }
 
-TEST(Frame, BuildRefusesABufferTooSmall)
-{
+TEST(Frame, BuildRefusesABufferTooSmall) {
     uint8_t buffer[16];
     uint8_t payload[9] = {};
     EXPECT_EQ(BuildFrame(CMD_TCP_DFILE, payload, 9, buffer, sizeof buffer), 0);
@@ -77,8 +72,7 @@ TEST(Frame, BuildRefusesABufferTooSmall)
     EXPECT_EQ(BuildFrame(CMD_TCP_DFILE, nullptr, 3, buffer, sizeof buffer), 0);
 }
 
-TEST(Frame, ParseAcceptsOnlyOneWholeValidFrame)
-{
+TEST(Frame, ParseAcceptsOnlyOneWholeValidFrame) {
     Bytes good = Build(CMD_TCP_FILE_STATUS, {1, 2, 3, 4});
     ParsedFrame f = ParseFrame(good.data(), static_cast<uint16_t>(good.size()));
     ASSERT_EQ(f.verdict, 1);
@@ -113,8 +107,7 @@ TEST(Frame, ParseAcceptsOnlyOneWholeValidFrame)
         EXPECT_EQ(ParseFrame(c.bytes.data(), static_cast<uint16_t>(c.bytes.size())).verdict, 0) << c.what;
 }
 
-TEST(Frame, CompletenessTestDropsNoiseAndWaitsForTheRest)
-{
+TEST(Frame, CompletenessTestDropsNoiseAndWaitsForTheRest) {
     uint8_t buffer[kMaxFrameSize];
     uint16_t count;
     auto load = [&](const Bytes &b) {
@@ -151,8 +144,7 @@ TEST(Frame, CompletenessTestDropsNoiseAndWaitsForTheRest)
     EXPECT_EQ(Bytes(buffer, buffer + 8), status);
 }
 
-TEST(FrameBuffer, HandsOutOneFrameAtATimeFromAStream)
-{
+TEST(FrameBuffer, HandsOutOneFrameAtATimeFromAStream) {
     Bytes a = Build(CMD_TCP_ACK_DFILE, {1, 2, 0, 1, 0});
     Bytes b = Build(CMD_TCP_ACK_DFILE, {1, 2, 0, 2, 0});
     Bytes stream{0x33};

@@ -26,26 +26,25 @@ namespace {
 // Short windows keep the suite fast; the scales' own timing is the default of ProtocolTiming.
 constexpr ProtocolTiming kFast{5, 150, 20};
 
-Bytes Pattern(std::size_t size, unsigned seed = 1)
-{
+Bytes Pattern(std::size_t size, unsigned seed = 1) {
     Bytes b(size);
     for (std::size_t i = 0; i < size; ++i)
         b[i] = static_cast<uint8_t>((i * 31 + seed * 7 + i / 251) & 0xFF);
     return b;
 }
 
-long MsSince(Clock::time_point start)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+long MsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // The block loop of a file transfer, as the device's workers run it.
-int SendFile(CProtocol &protocol, uint8_t type, const Bytes &file)
-{
+int SendFile(CProtocol &protocol, uint8_t type, const Bytes &file) {
     uint16_t nums = static_cast<uint16_t>((file.size() + 1023) / 1024);
     for (uint16_t k = 1; k <= nums; ++k) {
         std::size_t from = (k - 1u) * 1024u;
-        FileBlockHeader h{type, nums, k, static_cast<uint16_t>(std::min<std::size_t>(1024, file.size() - from))};
+        FileBlockHeader h{type, nums, k,
+                          static_cast<uint16_t>(std::min<std::size_t>(1024, file.size() - from))};
         int accepted = 0;
         FileBlockRef answer;
         if (protocol.CmdTCPDFile(&h, file.data() + from, &accepted, &answer) != 1)
@@ -57,8 +56,7 @@ int SendFile(CProtocol &protocol, uint8_t type, const Bytes &file)
     return 0;
 }
 
-int FetchFile(CProtocol &protocol, uint8_t type, Bytes &file)
-{
+int FetchFile(CProtocol &protocol, uint8_t type, Bytes &file) {
     file.clear();
     uint16_t nums = 1;
     for (uint16_t k = 1; k <= nums; ++k) {
@@ -79,8 +77,7 @@ int FetchFile(CProtocol &protocol, uint8_t type, Bytes &file)
 
 class Link {
 public:
-    Link(Transport transport, dorntest::TempHome &home, unsigned baud = 115200, unsigned lineBaud = 0)
-    {
+    Link(Transport transport, dorntest::TempHome &home, unsigned baud = 115200, unsigned lineBaud = 0) {
         scalesim::Options options;
         options.transport = transport;
         options.fileMask = 0x5A;
@@ -114,16 +111,14 @@ public:
 
 class Exchange : public ::testing::TestWithParam<Transport> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         home_ = std::make_unique<dorntest::TempHome>("exchange");
         home_->StartLog();
         link_ = std::make_unique<Link>(GetParam(), *home_);
         ASSERT_EQ(link_->created, 1);
         ASSERT_EQ(link_->opened, 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         link_.reset();
         home_.reset();
     }
@@ -135,21 +130,23 @@ protected:
     std::unique_ptr<Link> link_;
 };
 
-std::string Name(const ::testing::TestParamInfo<Transport> &info)
-{
+std::string Name(const ::testing::TestParamInfo<Transport> &info) {
     switch (info.param) {
-    case Transport::Tcp: return "Tcp";
-    case Transport::Udp: return "Udp";
-    default: return "Pty";
+    case Transport::Tcp:
+        return "Tcp";
+    case Transport::Udp:
+        return "Udp";
+    default:
+        return "Pty";
     }
 }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Links, Exchange, ::testing::Values(Transport::Tcp, Transport::Udp, Transport::Pty), Name);
+INSTANTIATE_TEST_SUITE_P(Links, Exchange, ::testing::Values(Transport::Tcp, Transport::Udp, Transport::Pty),
+                         Name);
 
-TEST_P(Exchange, StatusAndResetAreAnsweredAndLoggedWithTheirFrames)
-{
+TEST_P(Exchange, StatusAndResetAreAnsweredAndLoggedWithTheirFrames) {
     CProtocol protocol = Protocol();
     uint32_t mask = 0;
     ASSERT_EQ(protocol.CmdTCPGetStatus(&mask), 1);
@@ -171,8 +168,7 @@ TEST_P(Exchange, StatusAndResetAreAnsweredAndLoggedWithTheirFrames)
         EXPECT_NE(log.find("from 127.0.0.1\r\n"), std::string::npos);
 }
 
-TEST_P(Exchange, FilesGoInBlocksAndComeBackWhole)
-{
+TEST_P(Exchange, FilesGoInBlocksAndComeBackWhole) {
     CProtocol protocol = Protocol();
     Bytes file = Pattern(2049);
     ASSERT_EQ(SendFile(protocol, 1, file), 0);
@@ -203,8 +199,7 @@ TEST_P(Exchange, FilesGoInBlocksAndComeBackWhole)
     EXPECT_NE(Log().find("Recv CMD_TCP_ERR_UFILE from "), std::string::npos);
 }
 
-TEST_P(Exchange, CorruptedNackedOrShortAnswersAreAskedForAgain)
-{
+TEST_P(Exchange, CorruptedNackedOrShortAnswersAreAskedForAgain) {
     CProtocol protocol = Protocol();
     Sim().AddFault(Fault{FaultKind::Corrupt, CMD_TCP_GET_STATUS});
     Sim().AddFault(Fault{FaultKind::Nack, CMD_TCP_GET_STATUS});
@@ -221,8 +216,7 @@ TEST_P(Exchange, CorruptedNackedOrShortAnswersAreAskedForAgain)
     EXPECT_EQ(dorntest::Occurrences(log, "Timeout 1 sec"), 0u);
 }
 
-TEST_P(Exchange, FiveNacksEndTheExchangeWithoutTimeOuts)
-{
+TEST_P(Exchange, FiveNacksEndTheExchangeWithoutTimeOuts) {
     CProtocol protocol = Protocol();
     Sim().AddFault(Fault{FaultKind::Nack, CMD_TCP_GET_STATUS, -1, 5});
     uint32_t mask = 0;
@@ -233,8 +227,7 @@ TEST_P(Exchange, FiveNacksEndTheExchangeWithoutTimeOuts)
     EXPECT_NE(log.find("[CmdTCPGetStatus] Bad line (out of 5 retries)\r\n"), std::string::npos);
 }
 
-TEST_P(Exchange, ASilentScaleFailsAfterFiveTries)
-{
+TEST_P(Exchange, ASilentScaleFailsAfterFiveTries) {
     CProtocol protocol = Protocol();
     Sim().AddFault(Fault{FaultKind::Silent, CMD_TCP_DFILE, -1, 5});
     Bytes block = Pattern(100);
@@ -255,8 +248,7 @@ TEST_P(Exchange, ASilentScaleFailsAfterFiveTries)
     EXPECT_EQ(accepted, 1);
 }
 
-TEST_P(Exchange, AnAnswerForAnotherBlockIsNeverTakenForThisOne)
-{
+TEST_P(Exchange, AnAnswerForAnotherBlockIsNeverTakenForThisOne) {
     CProtocol protocol = Protocol();
     // Block 2's acknowledgement is preceded by a late one for block 1: it must be passed over.
     Sim().AddFault(Fault{FaultKind::StaleFirst, CMD_TCP_DFILE, 2});
@@ -277,8 +269,7 @@ TEST_P(Exchange, AnAnswerForAnotherBlockIsNeverTakenForThisOne)
     EXPECT_EQ(dorntest::Occurrences(log, "CRC-ERROR"), 0u);
 }
 
-TEST_P(Exchange, LateAnswersDoNotDerailATransfer)
-{
+TEST_P(Exchange, LateAnswersDoNotDerailATransfer) {
     CProtocol protocol = Protocol();
     // The first try of block 1 is answered after its window: the retry is answered too, and that
     // second acknowledgement of block 1 arrives while block 2 is waiting for its own.
@@ -289,8 +280,7 @@ TEST_P(Exchange, LateAnswersDoNotDerailATransfer)
     EXPECT_EQ(Sim().ReceivedFileCount(4), 1u);
 }
 
-TEST_P(Exchange, ARefusedBlockAndAnUnexpectedCommand)
-{
+TEST_P(Exchange, ARefusedBlockAndAnUnexpectedCommand) {
     CProtocol protocol = Protocol();
     Sim().AddFault(Fault{FaultKind::Refuse, CMD_TCP_DFILE, 1});
     Bytes block = Pattern(10);
@@ -307,8 +297,7 @@ TEST_P(Exchange, ARefusedBlockAndAnUnexpectedCommand)
     EXPECT_NE(Log().find("Recv UNKNOWN_CMD (!) from "), std::string::npos);
 }
 
-TEST_P(Exchange, ABlockDeclaringMoreThanAKilobyteDeliversOneKilobyte)
-{
+TEST_P(Exchange, ABlockDeclaringMoreThanAKilobyteDeliversOneKilobyte) {
     CProtocol protocol = Protocol();
     Sim().ServeFile(7, Pattern(100));
     Sim().AddFault(Fault{FaultKind::LongBlock, CMD_TCP_REQ_UFILES});
@@ -324,8 +313,7 @@ TEST_P(Exchange, ABlockDeclaringMoreThanAKilobyteDeliversOneKilobyte)
     EXPECT_EQ(data[1024], 0xEE); // nothing beyond the 1,024 bytes
 }
 
-TEST_P(Exchange, InvalidArgumentsAreRefusedAndLogged)
-{
+TEST_P(Exchange, InvalidArgumentsAreRefusedAndLogged) {
     CProtocol protocol = Protocol();
     int accepted;
     FileBlockRef answer;
@@ -347,8 +335,7 @@ TEST_P(Exchange, InvalidArgumentsAreRefusedAndLogged)
 class TcpExchange : public Exchange {};
 INSTANTIATE_TEST_SUITE_P(Links, TcpExchange, ::testing::Values(Transport::Tcp), Name);
 
-TEST_P(TcpExchange, FramesInPiecesOrTwoInOneReadAreReassembled)
-{
+TEST_P(TcpExchange, FramesInPiecesOrTwoInOneReadAreReassembled) {
     CProtocol protocol = Protocol();
     Sim().ServeFile(7, Pattern(4096, 5));
     Sim().AddFault(Fault{FaultKind::SlowBytes, CMD_TCP_REQ_UFILES, 1, 1, 0, 50});
@@ -365,8 +352,7 @@ TEST_P(TcpExchange, FramesInPiecesOrTwoInOneReadAreReassembled)
     EXPECT_EQ(dorntest::Occurrences(Log(), "CRC-ERROR"), 0u);
 }
 
-TEST_P(TcpExchange, TheRestOfAnAnswerThatNeverCameIsDroppedBeforeTheRetry)
-{
+TEST_P(TcpExchange, TheRestOfAnAnswerThatNeverCameIsDroppedBeforeTheRetry) {
     CProtocol protocol = Protocol();
     Sim().AddFault(Fault{FaultKind::Truncated, CMD_TCP_GET_STATUS});
     uint32_t mask = 0;
@@ -378,29 +364,29 @@ TEST_P(TcpExchange, TheRestOfAnAnswerThatNeverCameIsDroppedBeforeTheRetry)
     EXPECT_EQ(dorntest::Occurrences(log, "CRC-ERROR"), 0u);
 }
 
-TEST_P(TcpExchange, ADroppedConnectionEndsTheTransferAtOnce)
-{
+TEST_P(TcpExchange, ADroppedConnectionEndsTheTransferAtOnce) {
     CProtocol protocol = Protocol(ProtocolTiming{5, 1000, 50});
     Sim().AddFault(Fault{FaultKind::Disconnect, CMD_TCP_DFILE, 2});
     Bytes file = Pattern(5000);
     auto start = Clock::now();
     EXPECT_EQ(SendFile(protocol, 1, file), -4);
     EXPECT_LT(MsSince(start), 900); // well within the first window: no waiting on a dead link
-    EXPECT_NE(Log().find("[CmdTCPDFile] Can't recv CMD_TCP_ACK_DFILE - network error\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("[CmdTCPDFile] Can't recv CMD_TCP_ACK_DFILE - network error\r\n"),
+              std::string::npos);
     EXPECT_NE(Log().find("[TCP::ReadFrom] disconnect: "), std::string::npos);
     // The port has closed its socket: the next exchange fails at once, and the process lives on
     // (no SIGPIPE).
     uint32_t mask;
     EXPECT_EQ(protocol.CmdTCPGetStatus(&mask), 0);
-    EXPECT_NE(Log().find("[CmdTCPGetStatus] Can't send CMD_TCP_GET_STATUS - network error\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("[CmdTCPGetStatus] Can't send CMD_TCP_GET_STATUS - network error\r\n"),
+              std::string::npos);
     // Opening again makes a new connection.
     EXPECT_EQ(link_->connector.Open(), 1);
     EXPECT_EQ(protocol.CmdTCPGetStatus(&mask), 1);
     EXPECT_EQ(Sim().Connections(), 2u);
 }
 
-TEST_P(TcpExchange, WritingToAClosedConnectionFailsWithoutASignal)
-{
+TEST_P(TcpExchange, WritingToAClosedConnectionFailsWithoutASignal) {
     // The scale drops the connection on the first request; the library goes on writing. Without
     // MSG_NOSIGNAL the second write would raise SIGPIPE and end this process.
     Sim().AddFault(Fault{FaultKind::Disconnect, CMD_TCP_GET_STATUS});
@@ -419,8 +405,7 @@ TEST_P(TcpExchange, WritingToAClosedConnectionFailsWithoutASignal)
     EXPECT_EQ(c.WriteTo("", frame, sizeof frame), -1); // the port has closed its socket
 }
 
-TEST(TcpPort, ConnectGivesUpWithinItsOwnTimeOut)
-{
+TEST(TcpPort, ConnectGivesUpWithinItsOwnTimeOut) {
     dorntest::TempHome home("connect");
     home.StartLog();
     // A listener whose queue is full drops further connection requests unanswered, like an absent
@@ -456,8 +441,7 @@ TEST(TcpPort, ConnectGivesUpWithinItsOwnTimeOut)
     EXPECT_EQ(TCPPort::kDefaultConnectTimeoutMs, 3000u);
 }
 
-TEST(TcpPort, ARefusedConnectionIsLoggedAndOpenFails)
-{
+TEST(TcpPort, ARefusedConnectionIsLoggedAndOpenFails) {
     dorntest::TempHome home("refused");
     home.StartLog();
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -473,11 +457,11 @@ TEST(TcpPort, ARefusedConnectionIsLoggedAndOpenFails)
     EXPECT_EQ(port.Open(), 0);
     EXPECT_NE(home.Log().find("[TCPPort::Open] error on connect: Error #" + std::to_string(ECONNREFUSED)),
               std::string::npos);
-    EXPECT_NE(home.Log().find("Registry subnet settings: auto-config by winsock2 library\r\n"), std::string::npos);
+    EXPECT_NE(home.Log().find("Registry subnet settings: auto-config by winsock2 library\r\n"),
+              std::string::npos);
 }
 
-TEST(SerialLine, AWholeBlockPassesAt9600Baud)
-{
+TEST(SerialLine, AWholeBlockPassesAt9600Baud) {
     dorntest::TempHome home("baud");
     home.StartLog();
     // The simulator answers at the pace of a 9,600-baud line: a full block takes about 1.1 s, longer
@@ -493,8 +477,7 @@ TEST(SerialLine, AWholeBlockPassesAt9600Baud)
     EXPECT_EQ(dorntest::Occurrences(home.Log(), "Timeout"), 0u);
 }
 
-TEST(UdpPort, ReportsTheSenderAndSendsToAGivenAddress)
-{
+TEST(UdpPort, ReportsTheSenderAndSendsToAGivenAddress) {
     dorntest::TempHome home("udp");
     scalesim::Options options;
     options.transport = Transport::Udp;

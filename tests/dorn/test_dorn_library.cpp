@@ -6,8 +6,7 @@
 
 #include "dorn_test_util.h"
 
-TEST(Library, ExportsOnlyItsInterface)
-{
+TEST(Library, ExportsOnlyItsInterface) {
     void *library = dlopen(DORN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using LogSetup = void (*)(const char *);

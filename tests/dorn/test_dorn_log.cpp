@@ -10,8 +10,7 @@
 
 using namespace dorn;
 
-TEST(Log, StampIsDayMonthYearAndTime)
-{
+TEST(Log, StampIsDayMonthYearAndTime) {
     std::tm t{};
     t.tm_mday = 5;
     t.tm_mon = 2;
@@ -22,8 +21,7 @@ TEST(Log, StampIsDayMonthYearAndTime)
     EXPECT_EQ(LogStamp(t), "[05.03.2009 07:04:09] ");
 }
 
-TEST(Log, EntriesAreAppendedAsTheyAreWithDumps)
-{
+TEST(Log, EntriesAreAppendedAsTheyAreWithDumps) {
     dorntest::TempHome home("log");
     std::string path = home.StartLog();
     LogWrite("first\r\n");
@@ -33,7 +31,8 @@ TEST(Log, EntriesAreAppendedAsTheyAreWithDumps)
     LogWrite("zero dump\r\n", dump, 0);
     std::string log = home.Log();
     std::regex stamp(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )");
-    std::string expected = "first\r\n|Send X\r\nDump:\r\n" + std::string(reinterpret_cast<const char *>(dump), 5) +
+    std::string expected = "first\r\n|Send X\r\nDump:\r\n" +
+                           std::string(reinterpret_cast<const char *>(dump), 5) +
                            "\r\n|no line end|zero dump\r\n";
     EXPECT_EQ(std::regex_replace(log, stamp, "|"), "|" + expected);
     EXPECT_EQ(dorntest::Occurrences(log, "] "), 4u);
@@ -44,8 +43,7 @@ TEST(Log, EntriesAreAppendedAsTheyAreWithDumps)
     EXPECT_EQ(std::regex_replace(home.Log(), stamp, ""), "again\r\n");
 }
 
-TEST(Log, NothingIsWrittenWhileThePathIsEmpty)
-{
+TEST(Log, NothingIsWrittenWhileThePathIsEmpty) {
     dorntest::TempHome home("logoff");
     LogSetup(nullptr);
     LogWrite("lost\r\n");
@@ -63,8 +61,7 @@ TEST(Log, NothingIsWrittenWhileThePathIsEmpty)
     EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
-TEST(Log, SystemErrorTexts)
-{
+TEST(Log, SystemErrorTexts) {
     std::string text = FormatSystemError(ECONNREFUSED);
     EXPECT_EQ(text.rfind("Error #" + std::to_string(ECONNREFUSED) + ": ", 0), 0u);
     EXPECT_GT(text.size(), 12u);

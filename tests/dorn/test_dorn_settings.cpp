@@ -13,15 +13,13 @@ using namespace dorn;
 
 namespace {
 
-uint32_t Ip(const char *text)
-{
+uint32_t Ip(const char *text) {
     return inet_addr(text);
 }
 
 } // namespace
 
-TEST(Settings, SplitCountsRunsOfSeparatorsAsOne)
-{
+TEST(Settings, SplitCountsRunsOfSeparatorsAsOne) {
     std::vector<std::string> items;
     EXPECT_EQ(SplitSettings(items, "CONNECT::10.0.0.5::5001", ":;/"), 3);
     EXPECT_EQ(items, (std::vector<std::string>{"CONNECT", "10.0.0.5", "5001"}));
@@ -29,8 +27,7 @@ TEST(Settings, SplitCountsRunsOfSeparatorsAsOne)
     EXPECT_EQ(SplitSettings(items, "COM1:9600,N,,8,1,", ":,"), 5);
 }
 
-TEST(Settings, NetworkStringsTable)
-{
+TEST(Settings, NetworkStringsTable) {
     dorntest::TempHome home("settings");
     struct Case {
         bool udp;
@@ -79,8 +76,7 @@ TEST(Settings, NetworkStringsTable)
     }
 }
 
-TEST(Settings, SubnetPartIsLoggedWithThePortsPrefix)
-{
+TEST(Settings, SubnetPartIsLoggedWithThePortsPrefix) {
     dorntest::TempHome home("subnetlog");
     home.StartLog();
     TCPPort tcp;
@@ -90,15 +86,16 @@ TEST(Settings, SubnetPartIsLoggedWithThePortsPrefix)
     ASSERT_EQ(udp.IOControl("TO:10.0.0.5:5001:Subnet:300.1.1.0:255.255.255.0"), 1);
     EXPECT_EQ(udp.SourceAddress(), 0u);
     std::string log = home.Log();
-    EXPECT_NE(log.find("] [TCPPort::IOControl] Using default subnet settings (auto-config by winsock2 library).\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "] [TCPPort::IOControl] Using default subnet settings (auto-config by winsock2 library).\r\n"),
+        std::string::npos);
     EXPECT_NE(log.find("] [UDPPort::IOControl] Taleko subnet configuration: 255.255.255.255/255.255.255.0\r\n"
                        "Error in Taleko subnet configuration! Using default parameters.\r\n"),
               std::string::npos);
 }
 
-TEST(Settings, SerialStringsTable)
-{
+TEST(Settings, SerialStringsTable) {
     struct Case {
         const char *settings;
         int result;
@@ -134,10 +131,9 @@ TEST(Settings, SerialStringsTable)
     }
 }
 
-TEST(Settings, BaudRatesOutsideTheListRunAt9600)
-{
-    for (uint32_t baud : {600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 57600u, 115200u, 128000u,
-                          256000u})
+TEST(Settings, BaudRatesOutsideTheListRunAt9600) {
+    for (uint32_t baud :
+         {600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 57600u, 115200u, 128000u, 256000u})
         EXPECT_EQ(CSerialPort::EffectiveBaud(baud), baud);
     for (uint32_t baud : {0u, 110u, 300u, 230400u, 9601u})
         EXPECT_EQ(CSerialPort::EffectiveBaud(baud), 9600u);
@@ -149,8 +145,7 @@ TEST(Settings, BaudRatesOutsideTheListRunAt9600)
     EXPECT_EQ(port.LineTimeMs(1152), 120u); // 12 bits a character
 }
 
-TEST(Connector, CreatesThePortNamedByTheExactType)
-{
+TEST(Connector, CreatesThePortNamedByTheExactType) {
     dorntest::TempHome home("connector");
     CConnector c;
     EXPECT_EQ(c.Open(), -1);
@@ -180,8 +175,7 @@ TEST(Connector, CreatesThePortNamedByTheExactType)
     EXPECT_FALSE(c.HasPort());
 }
 
-TEST(SerialPort, OpensAPseudoTerminalNamedByItsComNumber)
-{
+TEST(SerialPort, OpensAPseudoTerminalNamedByItsComNumber) {
     dorntest::TempHome home("serial");
     std::vector<std::string> debug;
     SetDebugOutputSink([&](const std::string &text) { debug.push_back(text); });
@@ -191,7 +185,8 @@ TEST(SerialPort, OpensAPseudoTerminalNamedByItsComNumber)
     registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM9", name);
     registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM8", home.Path("absent").string());
 
-    for (const char *settings : {"COM9:9600,N,8,1", "COM9:14400,E,7,2,H", "COM9:256000,M,8,1", "COM9:600,S,5,1"}) {
+    for (const char *settings :
+         {"COM9:9600,N,8,1", "COM9:14400,E,7,2,H", "COM9:256000,M,8,1", "COM9:600,S,5,1"}) {
         CSerialPort port;
         ASSERT_EQ(port.IOControl(settings), 1);
         EXPECT_EQ(port.Open(), 1) << settings;

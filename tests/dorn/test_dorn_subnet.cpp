@@ -11,13 +11,11 @@ using namespace dorn;
 
 namespace {
 
-uint32_t Ip(const char *text)
-{
+uint32_t Ip(const char *text) {
     return inet_addr(text);
 }
 
-LocalIPTable Table(std::initializer_list<std::pair<const char *, const char *>> rows)
-{
+LocalIPTable Table(std::initializer_list<std::pair<const char *, const char *>> rows) {
     LocalIPTable t;
     for (auto [address, mask] : rows)
         t.Add(Ip(address), Ip(mask));
@@ -28,8 +26,7 @@ const char *kKey = "SOFTWARE\\Taleko\\Network\\Common";
 
 } // namespace
 
-TEST(Subnet, SelectionTable)
-{
+TEST(Subnet, SelectionTable) {
     LocalIPTable machine = Table({{"10.0.0.7", "255.0.0.0"},
                                   {"192.168.1.17", "255.255.255.0"},
                                   {"192.168.1.30", "255.255.255.0"},
@@ -45,9 +42,9 @@ TEST(Subnet, SelectionTable)
         {"192.168.1.5", "255.255.255.0", -1, nullptr},       // a host address is no subnet
         {"192.168.5.0", "255.255.255.0", -1, nullptr},       // the interface's mask differs
         {"192.168.0.0", "255.255.0.0", 1, "192.168.5.9"},
-        {"10.0.0.7", "255.255.255.255", 1, "10.0.0.7"},      // static local address
+        {"10.0.0.7", "255.255.255.255", 1, "10.0.0.7"}, // static local address
         {"10.0.0.8", "255.255.255.255", -1, nullptr},
-        {"10.0.0.7", "no mask", 1, "10.0.0.7"},              // a mask that is no address: static
+        {"10.0.0.7", "no mask", 1, "10.0.0.7"}, // a mask that is no address: static
         {"not an address", "255.255.255.0", -1, nullptr},
     };
     for (const Case &c : cases) {
@@ -61,8 +58,7 @@ TEST(Subnet, SelectionTable)
     }
 }
 
-TEST(Subnet, LogShowsTheConfigurationTheTableAndTheChoice)
-{
+TEST(Subnet, LogShowsTheConfigurationTheTableAndTheChoice) {
     LocalIPTable machine = Table({{"192.168.1.17", "255.255.255.0"}});
     uint32_t out = 0;
     std::string log;
@@ -73,18 +69,19 @@ TEST(Subnet, LogShowsTheConfigurationTheTableAndTheChoice)
                    "Local IP selected (source IP address): 192.168.1.17\r\n");
     log.clear();
     EXPECT_EQ(SelectLocalIP(out, "10.0.0.7", "255.255.255.255", log, &machine), -1);
-    EXPECT_EQ(log, "Taleko subnet configuration: 10.0.0.7/255.255.255.255 (static local IP)\r\n"
-                   "System network settings:\r\n"
-                   "\tLocal IP: 192.168.1.17  \t(192.168.1.0/255.255.255.0)\r\n"
-                   "Subnet selection error: Can't assign local IP with selected subnet! Using default parameters.\r\n");
+    EXPECT_EQ(
+        log,
+        "Taleko subnet configuration: 10.0.0.7/255.255.255.255 (static local IP)\r\n"
+        "System network settings:\r\n"
+        "\tLocal IP: 192.168.1.17  \t(192.168.1.0/255.255.255.0)\r\n"
+        "Subnet selection error: Can't assign local IP with selected subnet! Using default parameters.\r\n");
     log.clear();
     EXPECT_EQ(SelectLocalIP(out, "x", "255.255.255.0", log, &machine), -1);
     EXPECT_EQ(log, "Taleko subnet configuration: 255.255.255.255/255.255.255.0\r\n"
                    "Error in Taleko subnet configuration! Using default parameters.\r\n");
 }
 
-TEST(Subnet, RegistryValuesChooseWhenThePortHasNoSource)
-{
+TEST(Subnet, RegistryValuesChooseWhenThePortHasNoSource) {
     dorntest::TempHome home("regsubnet");
     home.StartLog();
     LocalIPTable machine = Table({{"192.168.1.17", "255.255.255.0"}});
@@ -92,13 +89,15 @@ TEST(Subnet, RegistryValuesChooseWhenThePortHasNoSource)
     uint32_t source = 0;
     EXPECT_EQ(ApplyRegistrySubnet(source, &machine), 0);
     EXPECT_EQ(source, 0u);
-    EXPECT_NE(home.Log().find("] Registry subnet settings: auto-config by winsock2 library\r\n"), std::string::npos);
+    EXPECT_NE(home.Log().find("] Registry subnet settings: auto-config by winsock2 library\r\n"),
+              std::string::npos);
 
     registry::WriteString(registry::Hive::LocalMachine, kKey, "Subnet", "192.168.1.0");
     registry::WriteString(registry::Hive::LocalMachine, kKey, "Mask", "255.255.255.0");
     EXPECT_EQ(ApplyRegistrySubnet(source, &machine), 1);
     EXPECT_EQ(source, Ip("192.168.1.17"));
-    EXPECT_NE(home.Log().find("Registry subnet settings: 192.168.1.0/255.255.255.0\r\nTaleko subnet configuration: "),
+    EXPECT_NE(home.Log().find(
+                  "Registry subnet settings: 192.168.1.0/255.255.255.0\r\nTaleko subnet configuration: "),
               std::string::npos);
 
     // A source already set is kept; nothing is read or logged.
@@ -118,8 +117,7 @@ TEST(Subnet, RegistryValuesChooseWhenThePortHasNoSource)
     EXPECT_EQ(ReadRegistrySubnet(out, log, &machine), -1);
 }
 
-TEST(Subnet, RegistryTextsOfAKilobyteOrMoreCountAsEmpty)
-{
+TEST(Subnet, RegistryTextsOfAKilobyteOrMoreCountAsEmpty) {
     dorntest::TempHome home("regread");
     registry::WriteString(registry::Hive::LocalMachine, kKey, "Subnet", std::string(1023, '1'));
     EXPECT_EQ(RegReadString(RegistryRoot::LocalMachine, kKey, "Subnet").size(), 1023u);
@@ -129,8 +127,7 @@ TEST(Subnet, RegistryTextsOfAKilobyteOrMoreCountAsEmpty)
     EXPECT_EQ(RegReadString(RegistryRoot::LocalMachine, "SOFTWARE\\Nowhere", "Subnet"), "");
 }
 
-TEST(Subnet, MachineTableLeavesOutLoopbackAndIsSorted)
-{
+TEST(Subnet, MachineTableLeavesOutLoopbackAndIsSorted) {
     LocalIPTable t = GetLocalIPTable();
     ASSERT_EQ(t.addresses.size(), t.subnets.size());
     ASSERT_EQ(t.addresses.size(), t.masks.size());

@@ -23,46 +23,39 @@ namespace {
 constexpr uint8_t M0 = 0xF8, M1 = 0x55, M2 = 0xCE;
 constexpr std::size_t kMaxFrame = 4096;
 
-uint16_t Le16(const uint8_t *p)
-{
+uint16_t Le16(const uint8_t *p) {
     return static_cast<uint16_t>(p[0] + 256 * p[1]);
 }
 
-uint32_t Le32(const uint8_t *p)
-{
+uint32_t Le32(const uint8_t *p) {
     return p[0] + (p[1] << 8) + (p[2] << 16) + (uint32_t(p[3]) << 24);
 }
 
-void Add16(std::vector<uint8_t> &v, unsigned x)
-{
+void Add16(std::vector<uint8_t> &v, unsigned x) {
     v.push_back(static_cast<uint8_t>(x & 0xFF));
     v.push_back(static_cast<uint8_t>((x >> 8) & 0xFF));
 }
 
-void Add32(std::vector<uint8_t> &v, uint32_t x)
-{
+void Add32(std::vector<uint8_t> &v, uint32_t x) {
     Add16(v, x & 0xFFFF);
     Add16(v, x >> 16);
 }
 
-std::vector<uint8_t> Ref(uint8_t type, unsigned nums, unsigned cur)
-{
+std::vector<uint8_t> Ref(uint8_t type, unsigned nums, unsigned cur) {
     std::vector<uint8_t> v{type};
     Add16(v, nums);
     Add16(v, cur);
     return v;
 }
 
-void SleepMs(unsigned ms)
-{
+void SleepMs(unsigned ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace
 
-std::string FileName(uint8_t type)
-{
-    static const char *names[] = {"products.dat", "format.dat", "barcode.dat", "logo.dat",
+std::string FileName(uint8_t type) {
+    static const char *names[] = {"products.dat", "format.dat",   "barcode.dat", "logo.dat",
                                   "text.dat",     "keyboard.dat", "summary.dat"};
     if (type >= 1 && type <= 7)
         return names[type - 1];
@@ -70,8 +63,7 @@ std::string FileName(uint8_t type)
 }
 
 // Polynomial division of the message bits by x^16 + x^12 + x^5 + 1, one bit at a time.
-uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count)
-{
+uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count) {
     uint32_t remainder = 0;
     for (std::size_t i = 0; i < count; ++i) {
         for (int bit = 7; bit >= 0; --bit) {
@@ -83,8 +75,7 @@ uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count)
     return static_cast<uint16_t>(remainder);
 }
 
-std::vector<uint8_t> ScaleSimulator::Frame(uint8_t command, const std::vector<uint8_t> &payload)
-{
+std::vector<uint8_t> ScaleSimulator::Frame(uint8_t command, const std::vector<uint8_t> &payload) {
     std::vector<uint8_t> f{M0, M1, M2};
     Add16(f, payload.size() + 1);
     f.push_back(command);
@@ -93,17 +84,14 @@ std::vector<uint8_t> ScaleSimulator::Frame(uint8_t command, const std::vector<ui
     return f;
 }
 
-ScaleSimulator::ScaleSimulator(Options options) : options_(std::move(options)), fileMask_(options_.fileMask)
-{
-}
+ScaleSimulator::ScaleSimulator(Options options)
+    : options_(std::move(options)), fileMask_(options_.fileMask) {}
 
-ScaleSimulator::~ScaleSimulator()
-{
+ScaleSimulator::~ScaleSimulator() {
     Stop();
 }
 
-bool ScaleSimulator::Start(std::string *error)
-{
+bool ScaleSimulator::Start(std::string *error) {
     auto fail = [&](const std::string &why) {
         if (error)
             *error = why + ": " + std::strerror(errno);
@@ -149,8 +137,7 @@ bool ScaleSimulator::Start(std::string *error)
     return true;
 }
 
-void ScaleSimulator::Stop()
-{
+void ScaleSimulator::Stop() {
     if (thread_.joinable()) {
         char c = 'q';
         [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
@@ -166,8 +153,7 @@ void ScaleSimulator::Stop()
     }
 }
 
-void ScaleSimulator::Run()
-{
+void ScaleSimulator::Run() {
     std::vector<uint8_t> datagram(kMaxFrame);
     Client pty;
     pty.fd = ptyMaster_;
@@ -234,8 +220,7 @@ void ScaleSimulator::Run()
     }
 }
 
-void ScaleSimulator::HandleStream(Client &client, bool &drop)
-{
+void ScaleSimulator::HandleStream(Client &client, bool &drop) {
     uint8_t chunk[4096];
     ssize_t n = ::read(client.fd, chunk, sizeof chunk);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
@@ -281,8 +266,7 @@ void ScaleSimulator::HandleStream(Client &client, bool &drop)
     }
 }
 
-std::optional<Fault> ScaleSimulator::TakeFault(uint8_t command, int block)
-{
+std::optional<Fault> ScaleSimulator::TakeFault(uint8_t command, int block) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if ((it->command < 0 || it->command == command) && (it->block < 0 || it->block == block)) {
             Fault f = *it;
@@ -294,9 +278,8 @@ std::optional<Fault> ScaleSimulator::TakeFault(uint8_t command, int block)
     return std::nullopt;
 }
 
-std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, bool &drop, unsigned &byteDelayUs,
-                                            unsigned &splitDelayMs)
-{
+std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, bool &drop,
+                                            unsigned &byteDelayUs, unsigned &splitDelayMs) {
     std::unique_lock<std::mutex> guard(lock_);
     Request request;
     bool valid = frame.size() >= 8 && frame[0] == M0 && frame[1] == M1 && frame[2] == M2 &&
@@ -474,9 +457,8 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
     return out;
 }
 
-void ScaleSimulator::Send(int fd, const std::vector<uint8_t> &bytes, unsigned byteDelayUs, unsigned splitDelayMs,
-                          const void *to, unsigned toLength)
-{
+void ScaleSimulator::Send(int fd, const std::vector<uint8_t> &bytes, unsigned byteDelayUs,
+                          unsigned splitDelayMs, const void *to, unsigned toLength) {
     auto writeAll = [&](const uint8_t *p, std::size_t n) {
         while (n > 0) {
             ssize_t w = to ? ::sendto(fd, p, n, MSG_NOSIGNAL, static_cast<const sockaddr *>(to), toLength)
@@ -532,36 +514,31 @@ void ScaleSimulator::Send(int fd, const std::vector<uint8_t> &bytes, unsigned by
     writeAll(bytes.data(), bytes.size());
 }
 
-void ScaleSimulator::AddFault(const Fault &fault)
-{
+void ScaleSimulator::AddFault(const Fault &fault) {
     std::lock_guard<std::mutex> guard(lock_);
     faults_.push_back(fault);
 }
 
-void ScaleSimulator::ClearFaults()
-{
+void ScaleSimulator::ClearFaults() {
     std::lock_guard<std::mutex> guard(lock_);
     faults_.clear();
 }
 
-void ScaleSimulator::ServeFile(uint8_t type, std::vector<uint8_t> bytes)
-{
+void ScaleSimulator::ServeFile(uint8_t type, std::vector<uint8_t> bytes) {
     std::lock_guard<std::mutex> guard(lock_);
     served_[type] = std::move(bytes);
 }
 
-void ScaleSimulator::ServeDirectory(const std::string &folder)
-{
+void ScaleSimulator::ServeDirectory(const std::string &folder) {
     for (unsigned type = 1; type <= 7; ++type) {
         std::ifstream in(folder + "/" + FileName(static_cast<uint8_t>(type)), std::ios::binary);
         if (in)
-            ServeFile(static_cast<uint8_t>(type),
-                      std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            ServeFile(static_cast<uint8_t>(type), std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                                                       std::istreambuf_iterator<char>()));
     }
 }
 
-std::optional<std::vector<uint8_t>> ScaleSimulator::ReceivedFile(uint8_t type) const
-{
+std::optional<std::vector<uint8_t>> ScaleSimulator::ReceivedFile(uint8_t type) const {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = received_.find(type);
     if (it == received_.end())
@@ -569,63 +546,54 @@ std::optional<std::vector<uint8_t>> ScaleSimulator::ReceivedFile(uint8_t type) c
     return it->second;
 }
 
-std::size_t ScaleSimulator::ReceivedFileCount(uint8_t type) const
-{
+std::size_t ScaleSimulator::ReceivedFileCount(uint8_t type) const {
     std::lock_guard<std::mutex> guard(lock_);
     auto it = receivedCount_.find(type);
     return it == receivedCount_.end() ? 0 : it->second;
 }
 
-void ScaleSimulator::SetFileMask(uint32_t mask)
-{
+void ScaleSimulator::SetFileMask(uint32_t mask) {
     std::lock_guard<std::mutex> guard(lock_);
     fileMask_ = mask;
 }
 
-uint32_t ScaleSimulator::FileMask() const
-{
+uint32_t ScaleSimulator::FileMask() const {
     std::lock_guard<std::mutex> guard(lock_);
     return fileMask_;
 }
 
-std::vector<uint32_t> ScaleSimulator::ResetMasks() const
-{
+std::vector<uint32_t> ScaleSimulator::ResetMasks() const {
     std::lock_guard<std::mutex> guard(lock_);
     return resets_;
 }
 
-std::vector<Request> ScaleSimulator::Requests() const
-{
+std::vector<Request> ScaleSimulator::Requests() const {
     std::lock_guard<std::mutex> guard(lock_);
     return requests_;
 }
 
-std::size_t ScaleSimulator::RequestCount(uint8_t command) const
-{
+std::size_t ScaleSimulator::RequestCount(uint8_t command) const {
     std::lock_guard<std::mutex> guard(lock_);
     return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const Request &r) {
         return r.crcOk && r.command == command;
     }));
 }
 
-void ScaleSimulator::ClearRequests()
-{
+void ScaleSimulator::ClearRequests() {
     std::lock_guard<std::mutex> guard(lock_);
     requests_.clear();
 }
 
-bool ScaleSimulator::WaitForRequests(uint8_t command, std::size_t n, int timeoutMs) const
-{
+bool ScaleSimulator::WaitForRequests(uint8_t command, std::size_t n, int timeoutMs) const {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const Request &r) {
-                   return r.crcOk && r.command == command;
-               })) >= n;
+        return static_cast<std::size_t>(
+                   std::count_if(requests_.begin(), requests_.end(),
+                                 [&](const Request &r) { return r.crcOk && r.command == command; })) >= n;
     });
 }
 
-std::size_t ScaleSimulator::Connections() const
-{
+std::size_t ScaleSimulator::Connections() const {
     std::lock_guard<std::mutex> guard(lock_);
     return connections_;
 }

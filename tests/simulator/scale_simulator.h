@@ -39,28 +39,28 @@ namespace scalesim {
 enum class Transport { Tcp, Udp, Pty };
 
 enum class FaultKind {
-    Silent,        // no answer at all (a lost request or answer)
-    Delay,         // the answer comes delayMs late
-    Corrupt,       // the answer's CRC is wrong
-    Nack,          // 0xF0 in place of the answer
-    Refuse,        // file block refused with 0x43 (block requests: 0x46)
-    WrongCommand,  // a status answer (0x40) in place of the answer
-    Disconnect,    // TCP: the connection is dropped instead of answering (others: silent)
-    SlowBytes,     // the answer goes byte by byte, byteDelayUs apart
-    Split,         // the answer goes in two pieces, delayMs apart
-    Duplicate,     // the answer goes twice in one write
-    Garbage,       // noise bytes before the answer, in the same write
-    Short,         // the answer's payload is cut short (length and CRC consistent)
-    StaleFirst,    // an answer for the previous block goes first, in the same write
-    LongBlock,     // a block answer that declares and carries 1,500 data bytes
-    Truncated,     // only the first half of the answer is ever sent
+    Silent,       // no answer at all (a lost request or answer)
+    Delay,        // the answer comes delayMs late
+    Corrupt,      // the answer's CRC is wrong
+    Nack,         // 0xF0 in place of the answer
+    Refuse,       // file block refused with 0x43 (block requests: 0x46)
+    WrongCommand, // a status answer (0x40) in place of the answer
+    Disconnect,   // TCP: the connection is dropped instead of answering (others: silent)
+    SlowBytes,    // the answer goes byte by byte, byteDelayUs apart
+    Split,        // the answer goes in two pieces, delayMs apart
+    Duplicate,    // the answer goes twice in one write
+    Garbage,      // noise bytes before the answer, in the same write
+    Short,        // the answer's payload is cut short (length and CRC consistent)
+    StaleFirst,   // an answer for the previous block goes first, in the same write
+    LongBlock,    // a block answer that declares and carries 1,500 data bytes
+    Truncated,    // only the first half of the answer is ever sent
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Silent;
-    int command = -1;  // request command it applies to; -1 any
-    int block = -1;    // for file blocks and block requests: the block number; -1 any
-    int times = 1;     // how many matching requests it spoils
+    int command = -1; // request command it applies to; -1 any
+    int block = -1;   // for file blocks and block requests: the block number; -1 any
+    int times = 1;    // how many matching requests it spoils
     unsigned delayMs = 0;
     unsigned byteDelayUs = 0;
 };
@@ -71,8 +71,8 @@ struct Options {
     uint16_t port = 0;                     // 0: any free port (see Port())
     uint32_t fileMask = 0x7F;
     std::array<uint8_t, 26> identification{};
-    unsigned lineBaud = 0;                 // pty: pace answers as a line of this speed (0: at once)
-    std::string receiveDirectory;          // when set, complete received files are also written here
+    unsigned lineBaud = 0;        // pty: pace answers as a line of this speed (0: at once)
+    std::string receiveDirectory; // when set, complete received files are also written here
 };
 
 struct Request {
@@ -98,7 +98,7 @@ public:
     bool Start(std::string *error = nullptr);
     void Stop();
 
-    uint16_t Port() const { return port_; }        // TCP, UDP: the bound port
+    uint16_t Port() const { return port_; }          // TCP, UDP: the bound port
     std::string PtyPath() const { return ptyPath_; } // Pty: the device the library opens
 
     void AddFault(const Fault &fault);

@@ -13,14 +13,12 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int)
-{
+void OnSignal(int) {
     g_stop = 1;
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     std::vector<scalesim::Options> wanted;
     std::string folder, bind = "127.0.0.1";
     for (int i = 1; i < argc; ++i) {
@@ -39,7 +37,8 @@ int main(int argc, char **argv)
         } else if (a == "--bind") {
             bind = next();
         } else {
-            std::fprintf(stderr, "usage: %s [--tcp PORT] [--udp PORT] [--pty] [--dir FOLDER] [--bind ADDRESS]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--tcp PORT] [--udp PORT] [--pty] [--dir FOLDER] [--bind ADDRESS]\n",
                          argv[0]);
             return 2;
         }

@@ -4,7 +4,9 @@
 #include "qtapp.h"
 
 #include <QDateTime>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -285,4 +287,54 @@ TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
     QFile f(r.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("№ PLU;Наименование;Цена\r\n12;Сыр;250.5\r\n"));
+}
+
+TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.item(r, Date)->setData(r % 2, Qt::EditRole); // a 1/0 column
+    grid.SetColumnCheckBox(Date);
+    const QModelIndex cell = grid.Proxy().index(0, Date);
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(grid.Proxy().index(1, Date).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole)); // read-only
+    grid.SetReadOnly(false);
+    EXPECT_TRUE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model.item(0, Date)->data(Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(grid.ExportTable().rows[0][Date].toInt(), 1); // exported as its value
+    grid.SetCondition(Condition{Date, Op::Equal, 1, QStringLiteral("1")});
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
+}
+
+TEST_F(GridTest, LookupAndValidatedColumnsEditThroughTheDelegate) {
+    grid.SetReadOnly(false);
+    for (int r = 0; r < model.rowCount(); ++r)
+        model.item(r, Date)->setData(r % 2 ? 2 : 1, Qt::EditRole); // a type key
+    grid.SetColumnLookup(Date, {{1, QStringLiteral("TCP")}, {2, QStringLiteral("COM")}});
+    EXPECT_EQ(grid.Value(0, Date).toString(), QStringLiteral("TCP"));
+    EXPECT_EQ(grid.Value(1, Date).toString(), QStringLiteral("COM"));
+
+    QAbstractItemDelegate *delegate = grid.Table().itemDelegate();
+    const QModelIndex cell = grid.Proxy().index(0, Date);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(grid.Table().viewport(), {}, cell));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    delegate->setEditorData(combo, cell);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("TCP"));
+    combo->setCurrentIndex(1);
+    delegate->setModelData(combo, &grid.Proxy(), cell);
+    EXPECT_EQ(model.item(0, Date)->data(Qt::EditRole).toInt(), 2);
+
+    grid.SetColumnValidator(Name, QRegularExpression(QStringLiteral("COM\\d+")));
+    const QModelIndex name = grid.Proxy().index(0, Name);
+    std::unique_ptr<QWidget> line(delegate->createEditor(grid.Table().viewport(), {}, name));
+    auto *edit = qobject_cast<QLineEdit *>(line.get());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("COM"));
+    delegate->setModelData(edit, &grid.Proxy(), name); // incomplete: not written
+    EXPECT_EQ(model.item(0, Name)->text(), QStringLiteral("Сыр"));
+    edit->setText(QStringLiteral("COM12"));
+    delegate->setModelData(edit, &grid.Proxy(), name);
+    EXPECT_EQ(model.item(0, Name)->text(), QStringLiteral("COM12"));
 }

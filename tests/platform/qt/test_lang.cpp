@@ -107,7 +107,8 @@ TEST(LangFile, ReadsHandWrittenFileWithCrLfAndRejectsBadOnes) {
 TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
-    WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n");
+    WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n"
+                   "IDS_7=Исправлено в файле\n");
 
     Dispatcher d;
     d.RegisterBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("IDS_24"), QStringLiteral("Журнал"));
@@ -122,6 +123,9 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Log"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_5")), QStringLiteral("Таблица пуста!"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_99")), QStringLiteral("Только файл"));
+    // The fall-back is language 1 as loaded: the file's text wins over the one built in.
+    d.RegisterBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("IDS_7"), QStringLiteral("Встроенный"));
+    EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_7")), QStringLiteral("Исправлено в файле"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_404")), QString());
     d.SetActiveLanguage(1);
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Журнал"));
@@ -169,6 +173,9 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     auto *label = new QLabel(QStringLiteral("Период:"), group);
     label->setObjectName(QStringLiteral("labPeriod"));
     auto *unnamed = new QLabel(QStringLiteral("без имени"), &window);
+    auto *value = new QLabel(QStringLiteral("/old/lang.sil"), &window);
+    value->setObjectName(QStringLiteral("labTransFile"));
+    value->setProperty("noTranslate", true);
 
     Translator t(QStringLiteral("TLogForm"), d);
     t.Add({{"IDS_5", "Таблица пуста!"}});
@@ -178,7 +185,10 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("btnExit.Caption"), 2, QStringLiteral("Exit"));
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("TLogForm.Caption"), 2, QStringLiteral("Log"));
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("Box.Error"), 2, QStringLiteral("Error"));
+    value->setText(QStringLiteral("/new/lang.sil"));
     d.SetActiveLanguage(2);
+    EXPECT_EQ(value->text(), QStringLiteral("/new/lang.sil")); // a run-time value stays
+    EXPECT_FALSE(d.HasBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("labTransFile.Caption")));
     EXPECT_EQ(button->text(), QStringLiteral("Exit"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Log"));
     EXPECT_EQ(group->title(), QStringLiteral("Фильтр")); // no translation: built-in
