@@ -162,10 +162,20 @@ TEST_P(Exchange, StatusAndResetAreAnsweredAndLoggedWithTheirFrames) {
     EXPECT_NE(log.find("Recv CMD_TCP_FILE_STATUS from "), std::string::npos);
     EXPECT_NE(log.find("Send CMD_TCP_RESET_FILES\r\nDump:\r\n"), std::string::npos);
     EXPECT_NE(log.find("Recv CMD_TCP_ACK_RESET_FILES from "), std::string::npos);
-    if (GetParam() == Transport::Pty)
+    switch (GetParam()) {
+    case Transport::Pty:
         EXPECT_NE(log.find("from COM9:\r\n"), std::string::npos);
-    else
+        break;
+    case Transport::Tcp:
         EXPECT_NE(log.find("from 127.0.0.1\r\n"), std::string::npos);
+        EXPECT_NE(log.find("] [TCPPort::Open] connected, src=127.0.0.1:"), std::string::npos);
+        EXPECT_NE(log.find(", dst=127.0.0.1:" + std::to_string(Sim().Port()) + "\r\n"), std::string::npos);
+        break;
+    case Transport::Udp:
+        EXPECT_NE(log.find("from 127.0.0.1\r\n"), std::string::npos);
+        EXPECT_NE(log.find("] [UDPPort::Open] bind src=0.0.0.0:"), std::string::npos);
+        break;
+    }
 }
 
 TEST_P(Exchange, FilesGoInBlocksAndComeBackWhole) {

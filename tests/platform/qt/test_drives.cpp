@@ -1,4 +1,5 @@
 #include "drives.h"
+#include "folderlist.h"
 
 #include <gtest/gtest.h>
 
@@ -69,4 +70,20 @@ TEST_F(FakeTree, ListsMountPointsOfRemovableDevicesAndTheirPartitionsOnly) {
 
 TEST_F(FakeTree, MissingTreeGivesNoDrives) {
     EXPECT_TRUE(drives::RemovableMountPoints(roots).empty());
+}
+
+TEST_F(FakeTree, FolderListingsByMaskSortedWithoutCase) {
+    const fs::path f = root / "BASES";
+    for (const char *name : {"b.mdb", "A.MDB", "c.txt", "x.y.mdb", "noext"})
+        Put(f / name, "x");
+    fs::create_directories(f / "sub");
+    fs::create_directories(f / "Other.mdb");
+    EXPECT_EQ(drives::ListFolder(f.string(), "*.mdb", false), (std::vector<std::string>{"A", "b", "x.y"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "*.*", false),
+              (std::vector<std::string>{"A", "b", "c", "noext", "x.y"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "", true), (std::vector<std::string>{"Other.mdb", "sub"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "s?b", true), (std::vector<std::string>{"sub"}));
+    EXPECT_TRUE(drives::ListFolder((root / "missing").string(), "*.*", false).empty());
+    EXPECT_TRUE(drives::MaskMatches("DATA.MDB", "*.mdb"));
+    EXPECT_FALSE(drives::MaskMatches("data.mdbx", "*.mdb"));
 }
