@@ -48,8 +48,7 @@ public:
     Status Open(const std::string &path, const std::string &password, const CipherSettings &settings = {});
     // Makes a new, empty encrypted database file and opens it; AlreadyExists when the path is taken,
     // InvalidArgument for an empty password.
-    Status Create(const std::string &path, const std::string &password,
-                  const CipherSettings &settings = {});
+    Status Create(const std::string &path, const std::string &password, const CipherSettings &settings = {});
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const std::string &Path() const { return path_; }

@@ -26,7 +26,9 @@ TEST(ConnectionOpen, CreateThenReopenWithTheSamePassword) {
     {
         db::Connection conn;
         ASSERT_TRUE(conn.Create(path, kPassword).ok());
-        ASSERT_TRUE(conn.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT); INSERT INTO T VALUES (1, 'x')").ok());
+        ASSERT_TRUE(
+            conn.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT); INSERT INTO T VALUES (1, 'x')")
+                .ok());
         EXPECT_EQ(conn.Path(), path);
     }
     db::Connection conn;
@@ -105,7 +107,8 @@ TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
                              {{"name", tricky}, {":1C_CODE", "A-1"}, {"data", db::Value::Blob(bytes)}});
     ASSERT_TRUE(s.ok()) << s.message();
 
-    db::Statement st(conn, "SELECT ID, NAME, " + db::QuoteIdentifier("1C_CODE") + ", DATA FROM T WHERE NAME = :n");
+    db::Statement st(conn,
+                     "SELECT ID, NAME, " + db::QuoteIdentifier("1C_CODE") + ", DATA FROM T WHERE NAME = :n");
     ASSERT_TRUE(st.Bind("N", tricky).ok()); // names match without regard to case
     ASSERT_TRUE(st.Next()) << st.status().message();
     EXPECT_EQ(st.Column("name").AsText(), tricky);

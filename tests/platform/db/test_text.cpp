@@ -1,5 +1,5 @@
-#include "dbtestutil.h"
 #include "datetime.h"
+#include "dbtestutil.h"
 #include "statement.h"
 #include "unocase.h"
 
@@ -13,7 +13,7 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     struct Case {
         const char *upper, *lower;
     } cases[] = {
-        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"},   {"АБВЯ", "абвя"},
+        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"}, {"АБВЯ", "абвя"},
         {"ЁЛКА", "ёлка"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
     };
     for (const Case &c : cases) {
@@ -25,7 +25,10 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     EXPECT_LT(CompareNoCase("Яблоки", "яблоко"), 0);
     EXPECT_LT(CompareNoCase("abc", "abcd"), 0);
     EXPECT_LT(CompareNoCase("Zebra", "абв"), 0); // Latin before Cyrillic
-    EXPECT_EQ(db::FoldText("\xFF" "A"), "\xFF" "a");   // an invalid byte is kept, the rest folded
+    EXPECT_EQ(db::FoldText("\xFF"
+                           "A"),
+              "\xFF"
+              "a"); // an invalid byte is kept, the rest folded
 }
 
 TEST(UnoCase, LikePatterns) {
@@ -33,11 +36,21 @@ TEST(UnoCase, LikePatterns) {
         const char *pattern, *text;
         bool match;
     } cases[] = {
-        {"мол%", "Молоко", true},   {"МОЛ%", "молоко", true},   {"%око", "МОЛОКО", true},
-        {"м_локо", "Молоко", true}, {"м_локо", "Мллоко", true}, {"м_локо", "Млоко", false},
-        {"%", "", true},            {"_", "", false},           {"12%", "120", true},
-        {"12%", "312", false},      {"%a%b%", "xAyBz", true},   {"%a%b%", "xByAz", false},
-        {"ёж", "ЁЖ", true},         {"еж", "ёж", false},        {"a%%%%%%%%%b", "aaaaaaaaaaaaaaaaaaaaac", false},
+        {"мол%", "Молоко", true},
+        {"МОЛ%", "молоко", true},
+        {"%око", "МОЛОКО", true},
+        {"м_локо", "Молоко", true},
+        {"м_локо", "Мллоко", true},
+        {"м_локо", "Млоко", false},
+        {"%", "", true},
+        {"_", "", false},
+        {"12%", "120", true},
+        {"12%", "312", false},
+        {"%a%b%", "xAyBz", true},
+        {"%a%b%", "xByAz", false},
+        {"ёж", "ЁЖ", true},
+        {"еж", "ёж", false},
+        {"a%%%%%%%%%b", "aaaaaaaaaaaaaaaaaaaaac", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(db::LikeMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
@@ -120,7 +133,8 @@ TEST(CipherShell, OpensOurFileWithOnlyTheKey) {
         std::fprintf(f, "PRAGMA key='%s';\nSELECT NAME FROM T;\n", dbtest::kPassword.c_str());
         std::fclose(f);
     }
-    const std::string cmd = std::string("timeout 20 ") + shell + " -batch '" + path + "' < '" + script + "' 2>&1";
+    const std::string cmd =
+        std::string("timeout 20 ") + shell + " -batch '" + path + "' < '" + script + "' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;
