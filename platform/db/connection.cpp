@@ -176,6 +176,12 @@ Status Connection::Exec(std::string_view sql, const Params &params) {
     return st.Exec();
 }
 
+Status Connection::Compact() {
+    if (InTransaction())
+        return {ErrorCode::InvalidState, "Cannot compact the database inside a transaction"};
+    return Exec("VACUUM");
+}
+
 int64_t Connection::LastInsertId() const {
     return handle_ ? sqlite3_last_insert_rowid(handle_) : 0;
 }

@@ -58,6 +58,11 @@ public:
     // One statement with named parameters; every parameter of the statement must be given.
     Status Exec(std::string_view sql, const Params &params);
 
+    // Compacts the open database in place (VACUUM): the file keeps its key and settings; the work
+    // goes through a temporary copy inside the engine, so a failure leaves the file as it was.
+    // Fails (Busy) while another statement of this connection is still running.
+    Status Compact();
+
     // Key of the last row inserted on this connection (the auto-numbered key).
     int64_t LastInsertId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.

@@ -189,6 +189,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     return true;
 }
 
+void DataSetModel::sort(int column, Qt::SortOrder order) {
+    const QString field = FieldOfColumn(column);
+    if (field.isEmpty())
+        return;
+    if (Status s = ds_.SetSort({{field.toStdString(), order == Qt::DescendingOrder}}); !s)
+        Fail(s);
+}
+
 bool DataSetModel::setCurrentRow(int row) {
     if (row == ds_.RecNo())
         return true;

@@ -57,6 +57,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Sorts the data set by that one column (multi-column sorts: DataSet::SetSort).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int CurrentRow() const { return ds_.RecNo(); }
 

@@ -375,6 +375,15 @@ QList<int> GridView::SelectedSourceRows() const {
     return out;
 }
 
+QVariantList GridView::SelectedValues(int column, int role) const {
+    QVariantList out;
+    if (!SourceModel())
+        return out;
+    for (int row : SelectedSourceRows())
+        out << SourceModel()->index(row, column).data(role);
+    return out;
+}
+
 int GridView::SelectedCount() const { return int(table_->selectionModel()->selectedRows().size()); }
 
 void GridView::SelectSourceRows(const QList<int> &sourceRows) {

@@ -173,6 +173,7 @@ TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
     grid.SelectSourceRows({4, 0, 3}); // 7, 12, 1200
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{0, 3, 4}));
     EXPECT_EQ(grid.SelectedCount(), 3);
+    EXPECT_EQ(grid.SelectedValues(Num), (QVariantList{"12", "1200", "7"}));
 
     ASSERT_TRUE(grid.SetCurrentSourceRow(2)); // current row: Молоко, selection replaced
     EXPECT_EQ(grid.CurrentSourceRow(), 2);
