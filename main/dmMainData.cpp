@@ -1,6 +1,7 @@
 #include "dmMainData.h"
 
 #include "statement.h"
+#include "transaction.h"
 #include "unitAppPath.h"
 #include "unitPictures.h"
 #include "unitUtils.h"
@@ -244,6 +245,11 @@ bool TMainData::LoadSettings(int kind) {
 }
 
 bool TMainData::SaveSettings(int kind) {
+    db::Connection *connection = ConnectionOf(kind);
+    if (!connection)
+        return false;
+    // One transaction for the 21 rows: one write to the disk instead of 21.
+    db::Transaction transaction(*connection);
     bool ok = true;
     for (const SettingKey &s : kSettings) {
         const QString key = QString::fromLatin1(s.key);
@@ -252,7 +258,7 @@ bool TMainData::SaveSettings(int kind) {
         else
             ok = SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind) && ok;
     }
-    return ok;
+    return transaction.Commit().ok() && ok;
 }
 
 bool TMainData::CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name) {
