@@ -10,7 +10,9 @@ namespace drives {
 
 namespace {
 
-char Fold(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+char Fold(char c) {
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool Wild(const std::string &s, const std::string &p) {
     size_t i = 0, j = 0, star = std::string::npos, mark = 0;

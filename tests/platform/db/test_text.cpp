@@ -13,8 +13,8 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     struct Case {
         const char *upper, *lower;
     } cases[] = {
-        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"}, {"АБВЯ", "абвя"},
-        {"ЁЛКА", "ёлка"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
+        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"},     {"АБВЯ", "абвя"},
+        {"ЁЛКА", "ёлка"},     {"ЕЛЬ", "ель"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(db::FoldText(c.upper), c.lower) << c.upper;
@@ -85,6 +85,10 @@ TEST_F(SqlTextTest, CollationLikeAndUfoldInSql) {
     EXPECT_EQ(Column("SELECT 'x%y' LIKE 'X\\%%' ESCAPE '\\', 'xzy' LIKE 'x\\%%' ESCAPE '\\'"), "1");
     EXPECT_EQ(Column("SELECT 'xzy' LIKE 'x\\%%' ESCAPE '\\'"), "0");
     EXPECT_EQ(Column("SELECT NULL LIKE 'a'"), "");
+    // The pattern may change from row to row.
+    EXPECT_EQ(Column("SELECT 'Молоко' LIKE p FROM (SELECT 'мол%' AS p UNION ALL SELECT 'х%' UNION ALL "
+                     "SELECT '%ОКО')"),
+              "1,0,1");
     db::Statement bad(conn, "SELECT 'a' LIKE 'a' ESCAPE 'ab'");
     EXPECT_FALSE(bad.Next());
     EXPECT_EQ(bad.status().code(), db::ErrorCode::Sql);

@@ -47,12 +47,12 @@ TEST(MountFields, OctalEscapesAreDecoded) {
 }
 
 TEST_F(FakeTree, ListsMountPointsOfRemovableDevicesAndTheirPartitionsOnly) {
-    Device("sda", "0", {"sda1", "sda2"});         // fixed disk
-    Device("sdb", "1", {"sdb1"});                 // USB stick
-    Device("sdc", "1");                           // card without partition table
-    Device("mmcblk0", "0", {"mmcblk0p1"});        // built-in SD reader
+    Device("sda", "0", {"sda1", "sda2"});  // fixed disk
+    Device("sdb", "1", {"sdb1"});          // USB stick
+    Device("sdc", "1");                    // card without partition table
+    Device("mmcblk0", "0", {"mmcblk0p1"}); // built-in SD reader
     Put(fs::path(roots.sysBlock) / "mmcblk0" / "device" / "type", "SD\n");
-    Device("mmcblk1", "0", {"mmcblk1p1"});        // eMMC storage: not removable
+    Device("mmcblk1", "0", {"mmcblk1p1"}); // eMMC storage: not removable
     Put(fs::path(roots.sysBlock) / "mmcblk1" / "device" / "type", "MMC\n");
     Put(roots.procMounts, "/dev/sda1 / ext4 rw 0 0\n"
                           "/dev/sda2 /home ext4 rw 0 0\n"
