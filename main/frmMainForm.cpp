@@ -1,6 +1,7 @@
 #include "frmMainForm.h"
 
 #include "dmMainData.h"
+#include "dorni.h"
 #include "frmLangForm.h"
 #include "unitAppPath.h"
 #include "unitPictures.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -222,6 +224,8 @@ void TMainForm::ShowPictures() {
 
 void TMainForm::FormCreate() {
     TSimpleForm::FormCreate();
+    // The device library writes its log next to the program (the only call into it at start-up).
+    Dorn_LogSetup(QFile::encodeName(AppPath() + QStringLiteral("log.txt")).constData());
     sbPanels[0]->setText(GetVersionText());
     WorkMode = startMode_;
     btnMode->hide();
