@@ -1,5 +1,6 @@
 #include "dmMainData.h"
 
+#include "dmMainDataQueries.h"
 #include "statement.h"
 #include "transaction.h"
 #include "unitAppPath.h"
@@ -31,8 +32,6 @@ const char *const kDefaultPassword = TALEKO_DEFAULT_DB_PASSWORD;
 const QString kLf = QStringLiteral("\n\r"); // a line break inside a message
 const QChar kQuote = QLatin1Char('"');
 
-const char *const kSelectSetting = "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = :TITLE";
-const char *const kUpdateSetting = "UPDATE SYS_SYSTEM SET VALUE = :VALUE WHERE TITLE = :TITLE";
 
 using Field = std::variant<int TSystemSettings::*, QString TSystemSettings::*>;
 struct SettingKey {
@@ -178,7 +177,7 @@ bool TMainData::CompactDatabase(const QString &path, const QString &password, co
     db::Connection work;
     db::Status status = work.Open(resolved.toStdString(), password.toStdString());
     if (status.ok())
-        status = work.Exec("VACUUM");
+        status = work.Compact();
     work.Close();
     if (!status.ok())
         return fail(QString::fromStdString(status.message()));
@@ -189,10 +188,10 @@ bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    db::Statement query(*connection, kSelectSetting);
-    (void)query.Bind("TITLE", key.toStdString());
+    const std::string title = key.toStdString();
+    db::Statement query = maindata::qrySysSystem(*connection, title);
     if (query.Next()) {
-        value = QString::fromStdString(query.Column(0).AsText());
+        value = QString::fromStdString(query.Column("VALUE").AsText());
         return true;
     }
     siLangRT_MainData.Error(Msg("IDS_3") + Quoted(key) + QLatin1Char('!'));
@@ -217,8 +216,7 @@ bool TMainData::SetSystemValue(const QString &key, const QString &value, int kin
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    const db::Status status =
-        connection->Exec(kUpdateSetting, {{"VALUE", value.toStdString()}, {"TITLE", key.toStdString()}});
+    const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
     if (!status.ok() || connection->Changes() == 0) {
         siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(key));
         return false;
