@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
 
     db::Connection conn;
     Check(conn.Open((dir / "Taleko.mdb").string(), TALEKO_BENCH_PASSWORD), "open");
-    std::vector<double> bare, build;
+    std::vector<double> bare, build, counting;
     long idleKb = 0, peakKb = 0;
     uint64_t checksum = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -113,6 +113,13 @@ int main(int argc, char **argv) {
             Check(st.status(), "select");
         }
         auto t1 = std::chrono::steady_clock::now();
+        {
+            db::Statement count(conn, "SELECT COUNT(*) FROM TBL_PLU");
+            if (count.Next())
+                checksum += uint64_t(count.ColumnInt64(0));
+        }
+        counting.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count());
+        t1 = std::chrono::steady_clock::now();
         ResetPeak();
         idleKb = StatusKb("VmRSS:");
         exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES");
@@ -131,6 +138,10 @@ int main(int argc, char **argv) {
                 uintmax_t(checksum % 1000));
     std::printf("bare SELECT: %.1f ms   BuildScaleFiles: %.1f ms   ratio %.2fx   (medians of %d)\n",
                 Median(bare), Median(build), Median(build) / Median(bare), rounds);
+    std::printf("fastest: bare SELECT %.1f ms, BuildScaleFiles %.1f ms, ratio %.2fx\n",
+                *std::min_element(bare.begin(), bare.end()), *std::min_element(build.begin(), build.end()),
+                *std::min_element(build.begin(), build.end()) / *std::min_element(bare.begin(), bare.end()));
+    std::printf("of which counting the rows for the progress bars: %.1f ms\n", Median(counting));
     std::printf("idle RSS %ld kB, peak during the build %ld kB above it\n", idleKb, peakKb);
     fs::remove_all(dir);
     return 0;

@@ -162,12 +162,21 @@ int32_t Clamp32(int64_t v) {
     return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
 }
 
-// A ScaleText column: NULL or zero bytes give 00 00 0D.
+// A ScaleText column into `out` (its storage reused): NULL or zero bytes give 00 00 0D.
+void ScaleTextColumn(const db::Statement &st, int i, std::string &out) {
+    std::string_view bytes;
+    if (!IsNull(st, i))
+        bytes = st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
+    if (bytes.empty())
+        out.assign("\x00\x00\x0D", 3);
+    else
+        out.assign(bytes);
+}
+
 std::string ScaleTextColumn(const db::Statement &st, int i) {
-    if (IsNull(st, i))
-        return sf::EmptyScaleText();
-    std::string_view bytes = st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
-    return bytes.empty() ? sf::EmptyScaleText() : std::string(bytes);
+    std::string out;
+    ScaleTextColumn(st, i, out);
+    return out;
 }
 
 std::string DbDetail(const db::Status &s) {
@@ -278,9 +287,9 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
                 error = minutes.error();
         }
         r.sertCode.assign(IsNull(st, c.sertCode) ? std::string_view() : st.ColumnText(c.sertCode));
-        r.name = ScaleTextColumn(st, c.name);
-        r.contents = ScaleTextColumn(st, c.contents);
-        r.advert = ScaleTextColumn(st, c.advert);
+        ScaleTextColumn(st, c.name, r.name);
+        ScaleTextColumn(st, c.contents, r.contents);
+        ScaleTextColumn(st, c.advert, r.advert);
         if (!error && workMode_ == 1000) {
             for (std::string *text : {&r.name, &r.contents, &r.advert}) {
                 auto cleared = sf::ClearFontBytes(*text);
