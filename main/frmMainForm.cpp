@@ -157,7 +157,8 @@ TMainForm::TMainForm(int startMode, QWidget *parent)
     siLangRT.Add({{"IDS_1", "В режиме \"Редактор стандартных\" возможно редактировать"},
                   {"IDS_2", "только базы данных Pondera!"},
                   {"IDS_3", "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!"},
-                  {"IDS_8", "Вы действительно хотите выйти?"}});
+                  {"IDS_8", "Вы действительно хотите выйти?"},
+                  {"Style.FontName", "MS Sans Serif"}});
 
     hwnd_ = CreateMessageWindow(MainWindowProc, this);
     if (hwnd_) {
@@ -382,6 +383,13 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 }
 
 void TMainForm::reject() { close(); }
+
+QFont Style() {
+    const QString name = lang::Dispatcher::Instance().Text(QStringLiteral("TMainForm"), QStringLiteral("Style.FontName"));
+    QFont font(name.isEmpty() ? QStringLiteral("MS Sans Serif") : name);
+    font.setPixelSize(11);
+    return font;
+}
 
 QString ChooseLanguage() {
     TLangForm form;
