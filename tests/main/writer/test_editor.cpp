@@ -7,10 +7,12 @@
 #include "hex.h"
 #include "unitDornUsefull.h"
 
+#include "gridview.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 
 using scalefiles::test::Hex;
@@ -87,7 +89,7 @@ TEST_F(Editor, TooLongIsRefusedAndExitKeepsTheText) {
     script.Reply(dialogs::Answer::Ok);
     auto [text, display] = Edit(original, 250, false, [](TStringForm &f) {
         f.btnOk->click();
-        EXPECT_TRUE(f.isVisible() || f.result() != QDialog::Accepted); // still open
+        EXPECT_NE(f.result(), QDialog::Accepted); // still open
         EXPECT_EQ(f.Lines().size(), 3u);
         f.btnExit->click();
     });
@@ -233,6 +235,37 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_TRUE(window.close());
+}
+
+TEST_F(Editor, GridExportsGoToTheExportFolder) {
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Название")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Сыр; \"Российский\"")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("2")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("две\nстроки")));
+    grid::GridView view;
+    view.SetModel(&model);
+
+    script.Reply(dialogs::Answer::Ok);
+    ASSERT_TRUE(ExportGridToCsv(view, QStringLiteral("Итоги")));
+    QFile csv(Path("EXPORT/Итоги.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csv.readAll()),
+              QStringLiteral("Номер;Название\r\n1;\"Сыр; \"\"Российский\"\"\"\r\n2;\"две\nстроки\"\r\n"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].text,
+              "Файл с итогами сохранен по адресу:\n\r\"" + Path("EXPORT/Итоги.csv") + "\"");
+
+    EXPECT_TRUE(ExportGridToText(view, QStringLiteral("Товары")));
+    EXPECT_TRUE(QFile::exists(Path("EXPORT/Товары.txt")));
+    EXPECT_EQ(script.Calls().back().kind, dialogs::CallKind::ShellOpen);
+
+    // A name with a folder part is refused: nothing is written outside EXPORT.
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(ExportGridToCsv(view, QStringLiteral("../escape")));
+    EXPECT_FALSE(QFile::exists(Path("escape.csv")));
+    EXPECT_EQ(script.Boxes().back().boxKind, dialogs::BoxKind::Error);
 }
 
 } // namespace
