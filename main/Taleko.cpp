@@ -33,6 +33,7 @@ void GrabPages(TMainForm &form, const QString &folder) {
 
 int main(int argc, char **argv) {
     ReadVersionInfo();
+    PrefetchReferenceBase();
     QApplication app(argc, argv);
     TMainData data;
     RegisterWindows();
