@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Builds the device library and its tests under AddressSanitizer and UBSan (build-asan) and runs
-# the device library's and the platform layers' tests there. The whole tree is configured as CI
-# builds it (with Qt), so that a folder that needs Qt cannot break this stage; only the library and
-# the tests named below are built.
+# Builds the tree without Qt under AddressSanitizer and UBSan (build-asan) and runs the device
+# library's and the platform layers' tests there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 pattern='^test_(dorn|winmsg|platform)'
-cmake -S . -B build-asan -G Ninja -DTALEKO_SANITIZE=ON -DTALEKO_BUILD_BENCH=OFF \
+cmake -S . -B build-asan -G Ninja -DTALEKO_WITH_QT=OFF -DTALEKO_SANITIZE=ON -DTALEKO_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug > /dev/null
 # Each test is built by the target of its own name; build those and the library itself.
 mapfile -t targets < <(cd build-asan && ctest -N -R "$pattern" | sed -n 's/^ *Test *#[0-9]*: *//p')
