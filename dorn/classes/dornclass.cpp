@@ -3,12 +3,40 @@
 #include "cntptr.h"
 
 #include <algorithm>
+#include <condition_variable>
 
 namespace dorn {
+namespace {
 
-CDevice::CDevice() : connector_(std::make_unique<CConnector>()) {}
+std::mutex g_aliveMutex;
+std::condition_variable g_aliveChanged;
+int g_alive = 0;
+std::atomic<unsigned> g_destroyWaitMs{0};
 
-CDevice::~CDevice() = default;
+std::chrono::milliseconds DestroyWait() {
+    unsigned ms = g_destroyWaitMs.load();
+    return ms ? std::chrono::milliseconds(ms) : kDestroyWait;
+}
+
+bool WaitAlive(int n, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(g_aliveMutex);
+    return g_aliveChanged.wait_for(lock, timeout, [&] { return g_alive <= n; });
+}
+
+} // namespace
+
+CDevice::CDevice() : connector_(std::make_unique<CConnector>()) {
+    std::lock_guard lock(g_aliveMutex);
+    ++g_alive;
+}
+
+CDevice::~CDevice() {
+    connector_.reset(); // the link is closed before the device counts as freed
+
+    std::lock_guard lock(g_aliveMutex);
+    --g_alive;
+    g_aliveChanged.notify_all();
+}
 
 void CDevice::CloseLink() {
     connector_->Close();
@@ -42,6 +70,10 @@ DeviceList::~DeviceList() {
         }
         DestroyDevice(device);
     }
+    // A device left to its workers is freed by the last of them; the library's code must stay
+    // until then. They report nothing more and their links are closed, so they end soon.
+    std::unique_lock lock(g_aliveMutex);
+    g_aliveChanged.wait(lock, [] { return g_alive == 0; });
 }
 
 void DeviceList::Add(CDevice *device) {
@@ -62,15 +94,34 @@ bool DeviceList::Contains(CDevice *device) {
 }
 
 void DestroyDevice(CDevice *device) {
+    // Marked before the queue closes: a worker that ends its turn after this posts nothing.
+    device->MarkGoing();
     TurnQueue::Ticket last = device->Turns().TakeLast();
-    device->Turns().Wait(last);
+    DeviceList::Instance().Remove(device);
+    // A running exchange fails at once on the closed link.
     try {
         device->CloseLink();
     } catch (...) {
     }
-    DeviceList::Instance().Remove(device);
-    // Nobody holds or waits for a turn any more: the queue may go with the device.
-    delete device;
+    // The queue is closed: nobody takes a turn after the last ticket, so whoever brings the turn
+    // to it is the last to touch the device.
+    if (device->Turns().WaitLast(last, DestroyWait(), [device] { delete device; }))
+        delete device;
 }
+
+namespace testhooks {
+int DevicesAlive() {
+    std::lock_guard lock(g_aliveMutex);
+    return g_alive;
+}
+
+bool WaitDevicesAlive(int n, int timeoutMs) {
+    return WaitAlive(n, std::chrono::milliseconds(timeoutMs));
+}
+
+void SetDestroyWait(unsigned ms) {
+    g_destroyWaitMs.store(ms);
+}
+} // namespace testhooks
 
 } // namespace dorn

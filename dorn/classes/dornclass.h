@@ -4,6 +4,7 @@
 #include "turnqueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,11 @@ public:
     // Closes the link (the connector deletes its port) and clears the connected state.
     void CloseLink();
 
+    // Set once by DestroyDevice: from then on the device's workers report nothing, skip the
+    // exchanges still waiting for their turn and stop a file at the next block.
+    bool Going() const { return going_.load(); }
+    void MarkGoing() { going_.store(true); }
+
     bool IsConnected() const { return connected_.load(); }
     void SetConnected(bool on) { connected_.store(on); }
 
@@ -50,6 +56,7 @@ private:
     std::unique_ptr<CConnector> connector_;
     std::string linkType_;
     std::string settings_;
+    std::atomic<bool> going_{false};
     std::atomic<bool> connected_{false};
     std::atomic<int32_t> fileMask_{-1};
     std::string idText_;
@@ -78,8 +85,22 @@ private:
     std::vector<CDevice *> devices_;
 };
 
-// Destroys a device: waits for every request made on it before, closes its link, takes it out of
-// the list and frees it.
+// Destroys a device: marks it as going away, takes it out of the list, closes its link and waits a
+// bounded time for the requests made on it before. When they have all ended it is freed here;
+// otherwise the last of them to end its turn frees it (a worker may be blocked in a notification
+// to the very thread that destroys).
 void DestroyDevice(CDevice *device);
+
+// How long DestroyDevice waits for the requests before it leaves the device to them.
+constexpr std::chrono::milliseconds kDestroyWait{2000};
+
+namespace testhooks {
+// The number of device objects not yet freed.
+__attribute__((visibility("default"))) int DevicesAlive();
+// Waits until at most n device objects are left; false after timeoutMs.
+__attribute__((visibility("default"))) bool WaitDevicesAlive(int n, int timeoutMs);
+// Replaces kDestroyWait (0: back to it).
+__attribute__((visibility("default"))) void SetDestroyWait(unsigned ms);
+} // namespace testhooks
 
 } // namespace dorn

@@ -28,7 +28,8 @@ ProtocolTiming WorkerTiming() {
 // leaves. After that the worker no longer touches the device.
 class TicketGuard {
 public:
-    TicketGuard(CDevice &device, TurnQueue::Ticket ticket) : queue_(device.Turns()), ticket_(ticket) {}
+    TicketGuard(CDevice &device, TurnQueue::Ticket ticket)
+        : device_(device), queue_(device.Turns()), ticket_(ticket) {}
     ~TicketGuard() {
         if (ended_)
             return;
@@ -37,19 +38,28 @@ public:
         else
             queue_.Cancel(ticket_);
     }
-    // Ends the turn with a notification that must be seen only once the device is free again.
+    // Ends the turn with a notification that must be seen only once the device is free again; a
+    // device being destroyed posts nothing (checked under the queue's lock, which the destroy
+    // takes after marking the device).
     void EndWithPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        queue_.End(ticket_, [&] { PostMessage(window, message, wParam, lParam); });
+        CDevice &device = device_;
         ended_ = true;
+        queue_.End(ticket_, [&] {
+            if (!device.Going())
+                PostMessage(window, message, wParam, lParam);
+        });
     }
-    void Wait() {
+    // Waits for the turn; false when the device is being destroyed (the exchange is skipped).
+    bool Wait() {
         queue_.Wait(ticket_);
         waited_ = true;
+        return !device_.Going();
     }
     TicketGuard(const TicketGuard &) = delete;
     TicketGuard &operator=(const TicketGuard &) = delete;
 
 private:
+    CDevice &device_;
     TurnQueue &queue_;
     TurnQueue::Ticket ticket_;
     bool waited_ = false;
@@ -106,9 +116,9 @@ int ConnectThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
     if (!IsWindow(b.window))
         return -1;
-    guard.Wait();
-    // A window that went while the request waited for its turn gets nothing, not even the exchange.
-    if (!IsWindow(b.window))
+    // A device being destroyed, or a window that went while the request waited for its turn, gets
+    // nothing, not even the exchange.
+    if (!guard.Wait() || !IsWindow(b.window))
         return -1;
     if (b.device->Connector().Open() != 1) {
         b.device->CloseLink();
@@ -122,7 +132,9 @@ int ConnectThread(WorkerBlock &b) {
 
 int DisconnectThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
-    guard.Wait(); // no window check: the link is closed in any case
+    // No window check: the link is closed in any case (by the destroy, when the device is going).
+    if (!guard.Wait())
+        return -1;
     b.device->CloseLink();
     if (IsWindow(b.window))
         guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
@@ -133,9 +145,9 @@ int GetStatusThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
     if (!IsWindow(b.window))
         return -1;
-    guard.Wait();
-    // A window that went while the request waited for its turn gets nothing, not even the exchange.
-    if (!IsWindow(b.window))
+    // A device being destroyed, or a window that went while the request waited for its turn, gets
+    // nothing, not even the exchange.
+    if (!guard.Wait() || !IsWindow(b.window))
         return -1;
     uint32_t mask = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
@@ -153,9 +165,9 @@ int ResetFilesThread(ResetFilesBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
     if (!IsWindow(b.window))
         return -1;
-    guard.Wait();
-    // A window that went while the request waited for its turn gets nothing, not even the exchange.
-    if (!IsWindow(b.window))
+    // A device being destroyed, or a window that went while the request waited for its turn, gets
+    // nothing, not even the exchange.
+    if (!guard.Wait() || !IsWindow(b.window))
         return -1;
     uint32_t answer = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
@@ -169,8 +181,10 @@ int ResetFilesThread(ResetFilesBlock &b) {
     return DORN_E_EXCHANGE;
 }
 
+// Nothing is sent for a device being destroyed: its destroyer may be the window's own thread.
 void Notify(const FileBlock &b, FileProgress &record) {
-    SendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device));
+    if (!b.device->Going())
+        SendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device));
 }
 
 int SendFileThread(FileBlock &b) {
@@ -180,9 +194,9 @@ int SendFileThread(FileBlock &b) {
     FileProgress record{};
     record.Filename = b.path.c_str();
     record.FileType = b.fileType;
-    guard.Wait();
-    // A window that went while the request waited for its turn gets nothing, not even the exchange.
-    if (!IsWindow(b.window))
+    // A device being destroyed, or a window that went while the request waited for its turn, gets
+    // nothing, not even the exchange.
+    if (!guard.Wait() || !IsWindow(b.window))
         return -1;
 
     std::FILE *f = b.file.get();
@@ -204,6 +218,8 @@ int SendFileThread(FileBlock &b) {
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
     for (uint32_t cur = 1; cur <= nums; ++cur) {
+        if (b.device->Going())
+            return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
         size_t got = std::fread(data, 1, sizeof data, f);
         record.nCurrentNum = static_cast<uint16_t>(cur);
         if (std::ferror(f)) {
@@ -241,15 +257,17 @@ int GetFileThread(FileBlock &b) {
     FileProgress record{};
     record.Filename = b.path.c_str();
     record.FileType = b.fileType;
-    guard.Wait();
-    // A window that went while the request waited for its turn gets nothing, not even the exchange.
-    if (!IsWindow(b.window))
+    // A device being destroyed, or a window that went while the request waited for its turn, gets
+    // nothing, not even the exchange.
+    if (!guard.Wait() || !IsWindow(b.window))
         return -1;
 
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
     uint32_t count = 1;
     for (uint32_t cur = 1; cur <= count; ++cur) {
+        if (b.device->Going())
+            return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
         FileBlockRef request;
         request.FileType = b.fileType;
         request.Nums = 0;

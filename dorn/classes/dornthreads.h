@@ -4,7 +4,8 @@
 // hands a parameter block to a new thread and returns 0, or -1 when the thread could not be started
 // (the turn is then given back and nothing will be reported). The worker waits for its turn, runs
 // its exchanges, reports to the caller's window and frees its block; it never touches the device
-// after its turn has ended.
+// after its turn has ended (ending it may free the device, when its destroy left that to the
+// workers). Once the device is being destroyed a worker reports nothing and runs no exchange.
 #pragma once
 
 #include "winmsg.h"

@@ -5,6 +5,7 @@
 // for its ticket's turn and ends it when done; a ticket whose worker never ran is cancelled.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,12 @@ public:
     bool TryTakeTurn(Ticket &ticket);
     // Blocks until the ticket's turn has come.
     void Wait(Ticket ticket);
+    // Waits up to timeout for the turn of the last ticket (see TakeLast); true when it came. Else
+    // release is kept and run once by the End or Cancel that brings the turn to that ticket, after
+    // the queue's lock is released: it may delete the queue's owner.
+    bool WaitLast(Ticket last, std::chrono::milliseconds timeout, std::function<void()> release);
     // Ends the turn of the ticket that holds it. Touches nothing of the queue after its lock is
-    // released, so the owner may be destroyed by the next holder.
+    // released, so the owner may be destroyed by the next holder (or by the release of WaitLast).
     void End(Ticket ticket);
     // Ends the turn and runs last (which must not block) in one step: nobody sees the turn free
     // before last has run, and the next holder starts only after it.
@@ -37,7 +42,8 @@ public:
     bool Busy();
 
 private:
-    void AdvanceLocked();
+    // Moves past cancelled tickets; returns the release of WaitLast when the turn has reached it.
+    std::function<void()> AdvanceLocked();
 
     std::mutex mutex_;
     std::condition_variable turn_;
@@ -45,6 +51,8 @@ private:
     Ticket serving_ = 0;
     bool closed_ = false;
     std::set<Ticket> cancelled_;
+    std::function<void()> release_;
+    Ticket releaseAt_ = 0;
 };
 
 // Holds a ticket's turn for a scope.

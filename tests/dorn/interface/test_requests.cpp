@@ -1,4 +1,5 @@
 // Device requests against a simulated scale on loopback: notifications, files, order and lifetime.
+#include "dornclass.h"
 #include "scalefixture.h"
 
 #include <sys/stat.h>
@@ -219,26 +220,37 @@ TEST_F(Requests, HandlerOfASentNoticeMayDisconnect) {
     EXPECT_EQ(Dorn_IsConnected(dev), 0);
 }
 
-TEST_F(Requests, DestroyWaitsForQueuedRequests) {
+TEST_F(Requests, DestroyStopsTheRunningFileAndSkipsQueuedRequests) {
     ASSERT_TRUE(Connect(dev, win));
+    const int alive = dorn::testhooks::DevicesAlive();
     auto path = dir / "four";
     WriteFile(path, Pattern(4000, 6));
-    sim->AddFault(Fault{FaultKind::Delay, 0x82, 1, 1, 100});
+    sim->AddFault(Fault{FaultKind::Delay, 0x82, 2, 1, 150});
     sim->ServeFile(1, Pattern(4000, 6));
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
     ASSERT_EQ(Dorn_ResetFiles(dev, 1, win.hwnd(), kResetMsg), 0);
     ASSERT_EQ(Dorn_GetFile(dev, (dir / "back").c_str(), 1, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(sim->WaitForRequests(0x82, 2, 5000)); // mid-file
     Dorn_DestroyDevice(dev);
     DORN_DEVICE gone = dev;
     dev = nullptr;
-    // Everything asked before the destruction ran and reported.
-    EXPECT_EQ(Steps(win, kSendMsg).back(), (Step{0, 4, 4}));
-    ASSERT_EQ(win.Notes(kStatusMsg).size(), 1u);
-    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, 1);
-    ASSERT_EQ(win.Notes(kResetMsg).size(), 1u);
-    EXPECT_EQ(Steps(win, kFetchMsg).back().result, 0);
-    EXPECT_EQ(ReadFile(dir / "back"), Pattern(4000, 6));
+    // Nobody was stuck, so the device went within the destroy.
+    EXPECT_EQ(dorn::testhooks::DevicesAlive(), alive - 1);
+    // The file stopped unreported at a block boundary; the queued requests never ran.
+    constexpr UINT kMarker = WM_USER + 30;
+    PostMessage(win.hwnd(), kMarker, 0, 0);
+    ASSERT_TRUE(win.WaitCount(kMarker, 1));
+    EXPECT_EQ(win.All().back().msg, kMarker);
+    for (const Step &s : Steps(win, kSendMsg))
+        EXPECT_EQ(s.result, 1);
+    EXPECT_TRUE(win.Notes(kStatusMsg).empty());
+    EXPECT_TRUE(win.Notes(kResetMsg).empty());
+    EXPECT_TRUE(win.Notes(kFetchMsg).empty());
+    EXPECT_EQ(sim->RequestCount(0x80), 0u);
+    EXPECT_TRUE(sim->ResetMasks().empty());
+    EXPECT_EQ(sim->RequestCount(0x85), 0u);
+    EXPECT_FALSE(sim->ReceivedFile(1).has_value());
     // The device is gone from the list.
     WindowThread w;
     ASSERT_EQ(Dorn_EnumCreated(w.hwnd(), 9), 1);
