@@ -1,0 +1,400 @@
+#include "dornthreads.h"
+
+#include "dorni.h"
+#include "dornclass.h"
+#include "cntptr.h"
+#include "protocol.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace dorn {
+namespace {
+
+std::atomic<int> g_failThreadStarts{0};
+std::mutex g_timingMutex;
+ProtocolTiming g_workerTiming;
+
+ProtocolTiming WorkerTiming() {
+    std::lock_guard lock(g_timingMutex);
+    return g_workerTiming;
+}
+
+// A ticket of a worker: ended when its turn was taken, else given back, whichever way the worker
+// leaves. After that the worker no longer touches the device.
+class TicketGuard {
+public:
+    TicketGuard(CDevice &device, TurnQueue::Ticket ticket) : queue_(device.Turns()), ticket_(ticket) {}
+    ~TicketGuard() {
+        if (ended_)
+            return;
+        if (waited_)
+            queue_.End(ticket_);
+        else
+            queue_.Cancel(ticket_);
+    }
+    // Ends the turn with a notification that must be seen only once the device is free again.
+    void EndWithPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        queue_.End(ticket_, [&] { PostMessage(window, message, wParam, lParam); });
+        ended_ = true;
+    }
+    void Wait() {
+        queue_.Wait(ticket_);
+        waited_ = true;
+    }
+    TicketGuard(const TicketGuard &) = delete;
+    TicketGuard &operator=(const TicketGuard &) = delete;
+
+private:
+    TurnQueue &queue_;
+    TurnQueue::Ticket ticket_;
+    bool waited_ = false;
+    bool ended_ = false;
+};
+
+struct WorkerBlock {
+    HWND window;
+    UINT message;
+    CDevice *device;
+    TurnQueue::Ticket ticket;
+};
+
+struct ResetFilesBlock {
+    HWND window;
+    UINT message;
+    uint16_t mask;
+    CDevice *device;
+    TurnQueue::Ticket ticket;
+};
+
+struct FileCloser {
+    void operator()(std::FILE *f) const {
+        if (f)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct FileBlock {
+    HWND window;
+    UINT message;
+    uint8_t fileType;
+    FilePtr file;
+    std::string path;
+    CDevice *device;
+    TurnQueue::Ticket ticket;
+};
+
+LPARAM DeviceParam(CDevice *device) { return reinterpret_cast<LPARAM>(static_cast<DORN_DEVICE>(device)); }
+
+// Runs a worker body; a failure of the library's classes ends it with -999 and no notification.
+int Guarded(const std::function<int()> &body) {
+    try {
+        return body();
+    } catch (...) {
+        return DORN_E_INTERNAL;
+    }
+}
+
+int ConnectThread(WorkerBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    if (!IsWindow(b.window))
+        return -1;
+    guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
+    if (b.device->Connector().Open() != 1) {
+        b.device->CloseLink();
+        guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_OPEN), DeviceParam(b.device));
+        return DORN_E_OPEN;
+    }
+    b.device->SetConnected(true);
+    guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+    return 0;
+}
+
+int DisconnectThread(WorkerBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    guard.Wait(); // no window check: the link is closed in any case
+    b.device->CloseLink();
+    if (IsWindow(b.window))
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+    return 0;
+}
+
+int GetStatusThread(WorkerBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    if (!IsWindow(b.window))
+        return -1;
+    guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
+    uint32_t mask = 0;
+    CProtocol protocol(&b.device->Connector(), WorkerTiming());
+    if (protocol.CmdTCPGetStatus(&mask) == 1) {
+        b.device->SetFileMask(static_cast<int32_t>(mask));
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+        return 0;
+    }
+    b.device->SetFileMask(-1);
+    guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
+    return DORN_E_EXCHANGE;
+}
+
+int ResetFilesThread(ResetFilesBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    if (!IsWindow(b.window))
+        return -1;
+    guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
+    uint32_t answer = 0;
+    CProtocol protocol(&b.device->Connector(), WorkerTiming());
+    if (protocol.CmdTCPResetFiles(&answer, b.mask) == 1) {
+        b.device->SetFileMask(static_cast<int32_t>(answer));
+        guard.EndWithPost(b.window, b.message, DORN_SUCCESS, DeviceParam(b.device));
+        return 0;
+    }
+    b.device->SetFileMask(-1);
+    guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_EXCHANGE), DeviceParam(b.device));
+    return DORN_E_EXCHANGE;
+}
+
+void Notify(const FileBlock &b, FileProgress &record) {
+    SendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device));
+}
+
+int SendFileThread(FileBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    if (!IsWindow(b.window))
+        return -1;
+    FileProgress record{};
+    record.Filename = b.path.c_str();
+    record.FileType = b.fileType;
+    guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
+
+    std::FILE *f = b.file.get();
+    uint64_t size = 0;
+    if (fseeko(f, 0, SEEK_END) == 0) {
+        off_t end = ftello(f);
+        size = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+    fseeko(f, 0, SEEK_SET);
+    uint64_t blocks = size / kMaxBlockData + (size % kMaxBlockData ? 1 : 0);
+    if (blocks > kMaxFileBlocks) {
+        // Block numbers are 16-bit: such a file cannot be sent at all.
+        record.nResult = DORN_E_EXCHANGE;
+        Notify(b, record);
+        return DORN_E_EXCHANGE;
+    }
+    const uint16_t nums = static_cast<uint16_t>(blocks);
+    record.nTotalCount = nums;
+    CProtocol protocol(&b.device->Connector(), WorkerTiming());
+    uint8_t data[kMaxBlockData];
+    for (uint32_t cur = 1; cur <= nums; ++cur) {
+        size_t got = std::fread(data, 1, sizeof data, f);
+        record.nCurrentNum = static_cast<uint16_t>(cur);
+        FileBlockHeader header;
+        header.FileType = b.fileType;
+        header.Nums = nums;
+        header.CurNum = static_cast<uint16_t>(cur);
+        header.DataLen = static_cast<uint16_t>(got);
+        int accepted = 0;
+        FileBlockRef answer;
+        if (protocol.CmdTCPDFile(&header, data, &accepted, &answer) != 1 || accepted != 1) {
+            record.nResult = DORN_E_EXCHANGE;
+            Notify(b, record);
+            return DORN_E_EXCHANGE;
+        }
+        record.nResult = DORN_SUCCESS;
+        Notify(b, record);
+    }
+    record.nResult = DORN_OK;
+    Notify(b, record);
+    return 0;
+}
+
+int GetFileThread(FileBlock &b) {
+    TicketGuard guard(*b.device, b.ticket);
+    if (!IsWindow(b.window)) {
+        b.file.reset();
+        return -1;
+    }
+    FileProgress record{};
+    record.Filename = b.path.c_str();
+    record.FileType = b.fileType;
+    guard.Wait();
+    // A window that went while the request waited for its turn gets nothing, not even the exchange.
+    if (!IsWindow(b.window))
+        return -1;
+
+    CProtocol protocol(&b.device->Connector(), WorkerTiming());
+    uint8_t data[kMaxBlockData];
+    uint32_t count = 1;
+    for (uint32_t cur = 1; cur <= count; ++cur) {
+        FileBlockRef request;
+        request.FileType = b.fileType;
+        request.Nums = 0;
+        request.CurNum = static_cast<uint16_t>(cur);
+        FileBlockHeader header{};
+        int error = 0;
+        record.nCurrentNum = static_cast<uint16_t>(cur);
+        if (protocol.CmdTCPRFile(&request, &error, &header, data) != 1) {
+            record.nResult = DORN_E_EXCHANGE;
+            record.nTotalCount = 0;
+            Notify(b, record);
+            break;
+        }
+        if (error) {
+            // Only a refusal of the first block means the device has no such file; a refusal after
+            // data has arrived leaves a partial file, which must not pass as a whole one.
+            record.nResult = cur == 1 ? DORN_E_NO_FILE : DORN_E_EXCHANGE;
+            record.nTotalCount = header.Nums;
+            Notify(b, record);
+            break;
+        }
+        if (cur == 1)
+            count = header.Nums;
+        size_t length = std::min<size_t>(header.DataLen, kMaxBlockData);
+        if (length && std::fwrite(data, 1, length, b.file.get()) != length) {
+            record.nResult = DORN_E_EXCHANGE;
+            record.nTotalCount = header.Nums;
+            Notify(b, record);
+            break;
+        }
+        record.nResult = DORN_SUCCESS;
+        record.nTotalCount = header.Nums;
+        Notify(b, record);
+    }
+    b.file.reset();
+    record.nResult = DORN_OK;
+    Notify(b, record);
+    return 0;
+}
+
+template <class Block, class Body> int32_t Launch(std::unique_ptr<Block> block, Body body) {
+    CDevice *device = block->device;
+    TurnQueue::Ticket ticket = block->ticket;
+    Block *raw = block.get();
+    bool started = StartThread([raw, body] {
+        std::unique_ptr<Block> owned(raw);
+        Guarded([&] { return body(*owned); });
+    });
+    if (!started) {
+        device->Turns().Cancel(ticket);
+        return DORN_E_ARGUMENT;
+    }
+    block.release();
+    return DORN_OK;
+}
+
+bool TakeTicket(CDevice &device, TurnQueue::Ticket &ticket) { return device.Turns().Take(ticket); }
+
+} // namespace
+
+bool StartThread(std::function<void()> body) {
+    int fail = g_failThreadStarts.load();
+    while (fail > 0 && !g_failThreadStarts.compare_exchange_weak(fail, fail - 1)) {
+    }
+    if (fail > 0)
+        return false;
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket) {
+    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}), ConnectThread);
+}
+
+int32_t StartDisconnect(CDevice &device, HWND window, UINT message) {
+    TurnQueue::Ticket ticket;
+    if (!TakeTicket(device, ticket))
+        return DORN_E_ARGUMENT;
+    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}),
+                  DisconnectThread);
+}
+
+int32_t StartGetStatus(CDevice &device, HWND window, UINT message) {
+    TurnQueue::Ticket ticket;
+    if (!TakeTicket(device, ticket))
+        return DORN_E_ARGUMENT;
+    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}),
+                  GetStatusThread);
+}
+
+int32_t StartResetFiles(CDevice &device, uint16_t mask, HWND window, UINT message) {
+    TurnQueue::Ticket ticket;
+    if (!TakeTicket(device, ticket))
+        return DORN_E_ARGUMENT;
+    return Launch(std::unique_ptr<ResetFilesBlock>(new ResetFilesBlock{window, message, mask, &device, ticket}),
+                  ResetFilesThread);
+}
+
+namespace {
+int32_t StartFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
+                  UINT message, int (*body)(FileBlock &)) {
+    FilePtr owned(file);
+    auto block = std::unique_ptr<FileBlock>(new FileBlock{window, message, fileType, nullptr, path, &device, 0});
+    block->file = std::move(owned);
+    if (!TakeTicket(device, block->ticket))
+        return DORN_E_ARGUMENT;
+    return Launch(std::move(block), body);
+}
+} // namespace
+
+int32_t StartSendFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
+                      UINT message) {
+    return StartFile(device, file, path, fileType, window, message, SendFileThread);
+}
+
+int32_t StartGetFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
+                     UINT message) {
+    return StartFile(device, file, path, fileType, window, message, GetFileThread);
+}
+
+int32_t SearchCallback(void *user, int32_t status, const char *address, const uint8_t *payload) {
+    auto *target = static_cast<SearchTarget *>(user);
+    if (!target)
+        return 1;
+    if (status == 1 && payload) {
+        SearchAnswer answer{};
+        answer.Address = address ? address : "";
+        std::memcpy(&answer.ResIdWord, payload, 2);
+        std::memcpy(answer.ResIdBlock, payload + 2, 20);
+        std::memcpy(&answer.ResIdDword, payload + 22, 4);
+        SendMessage(target->window, target->message, 1, reinterpret_cast<LPARAM>(&answer));
+    } else if (status == 0) {
+        SendMessage(target->window, target->message, 0, 0);
+        delete target;
+    }
+    return 1;
+}
+
+namespace testhooks {
+void FailThreadStarts(int n) { g_failThreadStarts.store(n); }
+
+void SetWorkerTiming(unsigned tries, unsigned tryWindowMs) {
+    std::lock_guard lock(g_timingMutex);
+    g_workerTiming = ProtocolTiming{};
+    if (tries)
+        g_workerTiming.tries = tries;
+    if (tryWindowMs)
+        g_workerTiming.tryWindowMs = tryWindowMs;
+}
+} // namespace testhooks
+
+} // namespace dorn

@@ -1,0 +1,55 @@
+// The worker threads of the device requests and the report function of a search.
+//
+// Each Start* function takes the request's turn on the device at once (on the caller's thread),
+// hands a parameter block to a new thread and returns 0, or -1 when the thread could not be started
+// (the turn is then given back and nothing will be reported). The worker waits for its turn, runs
+// its exchanges, reports to the caller's window and frees its block; it never touches the device
+// after its turn has ended.
+#pragma once
+
+#include "winmsg.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace dorn {
+
+class CDevice;
+struct ProtocolTiming;
+
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket);
+int32_t StartDisconnect(CDevice &device, HWND window, UINT message);
+int32_t StartGetStatus(CDevice &device, HWND window, UINT message);
+int32_t StartResetFiles(CDevice &device, uint16_t mask, HWND window, UINT message);
+// The worker owns the open file from here on, also when the start fails.
+int32_t StartSendFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
+                      UINT message);
+int32_t StartGetFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
+                     UINT message);
+
+// Where a search reports to (the user data of SearchCallback).
+struct SearchTarget {
+    HWND window;
+    UINT message;
+};
+
+// The report function of a search started by Dorn_Search: sends each answer to the target window,
+// then the end, and frees the target at the end.
+int32_t SearchCallback(void *user, int32_t status, const char *address, const uint8_t *payload);
+
+// Starts a detached thread; false when it could not be started.
+bool StartThread(std::function<void()> body);
+
+// The largest file a device can take: block numbers are 16-bit.
+constexpr uint64_t kMaxFileBlocks = 65535;
+
+namespace testhooks {
+// Makes the next n thread starts fail, as if the system had no thread to give.
+__attribute__((visibility("default"))) void FailThreadStarts(int n);
+// The timing of the workers' exchanges (tries, window per try); the scales' defaults when unset.
+__attribute__((visibility("default"))) void SetWorkerTiming(unsigned tries, unsigned tryWindowMs);
+} // namespace testhooks
+
+} // namespace dorn

@@ -1,0 +1,350 @@
+// Device requests against a simulated scale on loopback: notifications, files, order and lifetime.
+#include "scalefixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using scalesim::Fault;
+using scalesim::FaultKind;
+
+class Requests : public ScaleFixture {};
+
+TEST_F(Requests, ConnectStatusDisconnect) {
+    ASSERT_TRUE(Connect(dev, win));
+    EXPECT_EQ(win.Notes(kConnectMsg)[0].lParam, AsParam(dev));
+    EXPECT_EQ(Dorn_IsConnected(dev), 1);
+
+    sim->SetFileMask(0x25);
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, 1);
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].lParam, AsParam(dev));
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), 0x25);
+
+    ASSERT_EQ(Dorn_Disconnect(dev, win.hwnd(), kDisconnectMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kDisconnectMsg, 1));
+    EXPECT_EQ(win.Notes(kDisconnectMsg)[0].wParam, 1);
+    EXPECT_EQ(Dorn_IsConnected(dev), 0);
+    EXPECT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), -3);
+}
+
+TEST_F(Requests, ResetSendsTheLowHalfOfTheMaskAndKeepsTheAnswer) {
+    ASSERT_TRUE(Connect(dev, win));
+    sim->SetFileMask(0x7F);
+    // Message number 0: the main program's reset whose answer it does not await.
+    ASSERT_EQ(Dorn_ResetFiles(dev, 0x10040, win.hwnd(), 0), 0);
+    ASSERT_TRUE(win.WaitCount(0, 1));
+    EXPECT_EQ(win.Notes(0)[0].wParam, 1);
+    EXPECT_EQ(sim->ResetMasks(), std::vector<uint32_t>{0x40});
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), 0x3F);
+}
+
+TEST_F(Requests, FailedStatusClearsTheMask) {
+    dorn::testhooks::SetWorkerTiming(2, 100);
+    ASSERT_TRUE(Connect(dev, win));
+    sim->SetFileMask(0x11);
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), 0x11);
+    sim->AddFault(Fault{FaultKind::Silent, 0x80, -1, 2});
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 2));
+    EXPECT_EQ(win.Notes(kStatusMsg)[1].wParam, -4);
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1);
+}
+
+TEST_F(Requests, SendWholeFilesWithEveryProgressStep) {
+    ASSERT_TRUE(Connect(dev, win));
+    struct Case {
+        size_t size;
+        int blocks;
+    } cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {5000, 5}};
+    uint8_t type = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        WindowThread w;
+        auto bytes = Pattern(c.size, type);
+        auto path = dir / ("send" + std::to_string(c.size));
+        WriteFile(path, bytes);
+        ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), type, w.hwnd(), kSendMsg), 0);
+        ASSERT_TRUE(WaitFileEnd(w, kSendMsg, true));
+        std::vector<Step> expected;
+        for (int k = 1; k <= c.blocks; ++k)
+            expected.push_back({1, k, c.blocks});
+        expected.push_back({0, c.blocks, c.blocks});
+        EXPECT_EQ(Steps(w, kSendMsg), expected);
+        auto notes = w.Notes(kSendMsg);
+        EXPECT_EQ(notes.back().filename, path.string());
+        EXPECT_EQ(notes.back().record.FileType, type);
+        EXPECT_EQ(notes.back().lParam, AsParam(dev));
+        if (c.blocks) {
+            auto got = sim->ReceivedFile(type);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(*got, bytes);
+        } else {
+            EXPECT_EQ(sim->RequestCount(0x82), 0u);
+        }
+        ++type;
+    }
+}
+
+TEST_F(Requests, RefusedBlockEndsTheSendWithoutFinalNotice) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto path = dir / "five";
+    WriteFile(path, Pattern(5 * 1024, 3));
+    sim->AddFault(Fault{FaultKind::Refuse, 0x82, 3, 1});
+    ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kSendMsg, true));
+    // The worker has ended when the next request of the device gets its turn.
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1);
+    EXPECT_EQ(Steps(win, kSendMsg), (std::vector<Step>{{1, 1, 5}, {1, 2, 5}, {-4, 3, 5}}));
+    EXPECT_EQ(sim->RequestCount(0x82), 3u);
+}
+
+TEST_F(Requests, FileOf65536BlocksIsRefusedAtTheCall) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto path = dir / "huge";
+    WriteFile(path, {});
+    ASSERT_EQ(truncate(path.c_str(), 65536LL * 1024), 0); // sparse: costs no disk
+    EXPECT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), -1);
+    EXPECT_EQ(Dorn_SendFile(dev, (dir / "missing").c_str(), 1, win.hwnd(), kSendMsg), -5);
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1); // waits for the connect worker's end
+    EXPECT_EQ(Dorn_IsBusy(dev), 0);
+    EXPECT_EQ(sim->RequestCount(0x82), 0u);
+    EXPECT_TRUE(win.Notes(kSendMsg).empty());
+}
+
+TEST_F(Requests, FetchWholeFile) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto bytes = Pattern(2500, 9);
+    sim->ServeFile(2, bytes);
+    auto path = dir / "format.dat";
+    ASSERT_EQ(Dorn_GetFile(dev, path.c_str(), 2, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    EXPECT_EQ(Steps(win, kFetchMsg), (std::vector<Step>{{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}));
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(win.Notes(kFetchMsg)[0].filename, path.string());
+    EXPECT_EQ(win.Notes(kFetchMsg)[0].record.FileType, 2);
+    // Every request after the first asks with a block count of 0.
+    for (const auto &r : sim->Requests()) {
+        if (r.command == 0x85) {
+            EXPECT_EQ(r.nums, 0);
+        }
+    }
+}
+
+TEST_F(Requests, FetchOfAMissingFileIsMinus7AndLeavesAnEmptyFile) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto path = dir / "summary.dat";
+    WriteFile(path, Pattern(100, 1)); // truncated at the call
+    ASSERT_EQ(Dorn_GetFile(dev, path.c_str(), 7, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    auto steps = Steps(win, kFetchMsg);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].result, -7);
+    EXPECT_EQ(steps[0].current, 1);
+    EXPECT_EQ(steps[1].result, 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(Dorn_GetFile(dev, (dir / "no/such/dir").c_str(), 7, win.hwnd(), kFetchMsg), -5);
+}
+
+TEST_F(Requests, RefusalAfterDataIsAFailedExchangeNotAMissingFile) {
+    ASSERT_TRUE(Connect(dev, win));
+    sim->ServeFile(7, Pattern(3000, 4));
+    sim->AddFault(Fault{FaultKind::Refuse, 0x85, 2, 1});
+    auto path = dir / "summary.dat";
+    ASSERT_EQ(Dorn_GetFile(dev, path.c_str(), 7, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    auto steps = Steps(win, kFetchMsg);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0], (Step{1, 1, 3}));
+    EXPECT_EQ(steps[1].result, -4);
+    EXPECT_EQ(steps[1].current, 2);
+    EXPECT_EQ(steps[2].result, 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 1024u); // what came stays
+}
+
+TEST_F(Requests, FailedFetchExchangeReportsMinus4ThenTheEnd) {
+    dorn::testhooks::SetWorkerTiming(2, 100);
+    ASSERT_TRUE(Connect(dev, win));
+    sim->ServeFile(1, Pattern(10, 4));
+    sim->AddFault(Fault{FaultKind::Silent, 0x85, -1, 2});
+    ASSERT_EQ(Dorn_GetFile(dev, (dir / "p").c_str(), 1, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    EXPECT_EQ(Steps(win, kFetchMsg), (std::vector<Step>{{-4, 1, 0}, {0, 1, 0}}));
+}
+
+TEST_F(Requests, ResetThenDisconnectRunInTheOrderAsked) {
+    ASSERT_TRUE(Connect(dev, win));
+    // A slow request first, so that both later workers wait for the device together.
+    sim->AddFault(Fault{FaultKind::Delay, 0x80, -1, 1, 150});
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_EQ(Dorn_ResetFiles(dev, 0x40, win.hwnd(), 0), 0);
+    ASSERT_EQ(Dorn_Disconnect(dev, win.hwnd(), kDisconnectMsg), 0);
+    EXPECT_EQ(Dorn_IsBusy(dev), 1);
+    ASSERT_TRUE(win.WaitCount(kDisconnectMsg, 1));
+    EXPECT_EQ(sim->ResetMasks(), std::vector<uint32_t>{0x40});
+    auto all = win.All();
+    std::vector<UINT> order;
+    for (const Note &n : all)
+        order.push_back(n.msg);
+    EXPECT_EQ(order, (std::vector<UINT>{kConnectMsg, kStatusMsg, 0, kDisconnectMsg}));
+    EXPECT_EQ(win.Notes(0)[0].wParam, 1);
+}
+
+TEST_F(Requests, HandlerOfASentNoticeMayDisconnect) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto path = dir / "three";
+    WriteFile(path, Pattern(3000, 5));
+    std::atomic<int> result{99};
+    DORN_DEVICE d = dev;
+    HWND h = win.hwnd();
+    win.SetHook([&, d, h](const Note &n) {
+        if (n.msg == kSendMsg && n.progress && n.record.nCurrentNum == 1 && n.record.nResult == 1)
+            result = Dorn_Disconnect(d, h, kDisconnectMsg);
+    });
+    ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kDisconnectMsg, 1));
+    EXPECT_EQ(result.load(), 0);
+    // The disconnect waited for the file: the whole of it went, then the link closed.
+    EXPECT_EQ(Steps(win, kSendMsg).back(), (Step{0, 3, 3}));
+    EXPECT_EQ(win.All().back().msg, kDisconnectMsg);
+    EXPECT_EQ(Dorn_IsConnected(dev), 0);
+}
+
+TEST_F(Requests, DestroyWaitsForQueuedRequests) {
+    ASSERT_TRUE(Connect(dev, win));
+    auto path = dir / "four";
+    WriteFile(path, Pattern(4000, 6));
+    sim->AddFault(Fault{FaultKind::Delay, 0x82, 1, 1, 100});
+    sim->ServeFile(1, Pattern(4000, 6));
+    ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_EQ(Dorn_ResetFiles(dev, 1, win.hwnd(), kResetMsg), 0);
+    ASSERT_EQ(Dorn_GetFile(dev, (dir / "back").c_str(), 1, win.hwnd(), kFetchMsg), 0);
+    Dorn_DestroyDevice(dev);
+    DORN_DEVICE gone = dev;
+    dev = nullptr;
+    // Everything asked before the destruction ran and reported.
+    EXPECT_EQ(Steps(win, kSendMsg).back(), (Step{0, 4, 4}));
+    ASSERT_EQ(win.Notes(kStatusMsg).size(), 1u);
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, 1);
+    ASSERT_EQ(win.Notes(kResetMsg).size(), 1u);
+    EXPECT_EQ(Steps(win, kFetchMsg).back().result, 0);
+    EXPECT_EQ(ReadFile(dir / "back"), Pattern(4000, 6));
+    // The device is gone from the list.
+    WindowThread w;
+    ASSERT_EQ(Dorn_EnumCreated(w.hwnd(), 9), 1);
+    ASSERT_TRUE(w.WaitUntil([](const std::vector<Note> &n) { return !n.empty() && n.back().wParam == 0; }));
+    for (const Note &n : w.Notes(9))
+        EXPECT_NE(n.lParam, AsParam(gone));
+}
+
+TEST_F(Requests, WindowGoneWhileWaitingGetsNoExchange) {
+    ASSERT_TRUE(Connect(dev, win));
+    WindowThread other;
+    sim->AddFault(Fault{FaultKind::Delay, 0x80, -1, 1, 150});
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_EQ(Dorn_ResetFiles(dev, 1, other.hwnd(), kResetMsg), 0);
+    ASSERT_EQ(Dorn_SendFile(dev, "/dev/null", 1, other.hwnd(), kSendMsg), 0);
+    other.DestroyWindow();
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask())); // all ended
+    EXPECT_TRUE(sim->ResetMasks().empty());
+    EXPECT_TRUE(other.All().empty());
+}
+
+TEST_F(Requests, SingleRecord) {
+    ASSERT_TRUE(Connect(dev, win));
+    std::vector<uint8_t> record = Pattern(1024, 7);
+    EXPECT_EQ(Dorn_SendPLU(dev, record.data(), 1024), 0);
+    auto got = sim->ReceivedFile(101);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, record);
+    EXPECT_EQ(Dorn_SendPLU(dev, record.data(), 0), 0);
+    auto reqs = sim->Requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].fileType, 101);
+    EXPECT_EQ(reqs[1].nums, 1);
+    EXPECT_EQ(reqs[1].curNum, 1);
+    EXPECT_EQ(reqs[1].dataLen, 0);
+    EXPECT_EQ(Dorn_SendPLU(dev, record.data(), 1025), -1);
+    sim->AddFault(Fault{FaultKind::Refuse, 0x82, -1, 1});
+    EXPECT_EQ(Dorn_SendPLU(dev, record.data(), 10), -4);
+}
+
+TEST_F(Requests, SingleRecordNeverSharesTheLinkWithARequest) {
+    ASSERT_TRUE(Connect(dev, win));
+    sim->AddFault(Fault{FaultKind::Delay, 0x80, -1, 1, 200});
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    uint8_t record[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Dorn_SendPLU(dev, record, 4), -4);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, 1); // the status exchange was not disturbed
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask()));
+    EXPECT_EQ(Dorn_SendPLU(dev, record, 4), 0);
+    EXPECT_EQ(sim->RequestCount(0x82), 1u);
+}
+
+TEST_F(Requests, StaysConnectedAfterTheScaleWentAway) {
+    dorn::testhooks::SetWorkerTiming(2, 100);
+    ASSERT_TRUE(Connect(dev, win));
+    sim->Stop();
+    EXPECT_EQ(Dorn_IsConnected(dev), 1);
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, -4);
+    EXPECT_EQ(Dorn_IsConnected(dev), 1);
+}
+
+TEST_F(Requests, ConnectAgainDropsTheOldLink) {
+    ASSERT_TRUE(Connect(dev, win));
+    ASSERT_TRUE(Connect(dev, win));
+    ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+    ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
+    EXPECT_EQ(win.Notes(kStatusMsg)[0].wParam, 1);
+    EXPECT_EQ(sim->Connections(), 2u);
+}
+
+TEST_F(Requests, SeveralDevicesOnSeveralScalesAtOnce) {
+    constexpr int kScales = 4;
+    std::vector<std::unique_ptr<scalesim::ScaleSimulator>> sims;
+    std::vector<DORN_DEVICE> devices;
+    for (int i = 0; i < kScales; ++i) {
+        std::string address = "127.0.0." + std::to_string(10 + i);
+        sims.push_back(StartScale(address));
+        ASSERT_TRUE(sims.back());
+        devices.push_back(Dorn_CreateDevice());
+        ASSERT_EQ(Dorn_Setup(devices.back(), "LAN:TCP", Settings(*sims.back(), address).c_str()), 0);
+        ASSERT_TRUE(Connect(devices.back(), win));
+    }
+    for (int i = 0; i < kScales; ++i) {
+        auto path = dir / ("f" + std::to_string(i));
+        WriteFile(path, Pattern(3000 + 1000 * i, static_cast<uint8_t>(i)));
+        sims[i]->ServeFile(7, Pattern(2000, static_cast<uint8_t>(50 + i)));
+        ASSERT_EQ(Dorn_SendFile(devices[i], path.c_str(), 1, win.hwnd(), kSendMsg), 0);
+        ASSERT_EQ(Dorn_GetFile(devices[i], (dir / ("g" + std::to_string(i))).c_str(), 7, win.hwnd(), kFetchMsg),
+                  0);
+    }
+    ASSERT_TRUE(win.WaitUntil([&](const std::vector<Note> &notes) {
+        int ends = 0;
+        for (const Note &n : notes)
+            ends += n.progress && n.record.nResult == 0;
+        return ends == 2 * kScales;
+    }));
+    for (int i = 0; i < kScales; ++i) {
+        auto got = sims[i]->ReceivedFile(1);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, Pattern(3000 + 1000 * i, static_cast<uint8_t>(i)));
+        EXPECT_EQ(ReadFile(dir / ("g" + std::to_string(i))), Pattern(2000, static_cast<uint8_t>(50 + i)));
+        Dorn_DestroyDevice(devices[i]);
+    }
+}
+
+} // namespace
