@@ -1,0 +1,52 @@
+// The operator program. TALEKO_START_MODE (set by the build) is the working mode it starts in.
+//
+// Two switches for our own tools, read from the environment: TALEKO_QUIT_AFTER_SHOW=1 ends the
+// program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
+// a picture of each of the three pages there and ends.
+#include "dmMainData.h"
+#include "frmMainForm.h"
+#include "unitVerInfo.h"
+#include "unitWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#ifndef TALEKO_START_MODE
+#define TALEKO_START_MODE 3000
+#endif
+
+namespace {
+
+void GrabPages(TMainForm &form, const QString &folder) {
+    QDir().mkpath(folder);
+    for (int mode : {3000, 2000, 1000}) {
+        WorkMode = mode;
+        form.SelectModePage();
+        QApplication::processEvents();
+        form.grab().save(QDir(folder).filePath(QStringLiteral("page_%1.png").arg(mode)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ReadVersionInfo();
+    QApplication app(argc, argv);
+    TMainData data;
+    RegisterWindows();
+    TMainForm form(TALEKO_START_MODE);
+    data.ChooseLanguage = ChooseLanguage;
+    if (!form.FormShow())
+        return 1;
+    form.show();
+    if (qEnvironmentVariableIntValue("TALEKO_QUIT_AFTER_SHOW") == 1)
+        QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
+    const QString grab = qEnvironmentVariable("TALEKO_GRAB_PAGES");
+    if (!grab.isEmpty())
+        QTimer::singleShot(0, &app, [&form, grab] {
+            GrabPages(form, grab);
+            QApplication::exit(0);
+        });
+    return app.exec();
+}

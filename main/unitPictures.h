@@ -1,0 +1,56 @@
+// The pictures the main window carries for the whole program: the button pictures (built-in or from a
+// picture set in PIC/), the scale picture, the ten scale fonts (built-in or from a language folder),
+// the bar-code stripes and the flag of the built-in language.
+//
+// No widget here: the main window shows the working pictures, the label preview reads the fonts and
+// the stripes, the scale list reads the scale picture.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TMainPictures : public QObject {
+    Q_OBJECT
+public:
+    static TMainPictures &Instance();
+
+    // The built-in picture of a name ("imgStdClose", "std_font_s_8x16", "imgBar", "imgFlag", ...).
+    QImage BuiltIn(const QString &name) const;
+    // A working picture of the main window ("imgClose", "imgLabelSR", ..., "imgScale").
+    QImage Picture(const QString &name) const;
+    // The working scale font of a number 1..10; any other number gives font 1.
+    QImage Font(int number) const;
+    // The working font by name ("font_s_8x16", ...).
+    QImage FontByName(const QString &name) const;
+    QImage Bar() const { return BuiltIn(QStringLiteral("imgBar")); }
+    QImage Flag() const { return BuiltIn(QStringLiteral("imgFlag")); }
+
+    // Names of the working pictures and of the scale fonts, in their fixed orders.
+    static const QStringList &PictureNames();
+    static const QStringList &FontNames();
+
+    // Copies the built-in button and scale pictures into the working ones.
+    void UseBuiltInPictures();
+    // Loads a picture set: "Classic" is the built-in set and never touches the disk; any other name
+    // must be a plain folder name of PIC/ whose PNG files load in the fixed order. On failure the set
+    // name becomes "Classic", the built-in pictures are used, *failure tells why and the result is false.
+    bool LoadPictureSet(QString &setName, QString *failure);
+
+    // Copies the built-in fonts into the working ones.
+    void UseBuiltInFonts();
+    // Loads the ten fonts from <folder>FONTS/<name>.bmp in the language order; stops at the first
+    // failure (the fonts loaded before it stay), telling why.
+    bool LoadFonts(const QString &languageFolder, QString *failure);
+
+signals:
+    void PicturesChanged();
+
+private:
+    TMainPictures();
+    QHash<QString, QImage> builtIn_;
+    QHash<QString, QImage> working_;
+    QHash<QString, QImage> fonts_;
+};

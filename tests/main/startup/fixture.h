@@ -1,0 +1,82 @@
+// A program folder of its own for each test: the shipped databases copied into a temporary folder,
+// private registry files and a scripted dialog service.
+#pragma once
+
+#include "connection.h"
+#include "statement.h"
+#include "dmMainData.h"
+#include "scripteddialogs.h"
+#include "unitAppPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class ProgramFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        SetAppPath(home.path());
+        qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
+        qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home.filePath("machine.ini")));
+        for (const char *folder : {"DATA", "BASES", "LANGUAGE", "PIC"})
+            QDir(home.path()).mkdir(folder);
+        for (const char *file : {"Data.mdb", "Default.mdb"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TALEKO_SHIPPED_DATA "/") + file,
+                                    home.filePath(QStringLiteral("DATA/") + file)));
+        script.SetFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+        use = std::make_unique<dialogs::Dialogs::Installer>(script);
+        WorkMode = 3000;
+        LanguageFile.clear();
+        LanguageCode.clear();
+        TranslationMode = false;
+        SystemSettings = {};
+        data = std::make_unique<TMainData>();
+        data->LangDispatcher.UnloadTranslations();
+        data->LangDispatcher.SetActiveLanguage(1);
+    }
+    void TearDown() override {
+        data.reset();
+        use.reset();
+        SetAppPath({});
+    }
+
+    QString Path(const QString &relative) const { return home.filePath(relative); }
+
+    // Runs SQL on a database file of the folder.
+    void Sql(const QString &file, const std::string &sql) {
+        db::Connection c;
+        ASSERT_TRUE(c.Open(Path(file).toStdString(), "tulipsanD").ok()) << file.toStdString();
+        const db::Status s = c.Exec(sql);
+        ASSERT_TRUE(s.ok()) << s.message();
+    }
+    QString Setting(const QString &file, const char *key) {
+        db::Connection c;
+        EXPECT_TRUE(c.Open(Path(file).toStdString(), "tulipsanD").ok());
+        QString value;
+        db::Statement st(c, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = :t");
+        (void)st.Bind("t", key);
+        if (st.Next())
+            value = QString::fromStdString(st.Column(0).AsText());
+        return value;
+    }
+    // A user database made from the empty one.
+    void UserBase(const QString &name) {
+        ASSERT_TRUE(QFile::copy(Path("DATA/Default.mdb"), Path("BASES/" + name)));
+    }
+    QStringList BoxTexts() const {
+        QStringList out;
+        for (const auto &c : script.Boxes())
+            out << c.text;
+        return out;
+    }
+
+    QTemporaryDir home;
+    dialogs::ScriptedDialogs script;
+    std::unique_ptr<dialogs::Dialogs::Installer> use;
+    std::unique_ptr<TMainData> data;
+};

@@ -1,0 +1,194 @@
+// Program folder, utilities, version text and the built-in pictures, without any window.
+#include "registry.h"
+#include "unitAppPath.h"
+#include "unitPictures.h"
+#include "unitUtils.h"
+#include "unitVerInfo.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Touch(const QString &path, const QByteArray &content = "x") {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+class Base : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        SetAppPath(home.path());
+        qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
+    }
+    void TearDown() override { SetAppPath({}); }
+    QTemporaryDir home;
+};
+
+TEST_F(Base, ProgramPathResolvesStoredPaths) {
+    const QString app = AppPath();
+    EXPECT_TRUE(app.endsWith('/'));
+    EXPECT_EQ(ProgramPath(".\\BASES\\x.mdb"), app + "BASES/x.mdb");
+    EXPECT_EQ(ProgramPath("./BASES/x.mdb"), app + "BASES/x.mdb");
+    EXPECT_EQ(ProgramPath("/srv/a\\b.mdb"), "/srv/a/b.mdb");
+    EXPECT_EQ(ProgramPath("."), ".");
+    EXPECT_EQ(LanguageFolder("RUS"), app + "DATA/");
+    EXPECT_EQ(LanguageFolder("ENG"), app + "LANGUAGE/ENG/");
+}
+
+TEST_F(Base, PlainNames) {
+    for (const char *good : {"a.pdf", "Help file.chm", "Modern"})
+        EXPECT_TRUE(IsPlainName(good)) << good;
+    for (const char *bad : {"", ".", "..", "../x", "a/b", "a\\b", "/etc/passwd"})
+        EXPECT_FALSE(IsPlainName(bad)) << bad;
+}
+
+TEST_F(Base, VariantOrDefault) {
+    const QVariant def(7);
+    EXPECT_EQ(VariantOrDefault(QVariant(QString("   ")), def), def);
+    EXPECT_EQ(VariantOrDefault(QVariant(QString(" 12 ")), def).toString(), "12");
+    EXPECT_EQ(VariantOrDefault(QVariant(0), def), def);
+    EXPECT_EQ(VariantOrDefault(QVariant(0.0), def), def);
+    EXPECT_EQ(VariantOrDefault(QVariant(), def), def);
+    const QDateTime when(QDate(2020, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(VariantOrDefault(QVariant(when), def).toDateTime(), when);
+    EXPECT_EQ(VariantOrDefault(QVariant(5), def).toInt(), 5);
+}
+
+TEST_F(Base, UserRegistryDefaultCreatesKey) {
+    EXPECT_EQ(ReadUserRegString("Language", "none"), "none");
+    EXPECT_TRUE(registry::KeyExists(registry::Hive::CurrentUser, kProgramKey));
+    ASSERT_TRUE(WriteUserRegString("Language", "RUS"));
+    EXPECT_EQ(ReadUserRegString("Language", "none"), "RUS");
+    ASSERT_TRUE(WriteUserRegString("Language", ""));
+    EXPECT_EQ(ReadUserRegString("Language", "none"), "none");
+}
+
+TEST_F(Base, ListFilesAndMdbFiles) {
+    QDir dir(home.path());
+    Touch(dir.filePath("b.mdb"));
+    Touch(dir.filePath("A.mdb"));
+    Touch(dir.filePath("b.txt"));
+    dir.mkdir("c");
+    EXPECT_EQ(ListFiles(dir.path(), "*.mdb", false), QStringList({"A", "b"}));
+    EXPECT_EQ(ListFiles(dir.path(), "*.*", true), QStringList({"c"}));
+    EXPECT_EQ(ListMdbFiles(dir.path() + "/"), QStringList({"A", "b"}));
+    EXPECT_TRUE(ListFiles(dir.filePath("missing"), "*.*", false).isEmpty());
+}
+
+TEST_F(Base, CopyKeepsDateAndReplacesOnlyWhenDone) {
+    const QString src = home.filePath("src.bin"), dst = home.filePath("dst.bin");
+    Touch(src, QByteArray(100000, 'a'));
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    Touch(dst, "old");
+    CopyFileKeepDate(src, dst);
+    QFile out(dst);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray(100000, 'a'));
+    EXPECT_EQ(QFileInfo(dst).lastModified(), old);
+    EXPECT_THROW(CopyFileKeepDate(home.filePath("none"), dst), FileCopyError);
+    EXPECT_THROW(CopyFileKeepDate(src, home.filePath("no/such/folder/x")), FileCopyError);
+}
+
+TEST_F(Base, FreeFileNameAndPowerOfTen) {
+    EXPECT_EQ(FreeFileName(home.path(), "Taleko", ".mdb"), home.filePath("Taleko.mdb"));
+    Touch(home.filePath("Taleko.mdb"));
+    Touch(home.filePath("Taleko_1.mdb"));
+    EXPECT_EQ(FreeFileName(home.path(), "Taleko", ".mdb"), home.filePath("Taleko_2.mdb"));
+    EXPECT_EQ(PowerOfTen(-1), 1);
+    EXPECT_EQ(PowerOfTen(0), 1);
+    EXPECT_EQ(PowerOfTen(3), 1000);
+}
+
+TEST_F(Base, VersionText) {
+    EXPECT_EQ(GetVersionText(), "3.0.0.1");
+    EXPECT_EQ(VersionText(TVersionInfo{}), "0.0.0.0");
+}
+
+TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
+    auto &pics = TMainPictures::Instance();
+    const int widths[] = {2048, 2048, 2048, 3072, 3072, 4096, 4096, 4096, 6144, 6144};
+    const int heights[] = {16, 19, 22, 20, 24, 32, 38, 44, 40, 48};
+    for (int i = 0; i < 10; ++i) {
+        const QImage f = pics.Font(i + 1);
+        EXPECT_EQ(f.size(), QSize(widths[i], heights[i])) << i + 1;
+    }
+    EXPECT_EQ(pics.Font(0).size(), pics.Font(1).size());
+    // The glyph of "A" (code 65) has dark dots inside its own cell only.
+    const QImage f1 = pics.Font(1);
+    int dark = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 65 * 8; x < 66 * 8; ++x)
+            dark += qGray(f1.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(pics.Bar().size(), QSize(208, 800));
+    EXPECT_EQ(pics.Flag().size(), QSize(24, 16));
+    EXPECT_EQ(pics.Picture("imgScale").size(), QSize(192, 64)); // decoded from JPEG
+    for (const QString &name : TMainPictures::PictureNames())
+        EXPECT_FALSE(pics.Picture(name).isNull()) << name.toStdString();
+}
+
+TEST_F(Base, PictureSetFallsBackToBuiltIn) {
+    auto &pics = TMainPictures::Instance();
+    const QString folder = AppPath() + "PIC/Mine/";
+    QDir().mkpath(folder);
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (const char *n : {"Close", "Master", "Label", "Product", "Key", "Load", "Total", "Labels", "Conf",
+                          "UpLoad", "Options"})
+        ASSERT_TRUE(red.save(folder + n + ".png"));
+    QString set = "Mine", why;
+    // The folder lacks "Scale": the whole set falls back.
+    EXPECT_FALSE(pics.LoadPictureSet(set, &why));
+    EXPECT_EQ(set, "Classic");
+    EXPECT_TRUE(why.contains("Scale.png"));
+    EXPECT_EQ(pics.Picture("imgClose"), pics.BuiltIn("imgStdClose"));
+    ASSERT_TRUE(red.scaled(192, 64).save(folder + "Scale.png"));
+    set = "Mine";
+    EXPECT_TRUE(pics.LoadPictureSet(set, &why));
+    EXPECT_EQ(pics.Picture("imgClose").pixel(0, 0), qRgb(255, 0, 0));
+    for (const char *bad : {"../Mine", "/tmp", "Absent"}) {
+        set = bad;
+        EXPECT_FALSE(pics.LoadPictureSet(set, &why)) << bad;
+        EXPECT_EQ(set, "Classic");
+    }
+    set = "Classic";
+    EXPECT_TRUE(pics.LoadPictureSet(set, &why));
+    EXPECT_EQ(pics.Picture("imgClose"), pics.BuiltIn("imgStdClose"));
+}
+
+TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
+    auto &pics = TMainPictures::Instance();
+    const QString folder = AppPath() + "DATA/";
+    QDir().mkpath(folder + "FONTS");
+    QImage strip(2048, 16, QImage::Format_Mono);
+    strip.fill(1);
+    ASSERT_TRUE(strip.save(folder + "FONTS/font_s_8x16.bmp"));
+    QString why;
+    EXPECT_FALSE(pics.LoadFonts(folder, &why));
+    EXPECT_TRUE(why.contains("font_s_8x22.bmp"));
+    EXPECT_EQ(pics.FontByName("font_s_8x16").size(), QSize(2048, 16));
+    EXPECT_NE(pics.FontByName("font_s_8x16"), pics.BuiltIn("std_font_s_8x16"));
+    pics.UseBuiltInFonts();
+    EXPECT_EQ(pics.FontByName("font_s_8x16"), pics.BuiltIn("std_font_s_8x16"));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,235 @@
+// The main window, the language dialog, help and the translation-mode dialog, headless.
+#include "fixture.h"
+
+#include "frmLangForm.h"
+#include "frmMainForm.h"
+#include "frmTransForm.h"
+
+#include <QApplication>
+#include <stdexcept>
+
+using dialogs::Answer;
+
+namespace {
+
+using MainForm = ProgramFolder;
+
+TEST_F(MainForm, PagesAndHeightsByMode) {
+    TMainForm standard(2000);
+    EXPECT_EQ(WorkMode, 2000);
+    EXPECT_EQ(standard.pcMain->currentWidget(), standard.tshSR);
+    EXPECT_EQ(standard.height() + 37, 600);
+    EXPECT_EQ(standard.btnExit->parentWidget(), standard.tshSR);
+    EXPECT_EQ(standard.windowTitle(), "Pondera 3.0");
+    EXPECT_EQ(standard.sbPanels[0]->text(), "3.0.0.1");
+    EXPECT_FALSE(standard.btnMode->isVisibleTo(&standard));
+    // Windows that are not part of the program yet keep their buttons disabled.
+    EXPECT_FALSE(standard.btnMaster->isEnabled());
+    EXPECT_TRUE(standard.btnExit->isEnabled());
+
+    TMainForm extended(3000);
+    EXPECT_EQ(extended.pcMain->currentWidget(), extended.tshRV);
+    // Four clicks of the mode button come back to 3000 through 2000 and 1000.
+    const int modes[] = {2000, 1000, 3000};
+    for (int expected : modes) {
+        extended.btnModeClick();
+        EXPECT_EQ(WorkMode, expected);
+    }
+    extended.btnModeClick();
+    extended.btnModeClick();
+    EXPECT_EQ(extended.pcMain->currentWidget(), extended.tshRS);
+    EXPECT_EQ(extended.height() + 37, 390);
+    EXPECT_EQ(extended.btnExit->parentWidget(), extended.tshRS);
+    EXPECT_EQ(extended.btnExit->geometry().bottom(), extended.height() - 20 - 10); // above the status bar
+}
+
+TEST_F(MainForm, ExitAsksFirst) {
+    TMainForm form(3000);
+    form.show();
+    script.Reply(Answer::No);
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    script.Reply(Answer::Yes);
+    form.btnExit->click();
+    EXPECT_FALSE(form.isVisible());
+    const auto boxes = script.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Вы действительно хотите выйти?");
+    EXPECT_EQ(boxes[0].buttons, dialogs::Buttons::YesNo);
+}
+
+TEST_F(MainForm, WizardSequenceAndWindowEnabledAfterwards) {
+    TMainForm form(2000);
+    std::vector<std::vector<int>> answers = {
+        {wsNext, wsNext, wsBack, wsNext, wsNext, wsNext, wsNext}, // to the end, with one step back
+        {wsBack},                                                  // back on page 1
+        {wsNext, wsNext, 2},                                       // exit on page 3
+    };
+    std::vector<std::vector<int>> expected = {{1, 2, 3, 2, 3, 4, 5}, {1}, {1, 2, 3}};
+    for (size_t run = 0; run < answers.size(); ++run) {
+        size_t next = 0;
+        std::array<WizardPage, 5> pages;
+        for (auto &page : pages)
+            page = [&] {
+                EXPECT_FALSE(form.isEnabled());
+                return answers[run][next++];
+            };
+        EXPECT_EQ(form.RunWizardPages(pages), expected[run]);
+        EXPECT_TRUE(form.isEnabled());
+    }
+    // A page that fails leaves the window usable.
+    std::array<WizardPage, 5> failing;
+    failing[0] = []() -> int { throw std::runtime_error("page failed"); };
+    EXPECT_THROW(form.RunWizardPages(failing), std::runtime_error);
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_F(MainForm, HelpOpensOnlyPlainDocumentsOfTheHelpFolder) {
+    TMainForm form(3000);
+    HelpFolder = Path("DATA/");
+    SystemSettings.HELPRVfile = "HelpRV.pdf";
+    SystemSettings.HELPSRfile = "../../etc/passwd";
+    QFile help(Path("DATA/HelpRV.pdf"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    form.OpenHelpFile();
+    ASSERT_EQ(script.Calls().size(), 1u);
+    EXPECT_EQ(script.Calls()[0].kind, dialogs::CallKind::ShellOpen);
+    EXPECT_EQ(script.Calls()[0].text, Path("DATA/HelpRV.pdf"));
+
+    WorkMode = 2000; // its help file is no plain name
+    script.Reply(Answer::Ok);
+    form.OpenHelpFile();
+    ASSERT_EQ(script.Calls().size(), 2u);
+    EXPECT_EQ(script.Calls()[1].kind, dialogs::CallKind::Message);
+    EXPECT_TRUE(script.Calls()[1].text.startsWith("Файл помощи\n\r\""));
+    EXPECT_TRUE(script.Calls()[1].text.endsWith("\"\n\rне найден!"));
+
+    WorkMode = 3000;
+    script.SetShellResult(false);
+    script.Reply(Answer::Ok);
+    form.OpenHelpFile();
+    EXPECT_EQ(script.Calls().back().text, "Ошибка открытия помощи!");
+}
+
+TEST_F(MainForm, LanguageDialogOffersFoldersAndReturnsChoice) {
+    QDir(Path("LANGUAGE")).mkdir("ENG");
+    int shown = 0;
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        ++shown;
+        auto *form = qobject_cast<TLangForm *>(&dialog);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return 0;
+        EXPECT_EQ(form->windowTitle(), "Language - Язык");
+        EXPECT_EQ(form->icbTrans->count(), 2);
+        EXPECT_EQ(form->icbTrans->currentText(), "RUS");
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(ChooseLanguage(), "RUS");
+    TSimpleForm::ModalRunner = [](QDialog &dialog) {
+        auto *form = qobject_cast<TLangForm *>(&dialog);
+        form->icbTrans->setCurrentIndex(1);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(ChooseLanguage(), "ENG");
+    TSimpleForm::ModalRunner = nullptr;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainForm, ReferenceEditorNeedsReferenceBase) {
+    UserBase("u.mdb");
+    ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/u.mdb"), DatabasePassword(), "", false, ""));
+    TMainForm form(3000);
+    script.Reply(Answer::Ok);
+    EXPECT_FALSE(form.CheckReferenceAttached());
+    EXPECT_EQ(script.Boxes()[0].text,
+              "В режиме \"Редактор стандартных\" возможно редактировать\n\rтолько базы данных Pondera!\n\r"
+              "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!");
+    Sql("BASES/u.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
+    EXPECT_TRUE(form.CheckReferenceAttached());
+}
+
+TEST_F(MainForm, RefreshReplacesReferenceBaseOutsideEditorMode) {
+    UserBase("Ref.mdb");
+    Sql("BASES/Ref.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
+    UserBase("x.mdb");
+    Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\x.mdb' WHERE TITLE = 'BASEfile'");
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    // The settings dialog attached a reference database while in mode 1000.
+    WorkMode = 1000;
+    ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));
+    SystemSettings.BASEfile = Path("BASES/Ref.mdb");
+    TMainForm form(3000);
+    script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.RefreshAfterSettings();
+    EXPECT_EQ(WorkMode, 3000);
+    EXPECT_TRUE(script.Boxes()[0].text.contains("вместо Пользовательской базы данных подключается база данных Pondera."));
+    EXPECT_NE(SystemSettings.BASEfile, Path("BASES/Ref.mdb"));
+    int type = 0;
+    ASSERT_TRUE(data->GetSystemInt("BASEtype", type, ckUser));
+    EXPECT_EQ(type, 2);
+}
+
+TEST_F(MainForm, TranslationDialogClosing) {
+    TTransForm form;
+    EXPECT_FALSE(form.gbTrans->isEnabled());
+    EXPECT_FALSE(form.btnTransControl->isEnabled());
+    form.chbTrans->setChecked(true);
+    EXPECT_TRUE(TranslationMode);
+    EXPECT_TRUE(form.btnTransControl->isEnabled());
+    // Translation mode without a language file: nothing opens, the dialog stays.
+    script.Reply(Answer::Ok);
+    form.btnTransControl->click();
+    EXPECT_EQ(script.Boxes().back().text, "Для работы в режиме перевода необходимо выбрать файл с переводом!");
+    script.Reply(Answer::Ok);
+    EXPECT_FALSE(form.FormCloseQuery());
+
+    LanguageFile = Path("lang.sil");
+    form.sicbTrans->setCurrentIndex(1);
+    script.Reply(Answer::Cancel);
+    EXPECT_FALSE(form.FormCloseQuery());
+    EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 1);
+    EXPECT_EQ(script.Boxes().back().text, "Перевод был изменен!\n\rПрименить изменения перед выходом?");
+    script.Reply(Answer::Yes);
+    EXPECT_TRUE(form.FormCloseQuery());
+    EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 2);
+    form.chbTrans->setChecked(false);
+    EXPECT_FALSE(TranslationMode);
+    EXPECT_TRUE(QFile::exists(Path("lang.sil"))); // switching off saved the dialog's texts
+    data->LangDispatcher.SetActiveLanguage(1);
+}
+
+TEST_F(MainForm, MessagesOfTheLibraryReachTheHandlers) {
+    struct Recorder : TExchangeHandlers {
+        std::vector<std::pair<UINT, LPARAM>> seen;
+        void OnSearchResult(WPARAM, LPARAM l) override { seen.push_back({WMDornSearch, l}); }
+        void OnConnected(WPARAM, LPARAM l) override { seen.push_back({WMDornConnected, l}); }
+        void OnDisconnected(WPARAM, LPARAM l) override { seen.push_back({WMDornDisconnected, l}); }
+        void OnSendFileProgress(WPARAM, LPARAM l) override { seen.push_back({WMDornSendFile, l}); }
+        void OnGetFileProgress(WPARAM, LPARAM l) override { seen.push_back({WMDornGetFile, l}); }
+        void OnNextFile() override { seen.push_back({WMFileNext, 0}); }
+    } recorder;
+    TMainForm form(3000);
+    form.SetExchangeHandlers(&recorder);
+    ASSERT_NE(MainWindowHandle(), 0u);
+    for (UINT m : {WMDornConnected, WMDornSendFile, WMFileNext, WMDornGetFile, WMDornDisconnected, WMDornSearch})
+        ASSERT_TRUE(PostMessage(MainWindowHandle(), m, 0, LPARAM(m) * 2));
+    // Delivered by the event loop through the wake descriptor, not by an explicit pump.
+    for (int i = 0; i < 200 && recorder.seen.size() < 6; ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_EQ(recorder.seen.size(), 6u);
+    EXPECT_EQ(recorder.seen[0].first, WMDornConnected);
+    EXPECT_EQ(recorder.seen[1].second, LPARAM(WMDornSendFile) * 2);
+    EXPECT_EQ(recorder.seen[2], (std::pair<UINT, LPARAM>{WMFileNext, 0}));
+    EXPECT_EQ(recorder.seen[5].first, WMDornSearch);
+    form.SetExchangeHandlers(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
