@@ -5,10 +5,7 @@
 #include "frmMainForm.h"
 #include "unitAppPath.h"
 
-#if __has_include("scaleFileBuilder.h")
 #include "scaleFileBuilder.h"
-#define TALEKO_HAS_SCALE_FILE_BUILDER 1
-#endif
 
 #include <QApplication>
 #include <QEventLoop>
@@ -252,7 +249,6 @@ std::unique_ptr<TScaleReader> MakeReader(ReaderUi &ui) {
     return reader;
 }
 
-#ifdef TALEKO_HAS_SCALE_FILE_BUILDER
 namespace {
 class BuildBars : public BuildProgress {
 public:
@@ -294,11 +290,5 @@ bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
     }
     return true;
 }
-#else
-bool BuildCatalogueFiles(TWindowProgress &progress, int) {
-    progress.ErrorBox("The data-file writer is not part of this build.");
-    return false;
-}
-#endif
 
 } // namespace exchange

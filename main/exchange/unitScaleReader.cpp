@@ -1,6 +1,7 @@
 #include "unitScaleReader.h"
 
 #include "dmMainDataQueries.h"
+#include "dmMainServices.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/recordfile.h"
 #include "scalefiles/records.h"
@@ -116,18 +117,7 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
 
 std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
                                 const std::function<std::string(std::string_view)> &text) {
-    std::string out;
-    auto add = [&](uint64_t v, const char *id) {
-        if (v == 0)
-            return;
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(v) + text(id);
-    };
-    add(days, "IDS_44");
-    add(uint64_t(hours), "IDS_45");
-    add(uint64_t(minutes), "IDS_46");
-    return out;
+    return maindata::FormatShelfLife(int64_t(days), hours, minutes, text("IDS_44"), text("IDS_45"), text("IDS_46"));
 }
 
 TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder)
@@ -148,26 +138,18 @@ std::string TScaleReader::Text(std::string_view id) const {
 std::string TScaleReader::FilePath(std::string_view name) const { return folder_ + std::string(name); }
 
 std::string TScaleReader::GetPLUNameByNum(int num) {
-    if (num == 0)
-        return Text("strPLU_NOT_CODE");
-    db::Statement q = maindata::qryGetPLUNameByNum(db_, num);
-    if (q.Next())
-        return std::string(q.ColumnText(0));
-    return Text("strPLU_NOT_FOUND");
+    std::string name;
+    if (!maindata::GetPLUNameByNum(db_, num, Text("strPLU_NOT_CODE"), Text("strPLU_NOT_FOUND"), name).ok())
+        return Text("strPLU_NOT_FOUND");
+    return name;
 }
 
 bool TScaleReader::ClearAllData() {
-    const std::string emptyHe = Text("strEMPTY_HE"), emptyShe = Text("strEMPTY_SHE");
-    for (const db::Status &s : {maindata::cmdClearAllLabelDetail(db_, scalefiles::EmptyScaleText()),
-                                maindata::cmdClearAllBar(db_, emptyHe), maindata::cmdClearAllLogo(db_, emptyHe),
-                                maindata::cmdClearAllLabel(db_, emptyShe),
-                                maindata::cmdCopyLabel(db_, 1, emptyShe + " 1", 7, 1),
-                                maindata::cmdClearAllKey(db_, emptyShe), maindata::cmdClearAllKeyDetail(db_),
-                                maindata::cmdDeleteAllPLU(db_)}) {
-        if (!s.ok()) {
-            ui_.ErrorBox(Text("IDS_DB") + s.message());
-            return false;
-        }
+    // Inside the caller's transaction this runs as a savepoint: all of it or nothing.
+    const db::Status s = maindata::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
+    if (!s.ok()) {
+        ui_.ErrorBox(Text("IDS_DB") + s.message());
+        return false;
     }
     return true;
 }
