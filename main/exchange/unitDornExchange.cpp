@@ -243,7 +243,13 @@ bool TDornExchange::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void TDornExchange::Handled() { waiter_.Poke(); }
+
 void TDornExchange::OnConnected(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
     if (!device || device != hDornDevice_)
         return; // a report of an earlier, abandoned exchange
@@ -260,6 +266,10 @@ void TDornExchange::OnConnected(WPARAM wParam, LPARAM lParam) {
 }
 
 void TDornExchange::OnDisconnected(WPARAM, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
     if (device == hDornDevice_ && device) {
         Touch();
@@ -269,6 +279,10 @@ void TDornExchange::OnDisconnected(WPARAM, LPARAM lParam) {
 }
 
 void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     if (wParam != serial_ || !hDornDevice_ || reinterpret_cast<DORN_DEVICE>(lParam) != hDornDevice_)
         return; // stale: it belongs to an exchange that has ended
     DORN_DEVICE device = hDornDevice_;
@@ -356,6 +370,10 @@ void TDornExchange::FinishTotals() {
 }
 
 void TDornExchange::OnResetFiles(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
     if (!device || device != hDornDevice_ || !resetting_)
         return;
@@ -380,6 +398,10 @@ void TDornExchange::OnSendFileProgress(WPARAM wParam, LPARAM lParam) { OnFilePro
 void TDornExchange::OnGetFileProgress(WPARAM wParam, LPARAM lParam) { OnFileProgress(wParam, lParam, true); }
 
 void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
     const auto *p = reinterpret_cast<const FileProgress *>(wParam);
     if (!p || !device || device != hDornDevice_ || resetting_)
@@ -457,6 +479,10 @@ bool TDornExchange::SearchScales(HWND window, const std::function<void(const std
 }
 
 void TDornExchange::OnSearchResult(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
     if (exchangeMode_ != kModeSearch)
         return;
     Touch();

@@ -87,6 +87,8 @@ class Waiter {
 public:
     virtual ~Waiter() = default;
     virtual void WaitUntil(const std::function<bool()> &finished, int sliceMs) = 0;
+    // Called by the engine after each report it handled, so that the wait can end at once.
+    virtual void Poke() {}
 };
 
 // A waiter that pumps the window's own queue (PumpMessages); for callers without an event loop.
@@ -180,6 +182,7 @@ public:
     bool ExchangeDone() const { return exchangeDone_; }
 
 private:
+    void Handled();
     void Touch();
     void Fail(ExchangeFailure why);
     void DisconnectAndRelease();

@@ -191,10 +191,22 @@ void TWindowProgress::StopBars() {
     Busy(false);
 }
 
+struct TEventLoopWaiter::Running {
+    QEventLoop *loop;
+    const std::function<bool()> *finished;
+};
+
+void TEventLoopWaiter::Poke() {
+    if (running_ && (*running_->finished)())
+        running_->loop->quit();
+}
+
 void TEventLoopWaiter::WaitUntil(const std::function<bool()> &finished, int sliceMs) {
     if (finished())
         return;
     QEventLoop loop;
+    Running running{&loop, &finished};
+    Running *outer = std::exchange(running_, &running);
     QTimer slice;
     slice.setInterval(sliceMs);
     QObject::connect(&slice, &QTimer::timeout, &loop, [&] {
@@ -203,6 +215,7 @@ void TEventLoopWaiter::WaitUntil(const std::function<bool()> &finished, int slic
     });
     slice.start();
     loop.exec();
+    running_ = outer;
 }
 
 HWND ExchangeWindow() {

@@ -55,6 +55,11 @@ private:
 class TEventLoopWaiter : public Waiter {
 public:
     void WaitUntil(const std::function<bool()> &finished, int sliceMs) override;
+    void Poke() override;
+
+private:
+    struct Running;
+    Running *running_ = nullptr;
 };
 
 // The window that receives the library's messages: the main window's, else one of this module's.

@@ -84,8 +84,19 @@ public:
             PostMessage(w, m, WPARAM(intptr_t(resetReport)), LPARAM(d));
         return 0;
     }
-    int32_t Search(const char *type, const char *settings, HWND, UINT) override {
+    std::vector<std::string> searchAnswers; // addresses the search reports, then its end
+    int32_t Search(const char *type, const char *settings, HWND w, UINT m) override {
         log.push_back(std::string("Search ") + type + " " + settings);
+        ++running_;
+        threads_.emplace_back([=, this] {
+            for (const std::string &a : searchAnswers) {
+                SearchAnswer answer{};
+                answer.Address = a.c_str();
+                SendMessage(w, m, 1, LPARAM(&answer));
+            }
+            SendMessage(w, m, 0, 0);
+            --running_;
+        });
         return 0;
     }
     int32_t IsDeviceConnected(const char *type, const char *settings, uint32_t timeout) override {

@@ -259,3 +259,36 @@ TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {
     EXPECT_FALSE(r.reader.WriteMemoryCard(card.Path(), 0));
     EXPECT_TRUE(r.ui.errors.empty());
 }
+
+#include "fake_dorn.h"
+#include "unitScaleSearch.h"
+
+namespace {
+LRESULT SearchProc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
+    static_cast<TDornExchange *>(ctx)->HandleMessage(msg, w, l);
+    return 0;
+}
+} // namespace
+
+TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
+    UserBase base;
+    FakeDorn dorn; // every poll answers
+    RecordingUi ui;
+    PumpWaiter waiter(0);
+    TDornExchange engine(dorn, ui, waiter);
+    HWND window = CreateMessageWindow(SearchProc, &engine);
+    waiter = PumpWaiter(window);
+    ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());
+    dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9"};
+    EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
+    dorn.JoinPumping(window);
+    EXPECT_EQ(base.Text("SELECT GROUP_CONCAT(TYPE_ID || ':' || ADDR || ':' || TITLE, '|') FROM "
+                        "(SELECT * FROM TBL_CONF ORDER BY CONF_ID)"),
+              "2:10.0.0.9:Найденные № 2|1:3:Найденные №1|2:127.0.0.5:Найденные № 2_|2:127.0.0.6:Найденные № 3");
+    // A second search finds the same scales and adds nothing.
+    EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
+    dorn.JoinPumping(window);
+    EXPECT_EQ(base.Int("SELECT COUNT(*) FROM TBL_CONF"), 4);
+    EXPECT_EQ(dorn.log.at(1), "Search LAN:UDP BROADCAST:5001");
+    DestroyMessageWindow(window);
+}
