@@ -18,7 +18,9 @@ using dorn::CDevice;
 
 namespace {
 
-CDevice *Dev(DORN_DEVICE handle) { return static_cast<CDevice *>(handle); }
+CDevice *Dev(DORN_DEVICE handle) {
+    return static_cast<CDevice *>(handle);
+}
 
 constexpr std::size_t kTypeProbe = 64;
 constexpr std::size_t kSettingsProbe = 256;
@@ -56,7 +58,9 @@ void Dorn_DestroyDevice(DORN_DEVICE device) {
     }
 }
 
-void Dorn_DestoryDevice(DORN_DEVICE device) { Dorn_DestroyDevice(device); }
+void Dorn_DestoryDevice(DORN_DEVICE device) {
+    Dorn_DestroyDevice(device);
+}
 
 void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumber) {
     if (!device)
@@ -67,9 +71,13 @@ void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumber) {
     }
 }
 
-const char *Dorn_GetIDUserString(DORN_DEVICE device) { return device ? Dev(device)->IDText() : nullptr; }
+const char *Dorn_GetIDUserString(DORN_DEVICE device) {
+    return device ? Dev(device)->IDText() : nullptr;
+}
 
-int32_t Dorn_GetIDUserParam(DORN_DEVICE device) { return device ? Dev(device)->IDNumber() : 0; }
+int32_t Dorn_GetIDUserParam(DORN_DEVICE device) {
+    return device ? Dev(device)->IDNumber() : 0;
+}
 
 int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings) {
     if (!device)
@@ -89,7 +97,9 @@ int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *setting
     }
 }
 
-const char *Dorn_GetConnectionType(DORN_DEVICE device) { return device ? Dev(device)->LinkType() : nullptr; }
+const char *Dorn_GetConnectionType(DORN_DEVICE device) {
+    return device ? Dev(device)->LinkType() : nullptr;
+}
 
 const char *Dorn_GetConnectionSettings(DORN_DEVICE device) {
     return device ? Dev(device)->Settings() : nullptr;
@@ -132,7 +142,9 @@ int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message) {
     }
 }
 
-DORN_BOOL Dorn_IsConnected(DORN_DEVICE device) { return device && Dev(device)->IsConnected() ? 1 : 0; }
+DORN_BOOL Dorn_IsConnected(DORN_DEVICE device) {
+    return device && Dev(device)->IsConnected() ? 1 : 0;
+}
 
 int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message) {
     if (!device)
@@ -294,7 +306,8 @@ int32_t Dorn_LookupLANDevice(uint32_t timeoutMs, uint16_t udpPort, uint16_t tcpP
             return DORN_E_ARGUMENT;
         std::string address;
         uint8_t payload[dorn::kResIdSize];
-        int poll = dorn::CmdUDPPoll("LAN:UDP", "BROADCAST:" + std::to_string(udpPort), timeoutMs, address, payload);
+        int poll =
+            dorn::CmdUDPPoll("LAN:UDP", "BROADCAST:" + std::to_string(udpPort), timeoutMs, address, payload);
         if (poll == -2)
             return DORN_E_POLL_OPEN;
         if (poll == -3)

@@ -50,48 +50,48 @@ typedef uint8_t DORN_BOOL;
 
 /* Result codes (DornResult). */
 enum {
-    DORN_SUCCESS = 1,           /* success, in notifications; result of Dorn_EnumCreated */
-    DORN_OK = 0,                /* done, or the request was started */
-    DORN_E_ARGUMENT = -1,       /* null device, bad argument, window gone, link settings refused */
-    DORN_E_OPEN = -2,           /* link not opened, or search not started */
-    DORN_E_NOT_CONNECTED = -3,  /* device not connected, or no answer to a poll */
-    DORN_E_EXCHANGE = -4,       /* the exchange with the device failed or was refused */
-    DORN_E_LOCAL_FILE = -5,     /* local file could not be opened (send) or created (fetch) */
-    DORN_E_NO_FILE = -7,        /* the device has no such file (fetch) */
-    DORN_E_POLL_OPEN = -21,     /* Dorn_LookupLANDevice: poll link not opened */
-    DORN_E_POLL_NO_ANSWER = -22,    /* Dorn_LookupLANDevice: no device answered */
-    DORN_E_STATUS_OPEN = -31,       /* Dorn_LookupLANDevice: status link not opened */
-    DORN_E_STATUS_FAILED = -32,     /* Dorn_LookupLANDevice: status query failed */
-    DORN_E_INTERNAL = -999      /* exit code of a worker ended by an internal failure; never sent */
+    DORN_SUCCESS = 1,            /* success, in notifications; result of Dorn_EnumCreated */
+    DORN_OK = 0,                 /* done, or the request was started */
+    DORN_E_ARGUMENT = -1,        /* null device, bad argument, window gone, link settings refused */
+    DORN_E_OPEN = -2,            /* link not opened, or search not started */
+    DORN_E_NOT_CONNECTED = -3,   /* device not connected, or no answer to a poll */
+    DORN_E_EXCHANGE = -4,        /* the exchange with the device failed or was refused */
+    DORN_E_LOCAL_FILE = -5,      /* local file could not be opened (send) or created (fetch) */
+    DORN_E_NO_FILE = -7,         /* the device has no such file (fetch) */
+    DORN_E_POLL_OPEN = -21,      /* Dorn_LookupLANDevice: poll link not opened */
+    DORN_E_POLL_NO_ANSWER = -22, /* Dorn_LookupLANDevice: no device answered */
+    DORN_E_STATUS_OPEN = -31,    /* Dorn_LookupLANDevice: status link not opened */
+    DORN_E_STATUS_FAILED = -32,  /* Dorn_LookupLANDevice: status query failed */
+    DORN_E_INTERNAL = -999       /* exit code of a worker ended by an internal failure; never sent */
 };
 
 /* The record of a file notification; valid only while the handler of that sent message runs. */
 typedef struct FileProgress {
-    int32_t nResult;          /* 1 block done, 0 file finished, -4 exchange failed, -7 no such file */
-    const char *Filename;     /* the library's copy of the caller's local path */
-    uint8_t FileType;         /* the file type given by the caller */
-    uint8_t Reserved;         /* not set */
-    uint16_t nTotalCount;     /* number of blocks of the file */
-    uint16_t nCurrentNum;     /* number of the block just handled, from 1 */
+    int32_t nResult;      /* 1 block done, 0 file finished, -4 exchange failed, -7 no such file */
+    const char *Filename; /* the library's copy of the caller's local path */
+    uint8_t FileType;     /* the file type given by the caller */
+    uint8_t Reserved;     /* not set */
+    uint16_t nTotalCount; /* number of blocks of the file */
+    uint16_t nCurrentNum; /* number of the block just handled, from 1 */
 } FileProgress;
 
 /* One answer of a search; valid only while the handler of that sent message runs. */
 typedef struct SearchAnswer {
-    const char *Address;      /* the answering device's IPv4 address, dotted */
-    uint16_t ResIdWord;       /* identification bytes 0-1, as received */
-    uint8_t ResIdBlock[20];   /* identification bytes 2-21 */
-    uint8_t Reserved[2];      /* not set */
-    uint32_t ResIdDword;      /* identification bytes 22-25, as received */
+    const char *Address;    /* the answering device's IPv4 address, dotted */
+    uint16_t ResIdWord;     /* identification bytes 0-1, as received */
+    uint8_t ResIdBlock[20]; /* identification bytes 2-21 */
+    uint8_t Reserved[2];    /* not set */
+    uint32_t ResIdDword;    /* identification bytes 22-25, as received */
 } SearchAnswer;
 
 /* The record that Dorn_LookupLANDevice fills; owned by the caller; 160 bytes. */
 typedef struct LANDeviceInfo {
-    char Address[128];        /* dotted IPv4 address, NUL-padded, NUL at offset 127 */
+    char Address[128]; /* dotted IPv4 address, NUL-padded, NUL at offset 127 */
     uint16_t ResIdWord;
     uint8_t ResIdBlock[20];
-    uint8_t Reserved[2];      /* not written */
+    uint8_t Reserved[2]; /* not written */
     uint32_t ResIdDword;
-    uint32_t FileMask;        /* the device's file-status mask */
+    uint32_t FileMask; /* the device's file-status mask */
 } LANDeviceInfo;
 
 #ifdef __cplusplus
@@ -137,9 +137,9 @@ DORNI_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
 
 /* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. */
 DORNI_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
-                               UINT message);
+                                UINT message);
 DORNI_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
-                              UINT message);
+                               UINT message);
 
 /* One record of file type 101, synchronous: 0 accepted, -1 bad data or length above 1,024,
  * -3 not connected, -4 refused, failed, or a request of the device is pending. */
@@ -149,7 +149,7 @@ DORNI_API int32_t Dorn_SendPLU(DORN_DEVICE device, const void *data, uint32_t le
 DORNI_API int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UINT message);
 DORNI_API int32_t Dorn_IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs);
 DORNI_API int32_t Dorn_LookupLANDevice(uint32_t timeoutMs, uint16_t udpPort, uint16_t tcpPort,
-                                      LANDeviceInfo *info);
+                                       LANDeviceInfo *info);
 
 /* Posts (message, 1, device) for every device alive, then (message, 0, 0); 1, or -1 for no window. */
 DORNI_API int32_t Dorn_EnumCreated(HWND window, UINT message);

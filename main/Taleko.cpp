@@ -4,6 +4,7 @@
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
 #include "dmMainData.h"
+#include "frmLangForm.h"
 #include "frmMainForm.h"
 #include "unitVerInfo.h"
 #include "unitWindows.h"
@@ -32,10 +33,12 @@ void GrabPages(TMainForm &form, const QString &folder) {
 
 int main(int argc, char **argv) {
     ReadVersionInfo();
+    PrefetchReferenceBase();
     QApplication app(argc, argv);
     TMainData data;
     RegisterWindows();
     TMainForm form(TALEKO_START_MODE);
+    TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;
     if (!form.FormShow())
         return 1;

@@ -1,6 +1,8 @@
 #include "dmMainData.h"
 
+#include "dmMainDataQueries.h"
 #include "statement.h"
+#include "transaction.h"
 #include "unitAppPath.h"
 #include "unitPictures.h"
 #include "unitUtils.h"
@@ -9,6 +11,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <future>
+#include <optional>
+#include <utility>
 #include <variant>
 
 int WorkMode = 3000;
@@ -30,8 +35,6 @@ const char *const kDefaultPassword = TALEKO_DEFAULT_DB_PASSWORD;
 const QString kLf = QStringLiteral("\n\r"); // a line break inside a message
 const QChar kQuote = QLatin1Char('"');
 
-const char *const kSelectSetting = "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = :TITLE";
-const char *const kUpdateSetting = "UPDATE SYS_SYSTEM SET VALUE = :VALUE WHERE TITLE = :TITLE";
 
 using Field = std::variant<int TSystemSettings::*, QString TSystemSettings::*>;
 struct SettingKey {
@@ -54,6 +57,28 @@ const SettingKey kSettings[] = {
     {"LANGname", &TSystemSettings::LANGname},
 };
 
+// A reference database being opened ahead of time.
+// The reference database and the user database it names, opened by a worker thread; each
+// connection is used by one thread at a time (the worker until the result is taken over).
+struct Opened {
+    db::Status referenceStatus;
+    db::Connection reference;
+    QString userPath;
+    db::Status userStatus;
+    db::Connection user;
+};
+struct Prefetch {
+    QString path, password;
+    std::future<Opened> result;
+};
+std::optional<Prefetch> g_prefetch;
+// The user database opened ahead, once the reference database was taken over.
+struct UserPrefetch {
+    QString path, password;
+    db::Connection connection;
+};
+std::optional<UserPrefetch> g_userPrefetch;
+
 QString Quoted(const QString &text) { return kQuote + text + kQuote; }
 
 QString CanonicalOrClean(const QString &path) {
@@ -65,6 +90,32 @@ QString CanonicalOrClean(const QString &path) {
 
 QString DatabasePassword() {
     return ReadUserRegString(QStringLiteral("DatabasePassword"), QString::fromLatin1(kDefaultPassword));
+}
+
+void PrefetchReferenceBase() {
+    const QString code = ReadUserRegString(QStringLiteral("Language"), QString());
+    if (code.isEmpty() || (code != QLatin1String("RUS") && !IsPlainName(code)))
+        return; // the language is asked for first
+    Prefetch prefetch;
+    prefetch.path = ProgramPath(LanguageFolder(code) + QStringLiteral("Data.mdb"));
+    prefetch.password = DatabasePassword();
+    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password] {
+        Opened opened;
+        const std::string key = password.toStdString();
+        opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
+        if (!opened.referenceStatus.ok())
+            return opened;
+        db::Statement setting = maindata::qrySysSystem(opened.reference, "BASEfile");
+        if (!setting.Next())
+            return opened;
+        const QString stored = QString::fromStdString(setting.Column("VALUE").AsText());
+        if (stored.isEmpty())
+            return opened;
+        opened.userPath = ProgramPath(stored);
+        opened.userStatus = opened.user.Open(opened.userPath.toStdString(), key);
+        return opened;
+    });
+    g_prefetch = std::move(prefetch);
 }
 
 TMainData::TMainData(QObject *parent)
@@ -118,6 +169,11 @@ TMainData::TMainData(QObject *parent)
 }
 
 TMainData::~TMainData() {
+    if (g_prefetch) {
+        g_prefetch->result.wait();
+        g_prefetch.reset();
+    }
+    g_userPrefetch.reset();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -150,6 +206,28 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
     const QString resolved = ProgramPath(path);
     if (compact)
         CompactDatabase(resolved, password, label);
+    // Connections opened ahead are taken over only for the same file and password, and only when
+    // they opened; any other case opens (and reports) as usual, and drops what was opened ahead.
+    if (g_prefetch) {
+        Prefetch prefetch = std::move(*g_prefetch);
+        g_prefetch.reset();
+        Opened opened = prefetch.result.get();
+        if (opened.referenceStatus.ok() && opened.userStatus.ok() && !opened.userPath.isEmpty())
+            g_userPrefetch = UserPrefetch{opened.userPath, prefetch.password, std::move(opened.user)};
+        if (&connection == &DataConnect && !compact && prefetch.path == resolved &&
+            prefetch.password == password && opened.referenceStatus.ok()) {
+            connection = std::move(opened.reference);
+            return true;
+        }
+        g_userPrefetch.reset();
+    } else if (g_userPrefetch) {
+        UserPrefetch user = std::move(*g_userPrefetch);
+        g_userPrefetch.reset();
+        if (&connection == &BaseConnect && !compact && user.path == resolved && user.password == password) {
+            connection = std::move(user.connection);
+            return true;
+        }
+    }
     const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
     if (status.ok())
         return true;
@@ -177,7 +255,7 @@ bool TMainData::CompactDatabase(const QString &path, const QString &password, co
     db::Connection work;
     db::Status status = work.Open(resolved.toStdString(), password.toStdString());
     if (status.ok())
-        status = work.Exec("VACUUM");
+        status = work.Compact();
     work.Close();
     if (!status.ok())
         return fail(QString::fromStdString(status.message()));
@@ -188,10 +266,10 @@ bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    db::Statement query(*connection, kSelectSetting);
-    (void)query.Bind("TITLE", key.toStdString());
+    const std::string title = key.toStdString();
+    db::Statement query = maindata::qrySysSystem(*connection, title);
     if (query.Next()) {
-        value = QString::fromStdString(query.Column(0).AsText());
+        value = QString::fromStdString(query.Column("VALUE").AsText());
         return true;
     }
     siLangRT_MainData.Error(Msg("IDS_3") + Quoted(key) + QLatin1Char('!'));
@@ -216,8 +294,7 @@ bool TMainData::SetSystemValue(const QString &key, const QString &value, int kin
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    const db::Status status =
-        connection->Exec(kUpdateSetting, {{"VALUE", value.toStdString()}, {"TITLE", key.toStdString()}});
+    const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
     if (!status.ok() || connection->Changes() == 0) {
         siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(key));
         return false;
@@ -244,6 +321,11 @@ bool TMainData::LoadSettings(int kind) {
 }
 
 bool TMainData::SaveSettings(int kind) {
+    db::Connection *connection = ConnectionOf(kind);
+    if (!connection)
+        return false;
+    // One transaction for the 21 rows: one write to the disk instead of 21.
+    db::Transaction transaction(*connection);
     bool ok = true;
     for (const SettingKey &s : kSettings) {
         const QString key = QString::fromLatin1(s.key);
@@ -252,7 +334,7 @@ bool TMainData::SaveSettings(int kind) {
         else
             ok = SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind) && ok;
     }
-    return ok;
+    return transaction.Commit().ok() && ok;
 }
 
 bool TMainData::CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name) {

@@ -68,6 +68,11 @@ inline constexpr const char *kBaseVersion = "3.0.0.1";
 // SOFTWARE/Taleko/Pondera3, else the password of the shipped databases. Never logged.
 QString DatabasePassword();
 
+// Starts opening the reference database of the remembered language on a worker thread, so that its
+// key derivation runs while the windows are being built. OpenDatabases takes the connection over when
+// it asks for the same file with the same password; otherwise the work is dropped. Call once, early.
+void PrefetchReferenceBase();
+
 class TMainData : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "frmMainForm.h"
 
 #include "dmMainData.h"
+#include "dorni.h"
 #include "frmLangForm.h"
 #include "unitAppPath.h"
 #include "unitPictures.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -155,7 +157,8 @@ TMainForm::TMainForm(int startMode, QWidget *parent)
     siLangRT.Add({{"IDS_1", "В режиме \"Редактор стандартных\" возможно редактировать"},
                   {"IDS_2", "только базы данных Pondera!"},
                   {"IDS_3", "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!"},
-                  {"IDS_8", "Вы действительно хотите выйти?"}});
+                  {"IDS_8", "Вы действительно хотите выйти?"},
+                  {"Style.FontName", "MS Sans Serif"}});
 
     hwnd_ = CreateMessageWindow(MainWindowProc, this);
     if (hwnd_) {
@@ -222,6 +225,8 @@ void TMainForm::ShowPictures() {
 
 void TMainForm::FormCreate() {
     TSimpleForm::FormCreate();
+    // The device library writes its log next to the program (the only call into it at start-up).
+    Dorn_LogSetup(QFile::encodeName(AppPath() + QStringLiteral("log.txt")).constData());
     sbPanels[0]->setText(GetVersionText());
     WorkMode = startMode_;
     btnMode->hide();
@@ -381,6 +386,13 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 }
 
 void TMainForm::reject() { close(); }
+
+QFont Style() {
+    const QString name = lang::Dispatcher::Instance().Text(QStringLiteral("TMainForm"), QStringLiteral("Style.FontName"));
+    QFont font(name.isEmpty() ? QStringLiteral("MS Sans Serif") : name);
+    font.setPixelSize(11);
+    return font;
+}
 
 QString ChooseLanguage() {
     TLangForm form;

@@ -31,15 +31,16 @@ struct Fixture {
             std::abort();
         (void)conn.Exec("CREATE TABLE PRODUCTS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NUM INTEGER,"
                         " NAME TEXT COLLATE UNOCASE, PRICE REAL)");
-        static const char *const kinds[] = {"Колбаса", "молоко", "Сыр", "ХЛЕБ", "Ёжевика", "Apple", "кефир",
-                                            "Масло", "йогурт", "Печенье", "Чай", "Кофе"};
-        static const char *const sorts[] = {"докторская", "Российский", "ржаной", "сливочное", "Green",
-                                            "отборный", "Ароматный", "классический"};
+        static const char *const kinds[] = {"Колбаса", "молоко", "Сыр",    "ХЛЕБ",    "Ёжевика", "Apple",
+                                            "кефир",   "Масло",  "йогурт", "Печенье", "Чай",     "Кофе"};
+        static const char *const sorts[] = {"докторская", "Российский", "ржаной",    "сливочное",
+                                            "Green",      "отборный",   "Ароматный", "классический"};
         std::mt19937 rng(42);
         db::Transaction t(conn);
         db::Statement ins(conn, "INSERT INTO PRODUCTS (NUM, NAME, PRICE) VALUES (:num, :name, :price)");
         for (int i = 0; i < kRows; ++i) {
-            std::string name = std::string(kinds[rng() % 12]) + " " + sorts[rng() % 8] + " №" + std::to_string(rng() % 100000);
+            std::string name = std::string(kinds[rng() % 12]) + " " + sorts[rng() % 8] + " №" +
+                               std::to_string(rng() % 100000);
             (void)ins.Bind("num", int64_t(rng() % 1000000));
             (void)ins.Bind("name", name);
             (void)ins.Bind("price", double(rng() % 100000) / 100.0);

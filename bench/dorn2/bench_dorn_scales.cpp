@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -94,10 +95,22 @@ private:
     std::thread thread_;
 };
 
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Process CPU time spent per block sent, by case.
+double g_cpu[2] = {0, 0};
+double g_blocks[2] = {0, 0};
+
 // Sends the file from the first n devices at once, rounds times; bytes per second of all together.
 double Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vector<HWND> &windows, size_t n,
            const std::string &path, size_t bytes, int rounds) {
     auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     for (int r = 0; r < rounds; ++r) {
         int target;
         {
@@ -113,6 +126,8 @@ double Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_cpu[n > 1] += CpuSeconds() - cpuStart;
+    g_blocks[n > 1] += static_cast<double>((bytes + 1023) / 1024 * n * static_cast<size_t>(rounds));
     return static_cast<double>(bytes) * static_cast<double>(n) * rounds / seconds;
 }
 
@@ -155,7 +170,8 @@ int main(int argc, char **argv) {
         Dorn_Connect(d, hwnds.back(), kConnect);
         devices.push_back(d);
     }
-    if (!tally.Wait([&] { return tally.connected + tally.failed >= static_cast<int>(kScales); }) || tally.failed) {
+    if (!tally.Wait([&] { return tally.connected + tally.failed >= static_cast<int>(kScales); }) ||
+        tally.failed) {
         std::fprintf(stderr, "a connect failed\n");
         return 1;
     }
@@ -176,6 +192,8 @@ int main(int argc, char **argv) {
     std::printf("one device:            %8.2f MiB/s\n", one / (1024 * 1024));
     std::printf("eight devices at once: %8.2f MiB/s\n", eight / (1024 * 1024));
     std::printf("ratio:                 %8.2f x\n", eight / one);
+    std::printf("CPU time per block:    %8.1f us alone, %.1f us eight at once (all threads of the process)\n",
+                1e6 * g_cpu[0] / g_blocks[0], 1e6 * g_cpu[1] / g_blocks[1]);
 
     for (DORN_DEVICE d : devices)
         Dorn_DestroyDevice(d);

@@ -39,7 +39,9 @@ void LogWithDump(const std::string &text, const uint8_t *bytes, std::size_t coun
     LogWrite(text + "\r\nDump:\r\n", bytes, count);
 }
 
-uint16_t PollFrame(uint8_t *frame) { return BuildFrame(CMD_UDP_POLL, nullptr, 0, frame, kBufferSize); }
+uint16_t PollFrame(uint8_t *frame) {
+    return BuildFrame(CMD_UDP_POLL, nullptr, 0, frame, kBufferSize);
+}
 
 // Calls the report function; a failure inside it is logged and the search goes on.
 int Report(BroadcastContext &c, int32_t status, const char *address, const uint8_t *payload) {

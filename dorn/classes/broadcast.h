@@ -17,21 +17,23 @@ using CALLBACK_REPORT_FUNC = int32_t (*)(void *user, int32_t status, const char 
 
 // Timing of searches and polls; the defaults are the scales'.
 struct SearchTiming {
-    unsigned durationMs = 3000;     // length of a search
-    unsigned pollPeriodMs = 650;    // between the polls of a search (first at once)
-    unsigned readPauseMs = 50;      // after every read of a search
-    unsigned directPeriodMs = 400;  // between the polls of a direct poll (first at once)
+    unsigned durationMs = 3000;    // length of a search
+    unsigned pollPeriodMs = 650;   // between the polls of a search (first at once)
+    unsigned readPauseMs = 50;     // after every read of a search
+    unsigned directPeriodMs = 400; // between the polls of a direct poll (first at once)
 };
 
 // Starts a search on its own link and thread: 1 started, 0 not (the callback is then never called).
-__attribute__((visibility("default"))) int BroadcastDevices(const std::string &type, const std::string &settings, CALLBACK_REPORT_FUNC callback,
-                     void *user);
+__attribute__((visibility("default"))) int BroadcastDevices(const std::string &type,
+                                                            const std::string &settings,
+                                                            CALLBACK_REPORT_FUNC callback, void *user);
 
 // Polls one peer (or broadcasts) and waits on the calling thread for the first answer, at least 100
 // and at most 3,000 ms: 0 answered (address and the 26 bytes filled), -1 link not created or an
 // internal failure, -2 link not opened or broken, -3 no valid answer in time.
-__attribute__((visibility("default"))) int CmdUDPPoll(const std::string &type, const std::string &settings, uint32_t timeoutMs, std::string &address,
-               uint8_t payload[26]);
+__attribute__((visibility("default"))) int CmdUDPPoll(const std::string &type, const std::string &settings,
+                                                      uint32_t timeoutMs, std::string &address,
+                                                      uint8_t payload[26]);
 
 namespace testhooks {
 __attribute__((visibility("default"))) void SetSearchTiming(const SearchTiming &timing);

@@ -1,8 +1,8 @@
 #include "dornthreads.h"
 
-#include "dorni.h"
-#include "dornclass.h"
 #include "cntptr.h"
+#include "dornclass.h"
+#include "dorni.h"
 #include "protocol.h"
 
 #include <atomic>
@@ -89,7 +89,9 @@ struct FileBlock {
     TurnQueue::Ticket ticket;
 };
 
-LPARAM DeviceParam(CDevice *device) { return reinterpret_cast<LPARAM>(static_cast<DORN_DEVICE>(device)); }
+LPARAM DeviceParam(CDevice *device) {
+    return reinterpret_cast<LPARAM>(static_cast<DORN_DEVICE>(device));
+}
 
 // Runs a worker body; a failure of the library's classes ends it with -999 and no notification.
 int Guarded(const std::function<int()> &body) {
@@ -298,7 +300,9 @@ template <class Block, class Body> int32_t Launch(std::unique_ptr<Block> block, 
     return DORN_OK;
 }
 
-bool TakeTicket(CDevice &device, TurnQueue::Ticket &ticket) { return device.Turns().Take(ticket); }
+bool TakeTicket(CDevice &device, TurnQueue::Ticket &ticket) {
+    return device.Turns().Take(ticket);
+}
 
 } // namespace
 
@@ -317,7 +321,8 @@ bool StartThread(std::function<void()> body) {
 }
 
 int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket) {
-    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}), ConnectThread);
+    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}),
+                  ConnectThread);
 }
 
 int32_t StartDisconnect(CDevice &device, HWND window, UINT message) {
@@ -340,15 +345,17 @@ int32_t StartResetFiles(CDevice &device, uint16_t mask, HWND window, UINT messag
     TurnQueue::Ticket ticket;
     if (!TakeTicket(device, ticket))
         return DORN_E_ARGUMENT;
-    return Launch(std::unique_ptr<ResetFilesBlock>(new ResetFilesBlock{window, message, mask, &device, ticket}),
-                  ResetFilesThread);
+    return Launch(
+        std::unique_ptr<ResetFilesBlock>(new ResetFilesBlock{window, message, mask, &device, ticket}),
+        ResetFilesThread);
 }
 
 namespace {
 int32_t StartFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
                   UINT message, int (*body)(FileBlock &)) {
     FilePtr owned(file);
-    auto block = std::unique_ptr<FileBlock>(new FileBlock{window, message, fileType, nullptr, path, &device, 0});
+    auto block =
+        std::unique_ptr<FileBlock>(new FileBlock{window, message, fileType, nullptr, path, &device, 0});
     block->file = std::move(owned);
     if (!TakeTicket(device, block->ticket))
         return DORN_E_ARGUMENT;
@@ -385,7 +392,9 @@ int32_t SearchCallback(void *user, int32_t status, const char *address, const ui
 }
 
 namespace testhooks {
-void FailThreadStarts(int n) { g_failThreadStarts.store(n); }
+void FailThreadStarts(int n) {
+    g_failThreadStarts.store(n);
+}
 
 void SetWorkerTiming(unsigned tries, unsigned tryWindowMs) {
     std::lock_guard lock(g_timingMutex);

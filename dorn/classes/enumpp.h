@@ -14,8 +14,8 @@ namespace dorn {
 using PortSource = std::function<std::vector<std::string>()>;
 
 // The machine's port list in the system's order (what EnumPrintablePorts filters).
-__attribute__((visibility("default"))) std::vector<std::string> SystemPortList(const std::string &devRoot = "/dev",
-                                        const std::string &sysClassTty = "/sys/class/tty");
+__attribute__((visibility("default"))) std::vector<std::string>
+SystemPortList(const std::string &devRoot = "/dev", const std::string &sysClassTty = "/sys/class/tty");
 
 // Replaces the port source (an empty function restores the machine's own list).
 __attribute__((visibility("default"))) void SetPortSource(PortSource source);

@@ -50,7 +50,9 @@ private:
 // Holds a ticket's turn for a scope.
 class Turn {
 public:
-    Turn(TurnQueue &queue, TurnQueue::Ticket ticket) : queue_(queue), ticket_(ticket) { queue_.Wait(ticket_); }
+    Turn(TurnQueue &queue, TurnQueue::Ticket ticket) : queue_(queue), ticket_(ticket) {
+        queue_.Wait(ticket_);
+    }
     ~Turn() { queue_.End(ticket_); }
     Turn(const Turn &) = delete;
     Turn &operator=(const Turn &) = delete;

@@ -40,14 +40,17 @@ Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted) {
             return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
     }
     if (st.st_size < pageSize || st.st_size % pageSize != 0)
-        return {ErrorCode::NotADatabase, "Not a database file (its size is not a whole number of pages): " + path};
+        return {ErrorCode::NotADatabase,
+                "Not a database file (its size is not a whole number of pages): " + path};
     *looksEncrypted = true;
     return {};
 }
 
 } // namespace
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
 Connection::Connection(Connection &&other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {}
@@ -69,7 +72,8 @@ void Connection::Close() {
     path_.clear();
 }
 
-Status Connection::Open(const std::string &path, const std::string &password, const CipherSettings &settings) {
+Status Connection::Open(const std::string &path, const std::string &password,
+                        const CipherSettings &settings) {
     Close();
     bool looksEncrypted = false;
     if (Status s = CheckShape(path, settings.pageSize, &looksEncrypted); !s)
@@ -94,7 +98,8 @@ Status Connection::Open(const std::string &path, const std::string &password, co
     return s;
 }
 
-Status Connection::Create(const std::string &path, const std::string &password, const CipherSettings &settings) {
+Status Connection::Create(const std::string &path, const std::string &password,
+                          const CipherSettings &settings) {
     Close();
     if (password.empty())
         return {ErrorCode::InvalidArgument, "A database needs a password"};
@@ -109,7 +114,8 @@ Status Connection::Create(const std::string &path, const std::string &password, 
     }
     ::close(fd);
     int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Status s = rc == SQLITE_OK ? Status() : detail::SqlStatus(rc, handle_, "Cannot create the database " + path);
+    Status s =
+        rc == SQLITE_OK ? Status() : detail::SqlStatus(rc, handle_, "Cannot create the database " + path);
     if (s) {
         path_ = path;
         s = Finish(password, settings);
@@ -170,10 +176,22 @@ Status Connection::Exec(std::string_view sql, const Params &params) {
     return st.Exec();
 }
 
-int64_t Connection::LastInsertId() const { return handle_ ? sqlite3_last_insert_rowid(handle_) : 0; }
+Status Connection::Compact() {
+    if (InTransaction())
+        return {ErrorCode::InvalidState, "Cannot compact the database inside a transaction"};
+    return Exec("VACUUM");
+}
 
-int Connection::Changes() const { return handle_ ? sqlite3_changes(handle_) : 0; }
+int64_t Connection::LastInsertId() const {
+    return handle_ ? sqlite3_last_insert_rowid(handle_) : 0;
+}
 
-bool Connection::InTransaction() const { return handle_ && sqlite3_get_autocommit(handle_) == 0; }
+int Connection::Changes() const {
+    return handle_ ? sqlite3_changes(handle_) : 0;
+}
+
+bool Connection::InTransaction() const {
+    return handle_ && sqlite3_get_autocommit(handle_) == 0;
+}
 
 } // namespace db

@@ -48,8 +48,7 @@ public:
     Status Open(const std::string &path, const std::string &password, const CipherSettings &settings = {});
     // Makes a new, empty encrypted database file and opens it; AlreadyExists when the path is taken,
     // InvalidArgument for an empty password.
-    Status Create(const std::string &path, const std::string &password,
-                  const CipherSettings &settings = {});
+    Status Create(const std::string &path, const std::string &password, const CipherSettings &settings = {});
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const std::string &Path() const { return path_; }
@@ -58,6 +57,11 @@ public:
     Status Exec(std::string_view sql);
     // One statement with named parameters; every parameter of the statement must be given.
     Status Exec(std::string_view sql, const Params &params);
+
+    // Compacts the open database in place (VACUUM): the file keeps its key and settings; the work
+    // goes through a temporary copy inside the engine, so a failure leaves the file as it was.
+    // Fails (Busy) while another statement of this connection is still running.
+    Status Compact();
 
     // Key of the last row inserted on this connection (the auto-numbered key).
     int64_t LastInsertId() const;

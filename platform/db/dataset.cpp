@@ -64,7 +64,9 @@ const Value &RowView::Get(int field) const {
     return ds_.Cell(row_, field);
 }
 
-const Value &RowView::Get(std::string_view name) const { return Get(ds_.FieldIndex(name)); }
+const Value &RowView::Get(std::string_view name) const {
+    return Get(ds_.FieldIndex(name));
+}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -453,7 +455,9 @@ const Value &DataSet::Get(int field) const {
     return Cell(view_[size_t(cur_)], field);
 }
 
-const Value &DataSet::Get(std::string_view name) const { return Get(FieldIndex(name)); }
+const Value &DataSet::Get(std::string_view name) const {
+    return Get(FieldIndex(name));
+}
 
 const Value &DataSet::ValueAt(int pos, int field) const {
     if (pos < 0 || pos >= int(view_.size()) || field < 0 || field >= FieldCount())
@@ -593,7 +597,8 @@ Status DataSet::Post() {
 
 namespace {
 
-void AppendKeyCondition(std::string &sql, const std::string &column, const Value &value, const std::string &param) {
+void AppendKeyCondition(std::string &sql, const std::string &column, const Value &value,
+                        const std::string &param) {
     sql += QuoteIdentifier(column);
     sql += value.IsNull() ? " IS :" : " = :";
     sql += param;
@@ -652,8 +657,9 @@ Status DataSet::WriteInsert() {
         vals += (vals.empty() ? ":" : ", :") + p;
         params.emplace_back(p, buffer_[f]);
     }
-    std::string sql = "INSERT INTO " + QuoteIdentifier(table_) +
-                      (cols.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + vals + ")");
+    std::string sql =
+        "INSERT INTO " + QuoteIdentifier(table_) +
+        (cols.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + vals + ")");
     Statement st;
     if (Status s = st.Prepare(*conn_, sql); !s)
         return s;
@@ -860,7 +866,8 @@ void DataSet::Rebuild(bool resort) {
     // Prefix conditions (the grids' "begins with") are prepared once, not per row.
     std::vector<std::optional<LikePattern>> patterns;
     for (const auto &c : conditions_) {
-        if ((c.condition.op == FilterOp::Like || c.condition.op == FilterOp::NotLike) && !c.condition.value.IsNull())
+        if ((c.condition.op == FilterOp::Like || c.condition.op == FilterOp::NotLike) &&
+            !c.condition.value.IsNull())
             patterns.emplace_back(LikePattern(c.condition.value.AsText()));
         else
             patterns.emplace_back();
@@ -957,7 +964,9 @@ void DataSet::SortOrder() {
         else if (a.kind == 2)
             c = compareText(a.text, a.length, b.text, b.length);
         else if (a.kind == 1)
-            c = a.number < b.number ? -1 : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
+            c = a.number < b.number
+                    ? -1
+                    : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
         else if (a.kind == 3)
             c = CompareValues(Cell(a.row, f0), Cell(b.row, f0));
         if (c != 0)
@@ -967,8 +976,8 @@ void DataSet::SortOrder() {
             const Value &va = Cell(a.row, f), &vb = Cell(b.row, f);
             if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
                 const Folded &fd = folded[j];
-                c = compareText(fd.arena.data() + fd.start[a.row], fd.length[a.row], fd.arena.data() + fd.start[b.row],
-                                fd.length[b.row]);
+                c = compareText(fd.arena.data() + fd.start[a.row], fd.length[a.row],
+                                fd.arena.data() + fd.start[b.row], fd.length[b.row]);
             } else {
                 c = CompareValues(va, vb);
             }
@@ -1119,7 +1128,8 @@ Status DataSet::SetSortText(std::string_view text) {
                 part = Trim(part.substr(0, space));
             }
         }
-        if (part.size() >= 2 && ((part.front() == '[' && part.back() == ']') || (part.front() == '"' && part.back() == '"')))
+        if (part.size() >= 2 &&
+            ((part.front() == '[' && part.back() == ']') || (part.front() == '"' && part.back() == '"')))
             part = part.substr(1, part.size() - 2);
         if (part.empty())
             return Status(ErrorCode::InvalidArgument, "Bad sort text");

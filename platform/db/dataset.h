@@ -29,7 +29,8 @@
 // unocase.h, the same as COLLATE UNOCASE and LIKE in SQL.
 //
 // Threads: a data set belongs to the thread of its connection; no call may run concurrently with
-// another on the same data set or connection. The connection must outlive the data set.
+// another on the same data set or connection. The connection must outlive the data set, and the
+// data set must outlive its observers (e.g. a DataSetModel).
 #pragma once
 
 #include "connection.h"
@@ -51,7 +52,18 @@ struct SortField {
     bool descending = false;
 };
 
-enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, NotLike, IsNull, IsNotNull };
+enum class FilterOp {
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Like,
+    NotLike,
+    IsNull,
+    IsNotNull
+};
 
 // A condition on one field. Text compares without regard to case; Like uses '%' and '_' (so the
 // grid's "begins with" is {Like, "12%"}). A number compared with a text compares as text. Null
@@ -129,8 +141,12 @@ public:
     Value Param(std::string_view name) const;
     void ClearParams() { params_.clear(); }
     // The table posts go to and its key fields (result field names). Without it the set is read-only.
+    // Takes effect at the next Open or Requery. A key field left unset in an inserted row gets the
+    // row id the database assigned (the auto-numbered INTEGER PRIMARY KEY).
     void SetUpdateTable(std::string table, std::vector<std::string> keyFields);
 
+    // Runs the query. Fails (and stays closed) on SQL errors, a parameter without a value, or a key,
+    // sort or condition field missing from the result. Does nothing when already open.
     Status Open();
     // Drops a pending change (use Post first to keep it) and all rows. Sort and filter settings stay.
     void Close();
@@ -227,7 +243,9 @@ private:
         FieldCondition condition;
     };
 
-    const Value &Cell(uint32_t row, int field) const { return cells_[size_t(row) * fields_.size() + size_t(field)]; }
+    const Value &Cell(uint32_t row, int field) const {
+        return cells_[size_t(row) * fields_.size() + size_t(field)];
+    }
     Value &Cell(uint32_t row, int field) { return cells_[size_t(row) * fields_.size() + size_t(field)]; }
     bool Editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     Status CheckBrowse(); // posts a pending change
@@ -262,7 +280,7 @@ private:
     std::vector<Value> cells_; // row-major, fields_.size() values per stored row
     std::vector<uint8_t> dead_;
     uint32_t rows_ = 0;
-    uint32_t rowsHint_ = 0; // rows of the last fetch
+    uint32_t rowsHint_ = 0;       // rows of the last fetch
     std::vector<uint32_t> order_; // live rows in sort order
     std::vector<uint32_t> view_;  // rows of order_ that pass the filter
 

@@ -11,7 +11,9 @@ DataSetModel::DataSetModel(DataSet &dataSet, QObject *parent) : QAbstractTableMo
     Remap();
 }
 
-DataSetModel::~DataSetModel() { ds_.RemoveObserver(this); }
+DataSetModel::~DataSetModel() {
+    ds_.RemoveObserver(this);
+}
 
 bool DataSetModel::IsScaleTextField(const QString &field) {
     return field.endsWith(QLatin1String("_SCALE"), Qt::CaseInsensitive);
@@ -68,7 +70,9 @@ QString DataSetModel::FieldOfColumn(int column) const {
     return columns_[visibleColumns_[size_t(column)]].field;
 }
 
-int DataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ds_.RecordCount(); }
+int DataSetModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ds_.RecordCount();
+}
 
 int DataSetModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(visibleFields_.size());
@@ -159,13 +163,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         bool lossless = true;
         std::string bytes = codepage::Utf8ToBytes(text.toStdString(), '?', &lossless);
         if (!lossless)
-            return Fail(Status(ErrorCode::InvalidArgument, "The text holds characters the scale cannot show"));
+            return Fail(
+                Status(ErrorCode::InvalidArgument, "The text holds characters the scale cannot show"));
         v = Value::Blob(bytes);
     } else if (value.typeId() == QMetaType::QByteArray) {
         const QByteArray b = value.toByteArray();
         v = Value::Blob(std::string_view(b.constData(), size_t(b.size())));
-    } else if (text.isEmpty() && !decl.contains(QLatin1String("CHAR")) && !decl.contains(QLatin1String("TEXT")) &&
-               !decl.contains(QLatin1String("CLOB"))) {
+    } else if (text.isEmpty() && !decl.contains(QLatin1String("CHAR")) &&
+               !decl.contains(QLatin1String("TEXT")) && !decl.contains(QLatin1String("CLOB"))) {
         v = Value(); // an emptied number or date is null
     } else if (decl.contains(QLatin1String("INT"))) {
         bool ok = false;
@@ -182,6 +187,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (Status s = ds_.Set(field, std::move(v)); !s)
         return Fail(s);
     return true;
+}
+
+void DataSetModel::sort(int column, Qt::SortOrder order) {
+    const QString field = FieldOfColumn(column);
+    if (field.isEmpty())
+        return;
+    if (Status s = ds_.SetSort({{field.toStdString(), order == Qt::DescendingOrder}}); !s)
+        Fail(s);
 }
 
 bool DataSetModel::setCurrentRow(int row) {
@@ -207,21 +220,33 @@ void DataSetModel::DataSetReset() {
     }
 }
 
-void DataSetModel::RowAboutToBeInserted(int pos) { beginInsertRows({}, pos, pos); }
+void DataSetModel::RowAboutToBeInserted(int pos) {
+    beginInsertRows({}, pos, pos);
+}
 
-void DataSetModel::RowInserted(int) { endInsertRows(); }
+void DataSetModel::RowInserted(int) {
+    endInsertRows();
+}
 
-void DataSetModel::RowAboutToBeRemoved(int pos) { beginRemoveRows({}, pos, pos); }
+void DataSetModel::RowAboutToBeRemoved(int pos) {
+    beginRemoveRows({}, pos, pos);
+}
 
-void DataSetModel::RowRemoved(int) { endRemoveRows(); }
+void DataSetModel::RowRemoved(int) {
+    endRemoveRows();
+}
 
 void DataSetModel::RowChanged(int pos) {
     if (pos >= 0 && pos < rowCount() && columnCount() > 0)
         emit dataChanged(index(pos, 0), index(pos, columnCount() - 1));
 }
 
-void DataSetModel::CurrentChanged(int pos) { emit currentRowChanged(pos); }
+void DataSetModel::CurrentChanged(int pos) {
+    emit currentRowChanged(pos);
+}
 
-void DataSetModel::StateChanged(DataSetState state) { emit stateChanged(state); }
+void DataSetModel::StateChanged(DataSetState state) {
+    emit stateChanged(state);
+}
 
 } // namespace db

@@ -8,7 +8,7 @@
 // record edit bar). The model follows the data set: resets on open/close/requery/sort/filter,
 // row inserts and removals, changed rows, and reports the current row.
 //
-// Threads: the GUI thread only, like the data set it shows.
+// Threads: the GUI thread only, like the data set it shows. The data set must outlive the model.
 #pragma once
 
 #include "dataset.h"
@@ -57,6 +57,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Sorts the data set by that one column (multi-column sorts: DataSet::SetSort).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int CurrentRow() const { return ds_.RecNo(); }
 
@@ -88,7 +90,7 @@ private:
     DataSet &ds_;
     std::vector<Column> columns_;
     bool autoColumns_ = true;
-    std::vector<int> visibleFields_;   // model column -> field index (-1 when unknown)
+    std::vector<int> visibleFields_;     // model column -> field index (-1 when unknown)
     std::vector<size_t> visibleColumns_; // model column -> index in columns_
     bool readOnly_ = false;
     bool resetting_ = false;

@@ -6,7 +6,9 @@ namespace db {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysIn(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -39,7 +41,9 @@ DateTime DateTime::FromTimeT(std::time_t t) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-DateTime DateTime::Now() { return FromTimeT(std::time(nullptr)); }
+DateTime DateTime::Now() {
+    return FromTimeT(std::time(nullptr));
+}
 
 std::string DateTime::ToIso() const {
     char buf[32];
@@ -86,6 +90,8 @@ std::optional<DateTime> ReadDateTime(const Value &value, Status *error) {
     return dt;
 }
 
-Value DateTimeValue(const std::optional<DateTime> &dt) { return dt ? Value(dt->ToIso()) : Value(); }
+Value DateTimeValue(const std::optional<DateTime> &dt) {
+    return dt ? Value(dt->ToIso()) : Value();
+}
 
 } // namespace db

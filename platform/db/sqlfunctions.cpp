@@ -27,6 +27,11 @@ void UFold(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+struct CachedPattern {
+    LikePattern pattern;
+    std::optional<char32_t> escape;
+};
+
 // like(pattern, text [, escape]) implements "text LIKE pattern [ESCAPE escape]".
 void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     for (int i = 0; i < argc; ++i) {
@@ -51,7 +56,18 @@ void Like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
         return;
     }
-    sqlite3_result_int(ctx, LikePattern(pattern, escape).Matches(TextArg(argv[1])) ? 1 : 0);
+    // The prepared pattern is kept with the statement while the pattern argument stays the same.
+    auto *cached = static_cast<CachedPattern *>(sqlite3_get_auxdata(ctx, 0));
+    if (!cached || cached->escape != escape) {
+        cached = new CachedPattern{LikePattern(pattern, escape), escape};
+        sqlite3_set_auxdata(ctx, 0, cached, [](void *p) { delete static_cast<CachedPattern *>(p); });
+        cached = static_cast<CachedPattern *>(sqlite3_get_auxdata(ctx, 0)); // null when not kept
+        if (!cached) {
+            sqlite3_result_int(ctx, LikePattern(pattern, escape).Matches(TextArg(argv[1])) ? 1 : 0);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, cached->pattern.Matches(TextArg(argv[1])) ? 1 : 0);
 }
 
 } // namespace

@@ -39,7 +39,9 @@ std::string QuoteIdentifier(std::string_view name) {
     return out;
 }
 
-Statement::~Statement() { Finalize(); }
+Statement::~Statement() {
+    Finalize();
+}
 
 Statement::Statement(Statement &&other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)), conn_(other.conn_), status_(std::move(other.status_)),
@@ -148,7 +150,8 @@ Status Statement::Bind(std::string_view name, const Value &value) {
                                      SQLITE_UTF8);
             break;
         case ValueType::Blob:
-            rc = sqlite3_bind_blob64(stmt_, idx, value.Bytes().data(), value.Bytes().size(), SQLITE_TRANSIENT);
+            rc =
+                sqlite3_bind_blob64(stmt_, idx, value.Bytes().data(), value.Bytes().size(), SQLITE_TRANSIENT);
             break;
         }
         if (rc != SQLITE_OK)
@@ -156,7 +159,8 @@ Status Statement::Bind(std::string_view name, const Value &value) {
         bound_[i - 1] = true;
     }
     if (!found)
-        return status_ = Status(ErrorCode::NoSuchParameter, "The statement has no parameter :" + std::string(name));
+        return status_ =
+                   Status(ErrorCode::NoSuchParameter, "The statement has no parameter :" + std::string(name));
     return {};
 }
 
@@ -276,9 +280,13 @@ ValueType Statement::ColumnType(int i) const {
     }
 }
 
-int64_t Statement::ColumnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
+int64_t Statement::ColumnInt64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
 
-double Statement::ColumnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+double Statement::ColumnDouble(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 
 std::string_view Statement::ColumnText(int i) const {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));

@@ -11,21 +11,21 @@ namespace db {
 
 enum class ErrorCode {
     Ok = 0,
-    FileNotFound,   // the database file does not exist
-    NotADatabase,   // the file exists but is not one of our encrypted databases
-    WrongPassword,  // the file looks like an encrypted database the key does not open
-    AlreadyExists,  // Create: the file is already there
-    NotOpen,        // the connection or data set is not open
-    Busy,           // the database is locked by another connection
-    Constraint,     // a UNIQUE, NOT NULL, CHECK or similar rule refused the change
-    Sql,            // the statement failed (syntax, missing table, ...)
-    NoSuchField,    // a field or column name not in the result
-    NoSuchParameter,// a parameter name not in the statement, or a parameter left without a value
-    InvalidState,   // the call does not fit the current state (e.g. Set in browse state)
-    ReadOnly,       // the data set or field cannot be written
-    Refused,        // a BeforePost / BeforeDelete handler refused; the message is its text
-    InvalidArgument,// bad input (malformed date, bad sort text, ...)
-    Other,          // anything else (I/O, permissions, out of memory)
+    FileNotFound,    // the database file does not exist
+    NotADatabase,    // the file exists but is not one of our encrypted databases
+    WrongPassword,   // the file looks like an encrypted database the key does not open
+    AlreadyExists,   // Create: the file is already there
+    NotOpen,         // the connection or data set is not open
+    Busy,            // the database is locked by another connection
+    Constraint,      // a UNIQUE, NOT NULL, CHECK or similar rule refused the change
+    Sql,             // the statement failed (syntax, missing table, ...)
+    NoSuchField,     // a field or column name not in the result
+    NoSuchParameter, // a parameter name not in the statement, or a parameter left without a value
+    InvalidState,    // the call does not fit the current state (e.g. Set in browse state)
+    ReadOnly,        // the data set or field cannot be written
+    Refused,         // a BeforePost / BeforeDelete handler refused; the message is its text
+    InvalidArgument, // bad input (malformed date, bad sort text, ...)
+    Other,           // anything else (I/O, permissions, out of memory)
 };
 
 class [[nodiscard]] Status {
@@ -43,6 +43,8 @@ private:
     std::string message_;
 };
 
-inline Status OkStatus() { return {}; }
+inline Status OkStatus() {
+    return {};
+}
 
 } // namespace db

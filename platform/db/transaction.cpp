@@ -22,7 +22,9 @@ Transaction::Transaction(Connection &conn) : conn_(conn) {
     active_ = status_.ok();
 }
 
-Transaction::~Transaction() { Rollback(); }
+Transaction::~Transaction() {
+    Rollback();
+}
 
 Status Transaction::Commit() {
     if (!active_)

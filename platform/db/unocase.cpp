@@ -22,7 +22,9 @@ void AppendUtf8(std::string &out, char32_t ch) {
     }
 }
 
-inline char32_t FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c); }
+inline char32_t FoldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
+}
 
 } // namespace
 

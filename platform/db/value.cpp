@@ -70,7 +70,9 @@ std::optional<int64_t> Value::ToInt64() const {
     }
 }
 
-int64_t Value::AsInt64() const { return ToInt64().value_or(0); }
+int64_t Value::AsInt64() const {
+    return ToInt64().value_or(0);
+}
 
 std::optional<double> Value::ToDouble() const {
     switch (type()) {
@@ -85,7 +87,9 @@ std::optional<double> Value::ToDouble() const {
     }
 }
 
-double Value::AsDouble() const { return ToDouble().value_or(0.0); }
+double Value::AsDouble() const {
+    return ToDouble().value_or(0.0);
+}
 
 std::string Value::AsText() const {
     switch (type()) {
@@ -106,7 +110,9 @@ std::string Value::AsText() const {
     return {};
 }
 
-std::string Value::AsBytes() const { return AsText(); }
+std::string Value::AsBytes() const {
+    return AsText();
+}
 
 bool operator==(const Value &a, const Value &b) {
     if (a.IsNumber() && b.IsNumber()) {

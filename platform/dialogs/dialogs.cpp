@@ -84,8 +84,12 @@ Dialogs &Dialogs::Current() {
     return production;
 }
 
-Dialogs::Installer::Installer(Dialogs &service) : previous_(g_current) { g_current = &service; }
+Dialogs::Installer::Installer(Dialogs &service) : previous_(g_current) {
+    g_current = &service;
+}
 
-Dialogs::Installer::~Installer() { g_current = previous_; }
+Dialogs::Installer::~Installer() {
+    g_current = previous_;
+}
 
 } // namespace dialogs

@@ -14,7 +14,9 @@ namespace dialogs {
 
 namespace {
 
-QWidget *Parent() { return QApplication::activeWindow(); }
+QWidget *Parent() {
+    return QApplication::activeWindow();
+}
 
 QString DefaultCaption(BoxKind kind) {
     switch (kind) {
@@ -60,7 +62,8 @@ QString StartPath(const FileRequest &request) {
 } // namespace
 
 Answer QtDialogs::Message(const Box &request) {
-    QMessageBox box(IconOf(request.kind), request.caption.isEmpty() ? DefaultCaption(request.kind) : request.caption,
+    QMessageBox box(IconOf(request.kind),
+                    request.caption.isEmpty() ? DefaultCaption(request.kind) : request.caption,
                     DisplayText(request.text), QMessageBox::NoButton, Parent());
     switch (request.buttons) {
     case Buttons::Ok:
@@ -110,7 +113,8 @@ QString QtDialogs::Input(const QString &caption, const QString &prompt, const QS
 }
 
 QString QtDialogs::OpenFile(const FileRequest &request) {
-    return QFileDialog::getOpenFileName(Parent(), request.caption, StartPath(request), QtFileFilter(request.filter));
+    return QFileDialog::getOpenFileName(Parent(), request.caption, StartPath(request),
+                                        QtFileFilter(request.filter));
 }
 
 QString QtDialogs::SaveFile(const FileRequest &request) {

@@ -65,7 +65,8 @@ QString Describe(const Call &call) {
         return QStringLiteral("%1 box [%2] \"%3\" (%4)")
             .arg(QString::fromLatin1(BoxKindName(call.boxKind)), call.caption, call.text,
                  QString::fromLatin1(ButtonsName(call.buttons)));
-    return QStringLiteral("%1 [%2] \"%3\"").arg(QString::fromLatin1(CallKindName(call.kind)), call.caption, call.text);
+    return QStringLiteral("%1 [%2] \"%3\"")
+        .arg(QString::fromLatin1(CallKindName(call.kind)), call.caption, call.text);
 }
 
 ScriptedDialogs &ScriptedDialogs::Reply(dialogs::Answer answer) {

@@ -54,7 +54,8 @@ std::string DecodeMountField(const std::string &field) {
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
             const std::string digits = field.substr(i + 1, 3);
-            const bool octal = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; });
+            const bool octal =
+                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; });
             if (octal) {
                 const int value = (digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0');
                 if (value < 256) {

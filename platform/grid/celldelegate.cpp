@@ -7,7 +7,8 @@
 
 namespace grid {
 
-CellDelegate::CellDelegate(const QSortFilterProxyModel &proxy, QObject *parent) : QStyledItemDelegate(parent), proxy_(proxy) {}
+CellDelegate::CellDelegate(const QSortFilterProxyModel &proxy, QObject *parent)
+    : QStyledItemDelegate(parent), proxy_(proxy) {}
 
 void CellDelegate::SetPainter(int column, CellPainter painter) {
     if (painter)
@@ -16,7 +17,8 @@ void CellDelegate::SetPainter(int column, CellPainter painter) {
         painters_.remove(column);
 }
 
-void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QModelIndex source = proxy_.mapToSource(index);
@@ -34,11 +36,16 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 
 namespace grid {
 
-void CellDelegate::SetLookup(int column, const QList<LookupItem> &items) { lookups_[column] = items; }
+void CellDelegate::SetLookup(int column, const QList<LookupItem> &items) {
+    lookups_[column] = items;
+}
 
-void CellDelegate::SetValidator(int column, const QRegularExpression &expression) { validators_[column] = expression; }
+void CellDelegate::SetValidator(int column, const QRegularExpression &expression) {
+    validators_[column] = expression;
+}
 
-QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const {
     const auto lookup = lookups_.constFind(index.column());
     if (lookup != lookups_.cend()) {
         auto *combo = new QComboBox(parent);

@@ -12,7 +12,8 @@ namespace grid {
 
 // Paints one cell; the index is the source model's. Returning false leaves the cell to the default
 // painting (with the option as the painter may have changed it).
-using CellPainter = std::function<bool(QPainter *painter, QStyleOptionViewItem &option, const QModelIndex &sourceIndex)>;
+using CellPainter =
+    std::function<bool(QPainter *painter, QStyleOptionViewItem &option, const QModelIndex &sourceIndex)>;
 // Adjusts the look of any cell (colours, font) before it is painted.
 using CellStyler = std::function<void(QStyleOptionViewItem &option, const QModelIndex &sourceIndex)>;
 
@@ -33,8 +34,10 @@ public:
     // Edits a column with a line edit that accepts only texts the expression matches whole.
     void SetValidator(int column, const QRegularExpression &expression);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 

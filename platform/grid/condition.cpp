@@ -29,7 +29,9 @@ bool IsDate(const QVariant &v) {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
 }
 
-bool IsText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
+bool IsText(const QVariant &v) {
+    return v.typeId() == QMetaType::QString;
+}
 
 std::optional<double> AsNumber(const QVariant &v) {
     if (IsNumeric(v))
@@ -66,9 +68,13 @@ std::optional<QDateTime> AsDateTime(const QVariant &v) {
     return std::nullopt;
 }
 
-template <typename T> int Order(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int Order(const T &a, const T &b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
-bool IsNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool IsNull(const QVariant &v) {
+    return !v.isValid() || v.isNull();
+}
 
 } // namespace
 

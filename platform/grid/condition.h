@@ -13,7 +13,7 @@ enum class Op {
     LessEqual,
     Greater,
     GreaterEqual,
-    Like,       // SQL pattern: '%' any run of characters, '_' one character; case ignored
+    Like, // SQL pattern: '%' any run of characters, '_' one character; case ignored
     NotLike,
     BeginsWith, // literal prefix, case ignored
     Contains,   // literal part, case ignored

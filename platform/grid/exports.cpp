@@ -63,7 +63,9 @@ QString SheetName(const QString &name) {
     return out.isEmpty() ? QStringLiteral("Sheet1") : out;
 }
 
-QByteArray XlsxText(const QVariant &value) { return CellText(value).left(kMaxXlsxString).toUtf8(); }
+QByteArray XlsxText(const QVariant &value) {
+    return CellText(value).left(kMaxXlsxString).toUtf8();
+}
 
 } // namespace
 
@@ -96,8 +98,8 @@ QString CellText(const QVariant &value) {
 }
 
 QString CsvField(const QString &text, QChar separator) {
-    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
-                       text.contains(QLatin1Char('\r'));
+    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!quote)
         return text;
     QString out = text;
@@ -198,7 +200,8 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
             if (IsNumber(v))
                 check(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr));
             else
-                check(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), XlsxText(v).constData(), nullptr));
+                check(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), XlsxText(v).constData(),
+                                             nullptr));
         }
         if (progress)
             progress(r + 1, int(table.rows.size()));
@@ -266,7 +269,8 @@ Result ExportTable(const Table &table, Format format, const QString &folder, con
 bool SpreadsheetProgramInstalled(const QString &xdgMime) {
     QProcess process;
     process.setProgram(xdgMime);
-    process.setArguments({QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(kSpreadsheetMime)});
+    process.setArguments(
+        {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(kSpreadsheetMime)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(5000))

@@ -61,6 +61,7 @@ Result ExportTable(const Table &table, Format format, const QString &folder, con
 // True when the desktop names a default application for the .xlsx type ("xdg-mime query default
 // <type>", run without a shell); false when the tool is missing, fails or names none.
 bool SpreadsheetProgramInstalled(const QString &xdgMime = QStringLiteral("xdg-mime"));
-inline constexpr const char *kSpreadsheetMime = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+inline constexpr const char *kSpreadsheetMime =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 } // namespace exports

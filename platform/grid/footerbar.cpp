@@ -2,13 +2,16 @@
 
 namespace grid {
 
-FooterBar::FooterBar(QHeaderView *header, int leftOffset, QWidget *parent) : QWidget(parent), header_(header) {
+FooterBar::FooterBar(QHeaderView *header, int leftOffset, QWidget *parent)
+    : QWidget(parent), header_(header) {
     offset_ = [leftOffset] { return leftOffset; };
     setAccessibleName(QStringLiteral("Footer"));
     setFixedHeight(fontMetrics().height() + 8);
 }
 
-QString FooterBar::Text(int column) const { return source_ ? source_(column) : QString(); }
+QString FooterBar::Text(int column) const {
+    return source_ ? source_(column) : QString();
+}
 
 void FooterBar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);

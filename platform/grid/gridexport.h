@@ -7,7 +7,7 @@
 
 namespace grid {
 
-exports::Result ExportGrid(const GridView &grid, exports::Format format, const QString &folder, const QString &name,
-                           const exports::Progress &progress = {});
+exports::Result ExportGrid(const GridView &grid, exports::Format format, const QString &folder,
+                           const QString &name, const exports::Progress &progress = {});
 
 } // namespace grid

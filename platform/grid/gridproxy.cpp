@@ -2,7 +2,9 @@
 
 namespace grid {
 
-GridProxy::GridProxy(QObject *parent) : QSortFilterProxyModel(parent) { setDynamicSortFilter(true); }
+GridProxy::GridProxy(QObject *parent) : QSortFilterProxyModel(parent) {
+    setDynamicSortFilter(true);
+}
 
 void GridProxy::Refilter() {
     invalidateFilter();
@@ -74,7 +76,8 @@ QString GridProxy::FilterText() const {
 void GridProxy::SetSortKeys(const QList<SortKey> &keys) {
     QList<SortKey> clean;
     for (const SortKey &k : keys) {
-        const bool seen = std::any_of(clean.cbegin(), clean.cend(), [&](const SortKey &c) { return c.column == k.column; });
+        const bool seen =
+            std::any_of(clean.cbegin(), clean.cend(), [&](const SortKey &c) { return c.column == k.column; });
         if (k.column >= 0 && !seen)
             clean << k;
     }
@@ -95,14 +98,15 @@ void GridProxy::setSourceModel(QAbstractItemModel *source) {
     if (!source)
         return;
     // The base class re-sorts only for its own sort column; a change in any sort key column counts.
-    connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-        for (const SortKey &k : keys_) {
-            if (k.column >= from.column() && k.column <= to.column()) {
-                invalidate();
-                return;
-            }
-        }
-    });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                for (const SortKey &k : keys_) {
+                    if (k.column >= from.column() && k.column <= to.column()) {
+                        invalidate();
+                        return;
+                    }
+                }
+            });
 }
 
 void GridProxy::SetCaption(int column, const QString &caption) {
@@ -113,7 +117,8 @@ void GridProxy::SetCaption(int column, const QString &caption) {
 QString GridProxy::Caption(int column) const {
     if (captions_.contains(column))
         return captions_.value(column);
-    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
 }
 
 void GridProxy::SetFormatter(int column, Formatter formatter) {
@@ -122,7 +127,9 @@ void GridProxy::SetFormatter(int column, Formatter formatter) {
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
-void GridProxy::SetFont(int column, const QFont &font) { fonts_[column] = font; }
+void GridProxy::SetFont(int column, const QFont &font) {
+    fonts_[column] = font;
+}
 
 void GridProxy::SetValueRole(int role) {
     valueRole_ = role;

@@ -14,7 +14,8 @@ namespace grid {
 
 GridView::GridView(QWidget *parent)
     : QWidget(parent), proxy_(new GridProxy(this)), header_(new SortHeader), table_(new QTableView(this)),
-      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), bands_(nullptr), filterBar_(new FilterBar(this)) {
+      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), bands_(nullptr),
+      filterBar_(new FilterBar(this)) {
     table_->setHorizontalHeader(header_);
     table_->setModel(proxy_);
     table_->setItemDelegate(delegate_);
@@ -31,12 +32,14 @@ GridView::GridView(QWidget *parent)
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
     footer_->SetLeftOffset([this] {
-        return table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        return table_->frameWidth() +
+               (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
     });
 
     bands_ = new BandBar(header_, this);
     bands_->SetLeftOffset([this] {
-        return table_->frameWidth() + (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
+        return table_->frameWidth() +
+               (table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0);
     });
     bands_->hide();
 
@@ -106,7 +109,9 @@ void GridView::SetModel(QAbstractItemModel *source) {
     ApplyColumns();
 }
 
-QAbstractItemModel *GridView::SourceModel() const { return proxy_->sourceModel(); }
+QAbstractItemModel *GridView::SourceModel() const {
+    return proxy_->sourceModel();
+}
 
 void GridView::ApplyColumns() {
     for (auto it = hidden_.cbegin(); it != hidden_.cend(); ++it)
@@ -119,15 +124,22 @@ void GridView::ApplyColumns() {
 
 // --- Columns
 
-void GridView::SetColumnCaption(int column, const QString &caption) { proxy_->SetCaption(column, caption); }
-QString GridView::ColumnCaption(int column) const { return proxy_->Caption(column); }
+void GridView::SetColumnCaption(int column, const QString &caption) {
+    proxy_->SetCaption(column, caption);
+}
+QString GridView::ColumnCaption(int column) const {
+    return proxy_->Caption(column);
+}
 
-void GridView::SetColumnField(int column, const QString &field) { fields_[column] = field; }
+void GridView::SetColumnField(int column, const QString &field) {
+    fields_[column] = field;
+}
 
 QString GridView::ColumnField(int column) const {
     if (fields_.contains(column))
         return fields_.value(column);
-    return SourceModel() ? SourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    return SourceModel() ? SourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
 }
 
 int GridView::ColumnByField(const QString &field) const {
@@ -148,10 +160,16 @@ void GridView::SetColumnVisible(int column, bool visible) {
         emit ColumnVisibilityChanged(column, visible);
 }
 
-bool GridView::IsColumnVisible(int column) const { return !hidden_.value(column, false); }
+bool GridView::IsColumnVisible(int column) const {
+    return !hidden_.value(column, false);
+}
 
-void GridView::SetColumnCustomizable(int column, bool customizable) { customizable_[column] = customizable; }
-bool GridView::IsColumnCustomizable(int column) const { return customizable_.value(column, true); }
+void GridView::SetColumnCustomizable(int column, bool customizable) {
+    customizable_[column] = customizable;
+}
+bool GridView::IsColumnCustomizable(int column) const {
+    return customizable_.value(column, true);
+}
 
 QList<int> GridView::CustomizableColumns() const {
     QList<int> out;
@@ -183,8 +201,12 @@ void GridView::SetColumnPainter(int column, CellPainter painter) {
     table_->viewport()->update();
 }
 
-void GridView::SetColumnFont(int column, const QFont &font) { proxy_->SetFont(column, font); }
-void GridView::SetColumnFormatter(int column, Formatter formatter) { proxy_->SetFormatter(column, std::move(formatter)); }
+void GridView::SetColumnFont(int column, const QFont &font) {
+    proxy_->SetFont(column, font);
+}
+void GridView::SetColumnFormatter(int column, Formatter formatter) {
+    proxy_->SetFormatter(column, std::move(formatter));
+}
 
 void GridView::SetColumnLookup(int column, const QList<LookupItem> &items) {
     delegate_->SetLookup(column, items);
@@ -216,9 +238,13 @@ void GridView::SetAutoWidth(bool on) {
         ApplyColumns();
 }
 
-void GridView::SetBands(const QList<Band> &bands) { bands_->SetBands(bands); }
+void GridView::SetBands(const QList<Band> &bands) {
+    bands_->SetBands(bands);
+}
 
-QList<Band> GridView::Bands() const { return bands_->Bands(); }
+QList<Band> GridView::Bands() const {
+    return bands_->Bands();
+}
 
 QMenu *GridView::CreateColumnChooser(QWidget *parent) {
     auto *menu = new QMenu(parent);
@@ -234,17 +260,27 @@ QMenu *GridView::CreateColumnChooser(QWidget *parent) {
 
 // --- Filter
 
-void GridView::SetCondition(const Condition &condition) { proxy_->SetCondition(condition); }
-void GridView::AddCondition(const Condition &condition) { proxy_->AddCondition(condition); }
-void GridView::RemoveConditions(int column) { proxy_->RemoveConditions(column); }
-void GridView::ClearConditions() { proxy_->ClearConditions(); }
+void GridView::SetCondition(const Condition &condition) {
+    proxy_->SetCondition(condition);
+}
+void GridView::AddCondition(const Condition &condition) {
+    proxy_->AddCondition(condition);
+}
+void GridView::RemoveConditions(int column) {
+    proxy_->RemoveConditions(column);
+}
+void GridView::ClearConditions() {
+    proxy_->ClearConditions();
+}
 
 void GridView::SetFilterBarMode(FilterBarMode mode) {
     filterBarMode_ = mode;
     UpdateFilterBar();
 }
 
-QString GridView::FilterBarText() const { return filterBar_->isHidden() ? QString() : filterBar_->Text(); }
+QString GridView::FilterBarText() const {
+    return filterBar_->isHidden() ? QString() : filterBar_->Text();
+}
 
 void GridView::UpdateFilterBar() {
     const bool show = filterBarMode_ == FilterBarMode::Auto && !proxy_->Conditions().isEmpty();
@@ -259,8 +295,11 @@ void GridView::ClickHeader(int column, Qt::KeyboardModifiers modifiers) {
     if (!sortingEnabled_ || column < 0)
         return;
     QList<SortKey> keys = proxy_->SortKeys();
-    auto found = std::find_if(keys.begin(), keys.end(), [column](const SortKey &k) { return k.column == column; });
-    auto reversed = [](Qt::SortOrder o) { return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder; };
+    auto found =
+        std::find_if(keys.begin(), keys.end(), [column](const SortKey &k) { return k.column == column; });
+    auto reversed = [](Qt::SortOrder o) {
+        return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
     if (modifiers & Qt::ControlModifier) {
         if (found != keys.end())
             keys.erase(found);
@@ -280,7 +319,8 @@ void GridView::ClickHeader(int column, Qt::KeyboardModifiers modifiers) {
 QString GridView::SortText() const {
     QStringList parts;
     for (const SortKey &k : proxy_->SortKeys())
-        parts << ColumnField(k.column) + (k.order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+        parts << ColumnField(k.column) +
+                     (k.order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
     return parts.join(QLatin1Char(','));
 }
 
@@ -324,7 +364,8 @@ QString GridView::FooterText(int column) const {
             if (ok)
                 sum += d;
         }
-        return item.decimals < 0 ? QString::number(sum, 'g', 15) : QLocale().toString(sum, 'f', item.decimals);
+        return item.decimals < 0 ? QString::number(sum, 'g', 15)
+                                 : QLocale().toString(sum, 'f', item.decimals);
     }
     }
     return {};
@@ -345,10 +386,13 @@ void GridView::SetReadOnly(bool readOnly) {
 }
 
 void GridView::SetMultiSelect(bool multi) {
-    table_->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    table_->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
 }
 
-int GridView::RowCount() const { return proxy_->rowCount(); }
+int GridView::RowCount() const {
+    return proxy_->rowCount();
+}
 
 int GridView::SourceRow(int viewRow) const {
     const QModelIndex source = proxy_->mapToSource(proxy_->index(viewRow, 0));
@@ -362,7 +406,9 @@ int GridView::ViewRow(int sourceRow) const {
     return view.isValid() ? view.row() : -1;
 }
 
-QVariant GridView::Value(int viewRow, int column, int role) const { return proxy_->index(viewRow, column).data(role); }
+QVariant GridView::Value(int viewRow, int column, int role) const {
+    return proxy_->index(viewRow, column).data(role);
+}
 
 QList<int> GridView::SelectedSourceRows() const {
     QList<int> viewRows;
@@ -375,7 +421,18 @@ QList<int> GridView::SelectedSourceRows() const {
     return out;
 }
 
-int GridView::SelectedCount() const { return int(table_->selectionModel()->selectedRows().size()); }
+QVariantList GridView::SelectedValues(int column, int role) const {
+    QVariantList out;
+    if (!SourceModel())
+        return out;
+    for (int row : SelectedSourceRows())
+        out << SourceModel()->index(row, column).data(role);
+    return out;
+}
+
+int GridView::SelectedCount() const {
+    return int(table_->selectionModel()->selectedRows().size());
+}
 
 void GridView::SelectSourceRows(const QList<int> &sourceRows) {
     QItemSelection selection;
@@ -384,7 +441,8 @@ void GridView::SelectSourceRows(const QList<int> &sourceRows) {
         if (r >= 0)
             selection.select(proxy_->index(r, 0), proxy_->index(r, std::max(0, proxy_->columnCount() - 1)));
     }
-    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->selectionModel()->select(selection,
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void GridView::SelectCurrentRow() {
@@ -404,7 +462,8 @@ bool GridView::SetCurrentSourceRow(int sourceRow) {
         return false;
     const QList<int> visible = VisibleColumns();
     const QModelIndex index = proxy_->index(r, visible.isEmpty() ? 0 : visible.first());
-    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
     table_->scrollTo(index);
     return true;
 }

@@ -96,7 +96,9 @@ QStringList Dispatcher::Components() const {
     return out;
 }
 
-QStringList Dispatcher::Identifiers(const QString &component) const { return Merged(component).keys(); }
+QStringList Dispatcher::Identifiers(const QString &component) const {
+    return Merged(component).keys();
+}
 
 ComponentTexts Dispatcher::Merged(const QString &component) const {
     ComponentTexts out = stored_.value(component);

@@ -10,7 +10,8 @@ namespace {
 const QString kLanguagesKey = QStringLiteral("!Languages");
 
 QString Hex(QChar c) {
-    return QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    return QStringLiteral("\\x") +
+           QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
 }
 
 QString Escape(const QString &text, bool name) {
@@ -74,12 +75,18 @@ int HexDigit(QChar c) {
 }
 
 // Splits "a~!@#b~!@#c"; escaped fields never contain '~', so a plain split is exact.
-QStringList SplitTexts(const QString &field) { return field.split(QString::fromLatin1(kDelimiter)); }
+QStringList SplitTexts(const QString &field) {
+    return field.split(QString::fromLatin1(kDelimiter));
+}
 
 } // namespace
 
-QString EscapeText(const QString &text) { return Escape(text, false); }
-QString EscapeName(const QString &name) { return Escape(name, true); }
+QString EscapeText(const QString &text) {
+    return Escape(text, false);
+}
+QString EscapeName(const QString &name) {
+    return Escape(name, true);
+}
 
 bool Unescape(const QString &field, QString *out, QString *error) {
     QString result;
@@ -130,7 +137,8 @@ bool Unescape(const QString &field, QString *out, QString *error) {
 
 QByteArray FormatLangFile(const LangFileData &data) {
     const QString delimiter = QString::fromLatin1(kDelimiter);
-    QString text = QStringLiteral("; Taleko language file: UTF-8, one text per language separated by %1\n").arg(delimiter);
+    QString text = QStringLiteral("; Taleko language file: UTF-8, one text per language separated by %1\n")
+                       .arg(delimiter);
     QStringList names;
     for (const QString &n : data.languages)
         names << EscapeText(n);

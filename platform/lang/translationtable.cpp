@@ -15,7 +15,9 @@ TranslationTable::TranslationTable(Dispatcher &dispatcher, const QString &compon
     : QAbstractTableModel(parent), dispatcher_(dispatcher), component_(component),
       ids_(dispatcher.Identifiers(component)) {}
 
-int TranslationTable::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
+int TranslationTable::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(ids_.size());
+}
 
 int TranslationTable::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : 1 + dispatcher_.LanguageCount();
@@ -65,7 +67,9 @@ QVariant TranslationTable::headerData(int section, Qt::Orientation orientation, 
     return dispatcher_.LanguageNames().value(section - 1);
 }
 
-int TranslationTable::RowOf(const QString &id) const { return int(ids_.indexOf(id)); }
+int TranslationTable::RowOf(const QString &id) const {
+    return int(ids_.indexOf(id));
+}
 
 bool TranslationTable::SetText(const QString &id, int language, const QString &text) {
     const int row = RowOf(id);

@@ -17,13 +17,20 @@ const QString kHint = QStringLiteral(".Hint");
 
 // Texts every component holds: the captions of the standard boxes and their buttons.
 const std::pair<const char *, const char *> kStandardTexts[] = {
-    {"Box.Error", "Ошибка"},         {"Box.Warning", "Внимание"},
-    {"Box.Information", "Информация"}, {"Box.Confirmation", "Подтвердить"},
-    {"Button.OK", "ОК"},             {"Button.Cancel", "Отмена"},
-    {"Button.Yes", "&Да"},           {"Button.No", "&Нет"},
-    {"Button.Abort", "&Прекратить"}, {"Button.Retry", "&Повторить"},
-    {"Button.Ignore", "&Игнорировать"}, {"Button.All", "&Все"},
-    {"Button.NoToAll", "Н&ет для Всех"}, {"Button.YesToAll", "Да для &Всех"},
+    {"Box.Error", "Ошибка"},
+    {"Box.Warning", "Внимание"},
+    {"Box.Information", "Информация"},
+    {"Box.Confirmation", "Подтвердить"},
+    {"Button.OK", "ОК"},
+    {"Button.Cancel", "Отмена"},
+    {"Button.Yes", "&Да"},
+    {"Button.No", "&Нет"},
+    {"Button.Abort", "&Прекратить"},
+    {"Button.Retry", "&Повторить"},
+    {"Button.Ignore", "&Игнорировать"},
+    {"Button.All", "&Все"},
+    {"Button.NoToAll", "Н&ет для Всех"},
+    {"Button.YesToAll", "Да для &Всех"},
     {"Button.Help", "&Помощь"},
 };
 
@@ -34,19 +41,28 @@ template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
         return;
     if (auto *w = qobject_cast<QWidget *>(object)) {
         if (isRoot)
-            f(name + kCaption, [w] { return w->windowTitle(); }, [w](const QString &t) { w->setWindowTitle(t); });
+            f(
+                name + kCaption, [w] { return w->windowTitle(); },
+                [w](const QString &t) { w->setWindowTitle(t); });
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            f(name + kCaption, [b] { return b->text(); }, [b](const QString &t) { b->setText(t); });
+            f(
+                name + kCaption, [b] { return b->text(); }, [b](const QString &t) { b->setText(t); });
         else if (auto *l = qobject_cast<QLabel *>(w))
-            f(name + kCaption, [l] { return l->text(); }, [l](const QString &t) { l->setText(t); });
+            f(
+                name + kCaption, [l] { return l->text(); }, [l](const QString &t) { l->setText(t); });
         else if (auto *g = qobject_cast<QGroupBox *>(w))
-            f(name + kCaption, [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); });
+            f(
+                name + kCaption, [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); });
         else if (auto *m = qobject_cast<QMenu *>(w))
-            f(name + kCaption, [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); });
-        f(name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });
+            f(
+                name + kCaption, [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); });
+        f(
+            name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });
     } else if (auto *a = qobject_cast<QAction *>(object)) {
-        f(name + kCaption, [a] { return a->text(); }, [a](const QString &t) { a->setText(t); });
-        f(name + kHint, [a] { return a->toolTip(); }, [a](const QString &t) { a->setToolTip(t); });
+        f(
+            name + kCaption, [a] { return a->text(); }, [a](const QString &t) { a->setText(t); });
+        f(
+            name + kHint, [a] { return a->toolTip(); }, [a](const QString &t) { a->setToolTip(t); });
     }
 }
 
@@ -72,14 +88,18 @@ Translator::Translator(const QString &component, Dispatcher &dispatcher, QObject
     connect(&dispatcher_, &Dispatcher::TextsChanged, this, reapply);
 }
 
-void Translator::Add(const QString &id, const QString &builtIn) { dispatcher_.RegisterBuiltIn(component_, id, builtIn); }
+void Translator::Add(const QString &id, const QString &builtIn) {
+    dispatcher_.RegisterBuiltIn(component_, id, builtIn);
+}
 
 void Translator::Add(std::initializer_list<std::pair<const char *, const char *>> texts) {
     for (const auto &[id, text] : texts)
         Add(QString::fromUtf8(id), QString::fromUtf8(text));
 }
 
-QString Translator::Text(const QString &id) const { return dispatcher_.Text(component_, id); }
+QString Translator::Text(const QString &id) const {
+    return dispatcher_.Text(component_, id);
+}
 
 void Translator::Capture(QWidget *root) {
     ForTree(root, [this](const QString &id, auto get, auto) {
@@ -103,8 +123,10 @@ void Translator::Bind(QWidget *root) {
     bound_.append(QPointer<QWidget>(root));
 }
 
-dialogs::Answer Translator::Message(dialogs::BoxKind kind, const QString &text, dialogs::Buttons buttons) const {
-    static const char *const kCaptions[] = {"Box.Error", "Box.Information", "Box.Warning", "Box.Confirmation"};
+dialogs::Answer Translator::Message(dialogs::BoxKind kind, const QString &text,
+                                    dialogs::Buttons buttons) const {
+    static const char *const kCaptions[] = {"Box.Error", "Box.Information", "Box.Warning",
+                                            "Box.Confirmation"};
     dialogs::Box box;
     box.kind = kind;
     box.caption = Text(QString::fromLatin1(kCaptions[int(kind)]));
@@ -115,7 +137,9 @@ dialogs::Answer Translator::Message(dialogs::BoxKind kind, const QString &text, 
     return dialogs::Dialogs::Current().Message(box);
 }
 
-void Translator::Error(const QString &text) const { Message(dialogs::BoxKind::Error, text, dialogs::Buttons::Ok); }
+void Translator::Error(const QString &text) const {
+    Message(dialogs::BoxKind::Error, text, dialogs::Buttons::Ok);
+}
 
 void Translator::Information(const QString &text) const {
     Message(dialogs::BoxKind::Information, text, dialogs::Buttons::Ok);
@@ -133,9 +157,13 @@ QString Translator::Input(const QString &caption, const QString &prompt, const Q
     return dialogs::Dialogs::Current().Input(caption, prompt, text);
 }
 
-QString Translator::OpenFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().OpenFile(request); }
+QString Translator::OpenFile(dialogs::FileRequest request) const {
+    return dialogs::Dialogs::Current().OpenFile(request);
+}
 
-QString Translator::SaveFile(dialogs::FileRequest request) const { return dialogs::Dialogs::Current().SaveFile(request); }
+QString Translator::SaveFile(dialogs::FileRequest request) const {
+    return dialogs::Dialogs::Current().SaveFile(request);
+}
 
 bool Translator::Edit(QWidget *parent, QString *error) {
     TranslationTable table(dispatcher_, component_);

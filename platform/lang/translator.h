@@ -5,8 +5,8 @@
 // Widget texts are keyed by object name: "<objectName>.Caption" (button, label, check box text, group
 // box title, menu title or action text; the root widget's window title) and "<objectName>.Hint" (tool
 // tip). Objects without a name, or with the dynamic property "noTranslate" set to true (labels that
-// show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in ones, shows the active
-// language at once and again whenever the language or the texts change.
+// show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in
+// ones, shows the active language at once and again whenever the language or the texts change.
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below), then go through

@@ -22,7 +22,9 @@ constexpr UINT kResetMsg = WM_USER + 5;
 constexpr UINT kSendMsg = WM_USER + 6;
 constexpr UINT kFetchMsg = WM_USER + 7;
 
-inline LPARAM AsParam(DORN_DEVICE d) { return reinterpret_cast<LPARAM>(d); }
+inline LPARAM AsParam(DORN_DEVICE d) {
+    return reinterpret_cast<LPARAM>(d);
+}
 
 // (nResult, nCurrentNum, nTotalCount) of every progress record of one message number.
 struct Step {
@@ -45,7 +47,8 @@ protected:
 
     // Starts a simulator on the loopback address and returns it.
     static std::unique_ptr<scalesim::ScaleSimulator> StartScale(const std::string &address = "127.0.0.1");
-    static std::string Settings(const scalesim::ScaleSimulator &sim, const std::string &address = "127.0.0.1");
+    static std::string Settings(const scalesim::ScaleSimulator &sim,
+                                const std::string &address = "127.0.0.1");
     // Connects the device and waits for the notification; true when it said 1.
     bool Connect(DORN_DEVICE device, WindowThread &window);
     // Waits for the final 0 of a file notification (or the -4 that ends a send).

@@ -20,7 +20,9 @@ constexpr UINT kConnect = WM_USER + 2;
 constexpr UINT kDisconnect = WM_USER + 3;
 constexpr UINT kStatus = WM_USER + 4;
 
-LPARAM P(DORN_DEVICE d) { return reinterpret_cast<LPARAM>(d); }
+LPARAM P(DORN_DEVICE d) {
+    return reinterpret_cast<LPARAM>(d);
+}
 
 // A loopback TCP port where nobody listens.
 uint16_t ClosedPort() {
@@ -86,13 +88,18 @@ TEST(DornInterface, SetupRefusesMissingEmptyOrUnreadableTexts) {
     struct Case {
         const char *type;
         const char *settings;
-    } cases[] = {{nullptr, "CONNECT:1.2.3.4:1"}, {"LAN:TCP", nullptr}, {"", "CONNECT:1.2.3.4:1"},
-                 {"LAN:TCP", ""}, {static_cast<const char *>(page), "x"}, {"LAN:TCP", static_cast<const char *>(page)}};
+    } cases[] = {{nullptr, "CONNECT:1.2.3.4:1"},
+                 {"LAN:TCP", nullptr},
+                 {"", "CONNECT:1.2.3.4:1"},
+                 {"LAN:TCP", ""},
+                 {static_cast<const char *>(page), "x"},
+                 {"LAN:TCP", static_cast<const char *>(page)}};
     for (const Case &c : cases)
         EXPECT_EQ(Dorn_Setup(d, c.type, c.settings), -1);
     EXPECT_STREQ(Dorn_GetConnectionType(d), "");
     // A text that runs into an unreadable page after its NUL is fine.
-    char *rw = static_cast<char *>(mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char *rw =
+        static_cast<char *>(mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     mprotect(rw + 4096, 4096, PROT_NONE);
     std::strcpy(rw + 4096 - 8, "SERIAL");
     EXPECT_EQ(Dorn_Setup(d, rw + 4096 - 8, "COM1:9600,N,8,1"), 0);

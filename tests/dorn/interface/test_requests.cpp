@@ -329,8 +329,8 @@ TEST_F(Requests, SeveralDevicesOnSeveralScalesAtOnce) {
         WriteFile(path, Pattern(3000 + 1000 * i, static_cast<uint8_t>(i)));
         sims[i]->ServeFile(7, Pattern(2000, static_cast<uint8_t>(50 + i)));
         ASSERT_EQ(Dorn_SendFile(devices[i], path.c_str(), 1, win.hwnd(), kSendMsg), 0);
-        ASSERT_EQ(Dorn_GetFile(devices[i], (dir / ("g" + std::to_string(i))).c_str(), 7, win.hwnd(), kFetchMsg),
-                  0);
+        ASSERT_EQ(
+            Dorn_GetFile(devices[i], (dir / ("g" + std::to_string(i))).c_str(), 7, win.hwnd(), kFetchMsg), 0);
     }
     ASSERT_TRUE(win.WaitUntil([&](const std::vector<Note> &notes) {
         int ends = 0;

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +70,8 @@ protected:
     std::vector<Note> RunSearch(const std::string &type, const std::string &settings) {
         WindowThread win;
         EXPECT_EQ(Dorn_Search(type.c_str(), settings.c_str(), win.hwnd(), kSearchMsg), 0);
-        EXPECT_TRUE(win.WaitUntil([](const std::vector<Note> &n) { return !n.empty() && n.back().wParam == 0; }));
+        EXPECT_TRUE(
+            win.WaitUntil([](const std::vector<Note> &n) { return !n.empty() && n.back().wParam == 0; }));
         return win.Notes(kSearchMsg);
     }
 };
@@ -88,6 +92,28 @@ TEST_F(Search, ReportsEveryAnswerThenTheEndOnce) {
         EXPECT_EQ(notes[i].address, "127.0.0.1");
         ExpectIdentification(notes[i].answer);
     }
+}
+
+TEST_F(Search, CorruptAnswerIsLoggedAndTheSearchGoesOn) {
+    auto scale = UdpScale("127.0.0.1");
+    ASSERT_TRUE(scale);
+    scale->AddFault(scalesim::Fault{scalesim::FaultKind::Garbage, 0x00, -1, 1});
+    auto log = std::filesystem::temp_directory_path() / ("dorn-search-" + std::to_string(getpid()) + ".txt");
+    Dorn_LogSetup(log.c_str());
+    std::string settings = "TO:127.0.0.1:" + std::to_string(scale->Port());
+    auto notes = RunSearch("LAN:UDP", settings);
+    Dorn_LogSetup(nullptr);
+    std::ifstream in(log, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(log);
+    EXPECT_NE(text.find("[BroadcastDevices] init, settings: \"LAN:UDP\", \"" + settings + "\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("BROADCAST CMD_UDP_POLL\r\nDump:\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[fnBroadcastThread] CRC error, from 127.0.0.1\r\nDump:\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Recv CMD_UDP_RES_ID from 127.0.0.1"), std::string::npos);
+    // The first answer was spoilt; every later poll was answered and reported.
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes.size() - 1, scale->RequestCount(0x00) - 1);
 }
 
 TEST_F(Search, WithNobodyAnsweringEndsOnce) {
@@ -114,7 +140,8 @@ TEST_F(Search, ReportThatReturnsZeroEndsTheSearchEarly) {
         s->cv.notify_all();
         return 0;
     };
-    ASSERT_EQ(dorn::BroadcastDevices("LAN:UDP", "TO:127.0.0.1:" + std::to_string(scale->Port()), report, &seen), 1);
+    ASSERT_EQ(
+        dorn::BroadcastDevices("LAN:UDP", "TO:127.0.0.1:" + std::to_string(scale->Port()), report, &seen), 1);
     std::unique_lock lock(seen.m);
     ASSERT_TRUE(seen.cv.wait_for(lock, std::chrono::seconds(5), [&] { return seen.ends == 1; }));
     EXPECT_EQ(seen.answers, 1);

@@ -11,7 +11,9 @@
 
 namespace {
 
-int Run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Run(const std::string &command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 // Removes namespaces left behind by test processes that no longer run.
 void RemoveStale() {
@@ -47,7 +49,8 @@ std::unique_ptr<TestNetwork> TestNetwork::Create(std::string &whyNot) {
     const std::string veth = "dif" + tag;
     const std::string cmds[] = {
         "ip netns add " + net->scale_,
-        "ip -n " + net->library_ + " link add " + veth + "l type veth peer name " + veth + "s netns " + net->scale_,
+        "ip -n " + net->library_ + " link add " + veth + "l type veth peer name " + veth + "s netns " +
+            net->scale_,
         "ip -n " + net->library_ + " link set lo up",
         "ip -n " + net->scale_ + " link set lo up",
         "ip -n " + net->library_ + " addr add " + kLibraryAddress + "/24 dev " + veth + "l",

@@ -13,12 +13,12 @@
 
 struct Note {
     UINT msg;
-    intptr_t wParam;  // for file progress: the record's nResult
+    intptr_t wParam; // for file progress: the record's nResult
     LPARAM lParam;
     bool progress = false;
     FileProgress record{}; // copy of the file progress record (its Filename copied below)
     std::string filename;
-    std::string address;   // search answers
+    std::string address; // search answers
     SearchAnswer answer{};
 };
 

@@ -71,6 +71,34 @@ TEST_F(Data, NamedUserBaseOpensWithoutMessages) {
     EXPECT_EQ(ProgramPath(QString::fromStdString(data->BaseConnect.Path())), Path("BASES/Mine.mdb"));
 }
 
+TEST_F(Data, ReferenceBaseOpenedAheadIsTakenOver) {
+    UserBase("Taleko.mdb");
+    ASSERT_TRUE(WriteUserRegString("Language", "RUS"));
+    PrefetchReferenceBase();
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(ProgramPath(QString::fromStdString(data->DataConnect.Path())), Path("DATA/Data.mdb"));
+    EXPECT_EQ(ProgramPath(QString::fromStdString(data->BaseConnect.Path())), Path("BASES/Taleko.mdb"));
+    // The user database named there was taken over too, and is checked like any other.
+    Sql("BASES/Taleko.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
+    PrefetchReferenceBase();
+    script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(BoxTexts().value(0).contains("вместо Пользовательской базы данных подключается база данных Pondera."));
+    EXPECT_EQ(SystemSettings.BASEfile, Path("BASES/Taleko_1.mdb"));
+    script.Clear();
+    // Opened ahead with a password that no longer holds: opened again and reported as usual.
+    registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "other");
+    PrefetchReferenceBase();
+    registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "");
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    // A language the program never asks for: the work is dropped.
+    ASSERT_TRUE(WriteUserRegString("Language", "ENG"));
+    PrefetchReferenceBase();
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+}
+
 TEST_F(Data, FirstFileOfBasesReplacesAMissingOne) {
     UserBase("b.mdb");
     UserBase("A.mdb");

@@ -26,7 +26,9 @@ TEST(ConnectionOpen, CreateThenReopenWithTheSamePassword) {
     {
         db::Connection conn;
         ASSERT_TRUE(conn.Create(path, kPassword).ok());
-        ASSERT_TRUE(conn.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT); INSERT INTO T VALUES (1, 'x')").ok());
+        ASSERT_TRUE(
+            conn.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT); INSERT INTO T VALUES (1, 'x')")
+                .ok());
         EXPECT_EQ(conn.Path(), path);
     }
     db::Connection conn;
@@ -82,6 +84,29 @@ TEST(ConnectionOpen, FailuresAreToldApartAndNeverCreateAFile) {
     EXPECT_EQ(std::filesystem::file_size(dir.File("empty.mdb")), 0u);
 }
 
+TEST(ConnectionOpen, CompactKeepsTheKeyAndTheData) {
+    dbtest::TempDir dir;
+    const std::string path = dir.File("big.db");
+    db::Connection conn;
+    ASSERT_TRUE(conn.Create(path, kPassword).ok());
+    ASSERT_TRUE(conn.Exec("CREATE TABLE T (A TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                          "FROM n WHERE i < 2000) INSERT INTO T SELECT printf('%0500d', i) FROM n")
+                    .ok());
+    ASSERT_TRUE(conn.Exec("DELETE FROM T WHERE rowid > 10").ok());
+    const auto before = std::filesystem::file_size(path);
+    {
+        db::Transaction t(conn);
+        EXPECT_EQ(conn.Compact().code(), ErrorCode::InvalidState);
+    }
+    db::Status s = conn.Compact();
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_LT(std::filesystem::file_size(path), before / 4);
+    conn.Close();
+    EXPECT_EQ(conn.Open(path, "other").code(), ErrorCode::WrongPassword);
+    ASSERT_TRUE(conn.Open(path, kPassword).ok());
+    EXPECT_EQ(ReadCount(conn, "T"), "10");
+}
+
 TEST(ConnectionOpen, CreateRefusesAnExistingFileAndKeepsIt) {
     dbtest::TempDir dir;
     const std::string path = dir.File("taken.mdb");
@@ -105,7 +130,8 @@ TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
                              {{"name", tricky}, {":1C_CODE", "A-1"}, {"data", db::Value::Blob(bytes)}});
     ASSERT_TRUE(s.ok()) << s.message();
 
-    db::Statement st(conn, "SELECT ID, NAME, " + db::QuoteIdentifier("1C_CODE") + ", DATA FROM T WHERE NAME = :n");
+    db::Statement st(conn,
+                     "SELECT ID, NAME, " + db::QuoteIdentifier("1C_CODE") + ", DATA FROM T WHERE NAME = :n");
     ASSERT_TRUE(st.Bind("N", tricky).ok()); // names match without regard to case
     ASSERT_TRUE(st.Next()) << st.status().message();
     EXPECT_EQ(st.Column("name").AsText(), tricky);

@@ -23,7 +23,7 @@ protected:
             int num;
             const char *name;
             int price, grp;
-        } rows[] = {{12, "Молоко", 100, 1}, {3, "банан", 50, 2},    {120, "Арбуз", 70, 1},
+        } rows[] = {{12, "Молоко", 100, 1}, {3, "банан", 50, 2},      {120, "Арбуз", 70, 1},
                     {7, "арбуз", 80, 2},    {1200, "Ёжевика", 90, 1}, {5, "Банан", 60, 1}};
         for (const auto &r : rows)
             ASSERT_TRUE(conn.Exec("INSERT INTO P (NUM, NAME, PRICE, GRP) VALUES (:n, :name, :p, :g)",
@@ -171,7 +171,7 @@ TEST_F(DataSetTest, RefusalsAndDatabaseErrorsKeepStateAndData) {
     EXPECT_EQ(s.code(), ErrorCode::Refused);
     EXPECT_EQ(s.message(), "Введите наименование!");
     EXPECT_EQ(ds.State(), DataSetState::Edit);
-    EXPECT_EQ(ds.Get("PRICE").Int(), 5); // the edit is kept
+    EXPECT_EQ(ds.Get("PRICE").Int(), 5);             // the edit is kept
     EXPECT_EQ(ds.Next().code(), ErrorCode::Refused); // moving posts, so it is refused too
     EXPECT_EQ(ds.RecNo(), 0);
     EXPECT_EQ(Stored("SELECT NAME, PRICE FROM P WHERE NUM = 12"), "Молоко,100");

@@ -50,13 +50,16 @@ TEST_F(DataSetModelTest, ShowsColumnsAndFollowsTheDataSet) {
     // Sort, filter and requery reset the model; the current row is reported.
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy current(&model, &db::DataSetModel::currentRowChanged);
+    model.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(ds.SortText(), "NAME DESC");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString("Молоко"));
     ASSERT_TRUE(ds.SetSortText("NAME").ok());
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString("Арбуз"));
     ASSERT_TRUE(ds.SetCondition("NAME", {db::FilterOp::Like, "б%", "б"}).ok());
     EXPECT_EQ(model.rowCount(), 1);
     ASSERT_TRUE(ds.ClearFilter().ok());
     ASSERT_TRUE(ds.Requery().ok());
-    EXPECT_EQ(resets.count(), 4); // sort, filter, filter removed, requery
+    EXPECT_EQ(resets.count(), 5); // two sorts, filter, filter removed, requery
     ASSERT_TRUE(model.setCurrentRow(2));
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_FALSE(current.isEmpty());

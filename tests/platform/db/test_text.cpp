@@ -1,5 +1,5 @@
-#include "dbtestutil.h"
 #include "datetime.h"
+#include "dbtestutil.h"
 #include "statement.h"
 #include "unocase.h"
 
@@ -13,8 +13,8 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     struct Case {
         const char *upper, *lower;
     } cases[] = {
-        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"},   {"АБВЯ", "абвя"},
-        {"ЁЛКА", "ёлка"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
+        {"ABCXYZ", "abcxyz"}, {"ÀÉÖØÞ", "àéöøþ"}, {"ŁŚŹ", "łśź"},     {"АБВЯ", "абвя"},
+        {"ЁЛКА", "ёлка"},     {"ЕЛЬ", "ель"},     {"ЄІЇҐЎ", "єіїґў"}, {"Ъ×Ђ", "ъ×ђ"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(db::FoldText(c.upper), c.lower) << c.upper;
@@ -25,7 +25,10 @@ TEST(UnoCase, FoldsLatinLatin1AndCyrillic) {
     EXPECT_LT(CompareNoCase("Яблоки", "яблоко"), 0);
     EXPECT_LT(CompareNoCase("abc", "abcd"), 0);
     EXPECT_LT(CompareNoCase("Zebra", "абв"), 0); // Latin before Cyrillic
-    EXPECT_EQ(db::FoldText("\xFF" "A"), "\xFF" "a");   // an invalid byte is kept, the rest folded
+    EXPECT_EQ(db::FoldText("\xFF"
+                           "A"),
+              "\xFF"
+              "a"); // an invalid byte is kept, the rest folded
 }
 
 TEST(UnoCase, LikePatterns) {
@@ -33,11 +36,21 @@ TEST(UnoCase, LikePatterns) {
         const char *pattern, *text;
         bool match;
     } cases[] = {
-        {"мол%", "Молоко", true},   {"МОЛ%", "молоко", true},   {"%око", "МОЛОКО", true},
-        {"м_локо", "Молоко", true}, {"м_локо", "Мллоко", true}, {"м_локо", "Млоко", false},
-        {"%", "", true},            {"_", "", false},           {"12%", "120", true},
-        {"12%", "312", false},      {"%a%b%", "xAyBz", true},   {"%a%b%", "xByAz", false},
-        {"ёж", "ЁЖ", true},         {"еж", "ёж", false},        {"a%%%%%%%%%b", "aaaaaaaaaaaaaaaaaaaaac", false},
+        {"мол%", "Молоко", true},
+        {"МОЛ%", "молоко", true},
+        {"%око", "МОЛОКО", true},
+        {"м_локо", "Молоко", true},
+        {"м_локо", "Мллоко", true},
+        {"м_локо", "Млоко", false},
+        {"%", "", true},
+        {"_", "", false},
+        {"12%", "120", true},
+        {"12%", "312", false},
+        {"%a%b%", "xAyBz", true},
+        {"%a%b%", "xByAz", false},
+        {"ёж", "ЁЖ", true},
+        {"еж", "ёж", false},
+        {"a%%%%%%%%%b", "aaaaaaaaaaaaaaaaaaaaac", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(db::LikeMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
@@ -72,6 +85,10 @@ TEST_F(SqlTextTest, CollationLikeAndUfoldInSql) {
     EXPECT_EQ(Column("SELECT 'x%y' LIKE 'X\\%%' ESCAPE '\\', 'xzy' LIKE 'x\\%%' ESCAPE '\\'"), "1");
     EXPECT_EQ(Column("SELECT 'xzy' LIKE 'x\\%%' ESCAPE '\\'"), "0");
     EXPECT_EQ(Column("SELECT NULL LIKE 'a'"), "");
+    // The pattern may change from row to row.
+    EXPECT_EQ(Column("SELECT 'Молоко' LIKE p FROM (SELECT 'мол%' AS p UNION ALL SELECT 'х%' UNION ALL "
+                     "SELECT '%ОКО')"),
+              "1,0,1");
     db::Statement bad(conn, "SELECT 'a' LIKE 'a' ESCAPE 'ab'");
     EXPECT_FALSE(bad.Next());
     EXPECT_EQ(bad.status().code(), db::ErrorCode::Sql);
@@ -120,7 +137,8 @@ TEST(CipherShell, OpensOurFileWithOnlyTheKey) {
         std::fprintf(f, "PRAGMA key='%s';\nSELECT NAME FROM T;\n", dbtest::kPassword.c_str());
         std::fclose(f);
     }
-    const std::string cmd = std::string("timeout 20 ") + shell + " -batch '" + path + "' < '" + script + "' 2>&1";
+    const std::string cmd =
+        std::string("timeout 20 ") + shell + " -batch '" + path + "' < '" + script + "' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

@@ -23,12 +23,17 @@ TEST(ScriptedDialogs, RecordsEveryCallExactlyAndAnswersInOrder) {
     const QString text = QStringLiteral("Вопрос") + kBreak + QStringLiteral("\"путь\"");
     EXPECT_EQ(Dialogs::Current().Confirm(text), Answer::No);
     EXPECT_EQ(Dialogs::Current().Confirm(QStringLiteral("Сохранить?"), Buttons::YesNoCancel), Answer::Cancel);
-    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("a")),
-              QStringLiteral("Новое имя"));
-    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("b")),
-              QString()); // Cancel
-    EXPECT_EQ(Dialogs::Current().SaveFile({QStringLiteral("Сохранить"), QStringLiteral("/tmp"), {},
-                                           QStringLiteral("Файл перевода|*.sil"), {}}),
+    EXPECT_EQ(
+        Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("a")),
+        QStringLiteral("Новое имя"));
+    EXPECT_EQ(
+        Dialogs::Current().Input(QStringLiteral("Имя"), QStringLiteral("Введите имя:"), QStringLiteral("b")),
+        QString()); // Cancel
+    EXPECT_EQ(Dialogs::Current().SaveFile({QStringLiteral("Сохранить"),
+                                           QStringLiteral("/tmp"),
+                                           {},
+                                           QStringLiteral("Файл перевода|*.sil"),
+                                           {}}),
               QStringLiteral("/tmp/x.sil"));
     EXPECT_TRUE(Dialogs::Current().ShellOpen(QStringLiteral("/tmp/EXPORT/Товары.txt")));
 
@@ -66,7 +71,8 @@ TEST(ScriptedDialogs, WrongKindOrButtonIsAFailureAndGetsTheSafeAnswer) {
     std::vector<QString> seen;
     script.SetFailureHandler([&](const QString &m) { seen.push_back(m); });
     script.Reply(Answer::Yes).Reply(Answer::Yes).Reply("text");
-    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("c"), QStringLiteral("p"), {}), QString()); // got a button
+    EXPECT_EQ(Dialogs::Current().Input(QStringLiteral("c"), QStringLiteral("p"), {}),
+              QString());                                     // got a button
     Dialogs::Current().Information(QStringLiteral("Готово")); // Yes is not a button of an OK box
     EXPECT_EQ(Dialogs::Current().Confirm(QStringLiteral("Удалить?")), Answer::No); // got a text
     ASSERT_EQ(seen.size(), 3u);
@@ -88,7 +94,8 @@ TEST(ScriptedDialogs, InstallerRestoresThePreviousService) {
 TEST(DialogTexts, DisplayNormalisesLineBreaksAndFiltersConvert) {
     EXPECT_EQ(DisplayText(QStringLiteral("a\n\rb\n\r\n\rc\r\nd\re")), QStringLiteral("a\nb\n\nc\nd\ne"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Файл перевода|*.sil")), QStringLiteral("Файл перевода (*.sil)"));
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Базы|*.mdb;*.MDB|Все|*.*")), QStringLiteral("Базы (*.mdb *.MDB);;Все (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Базы|*.mdb;*.MDB|Все|*.*")),
+              QStringLiteral("Базы (*.mdb *.MDB);;Все (*.*)"));
     EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
 }
 
@@ -110,8 +117,11 @@ TEST(QtDialogs, MessageBoxShowsNormalisedTextAndTranslatedButtons) {
         box->button(QMessageBox::No)->click();
     };
     QTimer::singleShot(0, press);
-    Box box{BoxKind::Confirmation, QStringLiteral("Подтвердить"), QStringLiteral("Сохранить?\n\rДа или нет"),
-            Buttons::YesNoCancel, {QString(), QString(), QStringLiteral("&Да"), QStringLiteral("&Нет")}};
+    Box box{BoxKind::Confirmation,
+            QStringLiteral("Подтвердить"),
+            QStringLiteral("Сохранить?\n\rДа или нет"),
+            Buttons::YesNoCancel,
+            {QString(), QString(), QStringLiteral("&Да"), QStringLiteral("&Нет")}};
     EXPECT_EQ(service.Message(box), Answer::No);
     EXPECT_EQ(shownText, QStringLiteral("Сохранить?\nДа или нет"));
     EXPECT_EQ(shownYes, QStringLiteral("&Да"));

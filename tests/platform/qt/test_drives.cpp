@@ -1,4 +1,5 @@
 #include "drives.h"
+#include "folderlist.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,12 @@ TEST(MountFields, OctalEscapesAreDecoded) {
 }
 
 TEST_F(FakeTree, ListsMountPointsOfRemovableDevicesAndTheirPartitionsOnly) {
-    Device("sda", "0", {"sda1", "sda2"});         // fixed disk
-    Device("sdb", "1", {"sdb1"});                 // USB stick
-    Device("sdc", "1");                           // card without partition table
-    Device("mmcblk0", "0", {"mmcblk0p1"});        // built-in SD reader
+    Device("sda", "0", {"sda1", "sda2"});  // fixed disk
+    Device("sdb", "1", {"sdb1"});          // USB stick
+    Device("sdc", "1");                    // card without partition table
+    Device("mmcblk0", "0", {"mmcblk0p1"}); // built-in SD reader
     Put(fs::path(roots.sysBlock) / "mmcblk0" / "device" / "type", "SD\n");
-    Device("mmcblk1", "0", {"mmcblk1p1"});        // eMMC storage: not removable
+    Device("mmcblk1", "0", {"mmcblk1p1"}); // eMMC storage: not removable
     Put(fs::path(roots.sysBlock) / "mmcblk1" / "device" / "type", "MMC\n");
     Put(roots.procMounts, "/dev/sda1 / ext4 rw 0 0\n"
                           "/dev/sda2 /home ext4 rw 0 0\n"
@@ -69,4 +70,20 @@ TEST_F(FakeTree, ListsMountPointsOfRemovableDevicesAndTheirPartitionsOnly) {
 
 TEST_F(FakeTree, MissingTreeGivesNoDrives) {
     EXPECT_TRUE(drives::RemovableMountPoints(roots).empty());
+}
+
+TEST_F(FakeTree, FolderListingsByMaskSortedWithoutCase) {
+    const fs::path f = root / "BASES";
+    for (const char *name : {"b.mdb", "A.MDB", "c.txt", "x.y.mdb", "noext"})
+        Put(f / name, "x");
+    fs::create_directories(f / "sub");
+    fs::create_directories(f / "Other.mdb");
+    EXPECT_EQ(drives::ListFolder(f.string(), "*.mdb", false), (std::vector<std::string>{"A", "b", "x.y"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "*.*", false),
+              (std::vector<std::string>{"A", "b", "c", "noext", "x.y"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "", true), (std::vector<std::string>{"Other.mdb", "sub"}));
+    EXPECT_EQ(drives::ListFolder(f.string(), "s?b", true), (std::vector<std::string>{"sub"}));
+    EXPECT_TRUE(drives::ListFolder((root / "missing").string(), "*.*", false).empty());
+    EXPECT_TRUE(drives::MaskMatches("DATA.MDB", "*.mdb"));
+    EXPECT_FALSE(drives::MaskMatches("data.mdbx", "*.mdb"));
 }

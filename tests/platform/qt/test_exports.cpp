@@ -50,17 +50,17 @@ TEST(Csv, FieldQuoting) {
 
 TEST(Csv, WholeFileHasHeaderAndCrLfRows) {
     EXPECT_EQ(FormatCsv(Sample()), QByteArray("№ PLU;Наименование;Цена\r\n"
-                                               "12;\"Сыр \"\"Российский\"\"; 45%\";123.45\r\n"
-                                               ";\"две\n\rстроки\";0.5\r\n"));
+                                              "12;\"Сыр \"\"Российский\"\"; 45%\";123.45\r\n"
+                                              ";\"две\n\rстроки\";0.5\r\n"));
 }
 
 TEST(Text, TabSeparatedWithCellBreaksFlattened) {
     Table t = Sample();
     t.rows << QVariantList{QDateTime(QDate(2009, 3, 5), QTime(14, 7)), QStringLiteral("a\tb"), 1e-7};
     EXPECT_EQ(FormatText(t), QByteArray("№ PLU\tНаименование\tЦена\n"
-                                         "12\tСыр \"Российский\"; 45%\t123.45\n"
-                                         "\tдве строки\t0.5\n"
-                                         "2009-03-05 14:07:00\ta b\t1e-07\n"));
+                                        "12\tСыр \"Российский\"; 45%\t123.45\n"
+                                        "\tдве строки\t0.5\n"
+                                        "2009-03-05 14:07:00\ta b\t1e-07\n"));
 }
 
 TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
@@ -101,8 +101,8 @@ TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
 
 TEST(ExportTable, RefusesNamesWithAFolderPart) {
     QTemporaryDir dir;
-    for (const QString &bad : {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QString(),
-                               QStringLiteral(".."), QStringLiteral("x\ny")}) {
+    for (const QString &bad : {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+                               QString(), QStringLiteral(".."), QStringLiteral("x\ny")}) {
         const Result r = ExportTable(Sample(), Format::Csv, dir.path(), bad);
         EXPECT_FALSE(r.ok) << bad.toStdString();
         EXPECT_FALSE(r.error.isEmpty());
@@ -125,8 +125,8 @@ TEST(Spreadsheet, AsksTheDesktopForAnApplication) {
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     };
-    EXPECT_TRUE(SpreadsheetProgramInstalled(script(QStringLiteral("has"), "[ \"$3\" = " +
-        QByteArray(kSpreadsheetMime) + " ] && echo calc.desktop\n")));
+    EXPECT_TRUE(SpreadsheetProgramInstalled(script(
+        QStringLiteral("has"), "[ \"$3\" = " + QByteArray(kSpreadsheetMime) + " ] && echo calc.desktop\n")));
     EXPECT_FALSE(SpreadsheetProgramInstalled(script(QStringLiteral("none"), "exit 0\n")));
     EXPECT_FALSE(SpreadsheetProgramInstalled(script(QStringLiteral("fails"), "echo x; exit 3\n")));
 }

@@ -3,8 +3,8 @@
 #include "gridview.h"
 #include "qtapp.h"
 
-#include <QDateTime>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,15 +77,18 @@ TEST(Conditions, ValuesCompareByTypeAndLikeIgnoresCase) {
         {Op::Like, QStringLiteral("ab"), QStringLiteral("a_c"), false},
         {Op::BeginsWith, QStringLiteral("50% off"), QStringLiteral("50%"), true},
         {Op::BeginsWith, QStringLiteral("500"), QStringLiteral("50%"), false}, // literal, not a pattern
-        {Op::Greater, QStringLiteral("123.45"), 10, true},                   // number text against a number
+        {Op::Greater, QStringLiteral("123.45"), 10, true},                     // number text against a number
         {Op::Greater, QStringLiteral("9"), 10, false},
         {Op::Greater, 9.5, 10, false},
         {Op::Equal, QStringLiteral("молоко"), QStringLiteral("Молоко"), true},
         {Op::NotEqual, QVariant(), 5, true},
         {Op::Less, QVariant(), 5, false},
-        {Op::GreaterEqual, QStringLiteral("2009-03-05 14:07:00"), QDateTime(QDate(2009, 3, 5), QTime(0, 0)), true},
-        {Op::LessEqual, QStringLiteral("2009-03-06 00:00:00"), QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), false},
-        {Op::LessEqual, QStringLiteral("05.03.2009 14:07:00"), QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), true},
+        {Op::GreaterEqual, QStringLiteral("2009-03-05 14:07:00"), QDateTime(QDate(2009, 3, 5), QTime(0, 0)),
+         true},
+        {Op::LessEqual, QStringLiteral("2009-03-06 00:00:00"),
+         QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), false},
+        {Op::LessEqual, QStringLiteral("05.03.2009 14:07:00"),
+         QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Matches(Condition{0, c.op, c.value, {}}, c.cell), c.expected)
@@ -129,8 +132,10 @@ TEST_F(GridTest, FilterConditionsWithDisplayTextsAndTheFilterBar) {
     EXPECT_EQ(grid.FilterBarText(), QString());
 
     // Period conditions on a date-time text column, as the totals log uses them.
-    grid.SetCondition(Condition{Date, Op::GreaterEqual, QDateTime(QDate(2009, 3, 5), QTime(0, 0)), "05.03.2009 00:00:00"});
-    grid.AddCondition(Condition{Date, Op::LessEqual, QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)), "05.03.2009 23:59:59"});
+    grid.SetCondition(
+        Condition{Date, Op::GreaterEqual, QDateTime(QDate(2009, 3, 5), QTime(0, 0)), "05.03.2009 00:00:00"});
+    grid.AddCondition(Condition{Date, Op::LessEqual, QDateTime(QDate(2009, 3, 5), QTime(23, 59, 59)),
+                                "05.03.2009 23:59:59"});
     EXPECT_EQ(Column(Num), (QStringList{"12", "7"}));
 }
 
@@ -139,7 +144,7 @@ TEST_F(GridTest, MultiColumnSortByHeaderClicks) {
     EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "12", "1200"})); // ties keep the source order
     grid.ClickHeader(Name, Qt::ShiftModifier);
     EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "1200", "12"})); // Масло before Сыр among 250.5
-    grid.ClickHeader(Name, Qt::ShiftModifier);                              // reverses the second key only
+    grid.ClickHeader(Name, Qt::ShiftModifier);                            // reverses the second key only
     EXPECT_EQ(Column(Num), (QStringList{"7", "3", "120", "12", "1200"}));
     grid.SetColumnField(Price, QStringLiteral("PLU_PRICE_DECIMAL"));
     EXPECT_EQ(grid.SortText(), QStringLiteral("PLU_PRICE_DECIMAL,PLU_NAME_WATCH DESC"));
@@ -173,6 +178,7 @@ TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
     grid.SelectSourceRows({4, 0, 3}); // 7, 12, 1200
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{0, 3, 4}));
     EXPECT_EQ(grid.SelectedCount(), 3);
+    EXPECT_EQ(grid.SelectedValues(Num), (QVariantList{"12", "1200", "7"}));
 
     ASSERT_TRUE(grid.SetCurrentSourceRow(2)); // current row: Молоко, selection replaced
     EXPECT_EQ(grid.CurrentSourceRow(), 2);
@@ -264,7 +270,9 @@ TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
 }
 
 TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
-    grid.SetBands({{QString(), {Num}}, {QStringLiteral("Товар"), {Name, Price}}, {QStringLiteral("Загружено"), {Date}}});
+    grid.SetBands({{QString(), {Num}},
+                   {QStringLiteral("Товар"), {Name, Price}},
+                   {QStringLiteral("Загружено"), {Date}}});
     grid.show();
     auto bandLabel = [&](const QString &caption) -> QLabel * {
         for (QLabel *label : grid.findChildren<QLabel *>())

@@ -60,7 +60,8 @@ TEST(LangFile, AwkwardTextsSurviveTheRoundTripByteForByte) {
     ASSERT_TRUE(loaded.LoadFromFile(path, &error)) << error.toStdString();
     ASSERT_TRUE(loaded.SetActiveLanguage(2));
     for (int i = 0; i < awkward.size(); ++i) {
-        EXPECT_EQ(loaded.Text(QStringLiteral("TForm[=]"), QStringLiteral("IDS_%1").arg(i), 1), awkward[i]) << i;
+        EXPECT_EQ(loaded.Text(QStringLiteral("TForm[=]"), QStringLiteral("IDS_%1").arg(i), 1), awkward[i])
+            << i;
         EXPECT_EQ(loaded.Text(QStringLiteral("TForm[=]"), QStringLiteral("id=%1;!").arg(i)), awkward[i]) << i;
     }
     // Saving what was loaded gives the same bytes.
@@ -125,7 +126,8 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_99")), QStringLiteral("Только файл"));
     // The fall-back is language 1 as loaded: the file's text wins over the one built in.
     d.RegisterBuiltIn(QStringLiteral("TLogForm"), QStringLiteral("IDS_7"), QStringLiteral("Встроенный"));
-    EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_7")), QStringLiteral("Исправлено в файле"));
+    EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_7")),
+              QStringLiteral("Исправлено в файле"));
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_404")), QString());
     d.SetActiveLanguage(1);
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Журнал"));
@@ -144,7 +146,8 @@ TEST(Dispatcher, SavingOneComponentKeepsTheOthersOfTheFile) {
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TVer2]\nIDS_1=Импорт~!@#Import\n");
     Dispatcher d;
-    d.RegisterBuiltIn(QStringLiteral("TTransForm"), QStringLiteral("IDS_6"), QStringLiteral("Перевод выбран!"));
+    d.RegisterBuiltIn(QStringLiteral("TTransForm"), QStringLiteral("IDS_6"),
+                      QStringLiteral("Перевод выбран!"));
     d.SetText(QStringLiteral("TTransForm"), QStringLiteral("IDS_6"), 2, QStringLiteral("Chosen!"));
     ASSERT_TRUE(d.SaveComponentToFile(QStringLiteral("TTransForm"), path));
     Dispatcher check;
@@ -152,7 +155,8 @@ TEST(Dispatcher, SavingOneComponentKeepsTheOthersOfTheFile) {
     check.SetActiveLanguage(2);
     EXPECT_EQ(check.Text(QStringLiteral("TVer2"), QStringLiteral("IDS_1")), QStringLiteral("Import"));
     EXPECT_EQ(check.Text(QStringLiteral("TTransForm"), QStringLiteral("IDS_6")), QStringLiteral("Chosen!"));
-    EXPECT_EQ(check.Text(QStringLiteral("TTransForm"), QStringLiteral("IDS_6"), 1), QStringLiteral("Перевод выбран!"));
+    EXPECT_EQ(check.Text(QStringLiteral("TTransForm"), QStringLiteral("IDS_6"), 1),
+              QStringLiteral("Перевод выбран!"));
 
     // A damaged file is not overwritten.
     WriteAll(path, "[T]\nx=\\q\n");
@@ -180,7 +184,8 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     Translator t(QStringLiteral("TLogForm"), d);
     t.Add({{"IDS_5", "Таблица пуста!"}});
     t.Bind(&window);
-    EXPECT_EQ(d.BuiltIn(QStringLiteral("TLogForm"), QStringLiteral("btnExit.Caption")), QStringLiteral("Выход"));
+    EXPECT_EQ(d.BuiltIn(QStringLiteral("TLogForm"), QStringLiteral("btnExit.Caption")),
+              QStringLiteral("Выход"));
 
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("btnExit.Caption"), 2, QStringLiteral("Exit"));
     d.SetText(QStringLiteral("TLogForm"), QStringLiteral("TLogForm.Caption"), 2, QStringLiteral("Log"));
