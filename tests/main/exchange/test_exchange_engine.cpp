@@ -239,17 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExchangeEngine, SearchReportsEveryAnswerUntilTheEnd) {
     Rig rig;
     std::vector<std::string> found;
-    std::thread library([&] {
-        // The search thread of the library: two answers, then the end.
-        for (const char *addr : {"127.0.0.7", "127.0.0.8"}) {
-            SearchAnswer a{};
-            a.Address = addr;
-            SendMessage(rig.window, WMDornSearch, 1, LPARAM(&a));
-        }
-        SendMessage(rig.window, WMDornSearch, 0, 0);
-    });
+    rig.dorn.searchAnswers = {"127.0.0.7", "127.0.0.8"}; // sent by the search thread, then the end
     EXPECT_TRUE(rig.engine->SearchScales(rig.window, [&](const std::string &a) { found.push_back(a); }));
-    library.join();
+    rig.dorn.JoinPumping(rig.window);
     EXPECT_EQ(rig.dorn.log.at(0), "Search LAN:UDP BROADCAST:5001");
     EXPECT_EQ(found, (std::vector<std::string>{"127.0.0.7", "127.0.0.8"}));
 }
