@@ -84,11 +84,11 @@ QImage SmallFont(int cellWidth, int height) {
     return ToMono(strip);
 }
 
-QImage FontStrip(const FontSpec &spec) {
-    QImage small = SmallFont(spec.cellWidth, spec.height);
-    if (spec.scale == 1)
+QImage FontStrip(const FontSpec &font) {
+    QImage small = SmallFont(font.cellWidth, font.height);
+    if (font.scale == 1)
         return small;
-    return small.scaled(small.width() * spec.scale, small.height() * spec.scale, Qt::IgnoreAspectRatio,
+    return small.scaled(small.width() * font.scale, small.height() * font.scale, Qt::IgnoreAspectRatio,
                         Qt::FastTransformation);
 }
 
@@ -406,11 +406,11 @@ int main(int argc, char **argv) {
     QDir().mkpath(home + "/PIC/Modern");
 
     std::vector<Entry> entries;
-    for (const FontSpec &spec : kFonts) {
-        const QImage strip = FontStrip(spec);
-        entries.push_back({QStringLiteral("std_") + spec.name, Png(strip)});
-        if (!strip.save(home + "/DATA/FONTS/" + spec.name + ".bmp", "BMP")) {
-            std::fprintf(stderr, "mkpictures: cannot write the font %s\n", spec.name);
+    for (const FontSpec &font : kFonts) {
+        const QImage strip = FontStrip(font);
+        entries.push_back({QStringLiteral("std_") + font.name, Png(strip)});
+        if (!strip.save(home + "/DATA/FONTS/" + font.name + ".bmp", "BMP")) {
+            std::fprintf(stderr, "mkpictures: cannot write the font %s\n", font.name);
             return 1;
         }
     }

@@ -44,6 +44,8 @@ CREATE TABLE TBL_PLU (
     ADVERT_SCALE    BLOB                            -- advertising text, ScaleText
 );
 CREATE INDEX IX_PLU_NUM ON TBL_PLU (PLU_NUM);
+-- The product import finds existing products by their accounting code, one look-up per record.
+CREATE INDEX IX_PLU_1C_CODE ON TBL_PLU ("1C_CODE");
 
 -- Label formats. NUM 0 is the fixed format of the standard-solutions mode.
 CREATE TABLE TBL_LABEL (

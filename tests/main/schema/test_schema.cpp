@@ -222,6 +222,29 @@ TEST_P(ShippedDatabase, CarriesItsVersionAndType) {
               IsReference() ? "1" : "2");
 }
 
+// The look-ups that run once per record of an import or a scale file find their row through an index
+// instead of reading the whole table each time (a product import is one look-up per product).
+TEST_P(ShippedDatabase, PerRecordLookUpsUseAnIndex) {
+    const struct {
+        const char *sql, *index;
+    } cases[] = {
+        {"SELECT PLU_ID FROM TBL_PLU WHERE \"1C_CODE\" = '00-1'", "IX_PLU_1C_CODE"},
+        {"SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = 5", "IX_PLU_NUM"},
+        {"SELECT KEY_DETAIL_ID FROM TBL_KEY_DETAIL WHERE KEY_ID = 1 AND NO_KEY = 2", "IX_KEY_DETAIL_KEY"},
+        {"SELECT LABEL_DETAIL_ID FROM TBL_LABEL_DETAIL WHERE LABEL_ID = 1 AND NUM = 2",
+         "IX_LABEL_DETAIL_LABEL"},
+    };
+    for (const auto &c : cases) {
+        db::Statement plan(conn, std::string("EXPLAIN QUERY PLAN ") + c.sql);
+        std::string details;
+        while (plan.Next())
+            details += plan.Column("detail").AsText() + "\n";
+        ASSERT_TRUE(plan.status().ok()) << plan.status().message();
+        EXPECT_NE(details.find(std::string("INDEX ") + c.index), std::string::npos) << c.sql << "\n"
+                                                                                    << details;
+    }
+}
+
 TEST_P(ShippedDatabase, ListsTheLabelFieldsConsistently) {
     ASSERT_EQ(ScalarInt(conn, "SELECT count(*) FROM SPR_LABEL_NAME"), 64);
     std::map<int, std::vector<db::Value>> field;

@@ -1,0 +1,277 @@
+// The scale text editor driven headless through its buttons, with the scripted dialog service, and
+// the program's scale-file routines on a window's progress bars.
+#include "../startup/fixture.h"
+
+#include "dmMainDataServices.h"
+#include "frmStringForm.h"
+#include "hex.h"
+#include "unitDornUsefull.h"
+
+#include "gridview.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QTableWidget>
+
+using scalefiles::test::Hex;
+using scalefiles::test::ToHex;
+
+namespace {
+
+class Editor : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        UserBase("Taleko.mdb");
+        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    }
+    void TearDown() override {
+        TSimpleForm::ModalRunner = nullptr;
+        ProgramFolder::TearDown();
+    }
+    // Opens the editor on `text`; `drive` works the window and the runner returns its result.
+    std::pair<std::string, QString> Edit(std::string text, int maxLength, bool singleLine,
+                                         std::function<void(TStringForm &)> drive) {
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            auto &form = static_cast<TStringForm &>(dialog);
+            drive(form);
+            return dialog.result();
+        };
+        QString display;
+        EditScaleText(text, QStringLiteral("as before"), maxLength, singleLine, display);
+        return {text, display};
+    }
+    static QStringList Texts(const TStringForm &form) {
+        QStringList out;
+        for (const auto &l : form.Lines())
+            out << QString::fromStdString(l.text);
+        return out;
+    }
+};
+
+TEST_F(Editor, TwoLinesComeBackAsTheyWere) {
+    auto [text, display] = Edit(Hex("03 02 41 42 0C 01 01 43 0D"), 250, false, [](TStringForm &f) {
+        EXPECT_EQ(f.Lines().size(), 2u);
+        EXPECT_EQ(f.lblFooter->text(), "2");
+        auto *combo = qobject_cast<QComboBox *>(f.grString->cellWidget(0, 0));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->currentData().toInt(), 3);
+        EXPECT_EQ(combo->currentText(), "3: 8x22"); // the fonts of the user database
+        f.btnOk->click();
+    });
+    EXPECT_EQ(ToHex(text), "03 02 41 42 0C 01 01 43 0D");
+    EXPECT_EQ(display, "AB C");
+    EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Editor, EmptyTextWarnsAndClearedTextIsTheEmptyScaleText) {
+    script.Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Yes);
+    auto [text, display] = Edit(std::string(), 250, false, [](TStringForm &f) {
+        EXPECT_EQ(f.Lines().size(), 1u); // one empty line
+        f.btnClear->click();
+        EXPECT_TRUE(f.Lines().empty());
+        f.btnOk->click();
+    });
+    EXPECT_EQ(ToHex(text), "00 00 0D");
+    EXPECT_EQ(display, "");
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[0].text, "Предупреждение №1!!! Загруженна пустая строка str_scale_!!!");
+    EXPECT_EQ(script.Boxes()[1].text, "Вы уверены?");
+}
+
+TEST_F(Editor, TooLongIsRefusedAndExitKeepsTheText) {
+    const std::string line100(100, 'x');
+    std::string original;
+    for (int i = 0; i < 3; ++i)
+        original += std::string{0, 100} + line100 + char(i < 2 ? 0x0C : 0x0D);
+    script.Reply(dialogs::Answer::Ok);
+    auto [text, display] = Edit(original, 250, false, [](TStringForm &f) {
+        f.btnOk->click();
+        EXPECT_NE(f.result(), QDialog::Accepted); // still open
+        EXPECT_EQ(f.Lines().size(), 3u);
+        f.btnExit->click();
+    });
+    EXPECT_EQ(text, original);
+    EXPECT_EQ(display, "as before");
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].text, "Длинна строки 300 привышает максимальные 250 символов");
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+}
+
+TEST_F(Editor, LongLinesAreCutTo250) {
+    std::string original = std::string{2, char(255)} + std::string(255, 'z') + char(0x0D);
+    auto [text, display] = Edit(original, 2000, false, [](TStringForm &f) { f.btnOk->click(); });
+    EXPECT_EQ(ToHex(text.substr(0, 2)), "02 FA");
+    EXPECT_EQ(text.size(), 253u);
+    EXPECT_EQ(display, QString(250, 'z'));
+}
+
+TEST_F(Editor, LinesAreEditedAddedMovedAndDeleted) {
+    auto [text, display] = Edit(Hex("03 01 41 0D"), 250, false, [](TStringForm &f) {
+        using S = TStringForm::TableState;
+        EXPECT_FALSE(f.btnSave->isEnabled());
+        EXPECT_FALSE(f.btnUp->isEnabled());
+        EXPECT_FALSE(f.btnDown->isEnabled());
+
+        f.btnAdd->click(); // an empty line at the end, being inserted
+        EXPECT_EQ(f.State(), S::Edit);
+        EXPECT_TRUE(f.btnSave->isEnabled() && f.btnCancel->isEnabled());
+        EXPECT_FALSE(f.btnDelete->isEnabled() || f.btnClear->isEnabled());
+        f.btnCancel->click(); // the insert goes away again
+        EXPECT_EQ(f.Lines().size(), 1u);
+
+        f.btnAdd->click();
+        f.SetCurrentText(QStringLiteral("Б"));
+        f.SetCurrentFont(5);
+        f.btnSave->click();
+        EXPECT_EQ(f.State(), S::Browse);
+        EXPECT_EQ(f.CurrentLine(), 1);
+        EXPECT_TRUE(f.btnUp->isEnabled());
+        EXPECT_FALSE(f.btnDown->isEnabled());
+
+        f.btnUp->click(); // "Б" first, the cursor goes with it
+        EXPECT_EQ(Texts(f), (QStringList{"Б", "A"}));
+        EXPECT_EQ(f.CurrentLine(), 0);
+        EXPECT_TRUE(f.btnDown->isEnabled());
+
+        f.SetCurrentLine(1);
+        f.SetCurrentText(QStringLiteral("changed"));
+        f.btnCancel->click(); // the edit is dropped
+        EXPECT_EQ(Texts(f), (QStringList{"Б", "A"}));
+
+        f.btnInsert->click(); // before the current line
+        f.SetCurrentText(QStringLiteral("gone"));
+        f.btnSave->click();
+        EXPECT_EQ(Texts(f), (QStringList{"Б", "gone", "A"}));
+        f.btnDelete->click();
+        EXPECT_EQ(Texts(f), (QStringList{"Б", "A"}));
+        f.btnOk->click();
+    });
+    // "Б" is C1 in the code page.
+    EXPECT_EQ(ToHex(text), "05 01 C1 0C 03 01 41 0D");
+    EXPECT_EQ(display, "Б A");
+}
+
+TEST_F(Editor, DeletingFromAnEmptyListIsRefused) {
+    script.Reply(dialogs::Answer::Yes).Reply(dialogs::Answer::Ok);
+    Edit(Hex("00 01 41 0D"), 250, false, [](TStringForm &f) {
+        f.btnClear->click();
+        f.btnDelete->click();
+        f.btnExit->click();
+    });
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[1].text, "Таблица пуста!");
+}
+
+TEST_F(Editor, SingleLineModeAndTheStandardWorkingMode) {
+    WorkMode = 2000;
+    auto [text, display] = Edit(Hex("07 01 41 0D"), 2000, true, [](TStringForm &f) {
+        for (QPushButton *b : {f.btnAdd, f.btnInsert, f.btnDelete, f.btnClear})
+            EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+        EXPECT_TRUE(f.grString->isColumnHidden(0));
+        f.SetCurrentText(QStringLiteral("Акция"));
+        f.btnOk->click(); // posts the pending edit first
+    });
+    EXPECT_EQ(ToHex(text), "07 05 C0 EA F6 E8 FF 0D"); // the stored font stays
+    EXPECT_EQ(display, "Акция");
+}
+
+TEST_F(Editor, MalformedTextIsNotOpened) {
+    script.Reply(dialogs::Answer::Ok);
+    bool opened = false;
+    auto [text, display] = Edit(Hex("00 05 41 0D"), 250, false, [&](TStringForm &) { opened = true; });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ToHex(text), "00 05 41 0D");
+    EXPECT_EQ(display, "as before");
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+}
+
+// A window with the two bars, as the load dialog has them.
+class LoadWindow : public TSimpleForm {
+public:
+    LoadWindow() : TSimpleForm(QStringLiteral("LoadWindow")) {
+        button = new QPushButton(QStringLiteral("Загрузить"), panMain);
+        pbProc = new QProgressBar(panMain);
+        pbTotal = new QProgressBar(panMain);
+        FormCreate();
+    }
+    QPushButton *button;
+    QProgressBar *pbProc, *pbTotal;
+};
+
+TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
+    QDir(home.path()).mkdir("FILES");
+    LoadWindow window;
+    window.show();
+    int busySteps = 0, closeRefused = 0;
+    QObject::connect(window.pbTotal, &QProgressBar::valueChanged, [&](int) {
+        if (window.panForm->isEnabled())
+            return;
+        ++busySteps;
+        EXPECT_FALSE(window.button->isEnabled());
+        if (!window.close())
+            ++closeRefused;
+    });
+    ASSERT_TRUE(BuildScaleFiles(window.pbProc, window.pbTotal));
+    EXPECT_GT(busySteps, 800);
+    EXPECT_EQ(closeRefused, busySteps);
+    EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_FALSE(window.pbTotal->isVisible());
+    EXPECT_TRUE(QFile::exists(Path("FILES/logo.dat")));
+    EXPECT_TRUE(BuildKeyboardFile(window.pbProc, window.pbTotal, 1));
+    EXPECT_EQ(QFile(Path("FILES/keyboard.dat")).size(), 99 * 12);
+
+    // A failure: the box shows after the window is enabled again.
+    Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
+    data->BaseConnect.Close();
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+    EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
+    EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(Editor, GridExportsGoToTheExportFolder) {
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Название")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Сыр; \"Российский\"")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("2")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("две\nстроки")));
+    grid::GridView view;
+    view.SetModel(&model);
+
+    script.Reply(dialogs::Answer::Ok);
+    ASSERT_TRUE(ExportGridToCsv(view, QStringLiteral("Итоги")));
+    QFile csv(Path("EXPORT/Итоги.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(csv.readAll()),
+              QStringLiteral("Номер;Название\r\n1;\"Сыр; \"\"Российский\"\"\"\r\n2;\"две\nстроки\"\r\n"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].text,
+              "Файл с итогами сохранен по адресу:\n\r\"" + Path("EXPORT/Итоги.csv") + "\"");
+
+    EXPECT_TRUE(ExportGridToText(view, QStringLiteral("Товары")));
+    EXPECT_TRUE(QFile::exists(Path("EXPORT/Товары.txt")));
+    EXPECT_EQ(script.Calls().back().kind, dialogs::CallKind::ShellOpen);
+
+    // A name with a folder part is refused: nothing is written outside EXPORT.
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(ExportGridToCsv(view, QStringLiteral("../escape")));
+    EXPECT_FALSE(QFile::exists(Path("escape.csv")));
+    EXPECT_EQ(script.Boxes().back().boxKind, dialogs::BoxKind::Error);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
