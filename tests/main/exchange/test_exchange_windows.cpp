@@ -273,6 +273,65 @@ TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
         EXPECT_EQ(ReadAll(Files(name)), written[type]) << name;
 }
 
+TEST_F(Windows, MemoryCardThroughTheDialogs) {
+    QTemporaryDir card;
+    {
+        TLoadForm form;
+        form.cbSD->addItem(card.path());
+        form.cbSD->setCurrentText(card.path());
+        script.Reply(Answer::Yes).Reply(Answer::Ok);
+        form.btnLoadSDClick();
+        EXPECT_EQ(BoxTexts().last(), "Загрузка файлов на карту прошла успешно!");
+        for (const auto &[type, name] : kSix)
+            EXPECT_EQ(ReadAll((card.path() + "/" + name).toStdString()), ReadAll(Files(name))) << name;
+    }
+    script.Clear();
+    std::ofstream(card.filePath("summary.dat").toStdString(), std::ios::binary) << SummaryOf({1, 2});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    form.cbSD->addItem(card.path());
+    form.cbSD->setCurrentText(card.path());
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalSDClick();
+    EXPECT_EQ(BoxTexts().last(), "Считывание итогов с карты прошло успешно!");
+    EXPECT_EQ(form.qryTmpLog.RecordCount(), 2);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE = 'Карта'"), 2);
+
+    // The CSV export goes through the export view: product columns beside the totals.
+    form.miCSVClick();
+    const QString csv = home.filePath(QStringLiteral("EXPORT/Журнал(временный).csv"));
+    const std::string text = ReadAll(csv.toStdString());
+    EXPECT_EQ(text.rfind("№ PLU;Наименование товара итогов;Масса за день", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(script.Calls().back().kind, dialogs::CallKind::ShellOpen);
+    script.Reply(Answer::No);
+    form.done(2); // unsaved totals: No leaves them
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
+TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A'), (2, 'A')").ok());
+    WorkMode = 2000;
+    bool checked = false;
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto &form = static_cast<TLogForm &>(dialog);
+        auto *grid = form.LogFrame->grLog;
+        const auto *model = form.LogFrame->Model();
+        EXPECT_FALSE(grid->IsColumnVisible(model->ColumnOfField("BALANCE")));
+        EXPECT_EQ(grid->FooterText(model->ColumnOfField("PLU_NUM")), "2");
+        EXPECT_EQ(form.deFrom->date(), QDate::currentDate());
+        EXPECT_EQ(grid->RowCount(), 2); // no filter at opening
+        checked = true;
+        return 2;
+    };
+    ShowLogForm();
+    TSimpleForm::ModalRunner = nullptr;
+    EXPECT_TRUE(checked);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
