@@ -32,13 +32,16 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-const char *const kNames[] = {"products.dat", "format.dat", "text.dat", "keyboard.dat", "barcode.dat", "logo.dat"};
+const char *const kNames[] = {"products.dat", "format.dat",  "text.dat",
+                              "keyboard.dat", "barcode.dat", "logo.dat"};
 const uint8_t kTypes[] = {1, 2, 5, 6, 3, 4};
 
 // The library alone: the six files on a bare message loop.
@@ -146,8 +149,8 @@ int main(int argc, char **argv) {
     }
     const double products_kib = double(QFileInfo(home.filePath("FILES/products.dat")).size()) / 1024.0;
     std::printf("products: %d (products.dat %.0f KiB), rounds: %d\n", products, products_kib, rounds);
-    std::printf("button (write + send): %.1f ms\nengine send: %.1f ms\nlibrary alone: %.1f ms\n", Median(button),
-                Median(engineOnly), Median(bare));
+    std::printf("button (write + send): %.1f ms\nengine send: %.1f ms\nlibrary alone: %.1f ms\n",
+                Median(button), Median(engineOnly), Median(bare));
     std::printf("engine / library: %.2fx, button / library: %.2fx\n", Median(engineOnly) / Median(bare),
                 Median(button) / Median(bare));
     return 0;

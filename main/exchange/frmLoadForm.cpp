@@ -100,7 +100,8 @@ void TLoadForm::btnLoadCOMClick() {
         TDornExchange &engine = ExchangeEngine(progress);
         engine.SetTotalsReceiver(nullptr);
         if (!engine.StartScaleExchange(1, port.toStdString(), kModeSend, ExchangeWindow())) {
-            siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE + QLatin1Char('"'));
+            siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE +
+                           QLatin1Char('"'));
             failed = true;
         }
     }

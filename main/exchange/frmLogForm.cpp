@@ -13,14 +13,18 @@
 #include <QVBoxLayout>
 
 namespace {
-db::Connection &UserDb() { return TMainData::Instance()->BaseConnect; }
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
 constexpr const char *kLogSql = "SELECT * FROM TBL_LOG ORDER BY CREATE_DATE DESC, PLU_NUM, LOG_ID";
 constexpr const char *kLogScvSql = R"(SELECT L.*, P.LABEL_FMT, P.BAR_FMT, P.PLU_STAT, P.BAR_PR, P.PLU_PRICE,
  P.PACK_WEIG, P.MAIN_GROUP, P.DAT_SALE, P.SERT_CODE, P.CODE_NUM, P."1C_CODE", P.UPTIMEDAY, P.UPTIMEHOUR,
  P.UPTIMEMIN, P.UPTIME, P.PLU_NAME_WATCH, P.PLU_CONT_WATCH, P.ADVERT_WATCH
 FROM TBL_LOG L LEFT JOIN TBL_PLU P ON P.PLU_NUM = L.PLU_NUM
 ORDER BY L.CREATE_DATE DESC, L.PLU_NUM, L.LOG_ID)";
-std::string Iso(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
+std::string Iso(const QDateTime &t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
 } // namespace
 
 db::Status cmdDeleteLogOne(db::Connection &conn, qint64 logId) {
@@ -135,8 +139,8 @@ QDate TLogForm::To() const {
 
 void TLogForm::btnClearAllClick() {
     const QString br = QStringLiteral("\n\r");
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_0")) + br + siLangRT.Text(QStringLiteral("IDS_1"))) !=
-        dialogs::Answer::Yes)
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_0")) + br +
+                         siLangRT.Text(QStringLiteral("IDS_1"))) != dialogs::Answer::Yes)
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
         return;
@@ -157,10 +161,11 @@ void TLogForm::btnClearClick() {
     const QDate from = From(), to = To();
     const QString br = QStringLiteral("\n\r");
     const QLocale locale;
-    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) + locale.toString(from, QLocale::ShortFormat) +
+    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) +
+                         locale.toString(from, QLocale::ShortFormat) +
                          siLangRT.Text(QStringLiteral("IDS_7")) + locale.toString(to, QLocale::ShortFormat) +
-                         siLangRT.Text(QStringLiteral("IDS_8")) + br + siLangRT.Text(QStringLiteral("IDS_9")) + br +
-                         siLangRT.Text(QStringLiteral("IDS_2"));
+                         siLangRT.Text(QStringLiteral("IDS_8")) + br +
+                         siLangRT.Text(QStringLiteral("IDS_9")) + br + siLangRT.Text(QStringLiteral("IDS_2"));
     if (siLangRT.Confirm(text) == dialogs::Answer::Yes) {
         const db::Status s = cmdDeleteLogPeriod(UserDb(), QDateTime(from, QTime(0, 0)),
                                                 QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1));
@@ -175,14 +180,18 @@ void TLogForm::btnClearFilterClick() {
     const QLocale locale;
     const int column = LogFrame->Model()->ColumnOfField(QStringLiteral("CREATE_DATE"));
     LogFrame->grLog->ClearConditions();
-    LogFrame->grLog->AddCondition({column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
-                                   locale.toString(from, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_14"))});
-    LogFrame->grLog->AddCondition({column, grid::Op::LessEqual, QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
-                                   locale.toString(to, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_15"))});
+    LogFrame->grLog->AddCondition(
+        {column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
+         locale.toString(from, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_14"))});
+    LogFrame->grLog->AddCondition(
+        {column, grid::Op::LessEqual, QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
+         locale.toString(to, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_15"))});
     LogFrame->grLog->SetFilterActive(true);
 }
 
-void TLogForm::btnClearAllFilterClick() { LogFrame->grLog->ClearConditions(); }
+void TLogForm::btnClearAllFilterClick() {
+    LogFrame->grLog->ClearConditions();
+}
 
 void TLogForm::btnDeleteClick() {
     DeleteLogRows(*LogFrame, qryLog, pbDelete, siLangRT, {"IDS_5", "IDS_20", "IDS_17", "IDS_18"},
@@ -190,9 +199,15 @@ void TLogForm::btnDeleteClick() {
     (void)qryLogSCV.Requery();
 }
 
-void TLogForm::miExcelClick() { ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT); }
-void TLogForm::miTextClick() { ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT); }
-void TLogForm::miCSVClick() { ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT); }
+void TLogForm::miExcelClick() {
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+}
+void TLogForm::miTextClick() {
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+}
+void TLogForm::miCSVClick() {
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+}
 
 void ShowLogForm() {
     TLogForm form;

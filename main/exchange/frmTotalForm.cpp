@@ -13,7 +13,9 @@
 using namespace exchange;
 
 namespace {
-db::Connection &UserDb() { return TMainData::Instance()->BaseConnect; }
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
 } // namespace
 
 TTotalForm::TTotalForm(QWidget *parent)
@@ -228,7 +230,9 @@ void TTotalForm::btnDeleteClick() {
     (void)qryTmpLogSCV.Requery();
 }
 
-void TTotalForm::btnLogClick() { ShowLogForm(); }
+void TTotalForm::btnLogClick() {
+    ShowLogForm();
+}
 
 bool TTotalForm::FormCloseQuery() {
     // Counted in the table itself: rows left there by an earlier window are unsaved totals too.
@@ -236,9 +240,12 @@ bool TTotalForm::FormCloseQuery() {
     if (!count.Next() || count.ColumnInt64(0) == 0)
         return true;
     switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_25")), dialogs::Buttons::YesNoCancel)) {
-    case dialogs::Answer::Yes: return SaveToLog();
-    case dialogs::Answer::No: return true;
-    default: return false;
+    case dialogs::Answer::Yes:
+        return SaveToLog();
+    case dialogs::Answer::No:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -247,9 +254,15 @@ void TTotalForm::done(int result) {
         TSimpleForm::done(result);
 }
 
-void TTotalForm::miExcelClick() { ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT); }
-void TTotalForm::miTextClick() { ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT); }
-void TTotalForm::miCSVClick() { ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT); }
+void TTotalForm::miExcelClick() {
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
+void TTotalForm::miTextClick() {
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
+void TTotalForm::miCSVClick() {
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
 
 int ShowTotalForm(bool wizard) {
     // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.

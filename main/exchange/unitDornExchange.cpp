@@ -60,14 +60,22 @@ const std::array<std::pair<const char *, const char *>, 26> kTexts{{
 
 const char *ResultTextId(int result) {
     switch (result) {
-    case -1: return "IDS_196";
-    case -2: return "IDS_197";
-    case -3: return "IDS_198";
-    case -4: return "IDS_199";
-    case -5: return "IDS_200";
-    case -6: return "IDS_201";
-    case -7: return "IDS_202";
-    default: return "IDS_203";
+    case -1:
+        return "IDS_196";
+    case -2:
+        return "IDS_197";
+    case -3:
+        return "IDS_198";
+    case -4:
+        return "IDS_199";
+    case -5:
+        return "IDS_200";
+    case -6:
+        return "IDS_201";
+    case -7:
+        return "IDS_202";
+    default:
+        return "IDS_203";
     }
 }
 
@@ -95,7 +103,9 @@ std::string GetComSettingsText(const ExchangeSettings &s) {
     return ":" + std::to_string(s.COMbaud) + "," + parity + "," + std::to_string(s.COMdatabits) + ",1";
 }
 
-std::string GetLanPortText(const ExchangeSettings &s) { return ":" + std::to_string(s.LANudp); }
+std::string GetLanPortText(const ExchangeSettings &s) {
+    return ":" + std::to_string(s.LANudp);
+}
 
 LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s) {
     if (linkType == 1)
@@ -133,7 +143,9 @@ void TDornExchange::ShowDeviceError(const std::string &operation, int result) {
     ui_.ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
 }
 
-void TDornExchange::Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
+void TDornExchange::Touch() {
+    lastActivity_ = std::chrono::steady_clock::now();
+}
 
 void TDornExchange::Fail(ExchangeFailure why) {
     if (failure_ == ExchangeFailure::kNone)
@@ -232,18 +244,35 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
 
 bool TDornExchange::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WMDornSearch: OnSearchResult(wParam, lParam); return true;
-    case WMDornConnected: OnConnected(wParam, lParam); return true;
-    case WMDornDisconnected: OnDisconnected(wParam, lParam); return true;
-    case WMDornResetFiles: OnResetFiles(wParam, lParam); return true;
-    case WMDornSendFile: OnSendFileProgress(wParam, lParam); return true;
-    case WMDornGetFile: OnGetFileProgress(wParam, lParam); return true;
-    case WMFileNext: OnNextFile(wParam, lParam); return true;
-    default: return false;
+    case WMDornSearch:
+        OnSearchResult(wParam, lParam);
+        return true;
+    case WMDornConnected:
+        OnConnected(wParam, lParam);
+        return true;
+    case WMDornDisconnected:
+        OnDisconnected(wParam, lParam);
+        return true;
+    case WMDornResetFiles:
+        OnResetFiles(wParam, lParam);
+        return true;
+    case WMDornSendFile:
+        OnSendFileProgress(wParam, lParam);
+        return true;
+    case WMDornGetFile:
+        OnGetFileProgress(wParam, lParam);
+        return true;
+    case WMFileNext:
+        OnNextFile(wParam, lParam);
+        return true;
+    default:
+        return false;
     }
 }
 
-void TDornExchange::Handled() { waiter_.Poke(); }
+void TDornExchange::Handled() {
+    waiter_.Poke();
+}
 
 void TDornExchange::OnConnected(WPARAM wParam, LPARAM lParam) {
     struct PokeOnExit {
@@ -394,8 +423,12 @@ void TDornExchange::OnResetFiles(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void TDornExchange::OnSendFileProgress(WPARAM wParam, LPARAM lParam) { OnFileProgress(wParam, lParam, false); }
-void TDornExchange::OnGetFileProgress(WPARAM wParam, LPARAM lParam) { OnFileProgress(wParam, lParam, true); }
+void TDornExchange::OnSendFileProgress(WPARAM wParam, LPARAM lParam) {
+    OnFileProgress(wParam, lParam, false);
+}
+void TDornExchange::OnGetFileProgress(WPARAM wParam, LPARAM lParam) {
+    OnFileProgress(wParam, lParam, true);
+}
 
 void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
     struct PokeOnExit {

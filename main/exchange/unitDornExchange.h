@@ -59,8 +59,10 @@ public:
     virtual int32_t Setup(DORN_DEVICE device, const char *linkType, const char *settings) = 0;
     virtual int32_t Connect(DORN_DEVICE device, HWND window, UINT message) = 0;
     virtual int32_t Disconnect(DORN_DEVICE device, HWND window, UINT message) = 0;
-    virtual int32_t SendFile(DORN_DEVICE device, const char *path, uint8_t type, HWND window, UINT message) = 0;
-    virtual int32_t GetFile(DORN_DEVICE device, const char *path, uint8_t type, HWND window, UINT message) = 0;
+    virtual int32_t SendFile(DORN_DEVICE device, const char *path, uint8_t type, HWND window,
+                             UINT message) = 0;
+    virtual int32_t GetFile(DORN_DEVICE device, const char *path, uint8_t type, HWND window,
+                            UINT message) = 0;
     virtual int32_t ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message) = 0;
     virtual int32_t Search(const char *linkType, const char *settings, HWND window, UINT message) = 0;
     virtual int32_t IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs) = 0;
@@ -75,9 +77,9 @@ public:
     virtual void PlainBox(const std::string &text) = 0; // plain message box
     // Both bars shown, hourglass, the caller's panel disabled.
     virtual void ProgressStart(int totalMax, const std::string &totalCaption) = 0;
-    virtual void TotalStep() = 0;                                // total bar +1
-    virtual void FileCaption(const std::string &caption) = 0;    // file bar's caption
-    virtual void FileStep(int position, int maximum) = 0;        // 0 position: +1; 0 maximum: kept
+    virtual void TotalStep() = 0;                             // total bar +1
+    virtual void FileCaption(const std::string &caption) = 0; // file bar's caption
+    virtual void FileStep(int position, int maximum) = 0;     // 0 position: +1; 0 maximum: kept
     virtual void ProgressStop() = 0;
 };
 

@@ -16,7 +16,9 @@ namespace exchange {
 
 namespace {
 
-QString Q(const std::string &s) { return QString::fromStdString(s); }
+QString Q(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 // Hands what the engine shows to the window that started the exchange.
 class ForwardUi : public ExchangeUi {
@@ -163,7 +165,9 @@ void TWindowProgress::FileStep(int position, int maximum) {
         file_->setMaximum(maximum);
     file_->setValue(position > 0 ? position : file_->value() + 1);
 }
-void TWindowProgress::ProgressStop() { StopBars(); }
+void TWindowProgress::ProgressStop() {
+    StopBars();
+}
 
 void TWindowProgress::ProcStart(int64_t maximum, const std::string &caption) {
     Busy(true);
@@ -234,9 +238,8 @@ TDornExchange &ExchangeEngine(ExchangeUi &ui) {
         main->SetExchangeHandlers(&e.handlers);
     TMainData *data = TMainData::Instance();
     if (data)
-        e.engine.SetTexts([data](std::string_view id) {
-            return data->Msg(std::string(id).c_str()).toStdString();
-        });
+        e.engine.SetTexts(
+            [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
     PrepareEngine(e.engine);
     return e.engine;
 }
@@ -253,12 +256,15 @@ void PrepareEngine(TDornExchange &engine) {
     engine.SetFilesFolder(FilesFolder());
 }
 
-std::string FilesFolder() { return (AppPath() + QStringLiteral("/FILES/")).toStdString(); }
+std::string FilesFolder() {
+    return (AppPath() + QStringLiteral("/FILES/")).toStdString();
+}
 
 std::unique_ptr<TScaleReader> MakeReader(ReaderUi &ui) {
     TMainData *data = TMainData::Instance();
     auto reader = std::make_unique<TScaleReader>(data->BaseConnect, ui, FilesFolder());
-    reader->SetTexts([data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
+    reader->SetTexts(
+        [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
     return reader;
 }
 

@@ -25,7 +25,8 @@ namespace exchange {
 // The two progress bars of a window and its panel panForm (disabled while work runs).
 class TWindowProgress : public ExchangeUi, public ReaderUi {
 public:
-    TWindowProgress(QWidget *panForm, QProgressBar *fileBar, QProgressBar *totalBar, const lang::Translator *texts);
+    TWindowProgress(QWidget *panForm, QProgressBar *fileBar, QProgressBar *totalBar,
+                    const lang::Translator *texts);
 
     // ExchangeUi
     void ErrorBox(const std::string &text) override;

@@ -21,8 +21,10 @@ TPopupCombo *MakePortCombo(QWidget *parent) {
     combo->setObjectName(QStringLiteral("cbCOM"));
     combo->setAccessibleName(QStringLiteral("cbCOM"));
     combo->setEditable(true);
-    combo->addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
-    combo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("COM\\d+")), combo));
+    combo->addItems(
+        {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    combo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("COM\\d+")), combo));
     combo->onPopup = [](TPopupCombo &c) {
         const QString text = c.currentText();
         c.clear();
@@ -93,7 +95,7 @@ void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const
 
 void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts) {
     static const exports::Format kFormats[] = {exports::Format::Xlsx, exports::Format::Text,
-                                                     exports::Format::Csv};
+                                               exports::Format::Csv};
     const grid::GridView &view = format == 2 ? *frame.grLogCSVView : *frame.grLog;
     const auto result = grid::ExportGrid(view, kFormats[format], AppPath() + QStringLiteral("/EXPORT"), name);
     if (!result.ok) {

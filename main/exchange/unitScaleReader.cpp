@@ -80,8 +80,8 @@ constexpr std::array<CatalogueFile, 6> kFiles{{
 
 // Decodes every record of a file; false with the error when the file is damaged.
 template <class R>
-bool DecodeAll(std::string_view bytes, scalefiles::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out,
-               scalefiles::Error &error) {
+bool DecodeAll(std::string_view bytes, scalefiles::RecordCursor<R> cursor,
+               std::vector<std::pair<R, size_t>> &out, scalefiles::Error &error) {
     (void)bytes;
     while (!cursor.atEnd()) {
         auto r = cursor.Next();
@@ -117,7 +117,8 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
 
 std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
                                 const std::function<std::string(std::string_view)> &text) {
-    return maindata::FormatShelfLife(int64_t(days), hours, minutes, text("IDS_44"), text("IDS_45"), text("IDS_46"));
+    return maindata::FormatShelfLife(int64_t(days), hours, minutes, text("IDS_44"), text("IDS_45"),
+                                     text("IDS_46"));
 }
 
 TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder)
@@ -135,7 +136,9 @@ std::string TScaleReader::Text(std::string_view id) const {
     return ReaderBuiltInText(id);
 }
 
-std::string TScaleReader::FilePath(std::string_view name) const { return folder_ + std::string(name); }
+std::string TScaleReader::FilePath(std::string_view name) const {
+    return folder_ + std::string(name);
+}
 
 std::string TScaleReader::GetPLUNameByNum(int num) {
     std::string name;
@@ -181,12 +184,24 @@ bool TScaleReader::ImportScaleFiles(int layout) {
         const std::string_view b = bytes[i];
         bool ok = true;
         switch (i) {
-        case 0: ok = DecodeAll(b, RecordCursor<ProductRecord>(b, DecodeProduct), products, error); break;
-        case 1: ok = DecodeAll(b, RecordCursor<FormatRecord>(b, DecodeFormat), formats, error); break;
-        case 2: ok = DecodeAll(b, RecordCursor<TextRecord>(b, DecodeText), texts, error); break;
-        case 3: ok = DecodeAll(b, RecordCursor<KeyRecord>(b, DecodeKey), keys, error); break;
-        case 4: ok = DecodeAll(b, RecordCursor<BarcodeRecord>(b, DecodeBarcode), barcodes, error); break;
-        default: ok = DecodeAll(b, RecordCursor<LogoRecord>(b, DecodeLogo), logos, error); break;
+        case 0:
+            ok = DecodeAll(b, RecordCursor<ProductRecord>(b, DecodeProduct), products, error);
+            break;
+        case 1:
+            ok = DecodeAll(b, RecordCursor<FormatRecord>(b, DecodeFormat), formats, error);
+            break;
+        case 2:
+            ok = DecodeAll(b, RecordCursor<TextRecord>(b, DecodeText), texts, error);
+            break;
+        case 3:
+            ok = DecodeAll(b, RecordCursor<KeyRecord>(b, DecodeKey), keys, error);
+            break;
+        case 4:
+            ok = DecodeAll(b, RecordCursor<BarcodeRecord>(b, DecodeBarcode), barcodes, error);
+            break;
+        default:
+            ok = DecodeAll(b, RecordCursor<LogoRecord>(b, DecodeLogo), logos, error);
+            break;
         }
         if (!ok) {
             ui_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + kFiles[i].name + Text("IDS_RECORD") +
@@ -269,7 +284,8 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     for (const auto &[t, pos] : texts) {
         auto line = ReadScaleTextLine(t.scaleText, 0);
         const std::string plain = line ? line->plain : std::string();
-        if (auto s = maindata::cmdCopyLabelText(db_, t.labelNumber, t.textNumber, t.scaleText, plain); !s.ok())
+        if (auto s = maindata::cmdCopyLabelText(db_, t.labelNumber, t.textNumber, t.scaleText, plain);
+            !s.ok())
             return dbFailed(s);
         step(2, pos);
     }
@@ -300,7 +316,8 @@ bool TScaleReader::ImportScaleFiles(int layout) {
             auto [letter, digit] = SplitBarcodePosition(b.positions[i]);
             positions[i] = {letter, digit};
         }
-        if (auto s = maindata::cmdCopyBar(db_, b.number, loadHe + " " + std::to_string(b.number), positions); !s.ok())
+        if (auto s = maindata::cmdCopyBar(db_, b.number, loadHe + " " + std::to_string(b.number), positions);
+            !s.ok())
             return dbFailed(s);
         step(4, pos);
     }
@@ -312,7 +329,8 @@ bool TScaleReader::ImportScaleFiles(int layout) {
         std::optional<std::string> logo;
         if (picture)
             logo = std::move(*picture);
-        if (auto s = maindata::cmdCopyLogo(db_, l.number, loadHe + " " + std::to_string(l.number), logo); !s.ok())
+        if (auto s = maindata::cmdCopyLogo(db_, l.number, loadHe + " " + std::to_string(l.number), logo);
+            !s.ok())
             return dbFailed(s);
         step(5, pos);
     }
@@ -339,7 +357,8 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
     // The whole file is checked first: a damaged file adds no row (and its totals stay in the scale).
     std::vector<std::pair<SummaryRecord, size_t>> records;
     Error error{ErrorCode::kTruncated, {}, 0, 0, {}};
-    if (!DecodeAll(std::string_view(bytes), RecordCursor<SummaryRecord>(bytes, DecodeSummary), records, error)) {
+    if (!DecodeAll(std::string_view(bytes), RecordCursor<SummaryRecord>(bytes, DecodeSummary), records,
+                   error)) {
         ui_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
                      std::to_string(error.offset));
         ui_.StopBars();
@@ -355,8 +374,8 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
         v.monthWeight = int64_t(r.monthWeight);
         v.monthCount = r.monthCount;
         if (r.transDate)
-            v.transDate = db::DateTime{r.transDate->year, r.transDate->month, r.transDate->day, r.transDate->hour,
-                                       0, 0};
+            v.transDate = db::DateTime{
+                r.transDate->year, r.transDate->month, r.transDate->day, r.transDate->hour, 0, 0};
         v.createDate = now;
         v.balance = scaleName;
         if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok()) {

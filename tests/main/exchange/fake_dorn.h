@@ -21,8 +21,8 @@ public:
         std::vector<int> results{1, 0}; // nResult of each report, in order
     };
     std::function<FileScript(uint8_t type, bool get)> files = [](uint8_t, bool) { return FileScript{}; };
-    int connectResult = 1;      // wParam of WMDornConnected; 0 = never reported
-    int resetReport = 1;        // wParam of the reset's report; 0 = never reported
+    int connectResult = 1; // wParam of WMDornConnected; 0 = never reported
+    int resetReport = 1;   // wParam of the reset's report; 0 = never reported
     bool reportDisconnect = true;
     int32_t setupEmptyResult = -1;
     std::vector<std::string> log;
@@ -100,7 +100,8 @@ public:
         return 0;
     }
     int32_t IsDeviceConnected(const char *type, const char *settings, uint32_t timeout) override {
-        log.push_back(std::string("IsDeviceConnected ") + type + " " + settings + " " + std::to_string(timeout));
+        log.push_back(std::string("IsDeviceConnected ") + type + " " + settings + " " +
+                      std::to_string(timeout));
         return 0;
     }
 
@@ -108,7 +109,8 @@ public:
 
 private:
     int32_t File(DORN_DEVICE d, const char *path, uint8_t type, HWND w, UINT m, bool get) {
-        log.push_back(std::string(get ? "GetFile " : "SendFile ") + Id(d) + " " + path + " " + std::to_string(type));
+        log.push_back(std::string(get ? "GetFile " : "SendFile ") + Id(d) + " " + path + " " +
+                      std::to_string(type));
         FileScript script = files(type, get);
         std::string copy = path;
         ++running_;

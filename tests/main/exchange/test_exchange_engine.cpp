@@ -49,19 +49,18 @@ struct Rig {
 TEST(ExchangeEngine, LoadSendsTheSixFilesInOrderThenDisconnectsAndDestroys) {
     Rig rig;
     ASSERT_TRUE(rig.Run(kModeSend));
-    const std::vector<std::string> expected{
-        "CreateDevice",
-        "SetID CONNECT:127.0.0.1:5001 1",
-        "Setup LAN:TCP CONNECT:127.0.0.1:5001",
-        "Connect 1",
-        "SendFile 1 /files/products.dat 1",
-        "SendFile 1 /files/format.dat 2",
-        "SendFile 1 /files/text.dat 5",
-        "SendFile 1 /files/keyboard.dat 6",
-        "SendFile 1 /files/barcode.dat 3",
-        "SendFile 1 /files/logo.dat 4",
-        "Disconnect 1",
-        "Destroy 1"};
+    const std::vector<std::string> expected{"CreateDevice",
+                                            "SetID CONNECT:127.0.0.1:5001 1",
+                                            "Setup LAN:TCP CONNECT:127.0.0.1:5001",
+                                            "Connect 1",
+                                            "SendFile 1 /files/products.dat 1",
+                                            "SendFile 1 /files/format.dat 2",
+                                            "SendFile 1 /files/text.dat 5",
+                                            "SendFile 1 /files/keyboard.dat 6",
+                                            "SendFile 1 /files/barcode.dat 3",
+                                            "SendFile 1 /files/logo.dat 4",
+                                            "Disconnect 1",
+                                            "Destroy 1"};
     EXPECT_EQ(rig.dorn.log, expected);
     EXPECT_TRUE(rig.ui.errors.empty());
     EXPECT_EQ(rig.ui.totalMax, 7);
@@ -102,7 +101,8 @@ TEST(ExchangeEngine, LinkNotOpenedReleasesTheWindowWithTheMessage) {
     rig.dorn.connectResult = -2;
     EXPECT_FALSE(rig.Run(kModeSend));
     ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0], "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
+    EXPECT_EQ(rig.ui.errors[0],
+              "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
     EXPECT_EQ(rig.dorn.Count("SendFile"), 0);
     EXPECT_EQ(rig.ui.stops, 1);
@@ -225,15 +225,44 @@ TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TotalsExchange,
     ::testing::Values(
-        TotalsCase{"ResetAfterImport", 1, {1, 1, 0}, true, 1, true, false, true, 1, ExchangeFailure::kNone, 0},
-        TotalsCase{"NoResetWithoutLogClear", 0, {1, 0}, true, 1, true, false, true, 0, ExchangeFailure::kNone, 0},
+        TotalsCase{
+            "ResetAfterImport", 1, {1, 1, 0}, true, 1, true, false, true, 1, ExchangeFailure::kNone, 0},
+        TotalsCase{
+            "NoResetWithoutLogClear", 0, {1, 0}, true, 1, true, false, true, 0, ExchangeFailure::kNone, 0},
         TotalsCase{"NoTotalsFile", 1, {-7, 0}, true, 1, true, true, false, 0, ExchangeFailure::kNone, 0},
-        TotalsCase{"RefusalAfterBlocksIsAFailure", 1, {1, -7, 0}, true, 1, false, false, false, 0,
-                   ExchangeFailure::kExchange, 1},
-        TotalsCase{"ImportFailedKeepsTheTotalsInTheScale", 1, {1, 0}, false, 1, false, false, true, 0,
-                   ExchangeFailure::kTotalsImport, 0},
-        TotalsCase{"ResetReportedFailed", 1, {1, 0}, true, -4, false, false, true, 1,
-                   ExchangeFailure::kTotalsReset, 1}),
+        TotalsCase{"RefusalAfterBlocksIsAFailure",
+                   1,
+                   {1, -7, 0},
+                   true,
+                   1,
+                   false,
+                   false,
+                   false,
+                   0,
+                   ExchangeFailure::kExchange,
+                   1},
+        TotalsCase{"ImportFailedKeepsTheTotalsInTheScale",
+                   1,
+                   {1, 0},
+                   false,
+                   1,
+                   false,
+                   false,
+                   true,
+                   0,
+                   ExchangeFailure::kTotalsImport,
+                   0},
+        TotalsCase{"ResetReportedFailed",
+                   1,
+                   {1, 0},
+                   true,
+                   -4,
+                   false,
+                   false,
+                   true,
+                   1,
+                   ExchangeFailure::kTotalsReset,
+                   1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExchangeEngine, SearchReportsEveryAnswerUntilTheEnd) {

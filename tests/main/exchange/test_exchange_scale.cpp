@@ -43,8 +43,9 @@ std::string Bytes(size_t n, int seed) {
     return b;
 }
 
-const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2, "format.dat"}, {5, "text.dat"},
-                                                         {6, "keyboard.dat"}, {3, "barcode.dat"}, {4, "logo.dat"}};
+const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2, "format.dat"},
+                                                         {5, "text.dat"},     {6, "keyboard.dat"},
+                                                         {3, "barcode.dat"},  {4, "logo.dat"}};
 
 struct ScaleRig : UserBase {
     Ui ui;
@@ -86,7 +87,9 @@ struct ScaleRig : UserBase {
     }
 };
 
-std::vector<uint8_t> Vec(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Vec(const std::string &s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 } // namespace
 
@@ -120,7 +123,8 @@ TEST_P(LoadOverLink, TheScaleHoldsExactlyTheBytesOfTheSixFiles) {
 INSTANTIATE_TEST_SUITE_P(Links, LoadOverLink,
                          ::testing::Values(scalesim::Transport::Tcp, scalesim::Transport::Pty),
                          [](const auto &info) {
-                             return info.param == scalesim::Transport::Tcp ? std::string("Tcp") : std::string("Pty");
+                             return info.param == scalesim::Transport::Tcp ? std::string("Tcp")
+                                                                           : std::string("Pty");
                          });
 
 TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
@@ -188,7 +192,8 @@ TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {
     rig.engine.SetSettings(s);
     EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeSend, rig.window));
     ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0], "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
+    EXPECT_EQ(rig.ui.errors[0],
+              "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
     EXPECT_EQ(rig.engine.Device(), nullptr);
 }
 

@@ -11,8 +11,8 @@
 #include "frmLogForm.h"
 #include "frmTotalForm.h"
 #include "registry.h"
-#include "scale_simulator.h"
 #include "scaleFileBuilder.h"
+#include "scale_simulator.h"
 #include "unitExchangeUi.h"
 #include "unitScaleReader.h"
 
@@ -29,10 +29,13 @@ std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-std::vector<uint8_t> Vec(const std::string &s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Vec(const std::string &s) {
+    return {s.begin(), s.end()};
+}
 
-const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2, "format.dat"}, {5, "text.dat"},
-                                                         {6, "keyboard.dat"}, {3, "barcode.dat"}, {4, "logo.dat"}};
+const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2, "format.dat"},
+                                                         {5, "text.dat"},     {6, "keyboard.dat"},
+                                                         {3, "barcode.dat"},  {4, "logo.dat"}};
 
 class Windows : public ProgramFolder {
 protected:
@@ -41,7 +44,8 @@ protected:
         QDir(home.path()).mkdir(QStringLiteral("FILES"));
         QDir(home.path()).mkdir(QStringLiteral("EXPORT"));
         UserBase(QStringLiteral("Taleko.mdb"));
-        ASSERT_TRUE(data->BaseConnect.Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), "tulipsanD").ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), "tulipsanD").ok());
         SystemSettings.BASEfile = QStringLiteral("BASES/Taleko.mdb");
         SystemSettings.COMbaud = 9600;
         SystemSettings.COMparity = QStringLiteral("N");
@@ -95,7 +99,7 @@ TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnLoadCOMClick();
     EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены, что хотите загрузить базу в весы?",
-                                      "Загрузка весов прошла успешно!"}));
+                                       "Загрузка весов прошла успешно!"}));
     EXPECT_EQ(form.panCOM->text(), "Загрузка весов прошла успешно!");
     EXPECT_TRUE(form.panForm->isEnabled());
     for (const auto &[type, name] : kSix) {
@@ -137,7 +141,8 @@ TEST_F(Windows, TotalsDialogReadsTheTotalsAndResetsTheScaleAfter) {
     form.btnTotalCOMClick();
     const QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts[0], "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?");
+    EXPECT_EQ(texts[0],
+              "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?");
     EXPECT_EQ(texts[1], "Считывание итогов из весов прошло успешно!");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
     EXPECT_EQ(Int("SELECT DAY_WEIGHT FROM TMP_LOG WHERE PLU_NUM = 9"), 900);
@@ -172,7 +177,8 @@ TEST_F(Windows, AScaleWithoutTotalsReadsAsSuccessWithNoRows) {
 }
 
 TEST_F(Windows, ADeadScaleGivesTheMessageAndReleasesTheWindow) {
-    ASSERT_TRUE(registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM6", "/dev/taleko-no-such-port"));
+    ASSERT_TRUE(
+        registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM6", "/dev/taleko-no-such-port"));
     TTotalForm form;
     (void)form.qryTmpLog.Open();
     (void)form.qryTmpLogSCV.Open();
@@ -180,17 +186,20 @@ TEST_F(Windows, ADeadScaleGivesTheMessageAndReleasesTheWindow) {
     form.cbCOM->setCurrentText(QStringLiteral("COM6"));
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     form.btnTotalCOMClick();
-    EXPECT_EQ(BoxTexts(), (QStringList{
-                              "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?",
-                              "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected",
-                              "Ошибка получения файла итогов из весов \"Стандартные весы\"",
-                              "Считывание итогов из весов прошло с ошибками!"}));
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{
+                  "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?",
+                  "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected",
+                  "Ошибка получения файла итогов из весов \"Стандартные весы\"",
+                  "Считывание итогов из весов прошло с ошибками!"}));
     EXPECT_TRUE(form.panForm->isEnabled());
     EXPECT_EQ(form.panCOM->text(), "Считывание итогов из весов прошло с ошибками!");
 }
 
 TEST_F(Windows, RowsLeftByNoAreRemovedByTheNextTotalsWindow) {
-    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TMP_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 10:00:00')").ok());
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("INSERT INTO TMP_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 10:00:00')")
+            .ok());
     int seen = -1;
     TSimpleForm::ModalRunner = [&](QDialog &dialog) {
         auto &form = static_cast<TTotalForm &>(dialog);
@@ -207,7 +216,8 @@ TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
     auto &db = data->BaseConnect;
     for (const char *row : {"(1, '2026-12-01 08:00:00', 'A')", "(2, '2026-12-02 23:59:59', 'A')",
                             "(3, '2026-12-03 00:00:00', 'B')", "(4, '2026-12-05 12:00:00', 'B')"})
-        ASSERT_TRUE(db.Exec(std::string("INSERT INTO TBL_LOG (PLU_NUM, CREATE_DATE, BALANCE) VALUES ") + row).ok());
+        ASSERT_TRUE(
+            db.Exec(std::string("INSERT INTO TBL_LOG (PLU_NUM, CREATE_DATE, BALANCE) VALUES ") + row).ok());
     TLogForm form;
     (void)form.qryLog.Open();
     (void)form.qryLogSCV.Open();
@@ -313,7 +323,8 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
 }
 
 TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
-    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A'), (2, 'A')").ok());
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A'), (2, 'A')").ok());
     WorkMode = 2000;
     bool checked = false;
     TSimpleForm::ModalRunner = [&](QDialog &dialog) {

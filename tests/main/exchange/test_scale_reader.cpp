@@ -26,9 +26,9 @@ std::string SummaryBytes(int32_t plu, uint64_t dayWeight, std::array<uint8_t, 4>
         b[size_t(i)] = char((uint32_t(plu) >> (8 * i)) & 0xFF);
     for (int i = 0; i < 6; ++i)
         b[size_t(8 + i)] = char((dayWeight >> (8 * i)) & 0xFF);
-    b[14] = 3;  // day count
-    b[16] = 9;  // month weight
-    b[22] = 4;  // month count
+    b[14] = 3; // day count
+    b[16] = 9; // month weight
+    b[22] = 4; // month count
     for (int i = 0; i < 4; ++i)
         b[size_t(24 + i)] = char(date[size_t(i)]);
     return b;
@@ -100,7 +100,8 @@ TEST(SummaryFile, RecordsBecomeRowsOfTmpLog) {
     Reader r;
     r.AddProduct(7, "Хлеб");
     WriteFile(r.files + "/summary.dat", SummaryBytes(7, 1500, {0x0A, 0x0C, 0x1F, 0x17}) +
-                                            SummaryBytes(0, 0, {0, 0, 0, 0}) + SummaryBytes(99, 1, {1, 1, 1, 1}));
+                                            SummaryBytes(0, 0, {0, 0, 0, 0}) +
+                                            SummaryBytes(99, 1, {1, 1, 1, 1}));
     ASSERT_TRUE(r.reader.ImportSummaryFile("Стандартные весы"));
     EXPECT_TRUE(r.ui.errors.empty());
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
@@ -145,11 +146,13 @@ TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
     EXPECT_EQ(r.Text("SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = 42"), "Сыр ");
     EXPECT_EQ(r.Text("SELECT DAT_SALE FROM TBL_PLU WHERE PLU_NUM = 42"), "2024-03-05 14:07:09");
     EXPECT_EQ(r.Text("SELECT DAT_SALE FROM TBL_PLU WHERE PLU_NUM = 43"), "<null>");
-    EXPECT_EQ(r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU "
-                     "WHERE PLU_NUM = 42"),
-              "2/3/4/2 дн. 3 ч. 4 мин.");
-    EXPECT_EQ(r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN FROM TBL_PLU WHERE PLU_NUM = 43"),
-              "0/23/59");
+    EXPECT_EQ(
+        r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU "
+               "WHERE PLU_NUM = 42"),
+        "2/3/4/2 дн. 3 ч. 4 мин.");
+    EXPECT_EQ(
+        r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN FROM TBL_PLU WHERE PLU_NUM = 43"),
+        "0/23/59");
     EXPECT_EQ(r.Text("SELECT SERT_CODE FROM TBL_PLU WHERE PLU_NUM = 42"), "    ");
     EXPECT_EQ(r.Text("SELECT \"1C_CODE\" FROM TBL_PLU WHERE PLU_NUM = 42"), "<null>");
     EXPECT_EQ(r.Text("SELECT PLU_PRICE || '/' || CODE_NUM || '/' || LABEL_FMT || '/' || BAR_FMT FROM TBL_PLU "
@@ -171,8 +174,9 @@ TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
                      "WHERE K.NUM = 2 AND D.NO_KEY = 2"),
               "<null>");
     EXPECT_EQ(r.Text("SELECT TITLE FROM TBL_KEY WHERE NUM = 2"), "Загруженная № 2");
-    EXPECT_EQ(r.Text("SELECT TITLE || '/' || \"5a\" || \"5b\" || \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 3"),
-              "Загруженный № 3/W5K1");
+    EXPECT_EQ(
+        r.Text("SELECT TITLE || '/' || \"5a\" || \"5b\" || \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 3"),
+        "Загруженный № 3/W5K1");
     // A logo of 1024 zero bytes is stored white.
     auto white = sf::LogoBmpFromDots(std::string(1024, '\xFF'));
     db::Statement logo(r.conn, "SELECT LOGO, TITLE FROM TBL_LOGO WHERE NUM = 2");
@@ -187,9 +191,10 @@ TEST(CatalogueFiles, AMissingOrDamagedFileLeavesTheCatalogueAsItWas) {
         bool damage; // cut inside a record, else removed
         const char *message;
     };
-    for (const Case &c : {Case{"logo.dat", false, "Ошибка открытия файла Логотипов!"},
-                          Case{"products.dat", false, "Ошибка открытия файла Продуктов!"},
-                          Case{"barcode.dat", true, "barcode.dat"}, Case{"products.dat", true, "products.dat"}}) {
+    for (const Case &c :
+         {Case{"logo.dat", false, "Ошибка открытия файла Логотипов!"},
+          Case{"products.dat", false, "Ошибка открытия файла Продуктов!"},
+          Case{"barcode.dat", true, "barcode.dat"}, Case{"products.dat", true, "products.dat"}}) {
         SCOPED_TRACE(std::string(c.file) + (c.damage ? " damaged" : " missing"));
         Reader r;
         r.AddProduct(5, "Старый");
@@ -215,8 +220,8 @@ TEST(MemoryCard, FilesGoToTheCardAndBackWithTheirDates) {
     r.WriteCatalogue();
     WriteFile(r.files + "/summary.dat", SummaryBytes(1, 1, {0, 0, 0, 0}));
     // A whole second, so that the copy's time resolution does not matter.
-    const auto stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
-                                                                std::chrono::hours(50));
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(50));
     std::filesystem::last_write_time(r.files + "/format.dat", stamp);
 
     ASSERT_TRUE(r.reader.CopyScaleFiles(card.Path(), kCopyToCard));
@@ -282,9 +287,10 @@ TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9"};
     EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
-    EXPECT_EQ(base.Text("SELECT GROUP_CONCAT(TYPE_ID || ':' || ADDR || ':' || TITLE, '|') FROM "
-                        "(SELECT * FROM TBL_CONF ORDER BY CONF_ID)"),
-              "2:10.0.0.9:Найденные № 2|1:3:Найденные №1|2:127.0.0.5:Найденные № 2_|2:127.0.0.6:Найденные № 3");
+    EXPECT_EQ(
+        base.Text("SELECT GROUP_CONCAT(TYPE_ID || ':' || ADDR || ':' || TITLE, '|') FROM "
+                  "(SELECT * FROM TBL_CONF ORDER BY CONF_ID)"),
+        "2:10.0.0.9:Найденные № 2|1:3:Найденные №1|2:127.0.0.5:Найденные № 2_|2:127.0.0.6:Найденные № 3");
     // A second search finds the same scales and adds nothing.
     EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
