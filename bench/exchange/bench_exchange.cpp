@@ -129,7 +129,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     SystemSettings.LANudp = sim.Port();
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr, nullptr);
+    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
 
     std::vector<double> button, engineOnly, bare;
     for (int r = 0; r < rounds; ++r) {

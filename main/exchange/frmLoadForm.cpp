@@ -91,7 +91,7 @@ void TLoadForm::btnLoadCOMClick() {
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1"))) != dialogs::Answer::Yes)
         return;
     panCOM->clear();
-    TWindowProgress progress(panForm, pbProc, pbTotal, &siLangRT);
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     bool failed = false;
     if (!BuildCatalogueFiles(progress, 0)) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_3")));
@@ -121,7 +121,7 @@ void TLoadForm::btnLoadSDClick() {
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_7"))) != dialogs::Answer::Yes)
         return;
     panSD->clear();
-    TWindowProgress progress(panForm, pbProc, pbTotal, &siLangRT);
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     reader->SetBuilder([&progress](int layout) { return BuildCatalogueFiles(progress, layout); });
     const bool ok = reader->WriteMemoryCard(cbSD->currentText().toStdString(), 0);

@@ -151,7 +151,7 @@ void TTotalForm::btnTotalCOMClick() {
         return;
     panCOM->clear();
     (void)maindata::cmdDeleteTmpLogAll(UserDb());
-    TWindowProgress progress(panForm, pbProc, pbTotal, &siLangRT);
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     TDornExchange &engine = ExchangeEngine(progress);
     const std::string title = CommonStrings.strSCALE_TITLE.toStdString();
@@ -184,7 +184,7 @@ void TTotalForm::btnTotalSDClick() {
         return;
     panSD->clear();
     (void)maindata::cmdDeleteTmpLogAll(UserDb());
-    TWindowProgress progress(panForm, pbProc, pbTotal, &siLangRT);
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     const bool ok = reader->ReadTotalsFromCard(cbSD->currentText().toStdString());
     const QString text = siLangRT.Text(QString::fromLatin1(ok ? "IDS_22" : "IDS_23"));

@@ -2,8 +2,10 @@
 
 #include "dialogs.h"
 #include "dmMainData.h"
+#include "dmMainDataServices.h"
 #include "frmMainForm.h"
 #include "unitAppPath.h"
+#include "unitDornUsefull.h"
 
 #include "scaleFileBuilder.h"
 
@@ -106,9 +108,8 @@ Engine &TheEngine() {
 
 } // namespace
 
-TWindowProgress::TWindowProgress(QWidget *panForm, QProgressBar *fileBar, QProgressBar *totalBar,
-                                 const lang::Translator *texts)
-    : panForm_(panForm), file_(fileBar), total_(totalBar), texts_(texts) {}
+TWindowProgress::TWindowProgress(QProgressBar *fileBar, QProgressBar *totalBar, const lang::Translator *texts)
+    : file_(fileBar), total_(totalBar), texts_(texts) {}
 
 void TWindowProgress::ErrorBox(const std::string &text) {
     if (texts_)
@@ -123,76 +124,58 @@ void TWindowProgress::PlainBox(const std::string &text) {
         dialogs::Dialogs::Current().Information(Q(text));
 }
 
-void TWindowProgress::Busy(bool on) {
-    if (busy_ == on)
-        return;
-    busy_ = on;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-    if (panForm_)
-        panForm_->setEnabled(!on);
+namespace {
+int BarValue(int64_t v) {
+    return int(std::max<int64_t>(0, std::min<int64_t>(v, INT32_MAX)));
 }
-
-void TWindowProgress::Start(QProgressBar *bar, int64_t maximum, const QString &caption) {
+QString BarCaption(const QString &caption) {
+    return caption.isEmpty() ? QStringLiteral("%p%") : caption + QStringLiteral(" %p%");
+}
+// Sets a position given outright (0 included), without processing messages.
+void SetPosition(QProgressBar *bar, int64_t position) {
     if (!bar)
         return;
-    bar->setRange(0, int(std::max<int64_t>(0, std::min<int64_t>(maximum, INT32_MAX))));
-    bar->setValue(0);
-    bar->setFormat(caption.isEmpty() ? QStringLiteral("%p%") : caption + QStringLiteral(" %p%"));
-    bar->setTextVisible(true);
-    bar->show();
+    if (position > 0)
+        ProgressMove(bar, BarValue(position));
+    else
+        bar->setValue(0);
 }
+} // namespace
 
 void TWindowProgress::ProgressStart(int totalMax, const std::string &caption) {
-    Busy(true);
-    Start(total_, totalMax, Q(caption));
-    Start(file_, 0, {});
+    ::ProgressStart(total_, BarValue(totalMax), BarCaption(Q(caption)));
+    ::ProgressStart(file_, 0, BarCaption({}));
 }
 void TWindowProgress::TotalStep() {
-    if (total_)
-        total_->setValue(total_->value() + 1);
+    ProgressMove(total_);
 }
 void TWindowProgress::FileCaption(const std::string &caption) {
-    if (file_)
-        file_->setFormat(Q(caption) + QStringLiteral(" %p%"));
+    ShowProgressText(file_, BarCaption(Q(caption)));
 }
 void TWindowProgress::FileStep(int position, int maximum) {
-    if (!file_)
-        return;
-    if (maximum > 0)
-        file_->setMaximum(maximum);
-    file_->setValue(position > 0 ? position : file_->value() + 1);
+    ProgressMove(file_, std::max(position, 0), std::max(maximum, 0));
 }
 void TWindowProgress::ProgressStop() {
     StopBars();
 }
 
 void TWindowProgress::ProcStart(int64_t maximum, const std::string &caption) {
-    Busy(true);
-    Start(file_, maximum, Q(caption));
+    ::ProgressStart(file_, BarValue(maximum), BarCaption(Q(caption)));
 }
 void TWindowProgress::ProcPosition(int64_t position) {
-    if (file_)
-        file_->setValue(int(std::min<int64_t>(position, file_->maximum())));
+    SetPosition(file_, position);
 }
 void TWindowProgress::TotalStart(int64_t maximum, const std::string &caption) {
-    Busy(true);
-    Start(total_, maximum, Q(caption));
+    ::ProgressStart(total_, BarValue(maximum), BarCaption(Q(caption)));
 }
 void TWindowProgress::TotalPosition(int64_t position) {
-    if (total_)
-        total_->setValue(int(std::min<int64_t>(position, total_->maximum())));
+    SetPosition(total_, position);
     // Each step lets the window process what is pending (repaints, the library's reports).
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 void TWindowProgress::StopBars() {
-    if (file_)
-        file_->hide();
-    if (total_)
-        total_->hide();
-    Busy(false);
+    ::ProgressStop(file_);
+    ::ProgressStop(total_);
 }
 
 struct TEventLoopWaiter::Running {
@@ -268,46 +251,21 @@ std::unique_ptr<TScaleReader> MakeReader(ReaderUi &ui) {
     return reader;
 }
 
-namespace {
-class BuildBars : public BuildProgress {
-public:
-    explicit BuildBars(TWindowProgress &p) : p_(p) {}
-    void Start(ProgressBar bar, int maximum, const std::string &caption) override {
-        if (bar == ProgressBar::kFile) {
-            p_.ProcStart(maximum, caption);
-            file_ = 0;
-        } else {
-            p_.TotalStart(maximum, caption);
-            total_ = 0;
-        }
-    }
-    void Step() override {
-        p_.ProcPosition(++file_);
-        p_.TotalPosition(++total_);
-    }
-
-private:
-    TWindowProgress &p_;
-    int64_t file_ = 0, total_ = 0;
-};
-} // namespace
-
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
-    TMainData *data = TMainData::Instance();
-    BuildBars bars(progress);
-    ScaleFileBuilder builder(data->BaseConnect, WorkMode, FilesFolder(), &bars);
-    std::optional<BuildFailure> failure = builder.BuildScaleFiles();
-    if (!failure)
-        failure = builder.BuildKeyboardFile(layout);
-    progress.StopBars();
-    if (failure) {
-        if (failure->plainBox)
-            progress.PlainBox(failure->message);
-        else
-            progress.ErrorBox(failure->message);
-        return false;
-    }
-    return true;
+    return BuildOnWindow(
+        progress.FileBar(), progress.TotalBar(),
+        [layout](ScaleFileBuilder &builder) {
+            std::optional<BuildFailure> failure = builder.BuildScaleFiles();
+            if (!failure)
+                failure = builder.BuildKeyboardFile(layout);
+            return failure;
+        },
+        [&progress](const BuildFailure &failure) {
+            if (failure.plainBox)
+                progress.PlainBox(failure.message);
+            else
+                progress.ErrorBox(failure.message);
+        });
 }
 
 } // namespace exchange

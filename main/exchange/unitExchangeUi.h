@@ -22,11 +22,11 @@ class QSocketNotifier;
 
 namespace exchange {
 
-// The two progress bars of a window and its panel panForm (disabled while work runs).
+// The two progress bars of a window, driven by the data module's progress services: while a bar runs
+// its window is busy (client panel panForm disabled, no closing).
 class TWindowProgress : public ExchangeUi, public ReaderUi {
 public:
-    TWindowProgress(QWidget *panForm, QProgressBar *fileBar, QProgressBar *totalBar,
-                    const lang::Translator *texts);
+    TWindowProgress(QProgressBar *fileBar, QProgressBar *totalBar, const lang::Translator *texts);
 
     // ExchangeUi
     void ErrorBox(const std::string &text) override;
@@ -43,13 +43,12 @@ public:
     void TotalPosition(int64_t position) override;
     void StopBars() override;
 
+    QProgressBar *FileBar() const { return file_; }
+    QProgressBar *TotalBar() const { return total_; }
+
 private:
-    void Busy(bool on);
-    static void Start(QProgressBar *bar, int64_t maximum, const QString &caption);
-    QPointer<QWidget> panForm_;
     QPointer<QProgressBar> file_, total_;
     const lang::Translator *texts_;
-    bool busy_ = false;
 };
 
 // Waits in a nested event loop, re-checking every slice.

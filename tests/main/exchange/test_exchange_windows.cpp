@@ -119,7 +119,7 @@ TEST_F(Windows, LoadDialogChecksThePortFirst) {
 }
 
 TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr, nullptr);
+    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
     ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
     scalesim::ScaleSimulator tcp;
     ASSERT_TRUE(tcp.Start());
@@ -258,7 +258,7 @@ TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
 }
 
 TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr, nullptr);
+    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
     ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
     std::map<uint8_t, std::string> written;
     for (const auto &[type, name] : kSix)
