@@ -1,13 +1,13 @@
 // A private copy of the empty user database and a FILES folder, for the reader and exchange tests.
 #pragma once
 
+#include "../common/shipped_db.h"
 #include "connection.h"
 #include "statement.h"
 #include "unitScaleReader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,27 +15,8 @@
 
 namespace exchangetest {
 
-inline const std::string kPassword = TALEKO_TEST_PASSWORD;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "exchangetest.XXXXXX").string();
-        if (mkdtemp(tmpl.data()))
-            path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path(const std::string &name = {}) const {
-        return name.empty() ? path_ : (std::filesystem::path(path_) / name).string();
-    }
-
-private:
-    std::string path_;
-};
+using testdb::kPassword;
+using testdb::TempDir;
 
 inline void WriteFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -67,9 +48,7 @@ struct UserBase {
     UserBase() {
         files = dir.Path("FILES");
         std::filesystem::create_directories(files);
-        const std::string path = dir.Path("Taleko.mdb");
-        std::filesystem::copy_file(std::string(TALEKO_TEST_DATA_DIR) + "/Default.mdb", path);
-        auto s = conn.Open(path, kPassword);
+        auto s = testdb::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
         EXPECT_TRUE(s.ok()) << s.message();
     }
     int64_t Int(const std::string &sql) {
