@@ -2,6 +2,7 @@
 // status bar, and the message window through which the device library reports an exchange.
 #pragma once
 
+#include "exchange/unitDornMessages.h"
 #include "frmSimpleForm.h"
 #include "unitWizard.h"
 #include "winmsg.h"
@@ -16,15 +17,13 @@
 #include <array>
 
 // Window messages of an exchange.
-enum : UINT {
-    WMDornSearch = WM_USER + 1,
-    WMDornConnected = WM_USER + 2,
-    WMDornDisconnected = WM_USER + 3,
-    WMDornResetFiles = WM_USER + 5,
-    WMDornSendFile = WM_USER + 6,
-    WMDornGetFile = WM_USER + 7,
-    WMFileNext = WM_USER + 100,
-};
+using exchange::WMDornConnected;
+using exchange::WMDornDisconnected;
+using exchange::WMDornGetFile;
+using exchange::WMDornResetFiles;
+using exchange::WMDornSearch;
+using exchange::WMDornSendFile;
+using exchange::WMFileNext;
 
 // The handlers of an exchange's messages; the exchange engine installs them on the main window.
 class TExchangeHandlers {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "dorni.h"
+#include "unitDornMessages.h"
 #include "winmsg.h"
 
 #include <chrono>
@@ -32,18 +33,6 @@
 #include <string_view>
 
 namespace exchange {
-
-// Message numbers of an exchange (the library never chooses them; the engine passes them with each
-// call).
-enum : UINT {
-    WMDornSearch = WM_USER + 1,
-    WMDornConnected = WM_USER + 2,
-    WMDornDisconnected = WM_USER + 3,
-    WMDornResetFiles = WM_USER + 5,
-    WMDornSendFile = WM_USER + 6,
-    WMDornGetFile = WM_USER + 7,
-    WMFileNext = WM_USER + 100,
-};
 
 enum ExchangeMode { kModeSend = 1000, kModeGet = 2000, kModeTotals = 3000, kModeSearch = 4000 };
 
