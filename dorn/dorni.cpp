@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 using dorn::CDevice;
 
@@ -206,6 +207,12 @@ int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HW
         std::FILE *f = std::fopen(path, "rbe");
         if (!f)
             return DORN_E_LOCAL_FILE;
+        // A folder opens for reading here but has no bytes to send.
+        struct stat info {};
+        if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+            std::fclose(f);
+            return DORN_E_LOCAL_FILE;
+        }
         if (!FitsInBlocks(f)) {
             std::fclose(f);
             return DORN_E_ARGUMENT;

@@ -206,6 +206,12 @@ int SendFileThread(FileBlock &b) {
     for (uint32_t cur = 1; cur <= nums; ++cur) {
         size_t got = std::fread(data, 1, sizeof data, f);
         record.nCurrentNum = static_cast<uint16_t>(cur);
+        if (std::ferror(f)) {
+            // A block that cannot be read is not sent short: the device would keep a wrong file.
+            record.nResult = DORN_E_EXCHANGE;
+            Notify(b, record);
+            return DORN_E_EXCHANGE;
+        }
         FileBlockHeader header;
         header.FileType = b.fileType;
         header.Nums = nums;

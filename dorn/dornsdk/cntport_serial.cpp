@@ -232,7 +232,18 @@ bool CSerialPort::WaitForData(int timeoutMs) {
     if (fd_ < 0 || in_.Size())
         return true;
     pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) != 0;
+    int wait = timeoutMs < 0 ? 0 : timeoutMs;
+    int r = ::poll(&p, 1, wait);
+    int pending = 0;
+    bool hungUp = r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+                  (ioctl(fd_, FIONREAD, &pending) != 0 || pending == 0);
+    if (r > 0 && (hungUp || !(p.revents & POLLIN))) {
+        // A hung-up line reports so at once on every wait; nothing can come, so wait the time out
+        // rather than have the caller poll it in a tight loop.
+        ::poll(nullptr, 0, wait);
+        return false;
+    }
+    return r != 0;
 }
 
 int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
@@ -248,12 +259,14 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
             ssize_t n = ::read(fd_, buffer, capacity);
             if (n > 0)
                 return static_cast<int>(n);
+            if (n == 0)
+                return 0; // end of input: the line hung up
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 DebugOutput("[CSerialPort::ReadFrom] ReadFile failed");
                 return 0;
             }
             pollfd p{fd_, POLLIN, 0};
-            if (MsLeft(deadline) == 0 || ::poll(&p, 1, MsLeft(deadline)) <= 0)
+            if (MsLeft(deadline) == 0 || ::poll(&p, 1, MsLeft(deadline)) <= 0 || !(p.revents & POLLIN))
                 return 0;
         }
     }
@@ -270,6 +283,8 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             DebugOutput("[CSerialPort::ReadFrom] ReadFile failed");
+        if (n == 0 && in_.Room())
+            return 0; // end of input: the line hung up, nothing more will come
         int left = MsLeft(deadline);
         if (left == 0)
             return 0;
@@ -305,8 +320,8 @@ int CSerialPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t 
         }
         int left = MsLeft(deadline);
         pollfd p{fd_, POLLOUT, 0};
-        if (left == 0 || ::poll(&p, 1, left) <= 0)
-            break;
+        if (left == 0 || ::poll(&p, 1, left) <= 0 || !(p.revents & POLLOUT))
+            break; // timed out, or the line hung up
     }
     if (sent < count) {
         DebugOutput(Format("[CSerialPort::WriteTo] Probable Write Timeout: Total of %ld of %ld bytes sent",

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "cntptr.h"
 #include "dorn_test_util.h"
+#include "log.h"
 #include "protocol.h"
 #include "registry.h"
 #include "scale_simulator.h"
@@ -485,6 +488,32 @@ TEST(SerialLine, AWholeBlockPassesAt9600Baud) {
     EXPECT_EQ(fetched, Pattern(1024, 4));
     EXPECT_EQ(link.sim->RequestCount(CMD_TCP_REQ_UFILES), 1u);
     EXPECT_EQ(dorntest::Occurrences(home.Log(), "Timeout"), 0u);
+}
+
+TEST(SerialLine, AHungUpLineIsWaitedOnNotPolledInALoop) {
+    dorntest::TempHome home("hangup");
+    Link link(Transport::Pty, home);
+    ASSERT_EQ(link.opened, 1);
+    // The far end goes away (a USB adapter pulled out, a pseudo-terminal closed): the line now
+    // reports a hang-up at once on every wait, and every read fails.
+    link.sim->Stop();
+    std::atomic<int> readFailures{0};
+    SetDebugOutputSink([&](const std::string &text) {
+        if (text.find("[CSerialPort::ReadFrom]") != std::string::npos)
+            ++readFailures;
+    });
+    CProtocol protocol(&link.connector, ProtocolTiming{2, 200, 20});
+    uint32_t mask = 0;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(protocol.CmdTCPGetStatus(&mask), 0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    SetDebugOutputSink(nullptr);
+    // Two windows of 200 ms with a pause of 20 ms allow about 20 reads, not thousands; the
+    // exchange waits out its windows instead of burning them.
+    EXPECT_LE(readFailures.load(), 25);
+    double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    EXPECT_LT(cpuMs, 150.0);
 }
 
 TEST(UdpPort, ReportsTheSenderAndSendsToAGivenAddress) {

@@ -113,6 +113,7 @@ TEST_F(Requests, FileOf65536BlocksIsRefusedAtTheCall) {
     ASSERT_EQ(truncate(path.c_str(), 65536LL * 1024), 0); // sparse: costs no disk
     EXPECT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), -1);
     EXPECT_EQ(Dorn_SendFile(dev, (dir / "missing").c_str(), 1, win.hwnd(), kSendMsg), -5);
+    EXPECT_EQ(Dorn_SendFile(dev, dir.c_str(), 1, win.hwnd(), kSendMsg), -5); // a folder
     EXPECT_EQ(Dorn_GetLastFileMask(dev), -1); // waits for the connect worker's end
     EXPECT_EQ(Dorn_IsBusy(dev), 0);
     EXPECT_EQ(sim->RequestCount(0x82), 0u);
