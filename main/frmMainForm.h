@@ -20,6 +20,7 @@ enum : UINT {
     WMDornSearch = WM_USER + 1,
     WMDornConnected = WM_USER + 2,
     WMDornDisconnected = WM_USER + 3,
+    WMDornResetFiles = WM_USER + 5,
     WMDornSendFile = WM_USER + 6,
     WMDornGetFile = WM_USER + 7,
     WMFileNext = WM_USER + 100,
@@ -35,6 +36,9 @@ public:
     virtual void OnSendFileProgress(WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnGetFileProgress(WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnNextFile() = 0;
+    // The reset's report, and WMFileNext with its parameters (they tell which exchange it belongs to).
+    virtual void OnResetFiles(WPARAM, LPARAM) {}
+    virtual void OnNextFile(WPARAM, LPARAM) { OnNextFile(); }
 };
 
 // A push button that wraps its caption over several lines.

@@ -50,6 +50,14 @@ speed_t SpeedConstant(uint32_t baud) {
     }
 }
 
+// True when a wait on the line ended because the line hung up or failed, with nothing left to
+// read (a raw line reads 0 bytes both when nothing has come yet and after a hang-up).
+bool HungUp(int fd, const pollfd &p) {
+    int pending = 0;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+           (ioctl(fd, FIONREAD, &pending) != 0 || pending == 0);
+}
+
 } // namespace
 
 CSerialPort::CSerialPort() = default;
@@ -234,10 +242,7 @@ bool CSerialPort::WaitForData(int timeoutMs) {
     pollfd p{fd_, POLLIN, 0};
     int wait = timeoutMs < 0 ? 0 : timeoutMs;
     int r = ::poll(&p, 1, wait);
-    int pending = 0;
-    bool hungUp = r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-                  (ioctl(fd_, FIONREAD, &pending) != 0 || pending == 0);
-    if (r > 0 && (hungUp || !(p.revents & POLLIN))) {
+    if (r > 0 && (HungUp(fd_, p) || !(p.revents & POLLIN))) {
         // A hung-up line reports so at once on every wait; nothing can come, so wait the time out
         // rather than have the caller poll it in a tight loop.
         ::poll(nullptr, 0, wait);
@@ -259,15 +264,17 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
             ssize_t n = ::read(fd_, buffer, capacity);
             if (n > 0)
                 return static_cast<int>(n);
-            if (n == 0)
-                return 0; // end of input: the line hung up
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 DebugOutput("[CSerialPort::ReadFrom] ReadFile failed");
                 return 0;
             }
             pollfd p{fd_, POLLIN, 0};
-            if (MsLeft(deadline) == 0 || ::poll(&p, 1, MsLeft(deadline)) <= 0 || !(p.revents & POLLIN))
+            if (MsLeft(deadline) == 0 || ::poll(&p, 1, MsLeft(deadline)) <= 0)
                 return 0;
+            if (HungUp(fd_, p)) {
+                ::poll(nullptr, 0, MsLeft(deadline)); // nothing will come within the time-out
+                return 0;
+            }
         }
     }
     // Take what has arrived and hand out one whole frame; a frame still on its way stays held
@@ -283,18 +290,17 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             DebugOutput("[CSerialPort::ReadFrom] ReadFile failed");
-        if (n == 0 && in_.Room())
-            return 0; // end of input: the line hung up, nothing more will come
         int left = MsLeft(deadline);
         if (left == 0)
             return 0;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, left) <= 0)
             return 0;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            // The far end went away (a pseudo-terminal closed): nothing will come.
-            if (!(p.revents & POLLIN))
-                return 0;
+        if (HungUp(fd_, p)) {
+            // The far end went away (a pseudo-terminal closed, an adapter pulled out): nothing
+            // will come within the time-out, and the line would report so at once on every wait.
+            ::poll(nullptr, 0, MsLeft(deadline));
+            return 0;
         }
     }
 }

@@ -484,7 +484,12 @@ TEST(SerialLine, AWholeBlockPassesAt9600Baud) {
     link.sim->ServeFile(7, Pattern(1024, 4));
     CProtocol protocol(&link.connector, ProtocolTiming{5, 300, 20});
     Bytes fetched;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
     ASSERT_EQ(FetchFile(protocol, 7, fetched), 0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    // Waiting for the rest of a frame on a slow line is a wait, not a loop.
+    EXPECT_LT((after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6, 300.0);
     EXPECT_EQ(fetched, Pattern(1024, 4));
     EXPECT_EQ(link.sim->RequestCount(CMD_TCP_REQ_UFILES), 1u);
     EXPECT_EQ(dorntest::Occurrences(home.Log(), "Timeout"), 0u);
