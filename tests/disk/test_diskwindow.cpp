@@ -189,3 +189,16 @@ TEST_F(DiskWindowTest, ExitAreaClosesTheWindow) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(shell.Calls().empty());
 }
+
+TEST_F(DiskWindowTest, FlagCursors) {
+    Open();
+    // The British flag is under the frame at first; the Russian flag shows the hand only once the
+    // mouse has passed over the frame.
+    QTest::mouseMove(form.get(), QPoint(530, 20));
+    EXPECT_EQ(form->Image1()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(form.get(), QPoint(495, 20)); // the frame over the British flag
+    EXPECT_EQ(form->Image1()->cursor().shape(), Qt::PointingHandCursor);
+    ClickAt(530, 20); // Russian: now the British flag is free
+    QTest::mouseMove(form.get(), QPoint(495, 20));
+    EXPECT_EQ(form->Image2()->cursor().shape(), Qt::PointingHandCursor);
+}
