@@ -42,7 +42,8 @@ void Report(const exchange::BuildFailure &failure) {
 
 } // namespace
 
-bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run, const BuildReport &report) {
+bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run,
+                   const BuildReport &report) {
     TMainData *data = TMainData::Instance();
     if (!data || !data->BaseConnect.IsOpen())
         return false;

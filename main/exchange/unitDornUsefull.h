@@ -22,4 +22,5 @@ bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout);
 // without a box when no user database is open.
 using BuildRun = std::function<std::optional<exchange::BuildFailure>(exchange::ScaleFileBuilder &)>;
 using BuildReport = std::function<void(const exchange::BuildFailure &)>;
-bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run, const BuildReport &report);
+bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run,
+                   const BuildReport &report);
