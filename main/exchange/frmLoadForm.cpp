@@ -3,14 +3,14 @@
 #include "dmMainData.h"
 #include "unitExchangeUi.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 using namespace exchange;
 
-TLoadForm::TLoadForm(QWidget *parent) : TSimpleForm(QStringLiteral("TLoadForm"), parent) {
-    setWindowTitle(QStringLiteral("Загрузка весов"));
+TLoadForm::TLoadForm(QWidget *parent)
+    : TExchangeForm(QStringLiteral("TLoadForm"),
+                    {QStringLiteral("Загрузка весов"), QStringLiteral("gbLoad"),
+                     QStringLiteral("Загрузить весы через COM порт"), QStringLiteral("btnLoadCOM"),
+                     QStringLiteral("Запись в карту памяти"), QStringLiteral("btnLoadSD")},
+                    parent) {
     siLangRT.Add({{"IDS_0", "COM порт не выбран!"},
                   {"IDS_1", "Вы уверены, что хотите загрузить базу в весы?"},
                   {"IDS_2", "Ошибка загрузки файлов базы данных в весы \""},
@@ -22,72 +22,21 @@ TLoadForm::TLoadForm(QWidget *parent) : TSimpleForm(QStringLiteral("TLoadForm"),
                   {"IDS_8", "Загрузка файлов на карту прошла успешно!"},
                   {"IDS_9", "Загрузка файлов на карту прошла с ошибками!"},
                   {"IDS_10", " (Шаг 4 из 5)"}});
-    auto *main = new QVBoxLayout(panMain);
-    gbLoad = new QGroupBox(QStringLiteral("Загрузка весов"), panMain);
-    gbLoad->setObjectName(QStringLiteral("gbLoad"));
-    auto *grid = new QGridLayout(gbLoad);
-    btnLoadCOM = new QPushButton(QStringLiteral("Загрузить весы через COM порт"), gbLoad);
-    btnLoadCOM->setObjectName(QStringLiteral("btnLoadCOM"));
-    cbCOM = MakePortCombo(gbLoad);
-    panCOM = new QLabel(gbLoad);
-    panCOM->setObjectName(QStringLiteral("panCOM"));
-    panCOM->setAccessibleName(QStringLiteral("panCOM"));
-    btnLoadSD = new QPushButton(QStringLiteral("Запись в карту памяти"), gbLoad);
-    btnLoadSD->setObjectName(QStringLiteral("btnLoadSD"));
-    cbSD = MakeCardCombo(gbLoad);
-    panSD = new QLabel(gbLoad);
-    panSD->setObjectName(QStringLiteral("panSD"));
-    panSD->setAccessibleName(QStringLiteral("panSD"));
-    grid->addWidget(btnLoadCOM, 0, 0);
-    grid->addWidget(cbCOM, 0, 1);
-    grid->addWidget(panCOM, 1, 0, 1, 2);
-    grid->addWidget(btnLoadSD, 2, 0);
-    grid->addWidget(cbSD, 2, 1);
-    grid->addWidget(panSD, 3, 0, 1, 2);
-    main->addWidget(gbLoad);
-    pbProc = new QProgressBar(panMain);
-    pbProc->setObjectName(QStringLiteral("pbProc"));
-    pbTotal = new QProgressBar(panMain);
-    pbTotal->setObjectName(QStringLiteral("pbTotal"));
-    pbProc->hide();
-    pbTotal->hide();
-    main->addWidget(pbProc);
-    main->addWidget(pbTotal);
-    panMaster = new QWidget(panMain);
-    panMaster->setObjectName(QStringLiteral("panMaster"));
-    auto *wiz = new QHBoxLayout(panMaster);
-    btnMasterPrev = new QPushButton(QStringLiteral(" < Предыдущий"), panMaster);
-    btnMasterPrev->setObjectName(QStringLiteral("btnMasterPrev"));
-    btnMasterNext = new QPushButton(QStringLiteral("Следующий >"), panMaster);
-    btnMasterNext->setObjectName(QStringLiteral("btnMasterNext"));
-    btnMasterExit = new QPushButton(QStringLiteral("Завершить"), panMaster);
-    btnMasterExit->setObjectName(QStringLiteral("btnMasterExit"));
-    wiz->addStretch();
-    wiz->addWidget(btnMasterPrev);
-    wiz->addWidget(btnMasterNext);
-    wiz->addWidget(btnMasterExit);
-    main->addWidget(panMaster);
-    auto *buttons = new QHBoxLayout(panButton);
-    btnExit = new QPushButton(QStringLiteral("Выход"), panButton);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
+    gbLoad = gbBox;
+    btnLoadCOM = btnCOM;
+    btnLoadSD = btnSD;
+    AddWizardPanel(QStringLiteral("Следующий >"));
+    AddExitButton();
 
     connect(btnLoadCOM, &QPushButton::clicked, this, &TLoadForm::btnLoadCOMClick);
     connect(btnLoadSD, &QPushButton::clicked, this, &TLoadForm::btnLoadSDClick);
-    connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
-    connect(btnMasterPrev, &QPushButton::clicked, this, [this] { done(9); });
-    connect(btnMasterNext, &QPushButton::clicked, this, [this] { done(10); });
-    connect(btnMasterExit, &QPushButton::clicked, this, [this] { done(2); });
     FormCreate();
 }
 
 void TLoadForm::btnLoadCOMClick() {
-    const QString port = PortNumber(cbCOM->currentText());
-    if (port.isEmpty()) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
+    const QString port = ChosenPort("IDS_0");
+    if (port.isEmpty())
         return;
-    }
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1"))) != dialogs::Answer::Yes)
         return;
     panCOM->clear();
@@ -105,19 +54,12 @@ void TLoadForm::btnLoadCOMClick() {
             failed = true;
         }
     }
-    const QString text = siLangRT.Text(QString::fromLatin1(failed ? "IDS_5" : "IDS_4"));
-    if (failed)
-        siLangRT.Error(text);
-    else
-        siLangRT.Information(text);
-    panCOM->setText(text);
+    ShowOutcome(panCOM, !failed, "IDS_4", "IDS_5");
 }
 
 void TLoadForm::btnLoadSDClick() {
-    if (cbSD->currentText().isEmpty()) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_6")));
+    if (!CardChosen("IDS_6"))
         return;
-    }
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_7"))) != dialogs::Answer::Yes)
         return;
     panSD->clear();
@@ -125,21 +67,11 @@ void TLoadForm::btnLoadSDClick() {
     auto reader = MakeReader(progress);
     reader->SetBuilder([&progress](int layout) { return BuildCatalogueFiles(progress, layout); });
     const bool ok = reader->WriteMemoryCard(cbSD->currentText().toStdString(), 0);
-    const QString text = siLangRT.Text(QString::fromLatin1(ok ? "IDS_8" : "IDS_9"));
-    if (ok)
-        siLangRT.Information(text);
-    else
-        siLangRT.Error(text);
-    panSD->setText(text);
+    ShowOutcome(panSD, ok, "IDS_8", "IDS_9");
 }
 
 int ShowLoadForm(bool wizard) {
     TLoadForm form;
-    if (wizard) {
-        form.setWindowTitle(form.windowTitle() + form.siLangRT.Text(QStringLiteral("IDS_10")));
-        form.panButton->hide();
-    } else {
-        form.panMaster->hide();
-    }
+    form.ShowAsStep(wizard, "IDS_10");
     return TSimpleForm::RunModal(form);
 }

@@ -2,27 +2,15 @@
 // or writes them to a memory card.
 #pragma once
 
-#include "frmSimpleForm.h"
-#include "unitExchangeWindows.h"
+#include "frmExchangeForm.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
-class TLoadForm : public TSimpleForm {
+class TLoadForm : public TExchangeForm {
     Q_OBJECT
 public:
     explicit TLoadForm(QWidget *parent = nullptr);
 
     QGroupBox *gbLoad;
     QPushButton *btnLoadCOM, *btnLoadSD;
-    TPopupCombo *cbCOM, *cbSD;
-    QLabel *panCOM, *panSD;
-    QProgressBar *pbProc, *pbTotal;
-    QPushButton *btnExit;
-    QWidget *panMaster;
-    QPushButton *btnMasterPrev, *btnMasterNext, *btnMasterExit;
 
     void btnLoadCOMClick();
     void btnLoadSDClick();

@@ -5,10 +5,7 @@
 #include "transaction.h"
 #include "unitExchangeUi.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QVBoxLayout>
 
 using namespace exchange;
 
@@ -19,8 +16,12 @@ db::Connection &UserDb() {
 } // namespace
 
 TTotalForm::TTotalForm(QWidget *parent)
-    : TSimpleForm(QStringLiteral("TTotalForm"), parent), qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()) {
-    setWindowTitle(QStringLiteral("Получение итогов"));
+    : TExchangeForm(QStringLiteral("TTotalForm"),
+                    {QStringLiteral("Получение итогов"), QStringLiteral("gbTotal"),
+                     QStringLiteral("Получить итоги через COM порт"), QStringLiteral("btnTotalCOM"),
+                     QStringLiteral("Считать итоги с карты памяти"), QStringLiteral("btnTotalSD")},
+                    parent),
+      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()) {
     siLangRT.Add({{"IDS_0", "Таблица пуста!"},
                   {"IDS_1", "Вы действительно хотите удалить выбранные записи?"},
                   {"IDS_2", "Удаление..."},
@@ -43,55 +44,16 @@ TTotalForm::TTotalForm(QWidget *parent)
     qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
     qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
 
-    auto *main = new QVBoxLayout(panMain);
-    auto *gb = new QGroupBox(QStringLiteral("Получение итогов"), panMain);
-    gb->setObjectName(QStringLiteral("gbTotal"));
-    auto *grid = new QGridLayout(gb);
-    btnTotalCOM = new QPushButton(QStringLiteral("Получить итоги через COM порт"), gb);
-    btnTotalCOM->setObjectName(QStringLiteral("btnTotalCOM"));
-    cbCOM = MakePortCombo(gb);
-    panCOM = new QLabel(gb);
-    panCOM->setObjectName(QStringLiteral("panCOM"));
-    panCOM->setAccessibleName(QStringLiteral("panCOM"));
-    btnTotalSD = new QPushButton(QStringLiteral("Считать итоги с карты памяти"), gb);
-    btnTotalSD->setObjectName(QStringLiteral("btnTotalSD"));
-    cbSD = MakeCardCombo(gb);
-    panSD = new QLabel(gb);
-    panSD->setObjectName(QStringLiteral("panSD"));
-    panSD->setAccessibleName(QStringLiteral("panSD"));
-    grid->addWidget(btnTotalCOM, 0, 0);
-    grid->addWidget(cbCOM, 0, 1);
-    grid->addWidget(panCOM, 1, 0, 1, 2);
-    grid->addWidget(btnTotalSD, 2, 0);
-    grid->addWidget(cbSD, 2, 1);
-    grid->addWidget(panSD, 3, 0, 1, 2);
-    main->addWidget(gb);
-    for (auto **bar : {&pbProc, &pbTotal, &pbDelete}) {
-        *bar = new QProgressBar(panMain);
-        (*bar)->hide();
-        main->addWidget(*bar);
-    }
-    pbProc->setObjectName(QStringLiteral("pbProc"));
-    pbTotal->setObjectName(QStringLiteral("pbTotal"));
+    btnTotalCOM = btnCOM;
+    btnTotalSD = btnSD;
+    pbDelete = new QProgressBar(panMain);
+    pbDelete->hide();
+    layMain->addWidget(pbDelete);
     pbDelete->setObjectName(QStringLiteral("pbDelete"));
     LogFrame = new TLogFrame(panMain);
-    main->addWidget(LogFrame, 1);
-    panMaster = new QWidget(panMain);
-    panMaster->setObjectName(QStringLiteral("panMaster"));
-    auto *wiz = new QHBoxLayout(panMaster);
-    btnMasterPrev = new QPushButton(QStringLiteral(" < Предыдущий"), panMaster);
-    btnMasterPrev->setObjectName(QStringLiteral("btnMasterPrev"));
-    btnMasterNext = new QPushButton(QStringLiteral("Завершить"), panMaster);
-    btnMasterNext->setObjectName(QStringLiteral("btnMasterNext"));
-    btnMasterExit = new QPushButton(QStringLiteral("Завершить"), panMaster);
-    btnMasterExit->setObjectName(QStringLiteral("btnMasterExit"));
-    wiz->addStretch();
-    wiz->addWidget(btnMasterPrev);
-    wiz->addWidget(btnMasterNext);
-    wiz->addWidget(btnMasterExit);
-    main->addWidget(panMaster);
+    layMain->addWidget(LogFrame, 1);
+    AddWizardPanel(QStringLiteral("Завершить"));
 
-    auto *buttons = new QHBoxLayout(panButton);
     btnDelete = new QPushButton(QStringLiteral("Удалить"), panButton);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnSaveToLog = new QPushButton(QStringLiteral("Записать в журнал"), panButton);
@@ -105,22 +67,15 @@ TTotalForm::TTotalForm(QWidget *parent)
     connect(menu->addAction(QStringLiteral("Текст")), &QAction::triggered, this, &TTotalForm::miTextClick);
     connect(menu->addAction(QStringLiteral("CSV")), &QAction::triggered, this, &TTotalForm::miCSVClick);
     btnExport->setMenu(menu);
-    btnExit = new QPushButton(QStringLiteral("Выход"), panButton);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnLog, btnExport})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
+        layButtons->addWidget(b);
+    AddExitButton();
 
     connect(btnTotalCOM, &QPushButton::clicked, this, &TTotalForm::btnTotalCOMClick);
     connect(btnTotalSD, &QPushButton::clicked, this, &TTotalForm::btnTotalSDClick);
     connect(btnSaveToLog, &QPushButton::clicked, this, &TTotalForm::btnSaveToLogClick);
     connect(btnDelete, &QPushButton::clicked, this, &TTotalForm::btnDeleteClick);
     connect(btnLog, &QPushButton::clicked, this, &TTotalForm::btnLogClick);
-    connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
-    connect(btnMasterPrev, &QPushButton::clicked, this, [this] { done(9); });
-    connect(btnMasterNext, &QPushButton::clicked, this, [this] { done(10); });
-    connect(btnMasterExit, &QPushButton::clicked, this, [this] { done(2); });
     FormCreate();
 }
 
@@ -142,11 +97,9 @@ bool TTotalForm::ConfirmRead() {
 }
 
 void TTotalForm::btnTotalCOMClick() {
-    const QString port = PortNumber(cbCOM->currentText());
-    if (port.isEmpty()) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_11")));
+    const QString port = ChosenPort("IDS_11");
+    if (port.isEmpty())
         return;
-    }
     if (!ConfirmRead())
         return;
     panCOM->clear();
@@ -167,19 +120,12 @@ void TTotalForm::btnTotalCOMClick() {
         failed = true;
     }
     Reopen();
-    const QString text = siLangRT.Text(QString::fromLatin1(failed ? "IDS_18" : "IDS_17"));
-    if (failed)
-        siLangRT.Error(text);
-    else
-        siLangRT.Information(text);
-    panCOM->setText(text);
+    ShowOutcome(panCOM, !failed, "IDS_17", "IDS_18");
 }
 
 void TTotalForm::btnTotalSDClick() {
-    if (cbSD->currentText().isEmpty()) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_19")));
+    if (!CardChosen("IDS_19"))
         return;
-    }
     if (!ConfirmRead())
         return;
     panSD->clear();
@@ -187,12 +133,7 @@ void TTotalForm::btnTotalSDClick() {
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     const bool ok = reader->ReadTotalsFromCard(cbSD->currentText().toStdString());
-    const QString text = siLangRT.Text(QString::fromLatin1(ok ? "IDS_22" : "IDS_23"));
-    if (ok)
-        siLangRT.Information(text);
-    else
-        siLangRT.Error(text);
-    panSD->setText(text);
+    ShowOutcome(panSD, ok, "IDS_22", "IDS_23");
     Reopen();
 }
 
@@ -268,13 +209,9 @@ int ShowTotalForm(bool wizard) {
     // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.
     (void)maindata::cmdDeleteTmpLogAll(UserDb());
     TTotalForm form;
-    if (wizard) {
-        form.setWindowTitle(form.windowTitle() + form.siLangRT.Text(QStringLiteral("IDS_24")));
-        form.panButton->hide();
+    form.ShowAsStep(wizard, "IDS_24");
+    if (wizard)
         form.btnMasterExit->hide();
-    } else {
-        form.panMaster->hide();
-    }
     (void)form.qryTmpLog.Open();
     (void)form.qryTmpLogSCV.Open();
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));

@@ -4,27 +4,18 @@
 
 #include "dataset.h"
 #include "fraLogFrame.h"
-#include "frmSimpleForm.h"
-#include "unitExchangeWindows.h"
+#include "frmExchangeForm.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
-class TTotalForm : public TSimpleForm {
+class TTotalForm : public TExchangeForm {
     Q_OBJECT
 public:
     explicit TTotalForm(QWidget *parent = nullptr);
     ~TTotalForm() override;
 
     QPushButton *btnTotalCOM, *btnTotalSD;
-    TPopupCombo *cbCOM, *cbSD;
-    QLabel *panCOM, *panSD;
-    QProgressBar *pbProc, *pbTotal, *pbDelete;
+    QProgressBar *pbDelete;
     TLogFrame *LogFrame;
-    QPushButton *btnDelete, *btnSaveToLog, *btnLog, *btnExport, *btnExit;
-    QWidget *panMaster;
-    QPushButton *btnMasterPrev, *btnMasterNext, *btnMasterExit;
+    QPushButton *btnDelete, *btnSaveToLog, *btnLog, *btnExport;
 
     db::DataSet qryTmpLog, qryTmpLogSCV;
 
