@@ -109,6 +109,30 @@ TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     }
 }
 
+TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
+    TLoadForm form;
+    form.show();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    int steps = 0, busySteps = 0, refusedCloses = 0;
+    QObject::connect(form.pbTotal, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 0)
+            return;
+        ++steps;
+        if (!form.panForm->isEnabled())
+            ++busySteps;
+        if (!form.close())
+            ++refusedCloses;
+    });
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnLoadCOMClick();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(busySteps, steps);
+    EXPECT_EQ(refusedCloses, steps);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.panForm->isEnabled());
+    EXPECT_FALSE(form.pbProc->isVisible() || form.pbTotal->isVisible());
+}
+
 TEST_F(Windows, LoadDialogChecksThePortFirst) {
     TLoadForm form;
     form.cbCOM->setCurrentText(QString());
