@@ -116,7 +116,7 @@ void ProgressStart(QProgressBar *bar, int maximum, const QString &caption) {
     SetBusy(bar, true);
 }
 
-void ProgressStep(QProgressBar *bar, int position, int maximum) {
+void ProgressMove(QProgressBar *bar, int position, int maximum) {
     if (!bar)
         return;
     if (maximum != 0)
@@ -124,6 +124,12 @@ void ProgressStep(QProgressBar *bar, int position, int maximum) {
     const int value = position == 0 ? bar->value() + 1 : position;
     bar->setValue(std::min(value, bar->maximum()));
     bar->repaint();
+}
+
+void ProgressStep(QProgressBar *bar, int position, int maximum) {
+    if (!bar)
+        return;
+    ProgressMove(bar, position, maximum);
     QCoreApplication::processEvents();
 }
 

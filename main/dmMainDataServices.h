@@ -16,6 +16,8 @@ void ProgressStart(QProgressBar *bar, int maximum, const QString &caption = QStr
 // Position 0 advances the bar by one, any other value sets it; a maximum other than 0 replaces the
 // maximum. Lets the application process pending messages.
 void ProgressStep(QProgressBar *bar, int position = 0, int maximum = 0);
+// ProgressStep without processing pending messages, for steps taken inside a message handler.
+void ProgressMove(QProgressBar *bar, int position = 0, int maximum = 0);
 // The bar's visibility := stayVisible; minimum, maximum and position 0, no text; the window gets its
 // cursor back and its client panel is enabled again.
 void ProgressStop(QProgressBar *bar, bool stayVisible = false);

@@ -366,8 +366,11 @@ LRESULT TMainForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WMDornGetFile:
         handlers_->OnGetFileProgress(wParam, lParam);
         break;
+    case WMDornResetFiles:
+        handlers_->OnResetFiles(wParam, lParam);
+        break;
     case WMFileNext:
-        handlers_->OnNextFile();
+        handlers_->OnNextFile(wParam, lParam);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // status bar, and the message window through which the device library reports an exchange.
 #pragma once
 
+#include "exchange/unitDornMessages.h"
 #include "frmSimpleForm.h"
 #include "unitWizard.h"
 #include "winmsg.h"
@@ -16,14 +17,13 @@
 #include <array>
 
 // Window messages of an exchange.
-enum : UINT {
-    WMDornSearch = WM_USER + 1,
-    WMDornConnected = WM_USER + 2,
-    WMDornDisconnected = WM_USER + 3,
-    WMDornSendFile = WM_USER + 6,
-    WMDornGetFile = WM_USER + 7,
-    WMFileNext = WM_USER + 100,
-};
+using exchange::WMDornConnected;
+using exchange::WMDornDisconnected;
+using exchange::WMDornGetFile;
+using exchange::WMDornResetFiles;
+using exchange::WMDornSearch;
+using exchange::WMDornSendFile;
+using exchange::WMFileNext;
 
 // The handlers of an exchange's messages; the exchange engine installs them on the main window.
 class TExchangeHandlers {
@@ -35,6 +35,9 @@ public:
     virtual void OnSendFileProgress(WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnGetFileProgress(WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnNextFile() = 0;
+    // The reset's report, and WMFileNext with its parameters (they tell which exchange it belongs to).
+    virtual void OnResetFiles(WPARAM, LPARAM) {}
+    virtual void OnNextFile(WPARAM, LPARAM) { OnNextFile(); }
 };
 
 // A push button that wraps its caption over several lines.

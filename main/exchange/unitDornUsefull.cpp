@@ -40,7 +40,10 @@ void Report(const exchange::BuildFailure &failure) {
         dialogs::Dialogs::Current().Message(dialogs::Box{kind, QString(), text, dialogs::Buttons::Ok, {}});
 }
 
-template <class Run> bool Build(QProgressBar *pbProc, QProgressBar *pbTotal, Run run) {
+} // namespace
+
+bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run,
+                   const BuildReport &report) {
     TMainData *data = TMainData::Instance();
     if (!data || !data->BaseConnect.IsOpen())
         return false;
@@ -55,17 +58,17 @@ template <class Run> bool Build(QProgressBar *pbProc, QProgressBar *pbTotal, Run
         failure = run(builder);
     }
     if (failure)
-        Report(*failure);
+        report(*failure);
     return !failure;
 }
 
-} // namespace
-
 bool BuildScaleFiles(QProgressBar *pbProc, QProgressBar *pbTotal) {
-    return Build(pbProc, pbTotal, [](exchange::ScaleFileBuilder &b) { return b.BuildScaleFiles(); });
+    return BuildOnWindow(
+        pbProc, pbTotal, [](exchange::ScaleFileBuilder &b) { return b.BuildScaleFiles(); }, Report);
 }
 
 bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout) {
-    return Build(pbProc, pbTotal,
-                 [layout](exchange::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); });
+    return BuildOnWindow(
+        pbProc, pbTotal, [layout](exchange::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); },
+        Report);
 }

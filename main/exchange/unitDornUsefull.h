@@ -4,9 +4,23 @@
 // TSimpleForm; while a routine runs that window is busy (client panel disabled, no closing).
 #pragma once
 
+#include "scaleFileBuilder.h"
+
+#include <functional>
+#include <optional>
+
 class QProgressBar;
 
 // products.dat, format.dat, text.dat, barcode.dat and logo.dat; true when all five are written.
 bool BuildScaleFiles(QProgressBar *pbProc, QProgressBar *pbTotal);
 // keyboard.dat of the layout whose NUM is `layout` (layout 0 in working mode 2000).
 bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout);
+
+// The one way from a window to the builder: runs `run` on a builder over the attached user database
+// that writes into AppPath + "FILES/" and drives the window's bars (either may be null). The bars are
+// stopped and the window enabled again on every way out, before `report` shows a failure. False
+// without a box when no user database is open.
+using BuildRun = std::function<std::optional<exchange::BuildFailure>(exchange::ScaleFileBuilder &)>;
+using BuildReport = std::function<void(const exchange::BuildFailure &)>;
+bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run,
+                   const BuildReport &report);

@@ -8,16 +8,16 @@ namespace {
 class MakeDatabase : public ::testing::Test {
 protected:
     void Write(const std::string &name, const std::string &text) {
-        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
-        std::ofstream(dir.File(name), std::ios::binary) << text;
+        std::filesystem::create_directories(std::filesystem::path(dir.Path(name)).parent_path());
+        std::ofstream(dir.Path(name), std::ios::binary) << text;
     }
     // Runs the tool on the given SQL; its exit status.
     int Build(const std::string &sql) {
         Write("password.txt", "secret\n");
         Write("src.sql", sql);
         const std::string command = std::string("'") + TALEKO_MKDB + "' --out '" + out +
-                                    "' --password-file '" + dir.File("password.txt") + "' --base '" +
-                                    dir.File("") + "' '" + dir.File("src.sql") + "' 2>/dev/null";
+                                    "' --password-file '" + dir.Path("password.txt") + "' --base '" +
+                                    dir.Path() + "/' '" + dir.Path("src.sql") + "' 2>/dev/null";
         return std::system(command.c_str());
     }
     std::string Blob(const std::string &expr) {
@@ -28,7 +28,7 @@ protected:
     }
 
     schematest::TempDir dir;
-    std::string out = dir.File("out/Test.mdb");
+    std::string out = dir.Path("out/Test.mdb");
 };
 
 TEST_F(MakeDatabase, FunctionsBuildScaleTextsDisplayTextsAndPictures) {

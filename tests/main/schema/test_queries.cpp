@@ -18,9 +18,7 @@ const std::string kEmptyScale("\x00\x00\x0D", 3);
 class Queries : public ::testing::Test {
 protected:
     void OpenCopy(const std::string &shipped) {
-        const std::string path = dir.File(shipped);
-        std::filesystem::copy_file(schematest::ShippedPath(shipped), path);
-        db::Status s = conn.Open(path, schematest::kPassword);
+        db::Status s = testdb::OpenShippedCopy(shipped, dir.Path(shipped), conn);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     void SetUp() override { OpenCopy("Default.mdb"); }

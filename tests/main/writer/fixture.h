@@ -1,49 +1,29 @@
 // A private copy of the shipped empty user database for the writer's tests.
 #pragma once
 
+#include "../common/shipped_db.h"
 #include "connection.h"
 #include "statement.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace writertest {
 
-inline const std::string kPassword = TALEKO_TEST_PASSWORD;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "writertest.XXXXXX").string();
-        if (mkdtemp(tmpl.data()))
-            path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testdb::kPassword;
 
 // Default.mdb copied to a temporary folder and opened; FILES/ made beside it.
 class UserBase {
 public:
     UserBase() {
-        std::filesystem::copy_file(std::string(TALEKO_TEST_DATA_DIR) + "/Default.mdb",
-                                   dir_.path() / "Taleko.mdb");
+        db::Status s = testdb::OpenShippedCopy("Default.mdb", dir_.Path("Taleko.mdb"), conn);
         std::filesystem::create_directory(files());
-        db::Status s = conn.Open((dir_.path() / "Taleko.mdb").string(), kPassword);
         EXPECT_TRUE(s.ok()) << s.message();
     }
-    std::filesystem::path files() const { return dir_.path() / "FILES"; }
+    std::filesystem::path files() const { return dir_.Path("FILES"); }
     void Exec(const std::string &sql, const db::Params &params = {}) {
         db::Status s = params.empty() ? conn.Exec(sql) : conn.Exec(sql, params);
         ASSERT_TRUE(s.ok()) << s.message() << "\n" << sql;
@@ -67,7 +47,7 @@ public:
     db::Connection conn;
 
 private:
-    TempDir dir_;
+    testdb::TempDir dir_;
 };
 
 } // namespace writertest

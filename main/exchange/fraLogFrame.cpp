@@ -1,0 +1,111 @@
+#include "fraLogFrame.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+const std::vector<db::DataSetModel::Column> kLogColumns{
+    {"BALANCE", "Весы"},
+    {"LOG_ID", "LOG_ID"},
+    {"PLU_NUM", "№ PLU"},
+    {"PLU_NAME", "Наименование"},
+    {"DAY_WEIGHT", "Масса, грамм"},
+    {"DAY_COUNT", "Кол-во"},
+    {"MONTH_WEIGHT", "Масса, грамм"},
+    {"MONTH_COUNT", "Кол-во"},
+    {"TRANS_DATE", "Дата"},
+    {"CREATE_DATE", "Дата"},
+};
+
+const std::vector<db::DataSetModel::Column> kCsvColumns{
+    {"PLU_NUM", "№ PLU"},
+    {"PLU_NAME", "Наименование товара итогов"},
+    {"DAY_WEIGHT", "Масса за день"},
+    {"DAY_COUNT", "Кол-во взвешиваний за день"},
+    {"MONTH_WEIGHT", "Вес за месяц"},
+    {"MONTH_COUNT", "Кол-во взвешиваний за месяц"},
+    {"TRANS_DATE", "Время последнего взвешивания"},
+    {"CREATE_DATE", "Дата создания"},
+    {"BALANCE", "Наименование весов"},
+    {"LABEL_FMT", "№ формата этикетки"},
+    {"BAR_FMT", "№ формата ШК"},
+    {"PLU_STAT", "Центровка наименования"},
+    {"BAR_PR", "Префикс ШК"},
+    {"PLU_PRICE", "Цена за кг"},
+    {"PACK_WEIG", "Масса тары (г)"},
+    {"MAIN_GROUP", "№ основной группы"},
+    {"DAT_SALE", "Дата реализации"},
+    {"SERT_CODE", "Код сертификации"},
+    {"CODE_NUM", "Код товара"},
+    {"1C_CODE", "Код 1C"},
+    {"UPTIMEDAY", "Срок годности (дни)"},
+    {"UPTIMEHOUR", "Срок годности (часы)"},
+    {"UPTIMEMIN", "Срок годности (минуты)"},
+    {"UPTIME", "Срок годности (строка)"},
+    {"PLU_NAME_WATCH", "Наименование"},
+    {"PLU_CONT_WATCH", "Состав товара"},
+    {"ADVERT_WATCH", "Инф. сообщение"},
+};
+
+} // namespace
+
+TLogFrame::TLogFrame(QWidget *parent) : QGroupBox(QStringLiteral("Журнал"), parent) {
+    setObjectName(QStringLiteral("TLogFrame"));
+    auto *layout = new QVBoxLayout(this);
+    grLog = new grid::GridView(this);
+    grLog->setObjectName(QStringLiteral("grLog"));
+    grLog->setAccessibleName(QStringLiteral("grLog"));
+    layout->addWidget(grLog);
+    grLogCSVView = new grid::GridView(this);
+    grLogCSVView->setObjectName(QStringLiteral("grLogCSVView"));
+    grLogCSVView->hide();
+}
+
+TLogFrame::~TLogFrame() {
+    grLog->SetModel(nullptr);
+    grLogCSVView->SetModel(nullptr);
+}
+
+void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &footerField) {
+    model_ = std::make_unique<db::DataSetModel>(log);
+    model_->SetColumns(kLogColumns);
+    model_->SetReadOnly(true);
+    grLog->SetModel(model_.get());
+    for (int c = 0; c < int(kLogColumns.size()); ++c) {
+        grLog->SetColumnCaption(c, QString(kLogColumns[size_t(c)].caption));
+        grLog->SetColumnField(c, kLogColumns[size_t(c)].field);
+    }
+    const int logId = model_->ColumnOfField(QStringLiteral("LOG_ID"));
+    grLog->SetColumnVisible(logId, false);
+    grLog->SetColumnCustomizable(logId, false);
+    grLog->SetBands({{QString(), {0}},
+                     {QStringLiteral("Товар"), {1, 2, 3}},
+                     {QStringLiteral("Итоги за день"), {4, 5}},
+                     {QStringLiteral("Итоги за месяц"), {6, 7}},
+                     {QStringLiteral("Последнее взвешивание"), {8}},
+                     {QStringLiteral("Загружено"), {9}}});
+    grLog->SetReadOnly(true);
+    grLog->SetMultiSelect(true);
+    grLog->SetAutoWidth(true);
+    grLog->SetFooterVisible(true);
+    grLog->SetFooterCount(model_->ColumnOfField(footerField));
+
+    csvModel_ = std::make_unique<db::DataSetModel>(logCsv);
+    csvModel_->SetColumns(kCsvColumns);
+    csvModel_->SetReadOnly(true);
+    grLogCSVView->SetModel(csvModel_.get());
+    for (int c = 0; c < int(kCsvColumns.size()); ++c)
+        grLogCSVView->SetColumnCaption(c, kCsvColumns[size_t(c)].caption);
+}
+
+void TLogFrame::HideScaleBand() {
+    const int balance = model_->ColumnOfField(QStringLiteral("BALANCE"));
+    grLog->SetColumnVisible(balance, false);
+    grLog->ClearFooter(balance);
+    grLog->SetFooterCount(model_->ColumnOfField(QStringLiteral("PLU_NUM")));
+}
+
+qint64 TLogFrame::LogIdOf(int sourceRow) const {
+    const int column = model_->ColumnOfField(QStringLiteral("LOG_ID"));
+    return model_->index(sourceRow, column).data(db::DataSetModel::RawValueRole).toLongLong();
+}

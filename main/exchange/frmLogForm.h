@@ -1,0 +1,43 @@
+// "Журнал": the totals log over TBL_LOG with a period filter, deletions and exports.
+#pragma once
+
+#include "dataset.h"
+#include "fraLogFrame.h"
+#include "frmSimpleForm.h"
+
+#include <QDateEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+class TLogForm : public TSimpleForm {
+    Q_OBJECT
+public:
+    explicit TLogForm(QWidget *parent = nullptr);
+    ~TLogForm() override;
+
+    TLogFrame *LogFrame;
+    QDateEdit *deFrom, *deTo;
+    QPushButton *btnClearFilter, *btnClearAllFilter;
+    QProgressBar *pbDelete;
+    QPushButton *btnClear, *btnDelete, *btnExport, *btnClearAll, *btnExit;
+
+    db::DataSet qryLog, qryLogSCV;
+
+    void btnClearAllClick();
+    void btnClearClick();
+    void btnClearFilterClick();
+    void btnClearAllFilterClick();
+    void btnDeleteClick();
+    void miExcelClick();
+    void miTextClick();
+    void miCSVClick();
+
+private:
+    void Reopen();
+    QDate From() const;
+    QDate To() const;
+};
+
+// TBL_LOG statements of the log window (values bound, never spliced).
+db::Status cmdDeleteLogOne(db::Connection &conn, qint64 logId);
+db::Status cmdDeleteLogPeriod(db::Connection &conn, const QDateTime &date1, const QDateTime &date2);

@@ -1,0 +1,222 @@
+#include "frmTotalForm.h"
+
+#include "dmMainData.h"
+#include "dmMainDataQueries.h"
+#include "transaction.h"
+#include "unitExchangeUi.h"
+
+#include <QMenu>
+
+using namespace exchange;
+
+namespace {
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
+} // namespace
+
+TTotalForm::TTotalForm(QWidget *parent)
+    : TExchangeForm(QStringLiteral("TTotalForm"),
+                    {QStringLiteral("Получение итогов"), QStringLiteral("gbTotal"),
+                     QStringLiteral("Получить итоги через COM порт"), QStringLiteral("btnTotalCOM"),
+                     QStringLiteral("Считать итоги с карты памяти"), QStringLiteral("btnTotalSD")},
+                    parent),
+      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()) {
+    siLangRT.Add({{"IDS_0", "Таблица пуста!"},
+                  {"IDS_1", "Вы действительно хотите удалить выбранные записи?"},
+                  {"IDS_2", "Удаление..."},
+                  {"IDS_4", "Вы действительно хотите удалить выбранную запись?"},
+                  {"IDS_9", "Вы уверены?"},
+                  {"IDS_10", "Данные записаны в журнал."},
+                  {"IDS_11", "COM порт не выбран!"},
+                  {"IDS_12", "К Pondera подключена база данных:"},
+                  {"IDS_13", "продолжить выгрузку итогов?"},
+                  {"IDS_14", "Ошибка обработки файла итогов из весов \""},
+                  {"IDS_15", "Ошибка получения файла итогов из весов \""},
+                  {"IDS_17", "Считывание итогов из весов прошло успешно!"},
+                  {"IDS_18", "Считывание итогов из весов прошло с ошибками!"},
+                  {"IDS_19", "Диск не выбран!"},
+                  {"IDS_22", "Считывание итогов с карты прошло успешно!"},
+                  {"IDS_23", "Считывание итогов с карты прошло с ошибками!"},
+                  {"IDS_24", " (Шаг 5 из 5)"},
+                  {"IDS_25", "Сохранить итоги в журнал?"},
+                  {"IDS_26", "Журнал(временный)"}});
+    qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
+    qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
+
+    btnTotalCOM = btnCOM;
+    btnTotalSD = btnSD;
+    pbDelete = new QProgressBar(panMain);
+    pbDelete->hide();
+    layMain->addWidget(pbDelete);
+    pbDelete->setObjectName(QStringLiteral("pbDelete"));
+    LogFrame = new TLogFrame(panMain);
+    layMain->addWidget(LogFrame, 1);
+    AddWizardPanel(QStringLiteral("Завершить"));
+
+    btnDelete = new QPushButton(QStringLiteral("Удалить"), panButton);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnSaveToLog = new QPushButton(QStringLiteral("Записать в журнал"), panButton);
+    btnSaveToLog->setObjectName(QStringLiteral("btnSaveToLog"));
+    btnLog = new QPushButton(QStringLiteral("Открыть журнал"), panButton);
+    btnLog->setObjectName(QStringLiteral("btnLog"));
+    btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    auto *menu = new QMenu(btnExport);
+    connect(menu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, &TTotalForm::miExcelClick);
+    connect(menu->addAction(QStringLiteral("Текст")), &QAction::triggered, this, &TTotalForm::miTextClick);
+    connect(menu->addAction(QStringLiteral("CSV")), &QAction::triggered, this, &TTotalForm::miCSVClick);
+    btnExport->setMenu(menu);
+    for (QPushButton *b : {btnDelete, btnSaveToLog, btnLog, btnExport})
+        layButtons->addWidget(b);
+    AddExitButton();
+
+    connect(btnTotalCOM, &QPushButton::clicked, this, &TTotalForm::btnTotalCOMClick);
+    connect(btnTotalSD, &QPushButton::clicked, this, &TTotalForm::btnTotalSDClick);
+    connect(btnSaveToLog, &QPushButton::clicked, this, &TTotalForm::btnSaveToLogClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TTotalForm::btnDeleteClick);
+    connect(btnLog, &QPushButton::clicked, this, &TTotalForm::btnLogClick);
+    FormCreate();
+}
+
+TTotalForm::~TTotalForm() {
+    LogFrame->grLog->SetModel(nullptr);
+    LogFrame->grLogCSVView->SetModel(nullptr);
+}
+
+void TTotalForm::Reopen() {
+    (void)qryTmpLog.Requery("LOG_ID");
+    (void)qryTmpLogSCV.Requery();
+}
+
+bool TTotalForm::ConfirmRead() {
+    const QString br = QStringLiteral("\n\r");
+    return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12")) + br + QLatin1Char('"') +
+                            SystemSettings.BASEfile + QLatin1Char('"') + br +
+                            siLangRT.Text(QStringLiteral("IDS_13"))) == dialogs::Answer::Yes;
+}
+
+void TTotalForm::btnTotalCOMClick() {
+    const QString port = ChosenPort("IDS_11");
+    if (port.isEmpty())
+        return;
+    if (!ConfirmRead())
+        return;
+    panCOM->clear();
+    (void)maindata::cmdDeleteTmpLogAll(UserDb());
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    auto reader = MakeReader(progress);
+    TDornExchange &engine = ExchangeEngine(progress);
+    const std::string title = CommonStrings.strSCALE_TITLE.toStdString();
+    // The totals are taken in before the scale is asked to forget them.
+    engine.SetTotalsReceiver([&] { return reader->ImportSummaryFile(title); });
+    const bool exchanged = engine.StartScaleExchange(1, port.toStdString(), kModeTotals, ExchangeWindow());
+    engine.SetTotalsReceiver(nullptr);
+    bool failed = false;
+    if (!exchanged) {
+        const bool importFailed = engine.LastFailure() == ExchangeFailure::kTotalsImport;
+        siLangRT.Error(siLangRT.Text(QString::fromLatin1(importFailed ? "IDS_14" : "IDS_15")) +
+                       CommonStrings.strSCALE_TITLE + QLatin1Char('"'));
+        failed = true;
+    }
+    Reopen();
+    ShowOutcome(panCOM, !failed, "IDS_17", "IDS_18");
+}
+
+void TTotalForm::btnTotalSDClick() {
+    if (!CardChosen("IDS_19"))
+        return;
+    if (!ConfirmRead())
+        return;
+    panSD->clear();
+    (void)maindata::cmdDeleteTmpLogAll(UserDb());
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    auto reader = MakeReader(progress);
+    const bool ok = reader->ReadTotalsFromCard(cbSD->currentText().toStdString());
+    ShowOutcome(panSD, ok, "IDS_22", "IDS_23");
+    Reopen();
+}
+
+bool TTotalForm::SaveToLog() {
+    db::Transaction tx(UserDb());
+    db::Status s = tx.status();
+    if (s.ok())
+        s = maindata::cmdCopyTmpLog(UserDb());
+    if (s.ok())
+        s = maindata::cmdDeleteTmpLogAll(UserDb());
+    if (s.ok())
+        s = tx.Commit();
+    if (!s.ok()) {
+        siLangRT.Error(QString::fromStdString(s.message()));
+        return false;
+    }
+    Reopen();
+    return true;
+}
+
+void TTotalForm::btnSaveToLogClick() {
+    if (qryTmpLog.RecordCount() == 0) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
+        return;
+    }
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_9"))) != dialogs::Answer::Yes)
+        return;
+    if (SaveToLog())
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
+}
+
+void TTotalForm::btnDeleteClick() {
+    DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
+                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id).ok(); });
+    (void)qryTmpLogSCV.Requery();
+}
+
+void TTotalForm::btnLogClick() {
+    ShowLogForm();
+}
+
+bool TTotalForm::FormCloseQuery() {
+    // Counted in the table itself: rows left there by an earlier window are unsaved totals too.
+    db::Statement count(UserDb(), "SELECT COUNT(*) FROM TMP_LOG");
+    if (!count.Next() || count.ColumnInt64(0) == 0)
+        return true;
+    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_25")), dialogs::Buttons::YesNoCancel)) {
+    case dialogs::Answer::Yes:
+        return SaveToLog();
+    case dialogs::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TTotalForm::done(int result) {
+    if (FormCloseQuery())
+        TSimpleForm::done(result);
+}
+
+void TTotalForm::miExcelClick() {
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
+void TTotalForm::miTextClick() {
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
+void TTotalForm::miCSVClick() {
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+}
+
+int ShowTotalForm(bool wizard) {
+    // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.
+    (void)maindata::cmdDeleteTmpLogAll(UserDb());
+    TTotalForm form;
+    form.ShowAsStep(wizard, "IDS_24");
+    if (wizard)
+        form.btnMasterExit->hide();
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    const int result = TSimpleForm::RunModal(form);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+    return result;
+}

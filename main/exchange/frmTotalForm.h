@@ -1,0 +1,39 @@
+// "Получение итогов": reads the sales totals of the standard scale (over a COM port) or of a memory
+// card into TMP_LOG, shows them, and saves them into the totals log.
+#pragma once
+
+#include "dataset.h"
+#include "fraLogFrame.h"
+#include "frmExchangeForm.h"
+
+class TTotalForm : public TExchangeForm {
+    Q_OBJECT
+public:
+    explicit TTotalForm(QWidget *parent = nullptr);
+    ~TTotalForm() override;
+
+    QPushButton *btnTotalCOM, *btnTotalSD;
+    QProgressBar *pbDelete;
+    TLogFrame *LogFrame;
+    QPushButton *btnDelete, *btnSaveToLog, *btnLog, *btnExport;
+
+    db::DataSet qryTmpLog, qryTmpLogSCV;
+
+    void btnTotalCOMClick();
+    void btnTotalSDClick();
+    void btnSaveToLogClick();
+    void btnDeleteClick();
+    void btnLogClick();
+    // Asks before unsaved totals are left; false keeps the window open.
+    bool FormCloseQuery();
+    void miExcelClick();
+    void miTextClick();
+    void miCSVClick();
+    void Reopen();
+
+    void done(int result) override;
+
+private:
+    bool ConfirmRead();
+    bool SaveToLog(); // one transaction
+};

@@ -1,0 +1,532 @@
+#include "unitDornExchange.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace exchange {
+
+namespace {
+
+struct FileStepDef {
+    const char *name;
+    uint8_t type;
+    const char *captionId;
+};
+
+// The order in which the six catalogue files go to the scale and come back.
+constexpr std::array<FileStepDef, 6> kCatalogueFiles{{
+    {"products.dat", 1, "IDS_251"},
+    {"format.dat", 2, "IDS_252"},
+    {"text.dat", 5, "IDS_253"},
+    {"keyboard.dat", 6, "IDS_254"},
+    {"barcode.dat", 3, "IDS_255"},
+    {"logo.dat", 4, "IDS_256"},
+}};
+constexpr FileStepDef kSummaryFile{"summary.dat", 7, "IDS_249"};
+
+constexpr const char *kEot = "eot";
+constexpr uint32_t kTotalsResetMask = 0x40;
+
+const std::array<std::pair<const char *, const char *>, 26> kTexts{{
+    {"IDS_193", "Карта"},
+    {"IDS_196", "Неправильные аргументы вызова!"},
+    {"IDS_197", "Весы не отвечают либо ошибка открытия COM-порта!"},
+    {"IDS_198", "Не установлено соединение с весами!"},
+    {"IDS_199", "Ошибка обмена данными с весами!"},
+    {"IDS_200", "Ошибка открытия файла!"},
+    {"IDS_201", "Ошибка чтения файла: неправильный формат файла!"},
+    {"IDS_202", "Весы сообщили об ошибке обращения к файлу!"},
+    {"IDS_203", "Недокументированная ошибка!"},
+    {"IDS_204", "Сообщение:"},
+    {"IDS_209", "Опрос весов..."},
+    {"IDS_217", "Загрузка"},
+    {"IDS_218", "Получение"},
+    {"IDS_219", "Критическая ошибка библиотеки!"},
+    {"IDS_222", " файлов..."},
+    {"IDS_249", "итогов"},
+    {"IDS_251", "продуктов"},
+    {"IDS_252", "форматов"},
+    {"IDS_253", "текстов"},
+    {"IDS_254", "функций клавиатуры"},
+    {"IDS_255", "штрихкодов"},
+    {"IDS_256", "логотипов"},
+    {"IDS_257", "ошибка 0: hDornDevice не инициализирован!"},
+    {"IDS_260", " файла "},
+    // Shown when a scale stops reporting in the middle of an exchange.
+    {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
+    {"strFIND_SCALE", "Найденные №"},
+}};
+
+const char *ResultTextId(int result) {
+    switch (result) {
+    case -1:
+        return "IDS_196";
+    case -2:
+        return "IDS_197";
+    case -3:
+        return "IDS_198";
+    case -4:
+        return "IDS_199";
+    case -5:
+        return "IDS_200";
+    case -6:
+        return "IDS_201";
+    case -7:
+        return "IDS_202";
+    default:
+        return "IDS_203";
+    }
+}
+
+constexpr const char *kBreak = "\n\r"; // a line break of the program's messages: LF CR
+
+} // namespace
+
+std::string BuiltInText(std::string_view id) {
+    for (const auto &[key, text] : kTexts)
+        if (id == key)
+            return text;
+    return std::string(id);
+}
+
+void PumpWaiter::WaitUntil(const std::function<bool()> &finished, int sliceMs) {
+    while (!finished()) {
+        if (!IsWindow(window_))
+            return;
+        PumpMessages(window_, sliceMs);
+    }
+}
+
+std::string GetComSettingsText(const ExchangeSettings &s) {
+    std::string parity = s.COMparity.empty() ? std::string("N") : s.COMparity.substr(0, 1);
+    return ":" + std::to_string(s.COMbaud) + "," + parity + "," + std::to_string(s.COMdatabits) + ",1";
+}
+
+std::string GetLanPortText(const ExchangeSettings &s) {
+    return ":" + std::to_string(s.LANudp);
+}
+
+LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s) {
+    if (linkType == 1)
+        return {"SERIAL", "COM" + address + GetComSettingsText(s)};
+    if (linkType == 2)
+        return {"LAN:TCP", "CONNECT:" + address + GetLanPortText(s)};
+    return {};
+}
+
+LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s) {
+    if (linkType == 1)
+        return {"SERIAL", "COM" + address + GetComSettingsText(s)};
+    return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
+}
+
+TDornExchange::TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter)
+    : dorn_(dorn), ui_(ui), waiter_(waiter) {}
+
+void TDornExchange::SetFilesFolder(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    filesFolder_ = std::move(folder);
+}
+
+std::string TDornExchange::Text(std::string_view id) const {
+    if (texts_) {
+        std::string t = texts_(id);
+        if (!t.empty() && t != id)
+            return t;
+    }
+    return BuiltInText(id);
+}
+
+void TDornExchange::ShowDeviceError(const std::string &operation, int result) {
+    ui_.ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
+}
+
+void TDornExchange::Touch() {
+    lastActivity_ = std::chrono::steady_clock::now();
+}
+
+void TDornExchange::Fail(ExchangeFailure why) {
+    if (failure_ == ExchangeFailure::kNone)
+        failure_ = why;
+}
+
+void TDornExchange::DestroyOnce(DORN_DEVICE device) {
+    if (device && live_.erase(device))
+        dorn_.DestoryDevice(device);
+}
+
+void TDornExchange::DisconnectAndRelease() {
+    // The handle is cleared at once so that the wait ends; the device is destroyed when its
+    // disconnect report arrives.
+    DORN_DEVICE device = hDornDevice_;
+    hDornDevice_ = nullptr;
+    if (device && dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0)
+        DestroyOnce(device); // no report will come; nothing of this device is running any more
+}
+
+bool TDornExchange::StartScaleExchange(int linkType, const std::string &address, int mode, HWND window) {
+    exchangeDone_ = false;
+    noTotals_ = false;
+    resetting_ = false;
+    failure_ = ExchangeFailure::kNone;
+    exchangeMode_ = mode;
+    exchangeWindow_ = window;
+    ++serial_;
+    const LinkStrings link = ExchangeLink(linkType, address, settings_);
+    currentFileName_.clear();
+    currentFileType_ = 0;
+    blocksSeen_ = 0;
+    const int totalMax = mode == kModeTotals ? 2 : 7;
+    const std::string word = Text(mode == kModeSend ? "IDS_217" : "IDS_218");
+
+    if (hDornDevice_) {
+        DestroyOnce(hDornDevice_);
+        hDornDevice_ = nullptr;
+    }
+    DORN_DEVICE device = dorn_.CreateDevice();
+    if (!device) {
+        ui_.PlainBox(Text("IDS_219"));
+        Fail(ExchangeFailure::kExchange);
+        return false;
+    }
+    live_.insert(device);
+    hDornDevice_ = device;
+    dorn_.SetID(device, link.settings.c_str(), 1);
+    int32_t r = dorn_.Setup(device, link.type.c_str(), link.settings.c_str());
+    if (r != 0) {
+        ShowDeviceError("Dorn_Setup", r);
+        DestroyOnce(device);
+        hDornDevice_ = nullptr;
+        Fail(ExchangeFailure::kExchange);
+        return false;
+    }
+    r = dorn_.Connect(device, window, WMDornConnected);
+    if (r != 0) {
+        ShowDeviceError("Dorn_Connect", r);
+        DestroyOnce(device);
+        hDornDevice_ = nullptr;
+        Fail(ExchangeFailure::kExchange);
+        return false;
+    }
+
+    ui_.ProgressStart(totalMax, word + Text("IDS_222"));
+    Touch();
+    const uintptr_t serial = serial_;
+    bool timedOut = false;
+    waiter_.WaitUntil(
+        [&] {
+            if (!hDornDevice_ || serial != serial_)
+                return true;
+            if (std::chrono::steady_clock::now() - lastActivity_ >= watchdog_) {
+                timedOut = true;
+                return true;
+            }
+            return false;
+        },
+        100);
+    if (timedOut && hDornDevice_) {
+        // The library went silent: give the window back. The device is disconnected; should its
+        // worker still be stuck, the device is destroyed by its late disconnect report.
+        exchangeDone_ = false;
+        Fail(ExchangeFailure::kWatchdog);
+        DisconnectAndRelease();
+        ui_.ProgressStop();
+        ShowDeviceError(Text("IDS_WATCHDOG"), -3);
+        return false;
+    }
+    ui_.ProgressStop();
+    if (!exchangeDone_)
+        Fail(ExchangeFailure::kExchange);
+    return exchangeDone_;
+}
+
+bool TDornExchange::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WMDornSearch:
+        OnSearchResult(wParam, lParam);
+        return true;
+    case WMDornConnected:
+        OnConnected(wParam, lParam);
+        return true;
+    case WMDornDisconnected:
+        OnDisconnected(wParam, lParam);
+        return true;
+    case WMDornResetFiles:
+        OnResetFiles(wParam, lParam);
+        return true;
+    case WMDornSendFile:
+        OnSendFileProgress(wParam, lParam);
+        return true;
+    case WMDornGetFile:
+        OnGetFileProgress(wParam, lParam);
+        return true;
+    case WMFileNext:
+        OnNextFile(wParam, lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TDornExchange::Handled() {
+    waiter_.Poke();
+}
+
+void TDornExchange::OnConnected(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
+    if (!device || device != hDornDevice_)
+        return; // a report of an earlier, abandoned exchange
+    Touch();
+    const int result = static_cast<int>(static_cast<intptr_t>(wParam));
+    if (result == 1) {
+        PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
+        return;
+    }
+    ShowDeviceError("WMDornConnected", result);
+    hDornDevice_ = nullptr;
+    Fail(ExchangeFailure::kExchange);
+    DestroyOnce(device);
+}
+
+void TDornExchange::OnDisconnected(WPARAM, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
+    if (device == hDornDevice_ && device) {
+        Touch();
+        hDornDevice_ = nullptr;
+    }
+    DestroyOnce(device);
+}
+
+void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    if (wParam != serial_ || !hDornDevice_ || reinterpret_cast<DORN_DEVICE>(lParam) != hDornDevice_)
+        return; // stale: it belongs to an exchange that has ended
+    DORN_DEVICE device = hDornDevice_;
+    std::string captionId;
+    if (exchangeMode_ == kModeTotals) {
+        if (currentFileName_.empty()) {
+            currentFileName_ = kSummaryFile.name;
+            currentFileType_ = kSummaryFile.type;
+            captionId = kSummaryFile.captionId;
+        } else if (currentFileName_ == kSummaryFile.name) {
+            FinishTotals();
+            return;
+        } else {
+            currentFileName_ = kEot;
+        }
+    } else {
+        if (currentFileName_.empty()) {
+            currentFileName_ = kCatalogueFiles[0].name;
+            currentFileType_ = kCatalogueFiles[0].type;
+            captionId = kCatalogueFiles[0].captionId;
+        } else {
+            size_t k = 0;
+            while (k < kCatalogueFiles.size() && currentFileName_ != kCatalogueFiles[k].name)
+                ++k;
+            if (k + 1 < kCatalogueFiles.size()) {
+                currentFileName_ = kCatalogueFiles[k + 1].name;
+                currentFileType_ = kCatalogueFiles[k + 1].type;
+                captionId = kCatalogueFiles[k + 1].captionId;
+            } else {
+                currentFileName_ = kEot;
+            }
+        }
+    }
+    if (currentFileName_ == kEot) {
+        exchangeDone_ = true;
+        if (dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0) {
+            hDornDevice_ = nullptr;
+            DestroyOnce(device);
+        }
+        return;
+    }
+    Touch();
+    blocksSeen_ = 0;
+    ui_.TotalStep();
+    ui_.FileCaption(Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") + Text("IDS_260") +
+                    Text(captionId) + "...");
+    const std::string path = filesFolder_ + currentFileName_;
+    const auto type = static_cast<uint8_t>(currentFileType_);
+    const int32_t r = exchangeMode_ == kModeSend
+                          ? dorn_.SendFile(device, path.c_str(), type, exchangeWindow_, WMDornSendFile)
+                          : dorn_.GetFile(device, path.c_str(), type, exchangeWindow_, WMDornGetFile);
+    if (r != 0) {
+        ShowDeviceError("Dorn_FileNext", r);
+        Fail(ExchangeFailure::kExchange);
+        DisconnectAndRelease();
+    }
+}
+
+void TDornExchange::FinishTotals() {
+    DORN_DEVICE device = hDornDevice_;
+    // The fetched totals are taken in first; only then may the scale forget them.
+    if (totalsReceiver_ && !totalsReceiver_()) {
+        Fail(ExchangeFailure::kTotalsImport);
+        DisconnectAndRelease();
+        return;
+    }
+    if (settings_.LOGclear == 1) {
+        const int32_t r = dorn_.ResetFiles(device, kTotalsResetMask, exchangeWindow_, WMDornResetFiles);
+        if (r != 0) {
+            ShowDeviceError("WMDornResetFiles", r);
+            Fail(ExchangeFailure::kTotalsReset);
+            DisconnectAndRelease();
+            return;
+        }
+        resetting_ = true;
+        Touch();
+        return; // the disconnect follows the reset's report
+    }
+    currentFileName_ = kEot;
+    exchangeDone_ = true;
+    if (dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0) {
+        hDornDevice_ = nullptr;
+        DestroyOnce(device);
+    }
+}
+
+void TDornExchange::OnResetFiles(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
+    if (!device || device != hDornDevice_ || !resetting_)
+        return;
+    Touch();
+    resetting_ = false;
+    const int result = static_cast<int>(static_cast<intptr_t>(wParam));
+    if (result != 1) {
+        ShowDeviceError("WMDornResetFiles", result);
+        Fail(ExchangeFailure::kTotalsReset);
+        DisconnectAndRelease();
+        return;
+    }
+    currentFileName_ = kEot;
+    exchangeDone_ = true;
+    if (dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0) {
+        hDornDevice_ = nullptr;
+        DestroyOnce(device);
+    }
+}
+
+void TDornExchange::OnSendFileProgress(WPARAM wParam, LPARAM lParam) {
+    OnFileProgress(wParam, lParam, false);
+}
+void TDornExchange::OnGetFileProgress(WPARAM wParam, LPARAM lParam) {
+    OnFileProgress(wParam, lParam, true);
+}
+
+void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
+    const auto *p = reinterpret_cast<const FileProgress *>(wParam);
+    if (!p || !device || device != hDornDevice_ || resetting_)
+        return; // stale, or the fetch worker's final report after a failure
+    if ((exchangeMode_ == kModeSend) == get)
+        return; // a report of the other direction cannot belong to this exchange
+    Touch();
+    if (p->nResult < 0) {
+        const bool refusedAtOnce = blocksSeen_ == 0 && p->nCurrentNum <= 1;
+        if (get && currentFileName_ == kSummaryFile.name && p->nResult == -7 && refusedAtOnce) {
+            exchangeDone_ = true; // the scale holds no totals
+            noTotals_ = true;
+        } else {
+            char text[512];
+            std::snprintf(text, sizeof text, "Filename: %s FileType: %d nTotalCount: %d nCurrentNum: %d %s",
+                          p->Filename ? p->Filename : "", int(p->FileType), int(p->nTotalCount),
+                          int(p->nCurrentNum), get ? "WMDornGetFile" : "WMDornSendFile");
+            ShowDeviceError(text, p->nResult);
+            Fail(ExchangeFailure::kExchange);
+        }
+        DisconnectAndRelease();
+        return;
+    }
+    if (p->nResult == 1)
+        ++blocksSeen_;
+    ui_.FileStep(p->nCurrentNum, p->nTotalCount);
+    if (p->nResult == 0)
+        PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
+}
+
+bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
+    const LinkStrings link = PollLink(linkType, address, settings_);
+    const auto timeout = static_cast<uint32_t>(settings_.SEARCHdelay > 0 ? settings_.SEARCHdelay * 10 : 0);
+    return dorn_.IsDeviceConnected(link.type.c_str(), link.settings.c_str(), timeout) == 0;
+}
+
+bool TDornExchange::SearchScales(HWND window, const std::function<void(const std::string &)> &onAnswer) {
+    exchangeDone_ = false;
+    exchangeMode_ = kModeSearch;
+    exchangeWindow_ = window;
+    failure_ = ExchangeFailure::kNone;
+    ++serial_;
+    if (hDornDevice_) {
+        DestroyOnce(hDornDevice_);
+        hDornDevice_ = nullptr;
+    }
+    onAnswer_ = onAnswer;
+    const std::string settings = "BROADCAST" + GetLanPortText(settings_);
+    const int32_t r = dorn_.Search("LAN:UDP", settings.c_str(), window, WMDornSearch);
+    if (r != 0) {
+        ShowDeviceError("WMDornResetFiles", r);
+        onAnswer_ = nullptr;
+        Fail(ExchangeFailure::kExchange);
+        return false;
+    }
+    Touch();
+    bool timedOut = false;
+    waiter_.WaitUntil(
+        [&] {
+            if (exchangeDone_)
+                return true;
+            if (std::chrono::steady_clock::now() - lastActivity_ >= watchdog_)
+                return timedOut = true;
+            return false;
+        },
+        100);
+    onAnswer_ = nullptr;
+    exchangeMode_ = 0;
+    if (timedOut) {
+        Fail(ExchangeFailure::kWatchdog);
+        ShowDeviceError(Text("IDS_WATCHDOG"), -3);
+        return false;
+    }
+    return true;
+}
+
+void TDornExchange::OnSearchResult(WPARAM wParam, LPARAM lParam) {
+    struct PokeOnExit {
+        TDornExchange *e;
+        ~PokeOnExit() { e->Handled(); }
+    } poke{this};
+    if (exchangeMode_ != kModeSearch)
+        return;
+    Touch();
+    const unsigned what = static_cast<unsigned>(wParam & 0xFFFF);
+    if (what == 1) {
+        const auto *answer = reinterpret_cast<const SearchAnswer *>(lParam);
+        if (answer && answer->Address && onAnswer_)
+            onAnswer_(answer->Address);
+    } else if (what == 0) {
+        exchangeDone_ = true;
+    }
+}
+
+} // namespace exchange

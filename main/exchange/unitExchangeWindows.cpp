@@ -1,0 +1,111 @@
+#include "unitExchangeWindows.h"
+
+#include "dialogs.h"
+#include "fraLogFrame.h"
+#include "gridexport.h"
+#include "unitAppPath.h"
+#include "unitUtils.h"
+#include "unitWindows.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+void TPopupCombo::showPopup() {
+    if (onPopup)
+        onPopup(*this);
+    QComboBox::showPopup();
+}
+
+TPopupCombo *MakePortCombo(QWidget *parent) {
+    auto *combo = new TPopupCombo(parent);
+    combo->setObjectName(QStringLiteral("cbCOM"));
+    combo->setAccessibleName(QStringLiteral("cbCOM"));
+    combo->setEditable(true);
+    combo->addItems(
+        {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+    combo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("COM\\d+")), combo));
+    combo->onPopup = [](TPopupCombo &c) {
+        const QString text = c.currentText();
+        c.clear();
+        c.addItems(ListSerialPorts());
+        c.setCurrentText(text);
+    };
+    return combo;
+}
+
+TPopupCombo *MakeCardCombo(QWidget *parent) {
+    auto *combo = new TPopupCombo(parent);
+    combo->setObjectName(QStringLiteral("cbSD"));
+    combo->setAccessibleName(QStringLiteral("cbSD"));
+    combo->addItems({QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"),
+                     QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("J")});
+    combo->setCurrentIndex(-1);
+    combo->onPopup = [](TPopupCombo &c) {
+        c.clear();
+        c.addItems(ListRemovableDrives());
+    };
+    return combo;
+}
+
+QString PortNumber(const QString &comboText) {
+    static const QRegularExpression port(QStringLiteral("^COM(\\d+)$"));
+    const auto m = port.match(comboText.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
+                   const LogTexts &ids, const std::function<bool(qint64)> &deleteById) {
+    if (data.RecordCount() == 0) {
+        texts.Error(texts.Text(QString::fromLatin1(ids.empty)));
+        return;
+    }
+    const QList<int> selected = frame.grLog->SelectedSourceRows();
+    if (selected.size() < 2) {
+        if (texts.Confirm(texts.Text(QString::fromLatin1(ids.confirmOne))) != dialogs::Answer::Yes)
+            return;
+        int row = frame.grLog->CurrentSourceRow();
+        if (row < 0 && !selected.isEmpty())
+            row = selected.front();
+        if (row >= 0)
+            deleteById(frame.LogIdOf(row));
+    } else {
+        if (texts.Confirm(texts.Text(QString::fromLatin1(ids.confirmMany))) != dialogs::Answer::Yes)
+            return;
+        // The keys are taken first: deleting must not shift the rows still to be read.
+        QList<qint64> keys;
+        for (int row : selected)
+            keys << frame.LogIdOf(row);
+        if (bar) {
+            bar->setRange(0, int(keys.size()) - 1);
+            bar->setValue(0);
+            bar->setFormat(texts.Text(QString::fromLatin1(ids.deleting)) + QStringLiteral(" %p%"));
+            bar->show();
+        }
+        for (int i = 0; i < keys.size(); ++i) {
+            deleteById(keys[i]);
+            if (bar)
+                bar->setValue(i == 0 ? bar->value() + 1 : i);
+        }
+        if (bar)
+            bar->hide();
+    }
+    (void)data.Requery("LOG_ID");
+}
+
+void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts) {
+    static const exports::Format kFormats[] = {exports::Format::Xlsx, exports::Format::Text,
+                                               exports::Format::Csv};
+    const grid::GridView &view = format == 2 ? *frame.grLogCSVView : *frame.grLog;
+    const auto result = grid::ExportGrid(view, kFormats[format], AppPath() + QStringLiteral("/EXPORT"), name);
+    if (!result.ok) {
+        texts.Error(result.error);
+        return;
+    }
+    dialogs::Dialogs::Current().ShellOpen(result.path);
+}
+
+void RegisterExchangeWindows(TShowFunctions &functions) {
+    functions.ShowLoadForm = ShowLoadForm;
+    functions.ShowTotalForm = ShowTotalForm;
+}

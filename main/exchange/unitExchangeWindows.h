@@ -1,0 +1,46 @@
+// The show functions of the load, totals and log windows, their registration on the main window,
+// and what the windows share: the port and drive combo boxes, row deletion and exports of the log
+// grid.
+#pragma once
+
+#include "dataset.h"
+#include "translator.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QString>
+
+#include <functional>
+
+struct TShowFunctions;
+class TLogFrame;
+
+int ShowLoadForm(bool wizard);
+int ShowTotalForm(bool wizard);
+void ShowLogForm();
+// Fills in ShowLoadForm and ShowTotalForm of the main window.
+void RegisterExchangeWindows(TShowFunctions &functions);
+
+// A combo box that refills its list each time it drops down.
+class TPopupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void(TPopupCombo &)> onPopup;
+    void showPopup() override;
+};
+// cbCOM: "COM1".."COM4", edited only as "COM" and digits; drops down the PC's serial ports.
+TPopupCombo *MakePortCombo(QWidget *parent);
+// cbSD: the removable drives (their mount points), fixed list.
+TPopupCombo *MakeCardCombo(QWidget *parent);
+// The digits after "COM"; empty when the text is no port.
+QString PortNumber(const QString &comboText);
+
+struct LogTexts {
+    const char *empty, *confirmOne, *confirmMany, *deleting;
+};
+// Deletes the current row, or the selected rows, of the frame's data set by their LOG_ID after the
+// question; `deleteById` runs the delete statement. Reopens the data set keeping LOG_ID.
+void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
+                   const LogTexts &ids, const std::function<bool(qint64)> &deleteById);
+// Exports the frame's grid (format 0 Excel, 1 text, 2 CSV from the export view) to EXPORT/name.
+void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts);

@@ -1,0 +1,66 @@
+// A private copy of the empty user database and a FILES folder, for the reader and exchange tests.
+#pragma once
+
+#include "../common/shipped_db.h"
+#include "connection.h"
+#include "statement.h"
+#include "unitScaleReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace exchangetest {
+
+using testdb::kPassword;
+using testdb::TempDir;
+
+inline void WriteFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+inline std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records boxes and bar positions.
+class RecordingReaderUi : public exchange::ReaderUi {
+public:
+    std::vector<std::string> errors;
+    int64_t totalMax = -1, lastTotal = -1;
+    int stops = 0;
+    void ErrorBox(const std::string &text) override { errors.push_back(text); }
+    void ProcStart(int64_t, const std::string &) override {}
+    void ProcPosition(int64_t) override {}
+    void TotalStart(int64_t maximum, const std::string &) override { totalMax = maximum; }
+    void TotalPosition(int64_t p) override { lastTotal = p; }
+    void StopBars() override { ++stops; }
+};
+
+struct UserBase {
+    TempDir dir;
+    db::Connection conn;
+    std::string files;
+    UserBase() {
+        files = dir.Path("FILES");
+        std::filesystem::create_directories(files);
+        auto s = testdb::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
+        EXPECT_TRUE(s.ok()) << s.message();
+    }
+    int64_t Int(const std::string &sql) {
+        db::Statement st(conn, sql);
+        return st.Next() ? st.Column(0).AsInt64() : -999999;
+    }
+    std::string Text(const std::string &sql) {
+        db::Statement st(conn, sql);
+        if (!st.Next())
+            return "<no row>";
+        return st.Column(0).IsNull() ? "<null>" : st.Column(0).AsText();
+    }
+};
+
+} // namespace exchangetest

@@ -1,0 +1,276 @@
+// The exchange engine's message chain against a recording stand-in of the device library.
+#include "fake_dorn.h"
+
+#include <gtest/gtest.h>
+
+using namespace exchange;
+using exchangetest::FakeDorn;
+using exchangetest::RecordingUi;
+
+namespace {
+
+LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
+    static_cast<TDornExchange *>(ctx)->HandleMessage(msg, w, l);
+    return 0;
+}
+
+struct Rig {
+    FakeDorn dorn;
+    RecordingUi ui;
+    HWND window = 0;
+    std::unique_ptr<PumpWaiter> waiter;
+    std::unique_ptr<TDornExchange> engine;
+    Rig() {
+        waiter = std::make_unique<PumpWaiter>(0);
+        engine = std::make_unique<TDornExchange>(dorn, ui, *waiter);
+        window = CreateMessageWindow(Proc, engine.get());
+        *waiter = PumpWaiter(window);
+        engine->SetFilesFolder("/files");
+        engine->SetWatchdog(std::chrono::milliseconds(3000));
+        ExchangeSettings s;
+        s.LANudp = 5001;
+        engine->SetSettings(s);
+    }
+    ~Rig() {
+        dorn.JoinPumping(window);
+        PumpMessages(window, 0);
+        DestroyMessageWindow(window);
+    }
+    bool Run(int mode, int link = 2, const std::string &addr = "127.0.0.1") {
+        bool r = engine->StartScaleExchange(link, addr, mode, window);
+        dorn.JoinPumping(window);
+        PumpMessages(window, 0); // late reports (disconnects) are handled too
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(ExchangeEngine, LoadSendsTheSixFilesInOrderThenDisconnectsAndDestroys) {
+    Rig rig;
+    ASSERT_TRUE(rig.Run(kModeSend));
+    const std::vector<std::string> expected{"CreateDevice",
+                                            "SetID CONNECT:127.0.0.1:5001 1",
+                                            "Setup LAN:TCP CONNECT:127.0.0.1:5001",
+                                            "Connect 1",
+                                            "SendFile 1 /files/products.dat 1",
+                                            "SendFile 1 /files/format.dat 2",
+                                            "SendFile 1 /files/text.dat 5",
+                                            "SendFile 1 /files/keyboard.dat 6",
+                                            "SendFile 1 /files/barcode.dat 3",
+                                            "SendFile 1 /files/logo.dat 4",
+                                            "Disconnect 1",
+                                            "Destroy 1"};
+    EXPECT_EQ(rig.dorn.log, expected);
+    EXPECT_TRUE(rig.ui.errors.empty());
+    EXPECT_EQ(rig.ui.totalMax, 7);
+    EXPECT_EQ(rig.ui.totalSteps, 6);
+    ASSERT_EQ(rig.ui.fileCaptions.size(), 6u);
+    EXPECT_EQ(rig.ui.fileCaptions.front(), "Загрузка файла продуктов...");
+    EXPECT_EQ(rig.ui.fileCaptions.back(), "Загрузка файла логотипов...");
+    EXPECT_EQ(rig.ui.starts, 1);
+    EXPECT_EQ(rig.ui.stops, 1);
+    EXPECT_EQ(rig.engine->Device(), nullptr);
+}
+
+TEST(ExchangeEngine, LinkStringsFromTheSettings) {
+    ExchangeSettings s;
+    s.COMbaud = 19200;
+    s.COMparity = "Even";
+    s.COMdatabits = 7;
+    s.LANudp = 1111;
+    EXPECT_EQ(ExchangeLink(1, "3", s).settings, "COM3:19200,E,7,1");
+    EXPECT_EQ(ExchangeLink(1, "3", s).type, "SERIAL");
+    EXPECT_EQ(ExchangeLink(2, "10.0.0.5", s).settings, "CONNECT:10.0.0.5:1111");
+    EXPECT_EQ(PollLink(2, "10.0.0.5", s).type, "LAN:UDP");
+    EXPECT_EQ(PollLink(2, "10.0.0.5", s).settings, "TO:10.0.0.5:1111");
+    EXPECT_EQ(ExchangeLink(7, "x", s).type, "");
+}
+
+TEST(ExchangeEngine, UnknownLinkTypeIsRefusedBySetup) {
+    Rig rig;
+    EXPECT_FALSE(rig.Run(kModeSend, 5));
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_EQ(rig.ui.errors[0], "Неправильные аргументы вызова!\n\r\n\rСообщение:Dorn_Setup");
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+    EXPECT_EQ(rig.dorn.Count("Connect"), 0);
+}
+
+TEST(ExchangeEngine, LinkNotOpenedReleasesTheWindowWithTheMessage) {
+    Rig rig;
+    rig.dorn.connectResult = -2;
+    EXPECT_FALSE(rig.Run(kModeSend));
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_EQ(rig.ui.errors[0],
+              "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+    EXPECT_EQ(rig.dorn.Count("SendFile"), 0);
+    EXPECT_EQ(rig.ui.stops, 1);
+}
+
+TEST(ExchangeEngine, StaleReportsOfAnotherDeviceNeverMoveTheExchange) {
+    Rig rig;
+    // Reports of an earlier exchange's device, queued before this exchange starts.
+    const auto stale = LPARAM(0x7770);
+    PostMessage(rig.window, WMDornConnected, 1, stale);
+    PostMessage(rig.window, WMFileNext, 0, 0);
+    PostMessage(rig.window, WMFileNext, 12345, stale);
+    PostMessage(rig.window, WMDornDisconnected, 1, stale);
+    rig.dorn.files = [&](uint8_t type, bool) {
+        if (type == 2) {
+            // In the middle of the exchange a stale block report and a stale "file finished".
+            FileProgress p{};
+            p.nResult = 0;
+            SendMessage(rig.window, WMDornSendFile, WPARAM(&p), stale);
+        }
+        return FakeDorn::FileScript{};
+    };
+    ASSERT_TRUE(rig.Run(kModeSend));
+    EXPECT_EQ(rig.dorn.Count("SendFile"), 6);
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1); // the stale device is not one of ours
+    EXPECT_TRUE(rig.ui.errors.empty());
+}
+
+TEST(ExchangeEngine, AMissingReportEndsTheWaitByTheWatchdog) {
+    Rig rig;
+    rig.engine->SetWatchdog(std::chrono::milliseconds(150));
+    rig.dorn.connectResult = 0; // the library never reports the connection
+    rig.dorn.reportDisconnect = false;
+    EXPECT_FALSE(rig.Run(kModeSend));
+    EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kWatchdog);
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_NE(rig.ui.errors[0].find("Не установлено соединение с весами!"), std::string::npos);
+    EXPECT_EQ(rig.dorn.Count("Disconnect"), 1);
+    EXPECT_EQ(rig.ui.stops, 1);
+    // The late disconnect report destroys the device once, and a second copy does nothing.
+    PostMessage(rig.window, WMDornDisconnected, 1, LPARAM(16));
+    PostMessage(rig.window, WMDornDisconnected, 1, LPARAM(16));
+    PumpMessages(rig.window, 0);
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+    // A next exchange is not disturbed by what is left of the first.
+    rig.dorn.connectResult = 1;
+    rig.dorn.reportDisconnect = true;
+    EXPECT_TRUE(rig.Run(kModeSend));
+}
+
+TEST(ExchangeEngine, FailedBlockShowsTheProgressRecordAndStops) {
+    Rig rig;
+    rig.dorn.files = [](uint8_t type, bool) {
+        return type == 5 ? FakeDorn::FileScript{{1, -4}} : FakeDorn::FileScript{};
+    };
+    EXPECT_FALSE(rig.Run(kModeSend));
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_EQ(rig.ui.errors[0], "Ошибка обмена данными с весами!\n\r\n\rСообщение:Filename: /files/text.dat "
+                                "FileType: 5 nTotalCount: 1 nCurrentNum: 1 WMDornSendFile");
+    EXPECT_EQ(rig.dorn.Count("SendFile"), 3);
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+}
+
+TEST(ExchangeEngine, NoSuchFileOnAFetchOfTheCatalogueIsAFailure) {
+    Rig rig;
+    rig.dorn.files = [](uint8_t type, bool) {
+        return type == 1 ? FakeDorn::FileScript{{-7, 0}} : FakeDorn::FileScript{};
+    };
+    EXPECT_FALSE(rig.Run(kModeGet));
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_EQ(rig.ui.errors[0].rfind("Весы сообщили об ошибке обращения к файлу!", 0), 0u);
+    EXPECT_NE(rig.ui.errors[0].find("WMDornGetFile"), std::string::npos);
+}
+
+struct TotalsCase {
+    const char *name;
+    int logClear;
+    std::vector<int> summary; // reports of the summary.dat fetch
+    bool receiverOk;
+    int resetReport;
+    bool result;
+    bool noTotals;
+    bool receiverCalled;
+    int resets;
+    ExchangeFailure failure;
+    int errors;
+};
+
+class TotalsExchange : public ::testing::TestWithParam<TotalsCase> {};
+
+TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
+    const TotalsCase &c = GetParam();
+    Rig rig;
+    ExchangeSettings s = rig.engine->Settings();
+    s.LOGclear = c.logClear;
+    rig.engine->SetSettings(s);
+    rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{c.summary}; };
+    rig.dorn.resetReport = c.resetReport;
+    int receiverAt = -1;
+    rig.engine->SetTotalsReceiver([&] {
+        receiverAt = int(rig.dorn.log.size());
+        return c.receiverOk;
+    });
+    EXPECT_EQ(rig.Run(kModeTotals), c.result);
+    EXPECT_EQ(rig.engine->NoTotals(), c.noTotals);
+    EXPECT_EQ(receiverAt >= 0, c.receiverCalled);
+    EXPECT_EQ(rig.dorn.Count("ResetFiles"), c.resets);
+    EXPECT_EQ(rig.engine->LastFailure(), c.failure);
+    EXPECT_EQ(int(rig.ui.errors.size()), c.errors);
+    EXPECT_EQ(rig.ui.totalMax, 2);
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+    if (c.resets) {
+        const int reset = rig.dorn.IndexOf("ResetFiles");
+        EXPECT_LT(receiverAt, reset + 1); // taken in before the reset was asked for
+        EXPECT_EQ(rig.dorn.log[size_t(reset)], "ResetFiles 1 64 " + std::to_string(WMDornResetFiles));
+        EXPECT_GT(rig.dorn.IndexOf("Disconnect"), reset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalsExchange,
+    ::testing::Values(
+        TotalsCase{
+            "ResetAfterImport", 1, {1, 1, 0}, true, 1, true, false, true, 1, ExchangeFailure::kNone, 0},
+        TotalsCase{
+            "NoResetWithoutLogClear", 0, {1, 0}, true, 1, true, false, true, 0, ExchangeFailure::kNone, 0},
+        TotalsCase{"NoTotalsFile", 1, {-7, 0}, true, 1, true, true, false, 0, ExchangeFailure::kNone, 0},
+        TotalsCase{"RefusalAfterBlocksIsAFailure",
+                   1,
+                   {1, -7, 0},
+                   true,
+                   1,
+                   false,
+                   false,
+                   false,
+                   0,
+                   ExchangeFailure::kExchange,
+                   1},
+        TotalsCase{"ImportFailedKeepsTheTotalsInTheScale",
+                   1,
+                   {1, 0},
+                   false,
+                   1,
+                   false,
+                   false,
+                   true,
+                   0,
+                   ExchangeFailure::kTotalsImport,
+                   0},
+        TotalsCase{"ResetReportedFailed",
+                   1,
+                   {1, 0},
+                   true,
+                   -4,
+                   false,
+                   false,
+                   true,
+                   1,
+                   ExchangeFailure::kTotalsReset,
+                   1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExchangeEngine, SearchReportsEveryAnswerUntilTheEnd) {
+    Rig rig;
+    std::vector<std::string> found;
+    rig.dorn.searchAnswers = {"127.0.0.7", "127.0.0.8"}; // sent by the search thread, then the end
+    EXPECT_TRUE(rig.engine->SearchScales(rig.window, [&](const std::string &a) { found.push_back(a); }));
+    rig.dorn.JoinPumping(rig.window);
+    EXPECT_EQ(rig.dorn.log.at(0), "Search LAN:UDP BROADCAST:5001");
+    EXPECT_EQ(found, (std::vector<std::string>{"127.0.0.7", "127.0.0.8"}));
+}

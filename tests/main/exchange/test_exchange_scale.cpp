@@ -1,0 +1,232 @@
+// The exchange engine with the real device library against the scale simulator: loading over TCP and
+// over a serial pseudo-terminal, reading totals with the reset after the import, a scale without
+// totals, a dead scale, and a catalogue fetched back from a scale.
+#include "reader_fixture.h"
+#include "registry.h"
+#include "scale_simulator.h"
+#include "unitDornExchange.h"
+
+#include "scalefiles/records.h"
+#include "scalefiles/scaletext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace exchange;
+using namespace exchangetest;
+
+namespace {
+
+LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
+    static_cast<TDornExchange *>(ctx)->HandleMessage(msg, w, l);
+    return 0;
+}
+
+class Ui : public ExchangeUi {
+public:
+    std::vector<std::string> errors;
+    int fileSteps = 0;
+    void ErrorBox(const std::string &t) override { errors.push_back(t); }
+    void PlainBox(const std::string &t) override { errors.push_back(t); }
+    void ProgressStart(int, const std::string &) override {}
+    void TotalStep() override {}
+    void FileCaption(const std::string &) override {}
+    void FileStep(int, int) override { ++fileSteps; }
+    void ProgressStop() override {}
+};
+
+std::string Bytes(size_t n, int seed) {
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        b[i] = char((i * 31 + size_t(seed) * 7) & 0xFF);
+    return b;
+}
+
+const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2, "format.dat"},
+                                                         {5, "text.dat"},     {6, "keyboard.dat"},
+                                                         {3, "barcode.dat"},  {4, "logo.dat"}};
+
+struct ScaleRig : UserBase {
+    Ui ui;
+    HWND window = 0;
+    PumpWaiter waiter{0};
+    TDornExchange engine{LibraryDorn(), ui, waiter};
+    scalesim::ScaleSimulator sim;
+    explicit ScaleRig(scalesim::Transport transport = scalesim::Transport::Tcp)
+        : sim([&] {
+              scalesim::Options o;
+              o.transport = transport;
+              return o;
+          }()) {
+        window = CreateMessageWindow(Proc, &engine);
+        waiter = PumpWaiter(window);
+        std::string error;
+        EXPECT_TRUE(sim.Start(&error)) << error;
+        ExchangeSettings s;
+        s.LANudp = sim.Port();
+        s.COMbaud = 9600;
+        engine.SetSettings(s);
+        engine.SetFilesFolder(files);
+        engine.SetWatchdog(std::chrono::milliseconds(20000));
+    }
+    ~ScaleRig() {
+        sim.Stop();
+        PumpMessages(window, 0);
+        DestroyMessageWindow(window);
+    }
+    void SetLogClear(int v) {
+        ExchangeSettings s = engine.Settings();
+        s.LOGclear = v;
+        engine.SetSettings(s);
+    }
+    // Lets the late disconnect report through, so that the device is destroyed before the next step.
+    void Settle() {
+        for (int i = 0; i < 20 && PumpMessages(window, 20) > 0;)
+            ++i;
+    }
+};
+
+std::vector<uint8_t> Vec(const std::string &s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+} // namespace
+
+class LoadOverLink : public ::testing::TestWithParam<scalesim::Transport> {};
+
+TEST_P(LoadOverLink, TheScaleHoldsExactlyTheBytesOfTheSixFiles) {
+    ScaleRig rig(GetParam());
+    for (size_t i = 0; i < kSix.size(); ++i)
+        WriteFile(rig.files + "/" + kSix[i].second, Bytes(i == 0 ? 5000 : 300 + i, int(i)));
+    int link = 2;
+    std::string address = "127.0.0.1";
+    if (GetParam() == scalesim::Transport::Pty) {
+        // A machine hive of this test's own, so that no other test's serial map is touched.
+        setenv("TALEKO_MACHINE_REGISTRY", rig.dir.Path("machine.ini").c_str(), 1);
+        ASSERT_TRUE(registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM7", rig.sim.PtyPath()));
+        link = 1;
+        address = "7";
+    }
+    ASSERT_TRUE(rig.engine.StartScaleExchange(link, address, kModeSend, rig.window))
+        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    rig.Settle();
+    EXPECT_TRUE(rig.ui.errors.empty());
+    for (const auto &[type, name] : kSix) {
+        auto got = rig.sim.ReceivedFile(type);
+        ASSERT_TRUE(got) << name;
+        EXPECT_EQ(*got, Vec(ReadFile(rig.files + "/" + name))) << name;
+    }
+    EXPECT_GE(rig.ui.fileSteps, 5 + 6); // products.dat has five blocks
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoadOverLink,
+                         ::testing::Values(scalesim::Transport::Tcp, scalesim::Transport::Pty),
+                         [](const auto &info) {
+                             return info.param == scalesim::Transport::Tcp ? std::string("Tcp")
+                                                                           : std::string("Pty");
+                         });
+
+TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
+    ScaleRig rig;
+    rig.SetLogClear(1);
+    std::string summary;
+    for (int plu : {1, 2, 3}) {
+        scalefiles::SummaryRecord r;
+        r.pluNum = plu;
+        r.dayWeight = uint64_t(plu) * 1000;
+        r.transDate = scalefiles::TotalsDate{2026, 12, 13, 18};
+        summary += *scalefiles::Encode(r);
+    }
+    rig.sim.ServeFile(7, Vec(summary));
+    RecordingReaderUi readerUi;
+    TScaleReader reader(rig.conn, readerUi, rig.files);
+    size_t resetsWhenImported = 99;
+    rig.engine.SetTotalsReceiver([&] {
+        resetsWhenImported = rig.sim.ResetMasks().size();
+        return reader.ImportSummaryFile("Стандартные весы");
+    });
+    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window))
+        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    rig.Settle();
+    EXPECT_FALSE(rig.engine.NoTotals());
+    EXPECT_EQ(resetsWhenImported, 0u);
+    EXPECT_EQ(rig.sim.ResetMasks(), std::vector<uint32_t>{0x40});
+    EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
+    EXPECT_EQ(rig.Int("SELECT DAY_WEIGHT FROM TMP_LOG WHERE PLU_NUM = 3"), 3000);
+    EXPECT_EQ(rig.Text("SELECT TRANS_DATE FROM TMP_LOG WHERE PLU_NUM = 3"), "2026-12-13 18:00:00");
+}
+
+TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
+    ScaleRig rig;
+    rig.SetLogClear(1);
+    bool received = false;
+    rig.engine.SetTotalsReceiver([&] { return received = true; });
+    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window));
+    rig.Settle();
+    EXPECT_TRUE(rig.engine.NoTotals());
+    EXPECT_FALSE(received);
+    EXPECT_TRUE(rig.sim.ResetMasks().empty());
+    EXPECT_TRUE(rig.ui.errors.empty());
+}
+
+TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
+    ScaleRig rig;
+    rig.SetLogClear(1);
+    rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
+    RecordingReaderUi readerUi;
+    TScaleReader reader(rig.conn, readerUi, rig.files);
+    rig.engine.SetTotalsReceiver([&] { return reader.ImportSummaryFile("x"); });
+    EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window));
+    rig.Settle();
+    EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);
+    EXPECT_TRUE(rig.sim.ResetMasks().empty());
+    EXPECT_EQ(readerUi.errors.size(), 1u);
+    EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+}
+
+TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {
+    ScaleRig rig;
+    ExchangeSettings s = rig.engine.Settings();
+    rig.sim.Stop(); // its port is free now: nobody answers there
+    rig.engine.SetSettings(s);
+    EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeSend, rig.window));
+    ASSERT_EQ(rig.ui.errors.size(), 1u);
+    EXPECT_EQ(rig.ui.errors[0],
+              "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
+    EXPECT_EQ(rig.engine.Device(), nullptr);
+}
+
+TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
+    ScaleRig rig;
+    TempDir scaleSide;
+    // A catalogue the scale holds: sound records of each kind.
+    scalefiles::ProductRecord p;
+    p.pluNum = 12;
+    p.name = *scalefiles::MakeScaleTextLine("Сметана", 1);
+    p.contents = p.advert = scalefiles::EmptyScaleText();
+    p.sertCode = "AB12";
+    scalefiles::FormatRecord f;
+    scalefiles::TextRecord t;
+    t.scaleText = scalefiles::EmptyScaleText();
+    scalefiles::KeyRecord k{1, 12, 0};
+    scalefiles::BarcodeRecord b;
+    for (auto &pos : b.positions)
+        pos = "P2";
+    scalefiles::LogoRecord l;
+    l.dots = std::string(1024, '\x0F');
+    const std::vector<std::pair<uint8_t, std::string>> served{
+        {1, *scalefiles::Encode(p)}, {2, *scalefiles::Encode(f)}, {5, *scalefiles::Encode(t)},
+        {6, *scalefiles::Encode(k)}, {3, *scalefiles::Encode(b)}, {4, *scalefiles::Encode(l)}};
+    for (const auto &[type, bytes] : served)
+        rig.sim.ServeFile(type, Vec(bytes));
+    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeGet, rig.window))
+        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    rig.Settle();
+    for (const auto &[type, bytes] : served)
+        EXPECT_EQ(ReadFile(rig.files + "/" + scalesim::FileName(type)), bytes);
+    RecordingReaderUi readerUi;
+    TScaleReader reader(rig.conn, readerUi, rig.files);
+    ASSERT_TRUE(reader.ImportScaleFiles(1));
+    EXPECT_EQ(rig.Text("SELECT PLU_NAME_WATCH || '/' || SERT_CODE FROM TBL_PLU"), "Сметана /AB12");
+}
