@@ -1,6 +1,7 @@
 #include "dornclass.h"
 
 #include "cntptr.h"
+#include "dornthreads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -72,8 +73,13 @@ DeviceList::~DeviceList() {
     }
     // A device left to its workers is freed by the last of them; the library's code must stay
     // until then. They report nothing more and their links are closed, so they end soon.
-    std::unique_lock lock(g_aliveMutex);
-    g_aliveChanged.wait(lock, [] { return g_alive == 0; });
+    {
+        std::unique_lock lock(g_aliveMutex);
+        g_aliveChanged.wait(lock, [] { return g_alive == 0; });
+    }
+    // Even a worker that has finished its turn still runs a few instructions of the library on its way
+    // out: the library's code must stay until every thread has ended.
+    JoinWorkerThreads();
 }
 
 void DeviceList::Add(CDevice *device) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace dorn {
 namespace {
@@ -330,6 +331,44 @@ bool TakeTicket(CDevice &device, TurnQueue::Ticket &ticket) {
 
 } // namespace
 
+namespace {
+
+// Every thread the library starts is kept here until it has ended and been joined, so that unloading
+// the library can wait until none of them runs its code any more. Made at the first start and freed by
+// JoinWorkerThreads at unload, so it does not depend on the order of static clean-up.
+struct WorkerThreads {
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
+std::mutex g_workersMutex; // guards making and freeing the registry
+WorkerThreads *g_workers = nullptr;
+
+WorkerThreads &Workers() {
+    std::lock_guard lock(g_workersMutex);
+    if (!g_workers)
+        g_workers = new WorkerThreads;
+    return *g_workers;
+}
+
+// Joins the threads whose bodies have returned (they are only leaving); the registry's lock is held.
+void JoinEndedLocked(WorkerThreads &w) {
+    for (auto it = w.entries.begin(); it != w.entries.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = w.entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace
+
 bool StartThread(std::function<void()> body) {
     int fail = g_failThreadStarts.load();
     while (fail > 0 && !g_failThreadStarts.compare_exchange_weak(fail, fail - 1)) {
@@ -337,11 +376,41 @@ bool StartThread(std::function<void()> body) {
     if (fail > 0)
         return false;
     try {
-        std::thread(std::move(body)).detach();
+        WorkerThreads &w = Workers();
+        std::lock_guard lock(w.mutex);
+        JoinEndedLocked(w);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([body = std::move(body), done] {
+            try {
+                body();
+            } catch (...) {
+            }
+            done->store(true);
+        });
+        w.entries.push_back({std::move(thread), std::move(done)});
         return true;
-    } catch (const std::system_error &) {
+    } catch (const std::exception &) {
         return false;
     }
+}
+
+void JoinWorkerThreads() {
+    WorkerThreads *w = nullptr;
+    {
+        std::lock_guard lock(g_workersMutex);
+        std::swap(w, g_workers);
+    }
+    if (!w)
+        return;
+    std::vector<WorkerThreads::Entry> all;
+    {
+        std::lock_guard lock(w->mutex);
+        all.swap(w->entries);
+    }
+    for (auto &entry : all)
+        if (entry.thread.joinable())
+            entry.thread.join();
+    delete w;
 }
 
 int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket) {

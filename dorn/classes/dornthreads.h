@@ -42,6 +42,8 @@ int32_t SearchCallback(void *user, int32_t status, const char *address, const ui
 
 // Starts a detached thread; false when it could not be started.
 bool StartThread(std::function<void()> body);
+// Waits until every thread the library started has ended (at unload, after the devices are gone).
+void JoinWorkerThreads();
 
 // The largest file a device can take: block numbers are 16-bit.
 constexpr uint64_t kMaxFileBlocks = 65535;
