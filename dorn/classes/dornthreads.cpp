@@ -113,13 +113,15 @@ int Guarded(const std::function<int()> &body) {
     }
 }
 
+// Waits for the request's turn. False when the request gets nothing, not even the exchange: its window
+// is gone (before or while it waited) or its device is being destroyed.
+bool TakeTurnFor(TicketGuard &guard, HWND window) {
+    return IsWindow(window) && guard.Wait() && IsWindow(window);
+}
+
 int ConnectThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
-    if (!IsWindow(b.window))
-        return -1;
-    // A device being destroyed, or a window that went while the request waited for its turn, gets
-    // nothing, not even the exchange.
-    if (!guard.Wait() || !IsWindow(b.window))
+    if (!TakeTurnFor(guard, b.window))
         return -1;
     if (b.device->Connector().Open() != 1) {
         b.device->CloseLink();
@@ -144,11 +146,7 @@ int DisconnectThread(WorkerBlock &b) {
 
 int GetStatusThread(WorkerBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
-    if (!IsWindow(b.window))
-        return -1;
-    // A device being destroyed, or a window that went while the request waited for its turn, gets
-    // nothing, not even the exchange.
-    if (!guard.Wait() || !IsWindow(b.window))
+    if (!TakeTurnFor(guard, b.window))
         return -1;
     uint32_t mask = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
@@ -164,11 +162,7 @@ int GetStatusThread(WorkerBlock &b) {
 
 int ResetFilesThread(ResetFilesBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
-    if (!IsWindow(b.window))
-        return -1;
-    // A device being destroyed, or a window that went while the request waited for its turn, gets
-    // nothing, not even the exchange.
-    if (!guard.Wait() || !IsWindow(b.window))
+    if (!TakeTurnFor(guard, b.window))
         return -1;
     uint32_t answer = 0;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
