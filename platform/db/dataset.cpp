@@ -509,41 +509,17 @@ Status DataSet::Edit() {
     return {};
 }
 
-Status DataSet::Append() {
-    if (Status s = CheckBrowse(); !s)
-        return s;
-    if (table_.empty())
-        return Status(ErrorCode::ReadOnly, "The data set is read-only");
-    const int pos = int(view_.size());
-    insertReturnPos_ = cur_;
-    Notify([pos](DataSetObserver *o) { o->RowAboutToBeInserted(pos); });
-    insertRow_ = rows_++;
-    cells_.resize(size_t(rows_) * fields_.size());
-    dead_.push_back(0);
-    order_.push_back(insertRow_);
-    view_.push_back(insertRow_);
-    buffer_.assign(fields_.size(), Value());
-    changed_.assign(fields_.size(), 0);
-    cur_ = pos;
-    bof_ = eof_ = false;
-    state_ = DataSetState::Insert; // set before the notifications so readers see the buffer
-    Notify([pos](DataSetObserver *o) { o->RowInserted(pos); });
-    Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Insert); });
-    if (events.onStateChange)
-        events.onStateChange(*this, state_);
-    if (events.onNewRecord)
-        events.onNewRecord(*this);
-    modified_ = false;
-    SetCurrent(pos, true);
-    return {};
-}
+Status DataSet::Append() { return InsertAt(-1); }
 
-Status DataSet::Insert() {
+Status DataSet::Insert() { return InsertAt(cur_ < 0 ? 0 : cur_); }
+
+Status DataSet::InsertAt(int pos) {
     if (Status s = CheckBrowse(); !s)
         return s;
     if (table_.empty())
         return Status(ErrorCode::ReadOnly, "The data set is read-only");
-    const int pos = cur_ < 0 ? 0 : cur_;
+    if (pos < 0 || pos > int(view_.size()))
+        pos = int(view_.size());
     insertReturnPos_ = cur_;
     Notify([pos](DataSetObserver *o) { o->RowAboutToBeInserted(pos); });
     insertRow_ = rows_++;
@@ -560,7 +536,7 @@ Status DataSet::Insert() {
     changed_.assign(fields_.size(), 0);
     cur_ = pos;
     bof_ = eof_ = false;
-    state_ = DataSetState::Insert;
+    state_ = DataSetState::Insert; // set before the notifications so readers see the buffer
     Notify([pos](DataSetObserver *o) { o->RowInserted(pos); });
     Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Insert); });
     if (events.onStateChange)

@@ -232,6 +232,8 @@ public:
 
 private:
     friend class RowView;
+    // A new row in insert state at view position pos (-1: at the end).
+    Status InsertAt(int pos);
     struct Field {
         std::string name;
         std::string origin; // column name in the update table; empty when not writable
