@@ -1,4 +1,5 @@
 #include "condition.h"
+#include "exports.h"
 
 #include <QDateTime>
 
@@ -8,22 +9,8 @@ namespace grid {
 
 namespace {
 
-bool IsNumeric(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
+// Numbers and truth values compare as numbers.
+bool IsNumeric(const QVariant &v) { return exports::IsNumber(v) || v.typeId() == QMetaType::Bool; }
 
 bool IsDate(const QVariant &v) {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;

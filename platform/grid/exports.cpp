@@ -21,21 +21,6 @@ void SetError(QString *error, const QString &text) {
         *error = text;
 }
 
-bool IsNumber(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error) {
     QSaveFile file(path);
@@ -283,6 +268,22 @@ bool SpreadsheetProgramInstalled(const QString &xdgMime) {
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return false;
     return !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool IsNumber(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace exports

@@ -50,6 +50,8 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
 
 // A file name without any folder part: not empty, not "." or "..", no '/', '\\' or control characters.
 bool IsPlainFileName(const QString &name);
+// A value of a numeric type (written to a sheet as a number).
+bool IsNumber(const QVariant &value);
 // The name with every '/', '\\' and control character replaced by '_' (and "." / ".." / "" by "_").
 QString CleanFileName(const QString &name);
 
