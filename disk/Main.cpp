@@ -1,6 +1,6 @@
 #include "Main.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 #include "unitDiskPages.h"
 
 #include <QFrame>

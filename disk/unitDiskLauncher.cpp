@@ -1,6 +1,6 @@
 #include "unitDiskLauncher.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

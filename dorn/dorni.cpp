@@ -1,6 +1,6 @@
 // The exported functions. Every one of them catches whatever the library's classes raise and turns
 // it into its failure value; nothing escapes to the caller.
-#include "dorni.h"
+#include "dorn/dorni.h"
 
 #include "broadcast.h"
 #include "cntptr.h"

@@ -3,11 +3,12 @@
 // Two switches for our own tools, read from the environment: TALEKO_QUIT_AFTER_SHOW=1 ends the
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
-#include "dmMainData.h"
-#include "frmLangForm.h"
-#include "frmMainForm.h"
-#include "unitVerInfo.h"
-#include "unitWindows.h"
+#include "base/unitVerInfo.h"
+#include "exchange/unitExchangeWindows.h"
+#include "startup/dmMainData.h"
+#include "startup/frmLangForm.h"
+#include "startup/frmMainForm.h"
+#include "startup/unitWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int main(int argc, char **argv) {
     PrefetchReferenceBase();
     QApplication app(argc, argv);
     TMainData data;
-    RegisterWindows();
+    RegisterExchangeWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

@@ -1,9 +1,9 @@
 // Data sets over 100,000 products, next to a bare SELECT of the same rows on the same connection.
 // Run: build/bench/bench_dataset  (results go to docs/performance.md by hand)
-#include "connection.h"
-#include "dataset.h"
-#include "statement.h"
-#include "transaction.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Prints the bytes per second of each case and their ratio. The progress messages go to one window
 // pumped by a plain thread, as a caller's window thread would (windows = 8: one window thread per
 // device, to see what the caller's single thread costs).
-#include "dorni.h"
+#include "dorn/dorni.h"
 #include "scale_simulator.h"
 
 #include <algorithm>

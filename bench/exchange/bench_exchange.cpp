@@ -10,13 +10,13 @@
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
-#include "dmMainData.h"
-#include "dmMainDataQueries.h"
-#include "dorni.h"
+#include "startup/dmMainData.h"
+#include "core/dmMainDataQueries.h"
+#include "dorn/dorni.h"
 #include "scale_simulator.h"
-#include "transaction.h"
-#include "unitAppPath.h"
-#include "unitExchangeUi.h"
+#include "db/transaction.h"
+#include "base/unitAppPath.h"
+#include "exchange/unitExchangeUi.h"
 
 #include <QApplication>
 #include <QDir>

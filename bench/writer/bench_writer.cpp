@@ -2,10 +2,10 @@
 // columns on the same connection, and reports the build's peak memory above the idle size.
 //
 //   bench_writer [products] [rounds]      (defaults: 100000 products, 5 rounds)
-#include "connection.h"
-#include "scaleFileBuilder.h"
-#include "statement.h"
-#include "transaction.h"
+#include "db/connection.h"
+#include "engine/scaleFileBuilder.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 // and, below the program folder, the scale fonts of the built-in language (DATA/FONTS/*.bmp) and one
 // replaceable picture set (PIC/Modern/*.png). The scale fonts are cut from DejaVu Sans Mono: one row
 // of 256 glyph cells in the order of the scales' code page, black glyphs on white, one bit per dot.
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -14,8 +14,8 @@
 //                                           one blank, cut to 250 characters.
 //   MONO_BMP('pic/name.txt')                 a one-bit BMP file (BLOB) from a text picture below
 //                                           --base: one line per row, '#' black, '.' white.
-#include "codepage.h"
-#include "connection.h"
+#include "codepage/codepage.h"
+#include "db/connection.h"
 
 #include <sqlite3.h>
 

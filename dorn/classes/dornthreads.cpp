@@ -2,7 +2,7 @@
 
 #include "cntptr.h"
 #include "dornclass.h"
-#include "dorni.h"
+#include "dorn/dorni.h"
 #include "protocol.h"
 
 #include <atomic>

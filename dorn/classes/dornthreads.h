@@ -8,7 +8,7 @@
 // workers). Once the device is being destroyed a worker reports nothing and runs no exchange.
 #pragma once
 
-#include "winmsg.h"
+#include "winmsg/winmsg.h"
 
 #include <cstdint>
 #include <cstdio>

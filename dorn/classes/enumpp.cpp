@@ -1,6 +1,6 @@
 #include "enumpp.h"
 
-#include "serialmap.h"
+#include "serialmap/serialmap.h"
 
 #include <algorithm>
 #include <cstring>

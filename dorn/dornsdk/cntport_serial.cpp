@@ -12,7 +12,7 @@
 #include "cntport.h"
 #include "log.h"
 #include "serial_speed.h"
-#include "serialmap.h"
+#include "serialmap/serialmap.h"
 
 namespace dorn {
 

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 
 #include "log.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 namespace dorn {
 

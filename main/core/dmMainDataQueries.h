@@ -16,9 +16,9 @@
 // Threads: as the connection (one thread at a time).
 #pragma once
 
-#include "connection.h"
-#include "datetime.h"
-#include "statement.h"
+#include "db/connection.h"
+#include "db/datetime.h"
+#include "db/statement.h"
 
 #include <array>
 #include <cstdint>

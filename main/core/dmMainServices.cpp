@@ -1,8 +1,8 @@
 #include "dmMainServices.h"
 
 #include "dmMainDataQueries.h"
-#include "statement.h"
-#include "transaction.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 
 #include <climits>
 #include <functional>

@@ -9,8 +9,8 @@
 // Threads: as the connection (one thread at a time).
 #pragma once
 
-#include "connection.h"
-#include "status.h"
+#include "db/connection.h"
+#include "db/status.h"
 
 #include <cstdint>
 #include <string>

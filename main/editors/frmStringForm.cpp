@@ -1,9 +1,9 @@
 #include "frmStringForm.h"
 
-#include "dmMainData.h"
-#include "statement.h"
+#include "startup/dmMainData.h"
+#include "db/statement.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <QComboBox>
 #include <QGroupBox>

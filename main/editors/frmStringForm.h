@@ -6,7 +6,7 @@
 // cancelled ("Отменить"). An inserted line that is cancelled goes away again.
 #pragma once
 
-#include "frmSimpleForm.h"
+#include "startup/frmSimpleForm.h"
 
 #include "scalefiles/scaletext.h"
 

@@ -3,9 +3,9 @@
 // (grLogCSVView). The host window hands it its two data sets.
 #pragma once
 
-#include "dataset.h"
-#include "datasetmodel.h"
-#include "gridview.h"
+#include "db/dataset.h"
+#include "db/datasetmodel.h"
+#include "grid/gridview.h"
 
 #include <QGroupBox>
 

@@ -5,7 +5,7 @@
 // steps, in the order they take the focus.
 #pragma once
 
-#include "frmSimpleForm.h"
+#include "startup/frmSimpleForm.h"
 #include "unitExchangeWindows.h"
 
 #include <QGroupBox>

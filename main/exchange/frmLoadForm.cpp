@@ -1,6 +1,6 @@
 #include "frmLoadForm.h"
 
-#include "dmMainData.h"
+#include "startup/dmMainData.h"
 #include "unitExchangeUi.h"
 
 using namespace exchange;

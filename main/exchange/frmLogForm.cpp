@@ -1,8 +1,8 @@
 #include "frmLogForm.h"
 
-#include "dmMainData.h"
-#include "dmMainDataQueries.h"
-#include "statement.h"
+#include "startup/dmMainData.h"
+#include "core/dmMainDataQueries.h"
+#include "db/statement.h"
 #include "unitExchangeWindows.h"
 
 #include <QGroupBox>

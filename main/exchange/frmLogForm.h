@@ -1,9 +1,9 @@
 // "Журнал": the totals log over TBL_LOG with a period filter, deletions and exports.
 #pragma once
 
-#include "dataset.h"
+#include "db/dataset.h"
 #include "fraLogFrame.h"
-#include "frmSimpleForm.h"
+#include "startup/frmSimpleForm.h"
 
 #include <QDateEdit>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
 #include "frmTotalForm.h"
 
-#include "dmMainData.h"
-#include "dmMainDataQueries.h"
-#include "transaction.h"
+#include "startup/dmMainData.h"
+#include "core/dmMainDataQueries.h"
+#include "db/transaction.h"
 #include "unitExchangeUi.h"
 
 #include <QMenu>

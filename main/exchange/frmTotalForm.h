@@ -2,7 +2,7 @@
 // card into TMP_LOG, shows them, and saves them into the totals log.
 #pragma once
 
-#include "dataset.h"
+#include "db/dataset.h"
 #include "fraLogFrame.h"
 #include "frmExchangeForm.h"
 

@@ -1,11 +1,11 @@
 #include "unitDornUsefull.h"
 
-#include "dmMainData.h"
-#include "dmMainDataServices.h"
-#include "scaleFileBuilder.h"
-#include "unitAppPath.h"
+#include "startup/dmMainData.h"
+#include "startup/dmMainDataServices.h"
+#include "engine/scaleFileBuilder.h"
+#include "base/unitAppPath.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QDir>
 #include <QProgressBar>

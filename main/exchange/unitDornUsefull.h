@@ -4,7 +4,7 @@
 // TSimpleForm; while a routine runs that window is busy (client panel disabled, no closing).
 #pragma once
 
-#include "scaleFileBuilder.h"
+#include "engine/scaleFileBuilder.h"
 
 #include <functional>
 #include <optional>

@@ -1,13 +1,13 @@
 #include "unitExchangeUi.h"
 
-#include "dialogs.h"
-#include "dmMainData.h"
-#include "dmMainDataServices.h"
-#include "frmMainForm.h"
-#include "unitAppPath.h"
+#include "dialogs/dialogs.h"
+#include "startup/dmMainData.h"
+#include "startup/dmMainDataServices.h"
+#include "startup/frmMainForm.h"
+#include "base/unitAppPath.h"
 #include "unitDornUsefull.h"
 
-#include "scaleFileBuilder.h"
+#include "engine/scaleFileBuilder.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -5,10 +5,10 @@
 // wired into the event loop instead.
 #pragma once
 
-#include "translator.h"
-#include "unitDornExchange.h"
-#include "unitScaleReader.h"
-#include "winmsg.h"
+#include "lang/translator.h"
+#include "engine/unitDornExchange.h"
+#include "engine/unitScaleReader.h"
+#include "winmsg/winmsg.h"
 
 #include <QPointer>
 #include <QProgressBar>

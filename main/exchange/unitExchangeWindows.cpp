@@ -1,11 +1,11 @@
 #include "unitExchangeWindows.h"
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
-#include "gridexport.h"
-#include "unitAppPath.h"
-#include "unitUtils.h"
-#include "unitWindows.h"
+#include "grid/gridexport.h"
+#include "base/unitAppPath.h"
+#include "base/unitUtils.h"
+#include "startup/unitWindows.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

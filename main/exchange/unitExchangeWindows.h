@@ -3,8 +3,8 @@
 // grid.
 #pragma once
 
-#include "dataset.h"
-#include "translator.h"
+#include "db/dataset.h"
+#include "lang/translator.h"
 
 #include <QComboBox>
 #include <QProgressBar>

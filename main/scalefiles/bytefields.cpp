@@ -1,6 +1,6 @@
 #include "scalefiles/bytefields.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 namespace scalefiles {
 

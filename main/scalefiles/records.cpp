@@ -3,7 +3,7 @@
 #include "scalefiles/bytefields.h"
 #include "scalefiles/scaletext.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <algorithm>
 

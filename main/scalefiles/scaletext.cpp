@@ -1,6 +1,6 @@
 #include "scalefiles/scaletext.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <algorithm>
 

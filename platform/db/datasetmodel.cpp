@@ -1,6 +1,6 @@
 #include "datasetmodel.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <QByteArray>
 

@@ -13,7 +13,7 @@
 // the dialog service (dialogs.h).
 #pragma once
 
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 #include "dispatcher.h"
 
 #include <QObject>

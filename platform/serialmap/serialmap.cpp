@@ -1,6 +1,6 @@
 #include "serialmap.h"
 
-#include "registry.h"
+#include "registry/registry.h"
 
 #include <algorithm>
 #include <filesystem>

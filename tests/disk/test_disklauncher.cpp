@@ -1,5 +1,5 @@
 // Launches relative to the menu's folder through a scripted shell.
-#include "scripteddialogs.h"
+#include "dialogs/scripteddialogs.h"
 #include "unitDiskLauncher.h"
 
 #include <QDir>

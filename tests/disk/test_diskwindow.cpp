@@ -1,6 +1,6 @@
 // The menu window driven headless with the mouse, launches going to a scripted shell.
 #include "Main.h"
-#include "scripteddialogs.h"
+#include "dialogs/scripteddialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "dorn_test_util.h"
 #include "log.h"
 #include "protocol.h"
-#include "registry.h"
+#include "registry/registry.h"
 #include "scale_simulator.h"
 
 using namespace dorn;

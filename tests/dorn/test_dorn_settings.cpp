@@ -7,7 +7,7 @@
 
 #include "cntptr.h"
 #include "dorn_test_util.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 using namespace dorn;
 

@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 
 #include "dorn_test_util.h"
-#include "registry.h"
+#include "registry/registry.h"
 #include "subnet_supp.h"
 
 using namespace dorn;

@@ -1,5 +1,5 @@
-#include "registry.h"
-#include "serialmap.h"
+#include "registry/registry.h"
+#include "serialmap/serialmap.h"
 
 #include <gtest/gtest.h>
 

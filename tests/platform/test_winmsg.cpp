@@ -1,4 +1,4 @@
-#include "winmsg.h"
+#include "winmsg/winmsg.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -2,7 +2,7 @@
 // records the notifications.
 #pragma once
 
-#include "dorni.h"
+#include "dorn/dorni.h"
 #include "dornthreads.h"
 #include "scale_simulator.h"
 #include "windowthread.h"

@@ -1,6 +1,6 @@
 // The exported interface without a scale: argument checks, device life cycle, identity,
 // enumeration, notifications that need no link, and worker start failures.
-#include "dorni.h"
+#include "dorn/dorni.h"
 #include "dornthreads.h"
 #include "windowthread.h"
 

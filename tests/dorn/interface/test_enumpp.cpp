@@ -1,5 +1,5 @@
 // The printable port list: filtering, natural order, the packed block and its limit.
-#include "dorni.h"
+#include "dorn/dorni.h"
 #include "enumpp.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A device on the other link types: UDP to one address, and a serial line (a pseudo-terminal that
 // the serial-port map names COM12).
-#include "registry.h"
+#include "registry/registry.h"
 #include "scalefixture.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Unloading the library deletes the devices its caller left alive, closing their links.
-#include "winmsg.h"
+#include "winmsg/winmsg.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>

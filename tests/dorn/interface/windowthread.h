@@ -1,7 +1,7 @@
 // A message window owned by a plain thread that pumps it, recording every message it gets.
 #pragma once
 
-#include "dorni.h"
+#include "dorn/dorni.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 // thread of its own, with the FileProgress record on that thread's stack).
 #pragma once
 
-#include "unitDornExchange.h"
+#include "engine/unitDornExchange.h"
 
 #include <atomic>
 #include <functional>

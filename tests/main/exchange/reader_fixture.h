@@ -1,10 +1,10 @@
 // A private copy of the empty user database and a FILES folder, for the reader and exchange tests.
 #pragma once
 
-#include "../common/shipped_db.h"
-#include "connection.h"
-#include "statement.h"
-#include "unitScaleReader.h"
+#include "support/shipped_db.h"
+#include "db/connection.h"
+#include "db/statement.h"
+#include "engine/unitScaleReader.h"
 
 #include <gtest/gtest.h>
 

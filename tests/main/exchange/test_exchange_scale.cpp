@@ -2,9 +2,9 @@
 // over a serial pseudo-terminal, reading totals with the reset after the import, a scale without
 // totals, a dead scale, and a catalogue fetched back from a scale.
 #include "reader_fixture.h"
-#include "registry.h"
+#include "registry/registry.h"
 #include "scale_simulator.h"
-#include "unitDornExchange.h"
+#include "engine/unitDornExchange.h"
 
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"

@@ -6,15 +6,15 @@
 
 #include "../startup/fixture.h"
 
-#include "dmMainDataQueries.h"
-#include "frmLoadForm.h"
-#include "frmLogForm.h"
-#include "frmTotalForm.h"
-#include "registry.h"
-#include "scaleFileBuilder.h"
+#include "core/dmMainDataQueries.h"
+#include "exchange/frmLoadForm.h"
+#include "exchange/frmLogForm.h"
+#include "exchange/frmTotalForm.h"
+#include "registry/registry.h"
+#include "engine/scaleFileBuilder.h"
 #include "scale_simulator.h"
-#include "unitExchangeUi.h"
-#include "unitScaleReader.h"
+#include "exchange/unitExchangeUi.h"
+#include "engine/unitScaleReader.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // Reading the scale files back into the user database, the totals file into TMP_LOG, memory cards.
 #include "reader_fixture.h"
 
-#include "dmMainDataQueries.h"
+#include "core/dmMainDataQueries.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
@@ -266,7 +266,7 @@ TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {
 }
 
 #include "fake_dorn.h"
-#include "unitScaleSearch.h"
+#include "engine/unitScaleSearch.h"
 
 namespace {
 LRESULT SearchProc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {

@@ -1,9 +1,9 @@
 // Helpers of the schema tests: the shipped database files and a private copy of one of them.
 #pragma once
 
-#include "../common/shipped_db.h"
-#include "connection.h"
-#include "statement.h"
+#include "support/shipped_db.h"
+#include "db/connection.h"
+#include "db/statement.h"
 
 #include <gtest/gtest.h>
 

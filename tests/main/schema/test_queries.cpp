@@ -1,7 +1,7 @@
 // The shared queries and statements of the data module, run on a private copy of a shipped database.
 #include "shipped.h"
 
-#include "dmMainDataQueries.h"
+#include "core/dmMainDataQueries.h"
 
 #include <filesystem>
 #include <set>

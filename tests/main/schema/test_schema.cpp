@@ -2,7 +2,7 @@
 // and the invariants of the catalogue that the label model, the scale files and the editors rely on.
 #include "shipped.h"
 
-#include "codepage.h"
+#include "codepage/codepage.h"
 
 #include <sqlite3.h>
 

@@ -2,11 +2,11 @@
 // private registry files and a scripted dialog service.
 #pragma once
 
-#include "connection.h"
-#include "statement.h"
-#include "dmMainData.h"
-#include "scripteddialogs.h"
-#include "unitAppPath.h"
+#include "db/connection.h"
+#include "db/statement.h"
+#include "startup/dmMainData.h"
+#include "dialogs/scripteddialogs.h"
+#include "base/unitAppPath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Program folder, utilities, version text and the built-in pictures, without any window.
-#include "registry.h"
-#include "unitAppPath.h"
-#include "unitPictures.h"
-#include "unitUtils.h"
-#include "unitVerInfo.h"
+#include "registry/registry.h"
+#include "base/unitAppPath.h"
+#include "base/unitPictures.h"
+#include "base/unitUtils.h"
+#include "base/unitVerInfo.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The record edit bar and the data-set helpers on a small table of a real database file.
 #include "fixture.h"
 
-#include "fraControlFrame.h"
-#include "unitDataSetUtils.h"
+#include "startup/fraControlFrame.h"
+#include "startup/unitDataSetUtils.h"
 
 #include <QApplication>
 

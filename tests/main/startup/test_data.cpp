@@ -2,9 +2,9 @@
 // version checks, settings, the database password, compaction and the language file.
 #include "fixture.h"
 
-#include "frmTransEditor.h"
-#include "registry.h"
-#include "unitUtils.h"
+#include "startup/frmTransEditor.h"
+#include "registry/registry.h"
+#include "base/unitUtils.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 // The main window, the language dialog, help and the translation-mode dialog, headless.
 #include "fixture.h"
 
-#include "frmLangForm.h"
-#include "frmMainForm.h"
-#include "frmTransForm.h"
+#include "startup/frmLangForm.h"
+#include "startup/frmMainForm.h"
+#include "startup/frmTransForm.h"
 
 #include <QApplication>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // A private copy of the shipped empty user database for the writer's tests.
 #pragma once
 
-#include "../common/shipped_db.h"
-#include "connection.h"
-#include "statement.h"
+#include "support/shipped_db.h"
+#include "db/connection.h"
+#include "db/statement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // out by hand from the files' layout (offsets, field widths, little-endian integers).
 #include "fixture.h"
 #include "hex.h"
-#include "scaleFileBuilder.h"
+#include "engine/scaleFileBuilder.h"
 
 #include <gtest/gtest.h>
 

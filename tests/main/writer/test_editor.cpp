@@ -2,12 +2,12 @@
 // the program's scale-file routines on a window's progress bars.
 #include "../startup/fixture.h"
 
-#include "dmMainDataServices.h"
-#include "frmStringForm.h"
+#include "startup/dmMainDataServices.h"
+#include "editors/frmStringForm.h"
 #include "hex.h"
-#include "unitDornUsefull.h"
+#include "exchange/unitDornUsefull.h"
 
-#include "gridview.h"
+#include "grid/gridview.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Shared services of the data module on a copy of the shipped empty user database.
-#include "dmMainServices.h"
+#include "core/dmMainServices.h"
 #include "fixture.h"
 
 #include <gtest/gtest.h>

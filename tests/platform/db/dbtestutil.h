@@ -1,7 +1,7 @@
 // Shared helpers of the database tests: a private temporary folder and a keyed database in it.
 #pragma once
 
-#include "connection.h"
+#include "db/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dbtestutil.h"
-#include "statement.h"
-#include "transaction.h"
+#include "db/statement.h"
+#include "db/transaction.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
-#include "dataset.h"
+#include "db/dataset.h"
 #include "dbtestutil.h"
-#include "statement.h"
+#include "db/statement.h"
 
 using db::DataSet;
 using db::DataSetState;

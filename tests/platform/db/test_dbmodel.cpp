@@ -1,4 +1,4 @@
-#include "datasetmodel.h"
+#include "db/datasetmodel.h"
 #include "dbtestutil.h"
 
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
-#include "datetime.h"
+#include "db/datetime.h"
 #include "dbtestutil.h"
-#include "statement.h"
-#include "unocase.h"
+#include "db/statement.h"
+#include "db/unocase.h"
 
 #include <cstdio>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 #include "qtapp.h"
-#include "qtdialogs.h"
-#include "scripteddialogs.h"
+#include "dialogs/qtdialogs.h"
+#include "dialogs/scripteddialogs.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "drives.h"
-#include "folderlist.h"
+#include "drives/drives.h"
+#include "drives/folderlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exports.h"
+#include "grid/exports.h"
 
 #include <QDateTime>
 #include <QDir>

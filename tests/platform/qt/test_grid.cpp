@@ -1,6 +1,6 @@
-#include "condition.h"
-#include "gridexport.h"
-#include "gridview.h"
+#include "grid/condition.h"
+#include "grid/gridexport.h"
+#include "grid/gridview.h"
 #include "qtapp.h"
 
 #include <QComboBox>

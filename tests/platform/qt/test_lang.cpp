@@ -1,10 +1,10 @@
-#include "dispatcher.h"
-#include "langfile.h"
+#include "lang/dispatcher.h"
+#include "lang/langfile.h"
 #include "qtapp.h"
-#include "scripteddialogs.h"
-#include "translationeditor.h"
-#include "translationtable.h"
-#include "translator.h"
+#include "dialogs/scripteddialogs.h"
+#include "lang/translationeditor.h"
+#include "lang/translationtable.h"
+#include "lang/translator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,166 @@
+/* The device library's exported interface, shared by the library and its callers.
+ *
+ * A caller creates a device, gives it an identity and a link (a link type and a settings string),
+ * connects it and then asks for a status, a reset of the device's files, a file to be sent or
+ * fetched, or a single record to be sent. Every request that talks to a device over its link
+ * (Dorn_Connect, Dorn_Disconnect, Dorn_GetStatus, Dorn_ResetFiles, Dorn_SendFile, Dorn_GetFile)
+ * returns at once and runs on a worker thread of its own, which reports to the caller's window
+ * (libwinmsg) with the message number given with that call:
+ *
+ *   connect     posted  wParam 1 connected, -2 link not opened            lParam device
+ *   disconnect  posted  wParam 1 (only while the window exists)           lParam device
+ *   status      posted  wParam 1 success, -4 failure                      lParam device
+ *   reset       posted  wParam 1 success, -4 failure                      lParam device
+ *   send file   sent    wParam address of FileProgress (1 per block, then 0 or -4)   lParam device
+ *   fetch file  sent    wParam address of FileProgress (1 per block, -4 or -7, always a final 0)
+ *   search      sent    wParam 1, lParam address of SearchAnswer; at the end wParam 0, lParam 0
+ *   enumeration posted  wParam 1, lParam device for every device; then wParam 0, lParam 0
+ *
+ * Thread safety: every function may be called from any thread. Requests on one device run one
+ * after another, in the order in which they were requested. Dorn_SendPLU runs in the caller's
+ * thread and is refused (-4) while a request of the same device is pending or running.
+ *
+ * Deadlock rule: the send and fetch workers wait while the caller's handler of a sent progress
+ * message runs, and they hold their device meanwhile. Such a handler must not call a function that
+ * waits for that device: Dorn_Connect, Dorn_Setup, Dorn_GetLastFileMask, Dorn_DestroyDevice,
+ * Dorn_DestoryDevice. It may call Dorn_Disconnect and the other request functions; their workers
+ * wait instead of the caller.
+ *
+ * Lifetime rule: destroying a device waits until every request started on it before has ended.
+ */
+#ifndef DORNI_H
+#define DORNI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "winmsg/winmsg.h"
+
+#define DORNI_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opaque device handle, made by Dorn_CreateDevice. */
+typedef void *DORN_DEVICE;
+
+/* One-byte Boolean (nonzero = true). */
+typedef uint8_t DORN_BOOL;
+
+/* Result codes (DornResult). */
+enum {
+    DORN_SUCCESS = 1,            /* success, in notifications; result of Dorn_EnumCreated */
+    DORN_OK = 0,                 /* done, or the request was started */
+    DORN_E_ARGUMENT = -1,        /* null device, bad argument, window gone, link settings refused */
+    DORN_E_OPEN = -2,            /* link not opened, or search not started */
+    DORN_E_NOT_CONNECTED = -3,   /* device not connected, or no answer to a poll */
+    DORN_E_EXCHANGE = -4,        /* the exchange with the device failed or was refused */
+    DORN_E_LOCAL_FILE = -5,      /* local file could not be opened (send) or created (fetch) */
+    DORN_E_NO_FILE = -7,         /* the device has no such file (fetch) */
+    DORN_E_POLL_OPEN = -21,      /* Dorn_LookupLANDevice: poll link not opened */
+    DORN_E_POLL_NO_ANSWER = -22, /* Dorn_LookupLANDevice: no device answered */
+    DORN_E_STATUS_OPEN = -31,    /* Dorn_LookupLANDevice: status link not opened */
+    DORN_E_STATUS_FAILED = -32,  /* Dorn_LookupLANDevice: status query failed */
+    DORN_E_INTERNAL = -999       /* exit code of a worker ended by an internal failure; never sent */
+};
+
+/* The record of a file notification; valid only while the handler of that sent message runs. */
+typedef struct FileProgress {
+    int32_t nResult;      /* 1 block done, 0 file finished, -4 exchange failed, -7 no such file */
+    const char *Filename; /* the library's copy of the caller's local path */
+    uint8_t FileType;     /* the file type given by the caller */
+    uint8_t Reserved;     /* not set */
+    uint16_t nTotalCount; /* number of blocks of the file */
+    uint16_t nCurrentNum; /* number of the block just handled, from 1 */
+} FileProgress;
+
+/* One answer of a search; valid only while the handler of that sent message runs. */
+typedef struct SearchAnswer {
+    const char *Address;    /* the answering device's IPv4 address, dotted */
+    uint16_t ResIdWord;     /* identification bytes 0-1, as received */
+    uint8_t ResIdBlock[20]; /* identification bytes 2-21 */
+    uint8_t Reserved[2];    /* not set */
+    uint32_t ResIdDword;    /* identification bytes 22-25, as received */
+} SearchAnswer;
+
+/* The record that Dorn_LookupLANDevice fills; owned by the caller; 160 bytes. */
+typedef struct LANDeviceInfo {
+    char Address[128]; /* dotted IPv4 address, NUL-padded, NUL at offset 127 */
+    uint16_t ResIdWord;
+    uint8_t ResIdBlock[20];
+    uint8_t Reserved[2]; /* not written */
+    uint32_t ResIdDword;
+    uint32_t FileMask; /* the device's file-status mask */
+} LANDeviceInfo;
+
+#ifdef __cplusplus
+static_assert(sizeof(LANDeviceInfo) == 160, "LANDeviceInfo is a 160-byte record");
+static_assert(offsetof(LANDeviceInfo, ResIdWord) == 128 && offsetof(LANDeviceInfo, ResIdBlock) == 130 &&
+                  offsetof(LANDeviceInfo, ResIdDword) == 152 && offsetof(LANDeviceInfo, FileMask) == 156,
+              "LANDeviceInfo layout");
+static_assert(sizeof(DORN_BOOL) == 1, "Booleans are one byte");
+#else
+_Static_assert(sizeof(LANDeviceInfo) == 160, "LANDeviceInfo is a 160-byte record");
+#endif
+
+/* Set-up: the log file path; null or empty switches logging off (the library starts with it off). */
+DORNI_API void Dorn_LogSetup(const char *path);
+
+/* Device life cycle. Destroying waits for the device's pending requests; a null handle does nothing. */
+DORNI_API DORN_DEVICE Dorn_CreateDevice(void);
+DORNI_API void Dorn_DestroyDevice(DORN_DEVICE device);
+DORNI_API void Dorn_DestoryDevice(DORN_DEVICE device); /* the same, under its second name */
+
+/* Identity, kept for the caller; the library never reads it. */
+DORNI_API void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumber);
+DORNI_API const char *Dorn_GetIDUserString(DORN_DEVICE device);
+DORNI_API int32_t Dorn_GetIDUserParam(DORN_DEVICE device);
+
+/* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect.
+ * Returned texts stay valid until the next Dorn_SetID / Dorn_Setup on the device or its destruction. */
+DORNI_API int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings);
+DORNI_API const char *Dorn_GetConnectionType(DORN_DEVICE device);
+DORNI_API const char *Dorn_GetConnectionSettings(DORN_DEVICE device);
+
+/* Connect and disconnect. */
+DORNI_API int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API DORN_BOOL Dorn_IsConnected(DORN_DEVICE device);
+
+/* Status and reset of the device's files. */
+DORNI_API int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message);
+DORNI_API int32_t Dorn_GetLastFileMask(DORN_DEVICE device);
+DORNI_API int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message);
+/* True while a request of the device is pending or running; never waits. */
+DORNI_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
+
+/* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. */
+DORNI_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
+                                UINT message);
+DORNI_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
+                               UINT message);
+
+/* One record of file type 101, synchronous: 0 accepted, -1 bad data or length above 1,024,
+ * -3 not connected, -4 refused, failed, or a request of the device is pending. */
+DORNI_API int32_t Dorn_SendPLU(DORN_DEVICE device, const void *data, uint32_t length);
+
+/* Search, direct poll and LAN look-up; no device involved. */
+DORNI_API int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UINT message);
+DORNI_API int32_t Dorn_IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs);
+DORNI_API int32_t Dorn_LookupLANDevice(uint32_t timeoutMs, uint16_t udpPort, uint16_t tcpPort,
+                                       LANDeviceInfo *info);
+
+/* Posts (message, 1, device) for every device alive, then (message, 0, 0); 1, or -1 for no window. */
+DORNI_API int32_t Dorn_EnumCreated(HWND window, UINT message);
+
+/* The machine's COM and LPT port names, sorted (COM2: before COM10:), in one block owned by the
+ * library that stays valid until the next call. Returns the count; 0 = none. Not for two threads
+ * at once. */
+DORNI_API int32_t EnumPrintablePorts(char ***ports);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

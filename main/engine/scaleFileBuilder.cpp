@@ -1,0 +1,505 @@
+#include "scaleFileBuilder.h"
+
+#include "db/datetime.h"
+#include "core/dmMainDataQueries.h"
+#include "core/dmMainServices.h"
+#include "db/statement.h"
+
+#include "scalefiles/logo.h"
+#include "scalefiles/recordfile.h"
+#include "scalefiles/records.h"
+#include "scalefiles/scaletext.h"
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+namespace exchange {
+
+namespace sf = scalefiles;
+
+namespace {
+
+const char *const kBreak = "\n\r";
+
+// Messages of the data module.
+const char *const IDS_1 = "Ошибка создания файла Продуктов!";
+const char *const IDS_2 = "Формирование файлов...";
+const char *const IDS_4 = "Формирование файла Продуктов...";
+const char *const IDS_22 = "Ошибка записи в файл Продуктов!";
+const char *const IDS_26 = "Формирование файла Форматов...";
+const char *const IDS_28 = "Ошибка создания файла Форматов!";
+const char *const IDS_35 = "Ошибка записи в файл Форматов!";
+const char *const IDS_36 = "Формирование файла Текстов...";
+const char *const IDS_38 = "Ошибка создания файла Текстов!";
+const char *const IDS_42 = "Ошибка №5!!! При выгрзке для формата не найден текст";
+const char *const IDS_43 = "Ошибка записи в файл Текстов!";
+const char *const IDS_47 = "Формирование файла Функций клавиатуры...";
+const char *const IDS_49 = "Ошибка создания файла Функций клавиатуры!";
+const char *const IDS_54 = "Ошибка записи в файл Функций клавиатуры!";
+const char *const IDS_55 = "Формирование файла Штрихкодов...";
+const char *const IDS_57 = "Ошибка создания файла Штрихкодов!";
+const char *const IDS_59 = "Ошибка записи в файл Штрихкодов!";
+const char *const IDS_60 = "Формирование файла Логотипов...";
+const char *const IDS_62 = "Ошибка создания файла Логотипов!";
+// No message of its own exists for a failed logo record; this one names the file like the others.
+const char *const kLogoWrite = "Ошибка записи в файл Логотипов!";
+
+BuildFailure Fail(const char *head, const std::string &detail = {}) {
+    BuildFailure f;
+    f.message = head;
+    if (!detail.empty())
+        f.message += kBreak + detail;
+    return f;
+}
+
+// A data file written under "<name>.tmp" and renamed when complete. Left uncommitted, the temporary
+// file and any older file of the name are removed.
+class PendingFile {
+public:
+    explicit PendingFile(std::filesystem::path target) : target_(std::move(target)) {
+        temp_ = target_;
+        temp_ += ".tmp";
+    }
+    ~PendingFile() {
+        if (committed_)
+            return;
+        writer_.reset();
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+        std::filesystem::remove(target_, ec);
+    }
+    bool Create() {
+        auto w = sf::RecordFileWriter::Create(temp_);
+        if (!w)
+            return false;
+        writer_.emplace(std::move(*w));
+        return true;
+    }
+    sf::RecordFileWriter &writer() { return *writer_; }
+    sf::Status Append(std::string_view record) { return writer_->Append(record); }
+    // Closes and renames; false when either fails.
+    bool Commit() {
+        if (!writer_->Close().ok())
+            return false;
+        writer_.reset();
+        std::error_code ec;
+        std::filesystem::rename(temp_, target_, ec);
+        if (ec)
+            return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::filesystem::path target_, temp_;
+    std::optional<sf::RecordFileWriter> writer_;
+    bool committed_ = false;
+};
+
+// Whole-file write for the logo pictures, through a temporary name as well.
+bool WriteWholeFile(const std::filesystem::path &path, std::string_view bytes) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec)
+        std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+// Column positions of qryTransPLU, looked up once.
+struct PluColumns {
+    int pluNum, pluStat, labelFmt, barFmt, barPr, price, packWeig, codeNum, datSale, uptimeDay, uptimeHour,
+        uptimeMin, sertCode, mainGroup, name, contents, advert, nameWatch;
+    explicit PluColumns(const db::Statement &st)
+        : pluNum(st.ColumnIndex("PLU_NUM")), pluStat(st.ColumnIndex("PLU_STAT")),
+          labelFmt(st.ColumnIndex("LABEL_FMT")), barFmt(st.ColumnIndex("BAR_FMT")),
+          barPr(st.ColumnIndex("BAR_PR")), price(st.ColumnIndex("PLU_PRICE")),
+          packWeig(st.ColumnIndex("PACK_WEIG")), codeNum(st.ColumnIndex("CODE_NUM")),
+          datSale(st.ColumnIndex("DAT_SALE")), uptimeDay(st.ColumnIndex("UPTIMEDAY")),
+          uptimeHour(st.ColumnIndex("UPTIMEHOUR")), uptimeMin(st.ColumnIndex("UPTIMEMIN")),
+          sertCode(st.ColumnIndex("SERT_CODE")), mainGroup(st.ColumnIndex("MAIN_GROUP")),
+          name(st.ColumnIndex("PLU_NAME_SCALE")), contents(st.ColumnIndex("PLU_CONT_SCALE")),
+          advert(st.ColumnIndex("ADVERT_SCALE")), nameWatch(st.ColumnIndex("PLU_NAME_WATCH")) {}
+    bool ok() const {
+        for (int i : {pluNum, pluStat, labelFmt, barFmt, barPr, price, packWeig, codeNum, datSale, uptimeDay,
+                      uptimeHour, uptimeMin, sertCode, mainGroup, name, contents, advert, nameWatch})
+            if (i < 0)
+                return false;
+        return true;
+    }
+};
+
+bool IsNull(const db::Statement &st, int i) {
+    return st.ColumnType(i) == db::ValueType::Null;
+}
+
+// An integer column as a 32-bit value (NULL = 0); a wider value is refused naming the column, so that
+// the record encoder never sees a value cut to its low bytes.
+std::optional<sf::Error> Int32Column(const db::Statement &st, int i, const char *column, int32_t &out) {
+    int64_t v = IsNull(st, i) ? 0 : st.ColumnInt64(i);
+    if (v < INT32_MIN || v > INT32_MAX) {
+        return sf::Error{sf::ErrorCode::kFieldRange, column, v, 0,
+                         "Значение " + std::to_string(v) + " поля " + column + " не помещается в файл весов"};
+    }
+    out = int32_t(v);
+    return std::nullopt;
+}
+
+int32_t Clamp32(int64_t v) {
+    return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+
+// A ScaleText column into `out` (its storage reused): NULL or zero bytes give 00 00 0D.
+void ScaleTextColumn(const db::Statement &st, int i, std::string &out) {
+    std::string_view bytes;
+    if (!IsNull(st, i))
+        bytes = st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
+    if (bytes.empty())
+        out.assign("\x00\x00\x0D", 3);
+    else
+        out.assign(bytes);
+}
+
+std::string ScaleTextColumn(const db::Statement &st, int i) {
+    std::string out;
+    ScaleTextColumn(st, i, out);
+    return out;
+}
+
+std::string DbDetail(const db::Status &s) {
+    return "Ошибка базы данных: " + s.message();
+}
+
+} // namespace
+
+ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
+                                   BuildProgress *progress)
+    : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress) {
+    if (workMode_ == 2000)
+        first_ = last_ = 0;
+}
+
+void ScaleFileBuilder::Start(ProgressBar bar, int maximum, const std::string &caption) {
+    if (progress_)
+        progress_->Start(bar, maximum, caption);
+}
+
+void ScaleFileBuilder::Step() {
+    if (progress_)
+        progress_->Step();
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
+    maindata::DefaultLabel def;
+    db::Status s = maindata::GetDefaultLabel(conn_, workMode_, def);
+    if (!s.ok())
+        return Fail(IDS_22, DbDetail(s));
+    if (auto f = WriteProducts(def.labelNum, def.barNum))
+        return f;
+    if (auto f = WriteFormats())
+        return f;
+    if (auto f = WriteTexts())
+        return f;
+    if (auto f = WriteBarcodes())
+        return f;
+    return WriteLogos();
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int barNum) {
+    const int n = last_ - first_ + 1;
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
+    if (!file.Create())
+        return Fail(IDS_1);
+    int64_t rows = 0;
+    {
+        db::Statement count(conn_, "SELECT COUNT(*) FROM TBL_PLU");
+        if (count.Next())
+            rows = count.ColumnInt64(0);
+        if (!count.status().ok())
+            return Fail(IDS_22, DbDetail(count.status()));
+    }
+    const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
+    Start(ProgressBar::kTotal, bars + 87 * n + 103, IDS_2);
+    Start(ProgressBar::kFile, bars, IDS_4);
+
+    db::Statement st = maindata::qryTransPLU(conn_);
+    const PluColumns c(st);
+    if (!st.status().ok() || !c.ok())
+        return Fail(IDS_22, DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU")
+                                                      : st.status()));
+
+    sf::ProductRecord r;
+    while (st.Next()) {
+        std::optional<sf::Error> error;
+        auto take = [&](int i, const char *column, int32_t &out) {
+            if (!error)
+                error = Int32Column(st, i, column, out);
+        };
+        take(c.pluNum, "PLU_NUM", r.pluNum);
+        take(c.pluStat, "PLU_STAT", r.pluStat);
+        if (workMode_ == 2000) {
+            r.labelFormat = 1;
+            r.barcodeFormat = 1;
+        } else {
+            take(c.labelFmt, "LABEL_FMT", r.labelFormat);
+            take(c.barFmt, "BAR_FMT", r.barcodeFormat);
+            if (r.labelFormat == 0)
+                r.labelFormat = labelNum;
+            if (r.barcodeFormat == 0)
+                r.barcodeFormat = barNum;
+        }
+        take(c.barPr, "BAR_PR", r.barcodePrefix);
+        take(c.price, "PLU_PRICE", r.price);
+        take(c.packWeig, "PACK_WEIG", r.tare);
+        take(c.codeNum, "CODE_NUM", r.code);
+        take(c.mainGroup, "MAIN_GROUP", r.mainGroup);
+        r.saleDate.reset();
+        if (!error && !IsNull(st, c.datSale)) {
+            db::Status dateError;
+            auto date = db::ReadDateTime(st.Column(c.datSale), &dateError);
+            if (!dateError.ok())
+                error =
+                    sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, "Поле DAT_SALE: неверная дата"};
+            else if (date)
+                r.saleDate =
+                    sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
+        }
+        if (!error) {
+            auto minutes = sf::ShelfLifeMinutes(IsNull(st, c.uptimeDay) ? 0 : st.ColumnInt64(c.uptimeDay),
+                                                IsNull(st, c.uptimeHour) ? 0 : st.ColumnInt64(c.uptimeHour),
+                                                IsNull(st, c.uptimeMin) ? 0 : st.ColumnInt64(c.uptimeMin));
+            if (minutes)
+                r.shelfLifeMinutes = *minutes;
+            else
+                error = minutes.error();
+        }
+        r.sertCode.assign(IsNull(st, c.sertCode) ? std::string_view() : st.ColumnText(c.sertCode));
+        ScaleTextColumn(st, c.name, r.name);
+        ScaleTextColumn(st, c.contents, r.contents);
+        ScaleTextColumn(st, c.advert, r.advert);
+        if (!error && workMode_ == 1000) {
+            for (std::string *text : {&r.name, &r.contents, &r.advert}) {
+                auto cleared = sf::ClearFontBytes(*text);
+                if (!cleared) {
+                    error = cleared.error();
+                    break;
+                }
+                *text = std::move(*cleared);
+            }
+        }
+        std::optional<sf::Result<std::string>> bytes;
+        if (!error) {
+            bytes.emplace(sf::Encode(r));
+            if (!*bytes)
+                error = bytes->error();
+        }
+        if (error) {
+            std::string who =
+                "Товар № " + std::to_string(IsNull(st, c.pluNum) ? 0 : st.ColumnInt64(c.pluNum));
+            if (!IsNull(st, c.nameWatch))
+                who += " \"" + std::string(st.ColumnText(c.nameWatch)) + "\"";
+            return Fail(IDS_22, who + ": " + error->message);
+        }
+        if (!file.Append(**bytes).ok())
+            return Fail(IDS_22);
+        Step();
+    }
+    if (!st.status().ok())
+        return Fail(IDS_22, DbDetail(st.status()));
+    if (!file.Commit())
+        return Fail(IDS_22);
+    return std::nullopt;
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
+    const int n = last_ - first_ + 1;
+    Start(ProgressBar::kFile, 66 * n, IDS_26);
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
+    if (!file.Create())
+        return Fail(IDS_28);
+    for (int num = first_; num <= last_; ++num) {
+        sf::FormatRecord r;
+        r.number = num;
+        std::array<bool, sf::kSlotCount> filled{};
+        db::Statement st = maindata::qryTransLabelDetail(conn_, num);
+        while (st.Next()) {
+            auto slot = sf::SlotIndexOf(int(Clamp32(st.ColumnInt64(0))));
+            if (!slot || filled[*slot])
+                continue;
+            filled[*slot] = true;
+            // A value outside 32 bits is clamped, and then refused by the encoder's 0..255 check.
+            auto col = [&st](int i) { return Clamp32(st.ColumnInt64(i)); };
+            r.slots[*slot] = sf::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
+        }
+        if (!st.status().ok())
+            return Fail(IDS_35, DbDetail(st.status()));
+        for (size_t k = 0; k < sf::kSlotCount; ++k)
+            Step();
+        auto bytes = sf::Encode(r);
+        if (!bytes)
+            return Fail(IDS_35, "Формат этикетки № " + std::to_string(num) + ": " + bytes.error().message);
+        if (!file.Append(*bytes).ok())
+            return Fail(IDS_35);
+    }
+    if (!file.Commit())
+        return Fail(IDS_35);
+    return std::nullopt;
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
+    const int n = last_ - first_ + 1;
+    Start(ProgressBar::kFile, sf::kTextsPerFormat * n, IDS_36);
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
+    if (!file.Create())
+        return Fail(IDS_38);
+    for (int num = first_; num <= last_; ++num) {
+        std::map<int64_t, std::string> texts; // first element of each text number
+        db::Statement st = maindata::qryTransLabelText(conn_, num);
+        while (st.Next()) {
+            int64_t t = st.ColumnInt64(1);
+            if (t >= 1 && t <= sf::kTextsPerFormat && !texts.count(t))
+                texts.emplace(t, ScaleTextColumn(st, 2));
+        }
+        if (!st.status().ok())
+            return Fail(IDS_43, DbDetail(st.status()));
+        for (int t = 1; t <= sf::kTextsPerFormat; ++t) {
+            auto it = texts.find(t);
+            if (it == texts.end()) {
+                BuildFailure f = Fail(IDS_42);
+                f.plainBox = true;
+                return f;
+            }
+            auto bytes = sf::Encode(sf::TextRecord{num, t, it->second});
+            if (!bytes) {
+                return Fail(IDS_43, "Формат этикетки № " + std::to_string(num) + ", текст " +
+                                        std::to_string(t) + ": " + bytes.error().message);
+            }
+            if (!file.Append(*bytes).ok())
+                return Fail(IDS_43);
+            Step();
+        }
+    }
+    if (!file.Commit())
+        return Fail(IDS_43);
+    return std::nullopt;
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
+    Start(ProgressBar::kFile, last_ - first_ + 1, IDS_55);
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
+    if (!file.Create())
+        return Fail(IDS_57);
+    for (int num = first_; num <= last_; ++num) {
+        sf::BarcodeRecord r;
+        r.number = num;
+        db::Statement st = maindata::qryTransBar(conn_, num);
+        if (st.Next()) {
+            for (int p = 1; p <= sf::kBarcodePositions; ++p) {
+                int i = st.ColumnIndex(std::to_string(p));
+                if (i >= 0 && !IsNull(st, i))
+                    r.positions[size_t(p - 1)] = std::string(st.ColumnText(i));
+            }
+        }
+        if (!st.status().ok())
+            return Fail(IDS_59, DbDetail(st.status()));
+        auto bytes = sf::Encode(r);
+        if (!bytes)
+            return Fail(IDS_59, "Формат штрихкода № " + std::to_string(num) + ": " + bytes.error().message);
+        if (!file.Append(*bytes).ok())
+            return Fail(IDS_59);
+        Step();
+    }
+    if (!file.Commit())
+        return Fail(IDS_59);
+    return std::nullopt;
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
+    Start(ProgressBar::kFile, 4, IDS_60);
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
+    if (!file.Create())
+        return Fail(IDS_62);
+    for (int num = 1; num <= 4; ++num) {
+        const std::string who = "Логотип № " + std::to_string(num) + ": ";
+        sf::LogoRecord r;
+        r.number = num;
+        r.dots = sf::EmptyLogoDots();
+        db::Statement st = maindata::qryTransLogo(conn_, num);
+        if (st.Next()) {
+            int i = st.ColumnIndex("LOGO");
+            if (i >= 0 && !IsNull(st, i)) {
+                std::string_view picture =
+                    st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
+                auto dots = sf::LogoDotsFromBmp(picture);
+                if (!dots)
+                    return Fail(kLogoWrite, who + dots.error().message);
+                r.dots = std::move(*dots);
+                // The picture as the scale gets it, left in the folder beside the file.
+                auto bmp = sf::LogoBmpFromDots(r.dots);
+                if (!bmp || !WriteWholeFile(folder_ / (std::to_string(num) + ".bmp"), *bmp))
+                    return Fail(kLogoWrite,
+                                who + "не удалось сохранить рисунок " + std::to_string(num) + ".bmp");
+            }
+        }
+        if (!st.status().ok())
+            return Fail(kLogoWrite, DbDetail(st.status()));
+        auto bytes = sf::Encode(r);
+        if (!bytes)
+            return Fail(kLogoWrite, who + bytes.error().message);
+        if (!file.Append(*bytes).ok())
+            return Fail(kLogoWrite);
+        Step();
+    }
+    if (!file.Commit())
+        return Fail(kLogoWrite);
+    return std::nullopt;
+}
+
+std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
+    if (workMode_ == 2000)
+        layout = 0;
+    Start(ProgressBar::kFile, 99, IDS_47);
+    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
+    if (!file.Create())
+        return Fail(IDS_49);
+    db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
+    while (st.Next()) {
+        sf::KeyRecord r;
+        std::optional<sf::Error> error = Int32Column(st, 0, "NO_KEY", r.keyNumber);
+        if (!error)
+            error = Int32Column(st, 1, "PLU_NUM", r.pluNum);
+        if (!error)
+            error = Int32Column(st, 2, "KEY_TYPE", r.keyType);
+        std::optional<sf::Result<std::string>> bytes;
+        if (!error) {
+            bytes.emplace(sf::Encode(r));
+            if (!*bytes)
+                error = bytes->error();
+        }
+        if (error)
+            return Fail(IDS_54, "Клавиша № " + std::to_string(st.ColumnInt64(0)) + ": " + error->message);
+        if (!file.Append(**bytes).ok())
+            return Fail(IDS_54);
+        Step();
+    }
+    if (!st.status().ok())
+        return Fail(IDS_54, DbDetail(st.status()));
+    if (!file.Commit())
+        return Fail(IDS_54);
+    return std::nullopt;
+}
+
+} // namespace exchange

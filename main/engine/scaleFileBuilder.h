@@ -1,0 +1,75 @@
+// Writing the catalogue of the attached user database into the scale data files of a folder:
+// products.dat, format.dat, text.dat, barcode.dat, logo.dat (and one picture n.bmp per logo), and
+// keyboard.dat for one keyboard layout. The record layouts are those of scalefiles/records.h.
+//
+// Products are streamed row by row from the database to the file; no table is held in memory. Each
+// file is written under a temporary name ("<name>.tmp") and renamed only when it is complete; when a
+// file fails, its temporary file and any older file of that name are removed, so a failed build never
+// leaves a file that looks complete. Files finished before the failure stay.
+//
+// Nothing is shown here: progress goes to a BuildProgress, and a failure comes back as the text of the
+// box the caller shows (the program's own texts, with LF CR line breaks). Values that do not fit their
+// field, malformed scale texts and logo pictures that are not one-bit 128 x 64 bitmaps are refused with
+// a message naming the product, label format, text, bar-code format, logo or key.
+//
+// Threads: as the connection.
+#pragma once
+
+#include "db/connection.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace exchange {
+
+// The two progress bars of the calling window.
+enum class ProgressBar {
+    kFile,  // pbProc: the file being written
+    kTotal, // pbTotal: the whole operation
+};
+
+class BuildProgress {
+public:
+    virtual ~BuildProgress() = default;
+    // Shows a bar from 0 to `maximum` with its caption (UTF-8).
+    virtual void Start(ProgressBar bar, int maximum, const std::string &caption) = 0;
+    // Advances both bars by one (and lets the window process its messages).
+    virtual void Step() = 0;
+};
+
+struct BuildFailure {
+    std::string message;   // UTF-8, LF CR line breaks
+    bool plainBox = false; // a plain message box (the missing label text); otherwise an error box
+};
+
+class ScaleFileBuilder {
+public:
+    // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist). `progress` may be
+    // null.
+    ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
+                     BuildProgress *progress = nullptr);
+
+    // products.dat, format.dat, text.dat, barcode.dat, logo.dat in that order; none on success.
+    std::optional<BuildFailure> BuildScaleFiles();
+    // keyboard.dat of the layout with that NUM (layout 0 in working mode 2000, whatever is given).
+    std::optional<BuildFailure> BuildKeyboardFile(int layout);
+
+private:
+    std::optional<BuildFailure> WriteProducts(int labelNum, int barNum);
+    std::optional<BuildFailure> WriteFormats();
+    std::optional<BuildFailure> WriteTexts();
+    std::optional<BuildFailure> WriteBarcodes();
+    std::optional<BuildFailure> WriteLogos();
+    void Start(ProgressBar bar, int maximum, const std::string &caption);
+    void Step();
+
+    db::Connection &conn_;
+    int workMode_;
+    std::filesystem::path folder_;
+    BuildProgress *progress_;
+    int first_ = 1; // label and bar-code format numbers of the working mode
+    int last_ = 10;
+};
+
+} // namespace exchange

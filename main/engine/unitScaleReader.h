@@ -1,0 +1,84 @@
+// Reading the scale data files back into the user database, the scale's totals file into TMP_LOG, and
+// moving the files between FILES/ and the root folder of a memory card.
+//
+// Restoring a catalogue reads and checks all six files before the database is touched, then clears
+// the catalogue and imports the files in one transaction: a missing or damaged file leaves the
+// catalogue as it was and the message names the file. The totals file is checked whole and its rows
+// go into TMP_LOG in one transaction, so a damaged file adds no row.
+//
+// No widgets: message boxes and the two progress bars (per file, whole operation) go through
+// ReaderUi. Threads: the window thread (the connection's thread).
+#pragma once
+
+#include "db/connection.h"
+#include "db/datetime.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+class ReaderUi {
+public:
+    virtual ~ReaderUi() = default;
+    virtual void ErrorBox(const std::string &text) = 0;
+    virtual void ProcStart(int64_t maximum, const std::string &caption) = 0;
+    virtual void ProcPosition(int64_t position) = 0;
+    virtual void TotalStart(int64_t maximum, const std::string &caption) = 0;
+    virtual void TotalPosition(int64_t position) = 0;
+    virtual void StopBars() = 0;
+};
+
+// The built-in text of an id of the data module used here ("IDS_76", "strLOAD_SHE", ...).
+std::string ReaderBuiltInText(std::string_view id);
+
+// The size of a file, or -1 when there is none.
+int64_t FileSizeOrMinusOne(const std::string &path);
+
+enum CopyMode { kCopyFromCard = 1000, kCopyToCard = 2000, kCopyTotalsFromCard = 3000 };
+
+class TScaleReader {
+public:
+    TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder);
+
+    // Replaces a text (translation); an empty answer keeps the built-in one.
+    void SetTexts(std::function<std::string(std::string_view)> texts) { texts_ = std::move(texts); }
+    // Builds the six files in FILES/ for the keyboard layout (the writer); used by WriteMemoryCard.
+    void SetBuilder(std::function<bool(int layout)> build) { build_ = std::move(build); }
+    // The time stamped into CREATE_DATE of the rows read (tests pin it); default: now.
+    void SetClock(std::function<db::DateTime()> now) { now_ = std::move(now); }
+
+    // Replaces the catalogue by the six files of FILES/; the keys of `layout` receive keyboard.dat.
+    bool ImportScaleFiles(int layout);
+    // Appends the records of FILES/summary.dat to TMP_LOG with BALANCE = scaleName.
+    bool ImportSummaryFile(const std::string &scaleName);
+    // Copies between FILES/ and the card's root folder `card` (a mount point), keeping file dates.
+    bool CopyScaleFiles(const std::string &card, int mode);
+    bool WriteMemoryCard(const std::string &card, int layout);
+    bool ReadTotalsFromCard(const std::string &card);
+    bool RestoreFromCard(const std::string &card, int layout);
+
+    // The catalogue cleared: numbers > 0 reset, every product deleted (one statement after another;
+    // the caller holds the transaction).
+    bool ClearAllData();
+    // PLU_NAME_WATCH of the product, or the not-programmed / not-found text.
+    std::string GetPLUNameByNum(int num);
+    std::string Text(std::string_view id) const;
+
+private:
+    std::string FilePath(std::string_view name) const;
+    db::Connection &db_;
+    ReaderUi &ui_;
+    std::string folder_;
+    std::function<std::string(std::string_view)> texts_;
+    std::function<bool(int)> build_;
+    std::function<db::DateTime()> now_;
+};
+
+// "3 дн. 4 ч. 30 мин.": each part that is not 0; all 0 gives an empty text.
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
+                                const std::function<std::string(std::string_view)> &text);
+
+} // namespace exchange

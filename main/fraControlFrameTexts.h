@@ -1,6 +1,0 @@
-// The built-in texts of the record edit bar, also used to translate it without an instance.
-#pragma once
-
-#include "translator.h"
-
-void RegisterControlFrameTexts(lang::Translator &translator);

@@ -1,0 +1,524 @@
+#include "dmMainData.h"
+
+#include "core/dmMainDataQueries.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "base/unitAppPath.h"
+#include "base/unitPictures.h"
+#include "base/unitUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <future>
+#include <optional>
+#include <utility>
+#include <variant>
+
+int WorkMode = 3000;
+QString LanguageCode;
+QString LanguageFile;
+bool TranslationMode = false;
+QString HelpFolder;
+TSystemSettings SystemSettings;
+TCommonStrings CommonStrings;
+
+namespace {
+
+TMainData *g_instance = nullptr;
+
+#ifndef TALEKO_DEFAULT_DB_PASSWORD
+#define TALEKO_DEFAULT_DB_PASSWORD "tulipsanD"
+#endif
+const char *const kDefaultPassword = TALEKO_DEFAULT_DB_PASSWORD;
+const QString kLf = QStringLiteral("\n\r"); // a line break inside a message
+const QChar kQuote = QLatin1Char('"');
+
+
+using Field = std::variant<int TSystemSettings::*, QString TSystemSettings::*>;
+struct SettingKey {
+    const char *key;
+    Field field;
+};
+
+// The settings in the order they are loaded and saved.
+const SettingKey kSettings[] = {
+    {"COMbaud", &TSystemSettings::COMbaud},       {"COMparity", &TSystemSettings::COMparity},
+    {"COMdatabits", &TSystemSettings::COMdatabits}, {"LANudp", &TSystemSettings::LANudp},
+    {"SEARCHdelay", &TSystemSettings::SEARCHdelay}, {"BASEfile", &TSystemSettings::BASEfile},
+    {"IMPORTpath", &TSystemSettings::IMPORTpath}, {"DBFcharset", &TSystemSettings::DBFcharset},
+    {"PRICEdecimal", &TSystemSettings::PRICEdecimal}, {"SHOWprogress", &TSystemSettings::SHOWprogress},
+    {"LANGnum", &TSystemSettings::LANGnum},       {"BASEver", &TSystemSettings::BASEver},
+    {"PLUinsert", &TSystemSettings::PLUinsert},   {"BASEtype", &TSystemSettings::BASEtype},
+    {"SHOWpic", &TSystemSettings::SHOWpic},       {"HELPRVfile", &TSystemSettings::HELPRVfile},
+    {"HELPSRfile", &TSystemSettings::HELPSRfile}, {"HELPdefault", &TSystemSettings::HELPdefault},
+    {"FONTdefault", &TSystemSettings::FONTdefault}, {"LOGclear", &TSystemSettings::LOGclear},
+    {"LANGname", &TSystemSettings::LANGname},
+};
+
+// A reference database being opened ahead of time.
+// The reference database and the user database it names, opened by a worker thread; each
+// connection is used by one thread at a time (the worker until the result is taken over).
+struct Opened {
+    db::Status referenceStatus;
+    db::Connection reference;
+    QString userPath;
+    db::Status userStatus;
+    db::Connection user;
+};
+struct Prefetch {
+    QString path, password;
+    std::future<Opened> result;
+};
+std::optional<Prefetch> g_prefetch;
+// The user database opened ahead, once the reference database was taken over.
+struct UserPrefetch {
+    QString path, password;
+    db::Connection connection;
+};
+std::optional<UserPrefetch> g_userPrefetch;
+
+QString Quoted(const QString &text) { return kQuote + text + kQuote; }
+
+QString CanonicalOrClean(const QString &path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString DatabasePassword() {
+    return ReadUserRegString(QStringLiteral("DatabasePassword"), QString::fromLatin1(kDefaultPassword));
+}
+
+void PrefetchReferenceBase() {
+    const QString code = ReadUserRegString(QStringLiteral("Language"), QString());
+    if (code.isEmpty() || (code != QLatin1String("RUS") && !IsPlainName(code)))
+        return; // the language is asked for first
+    Prefetch prefetch;
+    prefetch.path = ProgramPath(LanguageFolder(code) + QStringLiteral("Data.mdb"));
+    prefetch.password = DatabasePassword();
+    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password] {
+        Opened opened;
+        const std::string key = password.toStdString();
+        opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
+        if (!opened.referenceStatus.ok())
+            return opened;
+        db::Statement setting = maindata::qrySysSystem(opened.reference, "BASEfile");
+        if (!setting.Next())
+            return opened;
+        const QString stored = QString::fromStdString(setting.Column("VALUE").AsText());
+        if (stored.isEmpty())
+            return opened;
+        opened.userPath = ProgramPath(stored);
+        opened.userStatus = opened.user.Open(opened.userPath.toStdString(), key);
+        return opened;
+    });
+    g_prefetch = std::move(prefetch);
+}
+
+TMainData::TMainData(QObject *parent)
+    : QObject(parent), LangDispatcher(lang::Dispatcher::Instance()),
+      siLangRT_MainData(QStringLiteral("TMainData"), LangDispatcher, this),
+      mainFormTexts_(QStringLiteral("TMainForm"), LangDispatcher, this) {
+    g_instance = this;
+    siLangRT_MainData.Add({
+        {"IDS_3", "Невозможно прочесть системное значение "},
+        {"IDS_11", "Ошибка сжатия базы данных"},
+        {"IDS_12", "Сообщение:"},
+        {"IDS_19", "Невозможно открыть базу данных"},
+        {"IDS_105", "Невозможно загрузить язык "},
+        {"IDS_106", "Сообщение:"},
+        {"IDS_127", "Pondera"},
+        {"IDS_128", "Будет загружена база данных Pondera по умолчанию для языка "},
+        {"IDS_129", "Невозможно загрузить базу данных Pondera по умолчанию для языка "},
+        {"IDS_130", "Переустановите программу!"},
+        {"IDS_134", "базу данных Pondera для языка \""},
+        {"IDS_135", "Пользователя"},
+        {"IDS_138", "Пользовательскую базу данных \""},
+        {"IDS_139", "Будет загружена ближайшая Пользовательская база данных "},
+        {"IDS_144", "Будет создана и загружена пустая база данных Пользователя по умолчанию"},
+        {"IDS_145", "Невозможно создать базу данных Пользователя по умолчанию "},
+        {"IDS_151", "Невозможно загрузить базу данных Пользователя по умолчанию "},
+        {"IDS_179", "Невозможно подключить "},
+        {"IDS_180", "т.к. версия базы данных программы "},
+        {"IDS_181", " не совпадает с версией подключаемой базы "},
+        {"IDS_182", "вместо базы данных Pondera подключается Пользовательская база данных."},
+        {"IDS_183", "вместо Пользовательской базы данных подключается база данных Pondera."},
+        {"IDS_185", "т.к. "},
+        {"strSETTING_NOT_INT", "Системное значение \"%1\" не является целым числом: \"%2\"!"},
+        {"strSETTING_NOT_WRITTEN", "Невозможно записать системное значение \"%1\": его нет в таблице!"},
+        {"strCOMPACT_OPEN", "База данных открыта программой; сжатие невозможно."},
+        {"strSCALE_TITLE", "Стандартные весы"},
+        {"strFIND_SCALE", "Найденные №"},
+        {"strLOAD_SHE", "Загруженная №"},
+        {"strLOAD_HE", "Загруженный №"},
+        {"strEMPTY_SHE", "Пустая №"},
+        {"strEMPTY_HE", "Пустой №"},
+        {"strPLU_NOT_CODE", "!!!Незапрограммированный товар!!!"},
+        {"strPLU_NOT_FOUND", "!!!Данного PLU не существует!!!"},
+        {"strSERT_MASK", "[[А-Яа-я][А-Яа-я]\\d\\d | '']"},
+        {"strSERT_TEXT", "АЯ45"},
+    });
+    mainFormTexts_.Add({
+        {"IDS_205", "Невозможно загрузить иконки "},
+        {"IDS_206", "будут загружены иконки по умолчанию."},
+        {"IDS_207", "Сообщение: "},
+    });
+}
+
+TMainData::~TMainData() {
+    if (g_prefetch) {
+        g_prefetch->result.wait();
+        g_prefetch.reset();
+    }
+    g_userPrefetch.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TMainData *TMainData::Instance() { return g_instance; }
+
+db::Connection *TMainData::ConnectionOf(int kind) {
+    switch (kind) {
+    case ckUser:
+        return &BaseConnect;
+    case ckReference:
+        return &DataConnect;
+    case ckTest:
+        return &TryConnect;
+    default:
+        return nullptr;
+    }
+}
+
+void TMainData::CloseConnection(db::Connection &connection) {
+    if (connection.IsOpen())
+        connection.Close();
+}
+
+bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path, const QString &password,
+                                const QString &label, bool compact, const QString &shownPath) {
+    CloseConnection(connection);
+    const QString trimmed = label.trimmed();
+    const QString spacedLabel = trimmed.isEmpty() ? QString() : QLatin1Char(' ') + trimmed;
+    const QString resolved = ProgramPath(path);
+    if (compact)
+        CompactDatabase(resolved, password, label);
+    // Connections opened ahead are taken over only for the same file and password, and only when
+    // they opened; any other case opens (and reports) as usual, and drops what was opened ahead.
+    if (g_prefetch) {
+        Prefetch prefetch = std::move(*g_prefetch);
+        g_prefetch.reset();
+        Opened opened = prefetch.result.get();
+        if (opened.referenceStatus.ok() && opened.userStatus.ok() && !opened.userPath.isEmpty())
+            g_userPrefetch = UserPrefetch{opened.userPath, prefetch.password, std::move(opened.user)};
+        if (&connection == &DataConnect && !compact && prefetch.path == resolved &&
+            prefetch.password == password && opened.referenceStatus.ok()) {
+            connection = std::move(opened.reference);
+            return true;
+        }
+        g_userPrefetch.reset();
+    } else if (g_userPrefetch) {
+        UserPrefetch user = std::move(*g_userPrefetch);
+        g_userPrefetch.reset();
+        if (&connection == &BaseConnect && !compact && user.path == resolved && user.password == password) {
+            connection = std::move(user.connection);
+            return true;
+        }
+    }
+    const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
+    if (status.ok())
+        return true;
+    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + shownPath + kLf + kLf +
+                            Msg("IDS_12") + Quoted(QString::fromStdString(status.message())));
+    return false;
+}
+
+bool TMainData::CompactDatabase(const QString &path, const QString &password, const QString &label) {
+    const QString trimmed = label.trimmed();
+    const QString spacedLabel = trimmed.isEmpty() ? QString() : QLatin1Char(' ') + trimmed;
+    const QString resolved = ProgramPath(path);
+    auto fail = [&](const QString &why) {
+        siLangRT_MainData.Error(Msg("IDS_11") + spacedLabel + QLatin1Char('!') + kLf + kLf + kLf +
+                                Msg("IDS_12") + Quoted(why));
+        return false;
+    };
+    const QString target = CanonicalOrClean(resolved);
+    for (db::Connection *c : {&BaseConnect, &DataConnect, &TryConnect}) {
+        if (c->IsOpen() && CanonicalOrClean(QString::fromStdString(c->Path())) == target)
+            return fail(Msg("strCOMPACT_OPEN").isEmpty() ? resolved : Msg("strCOMPACT_OPEN"));
+    }
+    // VACUUM rebuilds the file inside one transaction of its own: the file is either the old or the
+    // new whole database, never half of each.
+    db::Connection work;
+    db::Status status = work.Open(resolved.toStdString(), password.toStdString());
+    if (status.ok())
+        status = work.Compact();
+    work.Close();
+    if (!status.ok())
+        return fail(QString::fromStdString(status.message()));
+    return true;
+}
+
+bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
+    db::Connection *connection = ConnectionOf(kind);
+    if (!connection)
+        return false;
+    const std::string title = key.toStdString();
+    db::Statement query = maindata::qrySysSystem(*connection, title);
+    if (query.Next()) {
+        value = QString::fromStdString(query.Column("VALUE").AsText());
+        return true;
+    }
+    siLangRT_MainData.Error(Msg("IDS_3") + Quoted(key) + QLatin1Char('!'));
+    return false;
+}
+
+bool TMainData::GetSystemInt(const QString &key, int &value, int kind) {
+    QString text;
+    if (!GetSystemValue(key, text, kind))
+        return false;
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok) {
+        siLangRT_MainData.Error(Msg("strSETTING_NOT_INT").arg(key, text));
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+bool TMainData::SetSystemValue(const QString &key, const QString &value, int kind) {
+    db::Connection *connection = ConnectionOf(kind);
+    if (!connection)
+        return false;
+    const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
+    if (!status.ok() || connection->Changes() == 0) {
+        siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(key));
+        return false;
+    }
+    return true;
+}
+
+bool TMainData::SetSystemInt(const QString &key, int value, int kind) {
+    return SetSystemValue(key, QString::number(value), kind);
+}
+
+bool TMainData::LoadSettings(int kind) {
+    for (const SettingKey &s : kSettings) {
+        const QString key = QString::fromLatin1(s.key);
+        if (const auto *intField = std::get_if<int TSystemSettings::*>(&s.field)) {
+            if (!GetSystemInt(key, SystemSettings.*(*intField), kind))
+                return false;
+        } else {
+            if (!GetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TMainData::SaveSettings(int kind) {
+    db::Connection *connection = ConnectionOf(kind);
+    if (!connection)
+        return false;
+    // One transaction for the 21 rows: one write to the disk instead of 21.
+    db::Transaction transaction(*connection);
+    bool ok = true;
+    for (const SettingKey &s : kSettings) {
+        const QString key = QString::fromLatin1(s.key);
+        if (const auto *intField = std::get_if<int TSystemSettings::*>(&s.field))
+            ok = SetSystemInt(key, SystemSettings.*(*intField), kind) && ok;
+        else
+            ok = SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind) && ok;
+    }
+    return transaction.Commit().ok() && ok;
+}
+
+bool TMainData::CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name) {
+    if (version != QLatin1String(kBaseVersion)) {
+        siLangRT_MainData.Error(Msg("IDS_179") + name + kLf + Msg("IDS_180") + QLatin1String(kBaseVersion) +
+                                Msg("IDS_181") + version);
+        return false;
+    }
+    if (type == expectedType || WorkMode == 1000)
+        return true;
+    siLangRT_MainData.Error(Msg("IDS_179") + name + kLf + Msg("IDS_185") +
+                            (expectedType == 1 ? Msg("IDS_182") : Msg("IDS_183")));
+    return false;
+}
+
+QString TMainData::FindFirstUserBase() const {
+    const QString folder = AppPath() + QStringLiteral("BASES/");
+    const QStringList names = ListMdbFiles(folder);
+    if (names.isEmpty())
+        return {};
+    return folder + names.first() + QStringLiteral(".mdb");
+}
+
+bool TMainData::TryUserBase(const QString &path) {
+    if (!OpenJetDatabase(BaseConnect, path, DatabasePassword(), Msg("IDS_135"), false, path))
+        return false;
+    QString version;
+    int type = 0;
+    const bool ok = GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
+                    GetSystemInt(QStringLiteral("BASEtype"), type, ckUser) &&
+                    CheckBaseVersion(version, type, 2, Msg("IDS_138") + path + kQuote);
+    if (!ok)
+        CloseConnection(BaseConnect);
+    return ok;
+}
+
+bool TMainData::RetryDefaultLanguage() {
+    siLangRT_MainData.Information(Msg("IDS_128") + Quoted(QStringLiteral("RUS")));
+    const bool ok = OpenDatabases(QStringLiteral("RUS"), false);
+    if (!ok)
+        siLangRT_MainData.Error(Msg("IDS_129") + Quoted(QStringLiteral("RUS")) + kLf + Msg("IDS_130"));
+    return ok;
+}
+
+bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
+    // 1-2: the language.
+    LanguageCode = code.isEmpty() ? ReadUserRegString(QStringLiteral("Language"), QString()) : code;
+    if (LanguageCode.isEmpty() && ChooseLanguage)
+        LanguageCode = ChooseLanguage();
+    if (LanguageCode.isEmpty())
+        LanguageCode = QStringLiteral("RUS");
+    if (LanguageCode != QLatin1String("RUS") && !IsPlainName(LanguageCode))
+        LanguageCode = QStringLiteral("RUS"); // only a folder of LANGUAGE/ names a language
+
+    // 3-5: the reference database and its settings.
+    const QString folder = LanguageFolder(LanguageCode);
+    const QString referencePath = folder + QStringLiteral("Data.mdb");
+    HelpFolder = folder;
+    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath))
+        return showMessages ? RetryDefaultLanguage() : false;
+    if (!LoadSettings(ckReference))
+        return showMessages ? RetryDefaultLanguage() : false;
+    // 6: its version and type.
+    if (!CheckBaseVersion(SystemSettings.BASEver, SystemSettings.BASEtype, 1,
+                          Msg("IDS_134") + LanguageCode + kQuote))
+        return false;
+    // 7
+    if (SystemSettings.HELPdefault == 1)
+        HelpFolder = AppPath() + QStringLiteral("DATA/");
+
+    // 8-10: the user database.
+    bool attached = !SystemSettings.BASEfile.isEmpty() && TryUserBase(SystemSettings.BASEfile);
+    if (!attached) {
+        const QString first = FindFirstUserBase();
+        if (!first.isEmpty()) {
+            SystemSettings.BASEfile = first;
+            siLangRT_MainData.Information(Msg("IDS_139") + Quoted(first));
+            attached = TryUserBase(first);
+        }
+    }
+    if (!attached) {
+        // A fresh copy of the empty user database, under a name no file has yet: an existing
+        // database is never overwritten.
+        const QString bases = AppPath() + QStringLiteral("BASES/");
+        QDir().mkpath(bases);
+        SystemSettings.BASEfile = FreeFileName(bases, QStringLiteral("Taleko"), QStringLiteral(".mdb"));
+        const QString &path = SystemSettings.BASEfile;
+        siLangRT_MainData.Information(Msg("IDS_144") + Quoted(path));
+        try {
+            CopyFileKeepDate(AppPath() + QStringLiteral("DATA/Default.mdb"), path);
+        } catch (const FileCopyError &) {
+            if (showMessages)
+                siLangRT_MainData.Error(Msg("IDS_145") + Quoted(path) + kLf + Msg("IDS_130"));
+            return false;
+        }
+        QString version;
+        attached = OpenJetDatabase(BaseConnect, path, DatabasePassword(), Msg("IDS_135"), false, path) &&
+                   SetSystemInt(QStringLiteral("BASEtype"), 2, ckUser) &&
+                   GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
+                   CheckBaseVersion(version, 2, 2, Msg("IDS_138") + path + kQuote);
+        if (!attached) {
+            CloseConnection(BaseConnect);
+            if (showMessages)
+                siLangRT_MainData.Error(Msg("IDS_151") + Quoted(path) + kLf + Msg("IDS_130"));
+            return false;
+        }
+    }
+
+    // 11: language, pictures, settings back, the language remembered.
+    if (!LoadLanguage(LanguageCode))
+        return showMessages ? RetryDefaultLanguage() : false;
+    LoadPictureSet(SystemSettings.SHOWpic);
+    SaveSettings(ckReference);
+    WriteUserRegString(QStringLiteral("Language"), LanguageCode);
+    return true;
+}
+
+bool TMainData::LoadLanguage(const QString &code) {
+    const QString folder = LanguageFolder(code);
+    auto fail = [&](const QString &why) {
+        siLangRT_MainData.Error(Msg("IDS_105") + Quoted(code) + kLf + kLf + Msg("IDS_106") + Quoted(why));
+        return false;
+    };
+    if (SystemSettings.LANGnum == 1) {
+        LanguageFile.clear();
+        LangDispatcher.UnloadTranslations();
+    } else {
+        LanguageFile = folder + QStringLiteral("lang.sil");
+        QString why;
+        if (!LangDispatcher.LoadFromFile(LanguageFile, &why))
+            return fail(why);
+    }
+    if (SystemSettings.FONTdefault == 1) {
+        TMainPictures::Instance().UseBuiltInFonts();
+    } else {
+        QString why;
+        if (!TMainPictures::Instance().LoadFonts(folder, &why))
+            return fail(why);
+    }
+    if (!LangDispatcher.SetActiveLanguage(SystemSettings.LANGnum))
+        return fail(QStringLiteral("LANGnum %1").arg(SystemSettings.LANGnum));
+    LoadCommonStrings();
+    return true;
+}
+
+void TMainData::LoadCommonStrings() {
+    TCommonStrings &s = CommonStrings;
+    s.strSCALE_TITLE = Msg("strSCALE_TITLE");
+    s.strFIND_SCALE = Msg("strFIND_SCALE");
+    s.strLOAD_SHE = Msg("strLOAD_SHE");
+    s.strLOAD_HE = Msg("strLOAD_HE");
+    s.strEMPTY_SHE = Msg("strEMPTY_SHE");
+    s.strEMPTY_HE = Msg("strEMPTY_HE");
+    s.strPLU_NOT_CODE = Msg("strPLU_NOT_CODE");
+    s.strPLU_NOT_FOUND = Msg("strPLU_NOT_FOUND");
+    s.strSERT_MASK = Msg("strSERT_MASK");
+    s.strSERT_TEXT = Msg("strSERT_TEXT");
+}
+
+bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items) {
+    if (!QFileInfo(folder).isDir())
+        return false;
+    items.clear();
+    ilFlag.clear();
+    ilFlag.append(TMainPictures::Instance().Flag());
+    items.append({QStringLiteral("RUS"), QStringLiteral("RUS"), 0});
+    for (const QString &name : ListFiles(folder, QString(), true)) {
+        QImageReader reader(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"));
+        const QImage flag = reader.read();
+        if (!flag.isNull())
+            ilFlag.append(flag);
+        // The item's picture is its own position, as the list has always done.
+        items.append({name, name, int(items.size())});
+    }
+    return true;
+}
+
+bool TMainData::LoadPictureSet(QString &setName) {
+    const QString asked = setName;
+    QString why;
+    if (TMainPictures::Instance().LoadPictureSet(setName, &why))
+        return true;
+    mainFormTexts_.Error(mainFormTexts_.Text(QStringLiteral("IDS_205")) + Quoted(asked) + kLf +
+                         mainFormTexts_.Text(QStringLiteral("IDS_206")) + kLf + kLf +
+                         mainFormTexts_.Text(QStringLiteral("IDS_207")) + why);
+    return false;
+}

@@ -1,0 +1,137 @@
+// The data module of the operator program: the three database connections, opening the reference
+// and user databases at start-up (with their fall-backs), the settings of SYS_SYSTEM, the language
+// (language file, scale fonts, common strings) and the list of languages.
+//
+// One instance lives from the program's start to its end; TMainData::Instance() reaches it. Every
+// message goes through the module's translation component, so tests run it under a scripted dialog
+// service without any window.
+#pragma once
+
+#include "db/connection.h"
+#include "lang/dispatcher.h"
+#include "lang/translator.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// Which connection a settings or title call uses.
+enum ConnectionKind { ckUser = 1000, ckReference = 2000, ckTest = 3000 };
+
+// The settings of SYS_SYSTEM, loaded at start-up and saved after it.
+struct TSystemSettings {
+    int COMbaud = 0;
+    QString COMparity;
+    int COMdatabits = 0;
+    int LANudp = 0;
+    int SEARCHdelay = 0;
+    QString BASEfile;
+    QString IMPORTpath;
+    int DBFcharset = 0;
+    int PRICEdecimal = 0;
+    int SHOWprogress = 0;
+    int LANGnum = 0;
+    QString BASEver;
+    int PLUinsert = 0;
+    int BASEtype = 0;
+    QString SHOWpic;
+    QString HELPRVfile;
+    QString HELPSRfile;
+    int HELPdefault = 0;
+    int FONTdefault = 0;
+    int LOGclear = 0;
+    QString LANGname;
+};
+
+// Texts the whole program shares, read from the data module's translation data.
+struct TCommonStrings {
+    QString strSCALE_TITLE, strFIND_SCALE, strLOAD_SHE, strLOAD_HE, strEMPTY_SHE, strEMPTY_HE,
+        strPLU_NOT_CODE, strPLU_NOT_FOUND, strSERT_MASK, strSERT_TEXT;
+};
+
+// Globals of the data module.
+extern int WorkMode;              // 1000, 2000 or 3000
+extern QString LanguageCode;      // "RUS" or a folder name of LANGUAGE/
+extern QString LanguageFile;      // the current lang.sil; empty: built-in texts
+extern bool TranslationMode;      // translation mode on
+extern QString HelpFolder;        // folder of the help files, with trailing "/"
+extern TSystemSettings SystemSettings;
+extern TCommonStrings CommonStrings;
+
+// The version every database of this program carries.
+inline constexpr const char *kBaseVersion = "3.0.0.1";
+
+// The database password of every file the program opens: the user setting "DatabasePassword" under
+// SOFTWARE/Taleko/Pondera3, else the password of the shipped databases. Never logged.
+QString DatabasePassword();
+
+// Starts opening the reference database of the remembered language on a worker thread, so that its
+// key derivation runs while the windows are being built. OpenDatabases takes the connection over when
+// it asks for the same file with the same password; otherwise the work is dropped. Call once, early.
+void PrefetchReferenceBase();
+
+class TMainData : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainData(QObject *parent = nullptr);
+    ~TMainData() override;
+    static TMainData *Instance();
+
+    db::Connection BaseConnect; // the attached user database
+    db::Connection DataConnect; // the reference database of the current language
+    db::Connection TryConnect;  // a database examined before it is attached
+
+    lang::Dispatcher &LangDispatcher;
+    lang::Translator siLangRT_MainData;
+    QList<QImage> ilFlag; // flags of the language list, 24 x 16
+
+    // Asked when no language is known at start-up; returns the chosen code (empty: none).
+    std::function<QString()> ChooseLanguage;
+
+    db::Connection *ConnectionOf(int kind);
+    QString Msg(const char *id) const { return siLangRT_MainData.Text(QString::fromLatin1(id)); }
+
+    // Opens a database file on a connection, compacting it first when asked. Reports failures.
+    bool OpenJetDatabase(db::Connection &connection, const QString &path, const QString &password,
+                         const QString &label, bool compact, const QString &shownPath);
+    // Compacts a database file in place. A file that one of the module's connections holds open is
+    // refused. Reports failures.
+    bool CompactDatabase(const QString &path, const QString &password, const QString &label);
+    static void CloseConnection(db::Connection &connection);
+
+    bool GetSystemValue(const QString &key, QString &value, int kind);
+    // A value that is not a whole number is reported and gives false.
+    bool GetSystemInt(const QString &key, int &value, int kind);
+    // A key that is not in the table is reported and gives false (no row is added).
+    bool SetSystemValue(const QString &key, const QString &value, int kind);
+    bool SetSystemInt(const QString &key, int value, int kind);
+    bool LoadSettings(int kind);
+    bool SaveSettings(int kind);
+
+    bool CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name);
+    QString FindFirstUserBase() const;
+
+    // Opens the reference and user databases for a language (empty: the registry's, else ask).
+    bool OpenDatabases(const QString &code, bool showMessages);
+    bool LoadLanguage(const QString &code);
+    void LoadCommonStrings();
+
+    struct LanguageItem {
+        QString value, description;
+        int picture = -1; // index into ilFlag; -1: none
+    };
+    // "RUS" first, then one item per sub-folder of the folder. Returns false (and changes nothing)
+    // when the folder does not exist.
+    bool ListLanguages(const QString &folder, QList<LanguageItem> &items);
+
+    // Loads the picture set of the main window; on failure tells the operator and falls back.
+    bool LoadPictureSet(QString &setName);
+
+private:
+    bool TryUserBase(const QString &path);
+    bool RetryDefaultLanguage();
+    lang::Translator mainFormTexts_;
+};

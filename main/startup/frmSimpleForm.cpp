@@ -1,0 +1,96 @@
+#include "frmSimpleForm.h"
+
+#include "dmMainData.h"
+#include "frmTransEditor.h"
+#include "base/unitAppPath.h"
+
+#include <QFileInfo>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+std::function<int(QDialog &)> TSimpleForm::ModalRunner;
+
+int TSimpleForm::RunModal(QDialog &dialog) {
+    if (ModalRunner)
+        return ModalRunner(dialog);
+    return dialog.exec();
+}
+
+QString HelpFilePath() {
+    const QString name = WorkMode == 2000 ? SystemSettings.HELPSRfile : SystemSettings.HELPRVfile;
+    if (!IsPlainName(name))
+        return {};
+    return HelpFolder + name;
+}
+
+TSimpleForm::TSimpleForm(const QString &component, QWidget *parent)
+    : QDialog(parent), siLangRT(component, lang::Dispatcher::Instance(), this) {
+    setObjectName(component);
+    QFont base(QStringLiteral("MS Sans Serif"));
+    base.setPixelSize(11);
+    setFont(base);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    panForm = new QWidget(this);
+    panForm->setObjectName(QStringLiteral("panForm"));
+    outer->addWidget(panForm);
+    auto *inner = new QVBoxLayout(panForm);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    panMain = new QWidget(panForm);
+    panMain->setObjectName(QStringLiteral("panMain"));
+    panButton = new QWidget(panForm);
+    panButton->setObjectName(QStringLiteral("panButton"));
+    panButton->setFixedHeight(47);
+    QFont buttons = font();
+    buttons.setPixelSize(13);
+    buttons.setBold(true);
+    panButton->setFont(buttons);
+    inner->addWidget(panMain, 1);
+    inner->addWidget(panButton);
+
+    btnTrans = new QPushButton(QStringLiteral("Перевод"), panForm);
+    btnTrans->setObjectName(QStringLiteral("btnTrans"));
+    btnTrans->setGeometry(0, 0, 75, 25);
+    QFont bold = font();
+    bold.setBold(true);
+    btnTrans->setFont(bold);
+    btnTrans->hide();
+    connect(btnTrans, &QPushButton::clicked, this, &TSimpleForm::btnTransClick);
+
+    siLangRT.Add({{"IDS_01", "Файл помощи"}, {"IDS_02", "не найден!"}, {"IDS_03", "Ошибка открытия помощи!"}});
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, &TSimpleForm::OpenHelpFile);
+}
+
+void TSimpleForm::FormCreate() {
+    if (!bound_) {
+        siLangRT.Bind(this);
+        bound_ = true;
+    }
+    btnTrans->setVisible(TranslationMode);
+    btnTrans->raise();
+    if (!LanguageFile.isEmpty())
+        siLangRT.Owner().LoadFromFile(LanguageFile);
+    if (LanguageCode == QLatin1String("RUS"))
+        siLangRT.Owner().SetActiveLanguage(1);
+}
+
+void TSimpleForm::OpenHelpFile() {
+    const QString name = WorkMode == 2000 ? SystemSettings.HELPSRfile : SystemSettings.HELPRVfile;
+    const QString path = HelpFilePath();
+    const QString lf = QStringLiteral("\n\r");
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_01")) + lf + QLatin1Char('"') +
+                       (path.isEmpty() ? HelpFolder + name : path) + QLatin1Char('"') + lf +
+                       siLangRT.Text(QStringLiteral("IDS_02")));
+        return;
+    }
+    if (!dialogs::Dialogs::Current().ShellOpen(path))
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_03")));
+}
+
+void TSimpleForm::btnTransClick() { EditTranslations(siLangRT, this); }

@@ -1,0 +1,45 @@
+// The base of every window of the operator program: the client panel panForm with the content panel
+// panMain and the command button panel panButton at the bottom, the window's translation component
+// siLangRT, help on F1 and, in translation mode, the button btnTrans that opens the translation
+// editor on the window's texts.
+//
+// A derived window builds its widgets in its constructor and ends it with FormCreate(), which records
+// the widget texts as the built-in ones and applies the active language.
+#pragma once
+
+#include "lang/translator.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+class TSimpleForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSimpleForm(const QString &component, QWidget *parent = nullptr);
+
+    QWidget *panForm = nullptr;
+    QWidget *panMain = nullptr;
+    QWidget *panButton = nullptr;
+    QPushButton *btnTrans = nullptr;
+    lang::Translator siLangRT;
+
+    // The creation handler: btnTrans by translation mode, the language file reloaded, the built-in
+    // language made active for "RUS".
+    virtual void FormCreate();
+    // Opens the help file of the working mode from the help folder.
+    void OpenHelpFile();
+    void btnTransClick();
+
+    // Shows a window modally. Tests replace the runner to answer windows without an event loop.
+    static int RunModal(QDialog &dialog);
+    static std::function<int(QDialog &)> ModalRunner;
+
+protected:
+    bool bound_ = false;
+};
+
+// The path of the help file of the working mode, or empty when the setting names no plain document.
+QString HelpFilePath();

@@ -1,0 +1,6 @@
+#include "unitWindows.h"
+
+TShowFunctions &ShowFunctions() {
+    static TShowFunctions functions;
+    return functions;
+}

@@ -1,0 +1,24 @@
+// The show functions of the windows the main window opens. Each creates its window, shows it
+// modally, frees it and returns the modal result. A window that is not part of the program yet has no
+// function here, and its button on the main window stays disabled.
+#pragma once
+
+#include <functional>
+
+struct TShowFunctions {
+    std::function<int(bool wizard)> ShowLabelSetupForm;
+    std::function<int(bool wizard)> ShowPLUForm;
+    std::function<int(int layout, bool wizard)> ShowKeyDetailForm;
+    std::function<int(bool wizard)> ShowLoadForm;
+    std::function<int(bool wizard)> ShowTotalForm;
+    std::function<int()> ShowLabelRVForm;
+    std::function<int()> ShowKeyForm;
+    std::function<int()> ShowConfForm;
+    std::function<int()> ShowUpLoadForm;
+    std::function<int()> ShowBaseForm;
+};
+
+// The program's show functions. The executable fills them once, before the main window is made, from
+// the window groups it links (each group offers a Register...Windows function); the start-up layer
+// itself knows no window above it.
+TShowFunctions &ShowFunctions();
