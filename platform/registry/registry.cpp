@@ -1,20 +1,23 @@
 #include "registry.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace registry {
 namespace {
 
 std::mutex g_mu;
+// The last problem met with each hive's file (empty: none).
+std::string g_problem[2];
 
-struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values;
-};
+std::string &Problem(Hive hive) { return g_problem[hive == Hive::LocalMachine ? 1 : 0]; }
 
 std::string lower(std::string s) {
     for (auto &c : s)
@@ -42,58 +45,161 @@ std::string normaliseKey(std::string key) {
     return key;
 }
 
-std::vector<Section> load(const std::string &file) {
-    std::vector<Section> sections;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    Section *current = nullptr;
-    while (std::getline(in, line)) {
-        std::string t = trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#')
-            continue;
-        if (t.front() == '[' && t.back() == ']') {
-            sections.push_back({normaliseKey(t.substr(1, t.size() - 2)), {}});
-            current = &sections.back();
-            continue;
-        }
-        size_t eq = t.find('=');
-        if (!current || eq == std::string::npos)
-            continue;
-        current->values.emplace_back(trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
-    }
-    return sections;
+// A hive file as its lines, kept as they were read: comments, blank lines and lines that are not
+// entries stay where they are when a value is changed.
+struct HiveText {
+    std::vector<std::string> lines;
+    bool exists = false;
+    mode_t mode = 0600;
+};
+
+// The section a line opens, if it is a section header.
+std::optional<std::string> SectionOf(const std::string &line) {
+    const std::string t = trim(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
+        return normaliseKey(t.substr(1, t.size() - 2));
+    return std::nullopt;
 }
 
-bool save(const std::string &file, const std::vector<Section> &sections) {
+// The entry a line holds, if it is one ("name=value", not a comment).
+std::optional<std::pair<std::string, std::string>> EntryOf(const std::string &line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[')
+        return std::nullopt;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return std::nullopt;
+    return std::make_pair(trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
+}
+
+// Reads a hive file. A missing file is an empty hive. Anything but a regular file of at most
+// kMaxHiveBytes is refused: false, with the reason in `problem`.
+bool load(const std::string &file, HiveText &hive, std::string &problem) {
+    hive = HiveText{};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        problem = file + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        problem = file + ": not a regular file";
+        ok = false;
+    } else if (ok && st.st_size > kMaxHiveBytes) {
+        problem = file + ": larger than " + std::to_string(kMaxHiveBytes / 1024) + " KB";
+        ok = false;
+    }
+    std::string text;
+    if (ok) {
+        text.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        text.resize(done);
+        hive.exists = true;
+        hive.mode = st.st_mode & 07777;
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        hive.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
+}
+
+// Writes the hive beside the file under a temporary name and renames it over the file: the file's
+// mode is kept (a new file is readable by its owner only); on any failure the temporary file is
+// removed and the old file stays as it was.
+bool save(const std::string &file, const HiveText &hive, std::string &problem) {
     std::error_code ec;
-    std::filesystem::path path(file);
+    const std::filesystem::path path(file);
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto &s : sections) {
-            out << '[' << s.name << "]\n";
-            for (const auto &[k, v] : s.values)
-                out << k << '=' << v << '\n';
-            out << '\n';
-        }
-        out.flush();
-        if (!out)
-            return false;
+    std::string tmp = file + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        problem = file + ": " + std::strerror(errno);
+        return false;
     }
-    std::filesystem::rename(tmp, file, ec);
-    return !ec;
+    std::string text;
+    for (const auto &line : hive.lines)
+        text += line + '\n';
+    bool ok = ::fchmod(fd, hive.exists ? hive.mode : 0600) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok)
+        problem = file + ": " + std::strerror(errno ? errno : EIO);
+    if (::close(fd) != 0 && ok) {
+        problem = file + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
+        problem = file + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
 }
 
-Section *find(std::vector<Section> &sections, const std::string &key) {
-    std::string k = lower(normaliseKey(key));
-    for (auto &s : sections)
-        if (lower(s.name) == k)
-            return &s;
-    return nullptr;
+// The lines [first, last) of a section's body, or nothing.
+struct SectionRange {
+    size_t header, first, last;
+};
+std::optional<SectionRange> find(const HiveText &hive, const std::string &key) {
+    const std::string k = lower(normaliseKey(key));
+    for (size_t i = 0; i < hive.lines.size(); ++i) {
+        const auto name = SectionOf(hive.lines[i]);
+        if (!name || lower(*name) != k)
+            continue;
+        size_t end = i + 1;
+        while (end < hive.lines.size() && !SectionOf(hive.lines[end]))
+            ++end;
+        return SectionRange{i, i + 1, end};
+    }
+    return std::nullopt;
+}
+
+// Appends a section header (after one blank line when the file has text).
+SectionRange addSection(HiveText &hive, const std::string &key) {
+    if (!hive.lines.empty() && !trim(hive.lines.back()).empty())
+        hive.lines.emplace_back();
+    hive.lines.push_back('[' + normaliseKey(key) + ']');
+    return {hive.lines.size() - 1, hive.lines.size(), hive.lines.size()};
+}
+
+bool loadFor(Hive hive, HiveText &text) {
+    std::string problem;
+    if (load(HiveFile(hive), text, problem)) {
+        Problem(hive).clear();
+        return true;
+    }
+    Problem(hive) = problem;
+    return false;
 }
 
 } // namespace
@@ -111,61 +217,85 @@ std::string HiveFile(Hive hive) {
     return std::string(home ? home : ".") + "/.config/taleko/registry.ini";
 }
 
+std::string LastProblem(Hive hive) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    return Problem(hive);
+}
+
 std::optional<std::string> ReadString(Hive hive, const std::string &keyPath, const std::string &name) {
     std::lock_guard<std::mutex> lock(g_mu);
-    auto sections = load(HiveFile(hive));
-    Section *s = find(sections, keyPath);
-    if (!s)
+    HiveText text;
+    if (!loadFor(hive, text))
         return std::nullopt;
-    std::string n = lower(name);
-    for (const auto &[k, v] : s->values)
-        if (lower(k) == n)
-            return v;
+    const auto range = find(text, keyPath);
+    if (!range)
+        return std::nullopt;
+    const std::string n = lower(name);
+    for (size_t i = range->first; i < range->last; ++i)
+        if (const auto entry = EntryOf(text.lines[i]); entry && lower(entry->first) == n)
+            return entry->second;
     return std::nullopt;
 }
 
 bool WriteString(Hive hive, const std::string &keyPath, const std::string &name, const std::string &value) {
-    if (name.find_first_of("=\r\n[]") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+    if (name.empty() || name.find_first_of("=\r\n[];#") != std::string::npos || trim(name) != name ||
+        value.find_first_of("\r\n") != std::string::npos || keyPath.find_first_of("[]\r\n") != std::string::npos)
         return false;
     std::lock_guard<std::mutex> lock(g_mu);
-    std::string file = HiveFile(hive);
-    auto sections = load(file);
-    Section *s = find(sections, keyPath);
-    if (!s) {
-        sections.push_back({normaliseKey(keyPath), {}});
-        s = &sections.back();
+    HiveText text;
+    if (!loadFor(hive, text))
+        return false; // never replace a file that could not be read
+    auto range = find(text, keyPath);
+    if (!range)
+        range = addSection(text, keyPath);
+    const std::string n = lower(name);
+    size_t insertAt = range->first;
+    for (size_t i = range->first; i < range->last; ++i) {
+        const auto entry = EntryOf(text.lines[i]);
+        if (!entry)
+            continue;
+        insertAt = i + 1;
+        if (lower(entry->first) != n)
+            continue;
+        if (entry->second == trim(value))
+            return true; // unchanged: the file is not rewritten
+        text.lines[i] = entry->first + '=' + value;
+        return save(HiveFile(hive), text, Problem(hive));
     }
-    std::string n = lower(name);
-    for (auto &[k, v] : s->values)
-        if (lower(k) == n) {
-            v = value;
-            return save(file, sections);
-        }
-    s->values.emplace_back(name, value);
-    return save(file, sections);
+    text.lines.insert(text.lines.begin() + std::ptrdiff_t(insertAt), name + '=' + value);
+    return save(HiveFile(hive), text, Problem(hive));
 }
 
 bool KeyExists(Hive hive, const std::string &keyPath) {
     std::lock_guard<std::mutex> lock(g_mu);
-    auto sections = load(HiveFile(hive));
-    return find(sections, keyPath) != nullptr;
+    HiveText text;
+    return loadFor(hive, text) && find(text, keyPath).has_value();
 }
 
 bool CreateKey(Hive hive, const std::string &keyPath) {
+    if (keyPath.find_first_of("[]\r\n") != std::string::npos)
+        return false;
     std::lock_guard<std::mutex> lock(g_mu);
-    std::string file = HiveFile(hive);
-    auto sections = load(file);
-    if (find(sections, keyPath))
+    HiveText text;
+    if (!loadFor(hive, text))
+        return false;
+    if (find(text, keyPath))
         return true;
-    sections.push_back({normaliseKey(keyPath), {}});
-    return save(file, sections);
+    addSection(text, keyPath);
+    return save(HiveFile(hive), text, Problem(hive));
 }
 
 std::vector<std::pair<std::string, std::string>> ListValues(Hive hive, const std::string &keyPath) {
     std::lock_guard<std::mutex> lock(g_mu);
-    auto sections = load(HiveFile(hive));
-    Section *s = find(sections, keyPath);
-    return s ? s->values : std::vector<std::pair<std::string, std::string>>{};
+    HiveText text;
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!loadFor(hive, text))
+        return values;
+    if (const auto range = find(text, keyPath))
+        for (size_t i = range->first; i < range->last; ++i)
+            if (auto entry = EntryOf(text.lines[i]))
+                values.push_back(std::move(*entry));
+    return values;
 }
 
 } // namespace registry
