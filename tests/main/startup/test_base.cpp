@@ -113,7 +113,7 @@ TEST_F(Base, FreeFileNameAndPowerOfTen) {
 }
 
 TEST_F(Base, VersionText) {
-    EXPECT_EQ(GetVersionText(), "3.0.0.1");
+    EXPECT_EQ(GetVersionText(), "3.0.1.17");
     EXPECT_EQ(VersionText(TVersionInfo{}), "0.0.0.0");
 }
 

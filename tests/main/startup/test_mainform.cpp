@@ -21,7 +21,7 @@ TEST_F(MainForm, PagesAndHeightsByMode) {
     EXPECT_EQ(standard.height() + 37, 600);
     EXPECT_EQ(standard.btnExit->parentWidget(), standard.tshSR);
     EXPECT_EQ(standard.windowTitle(), "Pondera 3.0");
-    EXPECT_EQ(standard.sbPanels[0]->text(), "3.0.0.1");
+    EXPECT_EQ(standard.sbPanels[0]->text(), "3.0.1.17");
     EXPECT_FALSE(standard.btnMode->isVisibleTo(&standard));
     // Windows that are not part of the program yet keep their buttons disabled.
     EXPECT_FALSE(standard.btnMaster->isEnabled());
