@@ -1,11 +1,11 @@
 #include "unitPictures.h"
 
+#include "files/boundedfile.h"
 #include "unitAppPath.h"
 #include "unitJpeg.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace builtin_pictures_data {
 struct Item {
@@ -61,6 +61,30 @@ const QStringList &LoadOrder() {
                                       "font_s_12x24", "font_m_8x16", "font_m_8x19", "font_m_8x22",
                                       "font_m_12x20", "font_m_12x24"};
     return order;
+}
+
+// A picture file of a picture set or a language folder: a regular file within the bound, decoded
+// as the given format. A null picture on failure, with the reason naming the file.
+QImage ReadPicture(const QString &path, const char *format, QString &why) {
+    const files::ReadResult file = files::ReadRegularFile(path.toStdString(), files::kMaxPictureBytes);
+    if (!file.ok()) {
+        why = QString::fromStdString(file.reason);
+        return {};
+    }
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format))
+        why = QStringLiteral("%1: not a %2 picture").arg(path, QString::fromLatin1(format));
+    return image;
+}
+
+// The size of a font strip: 256 glyph cells in one row; the "m" fonts are the "s" cells doubled
+// ("font_s_12x20" is 3072 x 20 dots, "font_m_12x20" 6144 x 40).
+QSize FontStripSize(const QString &name) {
+    const QStringList parts = name.mid(7).split(QLatin1Char('x'));
+    const int scale = name.startsWith(QLatin1String("font_m_")) ? 2 : 1;
+    if (parts.size() != 2)
+        return {};
+    return QSize(parts[0].toInt() * 256 * scale, parts[1].toInt() * scale);
 }
 
 } // namespace
@@ -130,12 +154,9 @@ bool TMainPictures::LoadPictureSet(QString &setName, QString *failure) {
         QHash<QString, QImage> loaded;
         for (const auto &[file, picture] : SetFiles()) {
             const QString path = folder + QString::fromLatin1(file) + QStringLiteral(".png");
-            QImageReader reader(path, "PNG");
-            const QImage image = reader.read();
-            if (image.isNull()) {
-                why = QStringLiteral("%1: %2").arg(path, reader.errorString());
+            const QImage image = ReadPicture(path, "PNG", why);
+            if (image.isNull())
                 break;
-            }
             loaded.insert(QString::fromLatin1(picture), image);
         }
         if (why.isEmpty()) {
@@ -160,11 +181,20 @@ void TMainPictures::UseBuiltInFonts() {
 bool TMainPictures::LoadFonts(const QString &languageFolder, QString *failure) {
     for (const QString &name : LoadOrder()) {
         const QString path = languageFolder + QStringLiteral("FONTS/") + name + QStringLiteral(".bmp");
-        QImageReader reader(path);
-        const QImage image = reader.read();
+        QString why;
+        QImage image = ReadPicture(path, "BMP", why);
+        if (!image.isNull() && image.size() != FontStripSize(name)) {
+            why = QStringLiteral("%1: the font strip is %2 x %3 dots, not %4 x %5")
+                      .arg(path)
+                      .arg(image.width())
+                      .arg(image.height())
+                      .arg(FontStripSize(name).width())
+                      .arg(FontStripSize(name).height());
+            image = QImage();
+        }
         if (image.isNull()) {
             if (failure)
-                *failure = QStringLiteral("%1: %2").arg(path, reader.errorString());
+                *failure = why;
             return false;
         }
         fonts_.insert(name, image);

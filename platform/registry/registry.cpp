@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "files/boundedfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,41 +78,17 @@ std::optional<std::pair<std::string, std::string>> EntryOf(const std::string &li
 // kMaxHiveBytes is refused: false, with the reason in `problem`.
 bool load(const std::string &file, HiveText &hive, std::string &problem) {
     hive = HiveText{};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return true;
-        problem = file + ": " + std::strerror(errno);
+    files::ReadResult read = files::ReadRegularFile(file, kMaxHiveBytes);
+    if (read.error == files::ReadError::kMissing)
+        return true;
+    if (!read.ok()) {
+        problem = read.reason;
         return false;
     }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        problem = file + ": not a regular file";
-        ok = false;
-    } else if (ok && st.st_size > kMaxHiveBytes) {
-        problem = file + ": larger than " + std::to_string(kMaxHiveBytes / 1024) + " KB";
-        ok = false;
-    }
-    std::string text;
-    if (ok) {
-        text.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        text.resize(done);
-        hive.exists = true;
-        hive.mode = st.st_mode & 07777;
-    }
-    ::close(fd);
-    if (!ok)
-        return false;
+    hive.exists = true;
+    hive.mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    const std::string &text = read.bytes;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

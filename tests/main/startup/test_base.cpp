@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "files/boundedfile.h"
+
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
 namespace {
 
 void Touch(const QString &path, const QByteArray &content = "x") {
@@ -183,6 +189,60 @@ TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
     EXPECT_NE(pics.FontByName("font_s_8x16"), pics.BuiltIn("std_font_s_8x16"));
     pics.UseBuiltInFonts();
     EXPECT_EQ(pics.FontByName("font_s_8x16"), pics.BuiltIn("std_font_s_8x16"));
+}
+
+// Pictures and fonts come from folders a user may fill: only regular files of a bounded size are
+// read, and a font strip must have its cells' size; anything else is refused naming the file.
+TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
+    auto &pics = TMainPictures::Instance();
+    const QString folder = AppPath() + "DATA/";
+    QDir().mkpath(folder + "FONTS");
+    const QString font = folder + "FONTS/font_s_8x16.bmp";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to an endless device",
+         [&] { ASSERT_TRUE(QFile::link("/dev/zero", font)); }, "not a regular file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(font).constData(), 0600), 0); }, "not a regular file"},
+        {"an oversized file",
+         [&] {
+             QFile f(font);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(files::kMaxPictureBytes + 1));
+         },
+         "larger than"},
+        {"a strip of the wrong size",
+         [&] {
+             QImage strip(2048, 17, QImage::Format_Mono);
+             strip.fill(1);
+             ASSERT_TRUE(strip.save(font));
+         },
+         "not 2048 x 16"},
+        {"no picture", [&] { QFile f(font); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("BM garbage"); },
+         "not a BMP picture"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(font);
+        c.make();
+        QString why;
+        EXPECT_FALSE(pics.LoadFonts(folder, &why));
+        EXPECT_TRUE(why.contains("font_s_8x16.bmp")) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+    }
+    QFile::remove(font);
+
+    // The same bound holds for a picture set.
+    const QString set = AppPath() + "PIC/Endless/";
+    QDir().mkpath(set);
+    ASSERT_TRUE(QFile::link("/dev/zero", set + "Close.png"));
+    QString name = "Endless", why;
+    EXPECT_FALSE(pics.LoadPictureSet(name, &why));
+    EXPECT_TRUE(why.contains("Close.png") && why.contains("not a regular file")) << why.toStdString();
+    EXPECT_EQ(name, "Classic");
 }
 
 } // namespace
