@@ -257,36 +257,36 @@ Status DataSet::Requery(std::string_view keyField) {
         events.beforeClose(*this);
     if (events.beforeOpen)
         events.beforeOpen(*this);
-    Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
-    Status s = Fetch();
-    if (!s) {
-        // The old rows stay usable; only the refresh failed.
-        Notify([](DataSetObserver *o) { o->DataSetReset(); });
-        return s;
-    }
-    Rebuild(true);
-    int pos = -1;
-    if (hadRow && !keyNames.empty()) {
-        std::vector<int> idx;
-        for (const auto &k : keyNames)
-            idx.push_back(FieldIndex(k));
-        for (size_t p = 0; p < view_.size() && pos < 0; ++p) {
-            bool all = true;
-            for (size_t j = 0; j < idx.size() && all; ++j)
-                all = idx[j] >= 0 && Cell(view_[p], idx[j]) == keyValues[j];
-            if (all)
-                pos = int(p);
+    // The rows are read anew, so the current one is found by its key values.
+    auto sameKey = [&] {
+        int pos = -1;
+        if (hadRow && !keyNames.empty()) {
+            std::vector<int> idx;
+            for (const auto &k : keyNames)
+                idx.push_back(FieldIndex(k));
+            for (size_t p = 0; p < view_.size() && pos < 0; ++p) {
+                bool all = true;
+                for (size_t j = 0; j < idx.size() && all; ++j)
+                    all = idx[j] >= 0 && Cell(view_[p], idx[j]) == keyValues[j];
+                if (all)
+                    pos = int(p);
+            }
         }
-    }
-    if (pos < 0 && !view_.empty())
-        pos = std::clamp(oldPos, 0, int(view_.size()) - 1);
-    cur_ = pos;
-    bof_ = eof_ = view_.empty();
-    Notify([](DataSetObserver *o) { o->DataSetReset(); });
-    if (events.afterOpen)
-        events.afterOpen(*this);
-    SetCurrent(cur_, true);
-    return {};
+        return pos;
+    };
+    auto refetch = [this] {
+        Status s = Fetch();
+        if (s)
+            Rebuild(true);
+        return s;
+    };
+    // An afterOpen handler may move the cursor: the row it leaves current is the one announced.
+    auto announce = [this](int) {
+        if (events.afterOpen)
+            events.afterOpen(*this);
+        SetCurrent(cur_, true);
+    };
+    return KeepCurrent(RowChange::Rebuilt, refetch, oldPos, sameKey, announce);
 }
 
 // --- States and current row ------------------------------------------------------------------------
@@ -305,6 +305,34 @@ void DataSet::SetCurrent(int pos, bool scrolled) {
     Notify([pos](DataSetObserver *o) { o->CurrentChanged(pos); });
     if (scrolled && events.afterScroll)
         events.afterScroll(*this);
+}
+
+Status DataSet::KeepCurrent(RowChange change, const std::function<Status()> &apply, int fallback,
+                            const std::function<int()> &find, const std::function<void(int)> &announce) {
+    const bool reset = change != RowChange::Removed;
+    // Filtering and sorting keep the stored rows, so the current one is known by its number there.
+    const int64_t row = reset && !find && cur_ >= 0 ? int64_t(view_[size_t(cur_)]) : -1;
+    if (reset)
+        Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
+    if (Status s = apply(); !s) {
+        if (reset)
+            Notify([](DataSetObserver *o) { o->DataSetReset(); });
+        return s;
+    }
+    int pos = find ? find() : (row >= 0 ? PositionOf(uint32_t(row)) : -1);
+    if (pos < 0 && !view_.empty())
+        pos = std::clamp(fallback, 0, int(view_.size()) - 1);
+    if (reset)
+        cur_ = pos; // observers of the reset see the new current row
+    if (change != RowChange::Reordered)
+        bof_ = eof_ = view_.empty();
+    if (reset)
+        Notify([](DataSetObserver *o) { o->DataSetReset(); });
+    if (announce)
+        announce(pos);
+    else
+        SetCurrent(pos, change != RowChange::Reordered);
+    return {};
 }
 
 Status DataSet::CheckBrowse() {

@@ -295,17 +295,12 @@ int DataSet::PositionOf(uint32_t row) const {
 Status DataSet::AfterFilterChange() {
     if (!IsOpen())
         return {};
-    const int64_t oldRow = cur_ >= 0 ? int64_t(view_[size_t(cur_)]) : -1;
-    Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
-    Rebuild(false);
-    int pos = oldRow >= 0 ? PositionOf(uint32_t(oldRow)) : -1;
-    if (pos < 0 && !view_.empty())
-        pos = 0;
-    cur_ = pos;
-    bof_ = eof_ = view_.empty();
-    Notify([](DataSetObserver *o) { o->DataSetReset(); });
-    SetCurrent(pos, true);
-    return {};
+    auto refilter = [this] {
+        Rebuild(false);
+        return Status();
+    };
+    // A row the filter hides gives way to the first row.
+    return KeepCurrent(RowChange::Rebuilt, refilter, 0);
 }
 
 Status DataSet::SetFilter(std::function<bool(const RowView &)> predicate) {
@@ -395,16 +390,12 @@ Status DataSet::SetSort(std::vector<SortField> sort) {
     sort_ = std::move(sort);
     if (!IsOpen())
         return {};
-    const int64_t oldRow = cur_ >= 0 ? int64_t(view_[size_t(cur_)]) : -1;
-    Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
-    Rebuild(true);
-    int pos = oldRow >= 0 ? PositionOf(uint32_t(oldRow)) : -1;
-    if (pos < 0 && !view_.empty())
-        pos = 0;
-    cur_ = pos;
-    Notify([](DataSetObserver *o) { o->DataSetReset(); });
-    SetCurrent(pos, false); // the same row stays current
-    return {};
+    auto resort = [this] {
+        Rebuild(true);
+        return Status();
+    };
+    // The same row stays current, at its new place.
+    return KeepCurrent(RowChange::Reordered, resort, 0);
 }
 
 Status DataSet::SetSortText(std::string_view text) {

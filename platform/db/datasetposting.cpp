@@ -251,15 +251,19 @@ void DataSet::Cancel() {
     modified_ = false;
     state_ = DataSetState::Browse;
     if (inserting) {
-        RemoveRowAt(pos);
+        auto remove = [&] {
+            RemoveRowAt(pos);
+            return Status();
+        };
+        auto announce = [this](int back) {
+            Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Browse); });
+            if (events.onStateChange)
+                events.onStateChange(*this, state_);
+            SetCurrent(back, true);
+        };
         // Append added at the end and Insert before the old current row: either way that row is back
         // at the position it had.
-        const int back = view_.empty() ? -1 : std::clamp(insertReturnPos_, 0, int(view_.size()) - 1);
-        bof_ = eof_ = view_.empty();
-        Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Browse); });
-        if (events.onStateChange)
-            events.onStateChange(*this, state_);
-        SetCurrent(back, true);
+        (void)KeepCurrent(RowChange::Removed, remove, insertReturnPos_, {}, announce);
     } else {
         Notify([pos](DataSetObserver *o) { o->RowChanged(pos); });
         Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Browse); });
@@ -303,13 +307,14 @@ Status DataSet::Delete() {
     if (Status s = st.Exec(); !s)
         return s;
     const int pos = cur_;
-    RemoveRowAt(pos);
-    if (events.afterDelete)
-        events.afterDelete(*this);
-    const int next = view_.empty() ? -1 : std::min(pos, int(view_.size()) - 1);
-    bof_ = eof_ = view_.empty();
-    SetCurrent(next, true);
-    return {};
+    auto remove = [&] {
+        RemoveRowAt(pos);
+        if (events.afterDelete)
+            events.afterDelete(*this);
+        return Status();
+    };
+    // The row after the deleted one takes its place (the one before when it was the last).
+    return KeepCurrent(RowChange::Removed, remove, pos);
 }
 
 } // namespace db
