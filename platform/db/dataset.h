@@ -254,6 +254,21 @@ private:
     Status Fetch();
     void SetState(DataSetState state);
     void SetCurrent(int pos, bool scrolled);
+    // What a change of the rows does, for KeepCurrent.
+    enum class RowChange {
+        Rebuilt,   // read again or filtered anew: observers see a reset; Bof/Eof start over
+        Reordered, // sorted: observers see a reset; the row stays current without a scroll
+        Removed    // the current row was taken out (observers were told): only `fallback` counts
+    };
+    // Keeps the current row over `apply`: remembers it, runs `apply` (between the observers' reset
+    // notifications unless rows are Removed) and puts the cursor back on that row; when it is gone,
+    // on the row at `fallback`, or the last row when fewer are left, or on none when no row is.
+    // `find` gives the remembered row's new position when `apply` replaces the stored rows (-1 when
+    // gone); otherwise the stored row is looked for. `announce` makes the position current (by
+    // default SetCurrent, scrolled unless Reordered). A failing `apply` leaves the rows and the cursor
+    // as they were and its status is returned.
+    Status KeepCurrent(RowChange change, const std::function<Status()> &apply, int fallback,
+                       const std::function<int()> &find = {}, const std::function<void(int)> &announce = {});
     Status MoveChecked(int pos);
     void Rebuild(bool resort); // order_ and view_ from sort and filter settings
     void SortOrder();

@@ -360,4 +360,96 @@ TEST_F(DataSetTest, EditOnAnEmptySetAppendsAndMovingPosts) {
     EXPECT_EQ(ds.Delete().code(), ErrorCode::InvalidState);
 }
 
+// Every change that rebuilds, reorders or removes rows puts the cursor back on the row that was
+// current, or the nearest one, and tells observers and handlers in a fixed order.
+TEST_F(DataSetTest, ChangesOfTheRowsKeepTheCurrentRow) {
+    struct Log : db::DataSetObserver {
+        DataSet *ds = nullptr;
+        std::string text;
+        void Add(const std::string &s) { text += (text.empty() ? "" : " ") + s; }
+        void DataSetAboutToReset() override { Add("about"); }
+        void DataSetReset() override { Add("reset@" + std::to_string(ds->RecNo())); }
+        void RowRemoved(int pos) override { Add("removed" + std::to_string(pos)); }
+        void CurrentChanged(int pos) override { Add("current" + std::to_string(pos)); }
+    };
+    struct Case {
+        const char *name;
+        std::function<void(DataSet &)> before;
+        std::function<db::Status(DataSet &)> change;
+        const char *log;
+        int recNo;
+        int num; // of the current row afterwards; 0: none
+    } cases[] = {
+        {"filter keeps a visible row", [](DataSet &d) { d.Locate({"NUM"}, {12}); },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         "about reset@1 current1 scroll@1", 1, 12},
+        {"filter hides the row: the first one", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         "about reset@0 current0 scroll@0", 0, 5},
+        {"filter hides every row", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 9, ""}); },
+         "about reset@-1 current-1 scroll@-1", -1, 0},
+        {"sort moves the row without scrolling", [](DataSet &d) { d.Locate({"NUM"}, {5}); },
+         [](DataSet &d) { return d.SetSortText("NUM DESC"); }, "about reset@4 current4", 4, 5},
+        {"requery finds the key", [&](DataSet &d) {
+             d.Locate({"NUM"}, {12});
+             Run("INSERT INTO P (NUM, NAME) VALUES (1, 'a')");
+         },
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@4 afterOpen current4 scroll@4", 4, 12},
+        {"requery without the row: the same row number", [&](DataSet &d) {
+             d.Locate({"NUM"}, {12});
+             Run("DELETE FROM P WHERE NUM IN (3, 12)");
+         },
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@3 afterOpen current3 scroll@3", 3, 1200},
+        {"requery of an emptied set", [&](DataSet &) { Run("DELETE FROM P"); },
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@-1 afterOpen current-1 scroll@-1", -1, 0},
+        {"failed requery keeps rows and row", [&](DataSet &d) {
+             d.Locate({"NUM"}, {12});
+             Run("DROP TABLE P");
+         },
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@3", 3, 12},
+        {"cancel of an append: the row before", [](DataSet &d) {
+             ASSERT_TRUE(d.MoveTo(2).ok());
+             ASSERT_TRUE(d.Append().ok());
+         },
+         [](DataSet &d) {
+             d.Cancel();
+             return db::Status();
+         },
+         "removed6 state current2 scroll@2", 2, 7},
+        {"delete of the last row: the one before", [](DataSet &d) { ASSERT_TRUE(d.Last().ok()); },
+         [](DataSet &d) { return d.Delete(); }, "removed5 afterDelete current4 scroll@4", 4, 120},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("SAVEPOINT rows_case"); // each case starts from the same rows
+        DataSet ds(conn);
+        OpenProducts(ds);
+        ASSERT_TRUE(ds.SetSortText("NUM").ok()); // 3 5 7 12 120 1200
+        c.before(ds);
+        Log log;
+        log.ds = &ds;
+        ds.AddObserver(&log);
+        ds.events.beforeClose = [&](DataSet &) { log.Add("close"); };
+        ds.events.beforeOpen = [&](DataSet &) { log.Add("open"); };
+        ds.events.afterOpen = [&](DataSet &) { log.Add("afterOpen"); };
+        ds.events.afterDelete = [&](DataSet &) { log.Add("afterDelete"); };
+        ds.events.afterScroll = [&](DataSet &d) { log.Add("scroll@" + std::to_string(d.RecNo())); };
+        ds.events.onStateChange = [&](DataSet &, DataSetState) { log.Add("state"); };
+        const bool fails = std::string(c.name).rfind("failed", 0) == 0;
+        EXPECT_EQ(c.change(ds).ok(), !fails);
+        EXPECT_EQ(log.text, c.log);
+        EXPECT_EQ(ds.RecNo(), c.recNo);
+        EXPECT_EQ(ds.Get("NUM"), c.num ? Value(c.num) : Value());
+        EXPECT_EQ(ds.Bof() && ds.Eof(), ds.IsEmpty());
+        ds.RemoveObserver(&log);
+        ds.Close();
+        Run("ROLLBACK TO rows_case");
+        Run("RELEASE rows_case");
+    }
+}
+
 } // namespace

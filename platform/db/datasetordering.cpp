@@ -1,0 +1,439 @@
+// The data set's order and selection of visible rows: filter (predicate and field conditions),
+// multi-column sort, and Locate.
+#include "dataset.h"
+
+#include "datasetinternal.h"
+#include "unocase.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace db {
+
+using internal::EqualNoCaseAscii;
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace((unsigned char)s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace((unsigned char)s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Compare for conditions and Locate: numbers by value, anything with text as text (case-insensitive
+// when asked), nulls only equal to nulls.
+int CompareLoose(const Value &a, const Value &b, bool noCase) {
+    if (a.IsNumber() && b.IsNumber())
+        return CompareValues(a, b);
+    if ((a.type() == ValueType::Text || b.type() == ValueType::Text) && !a.IsNull() && !b.IsNull()) {
+        std::string ta = a.AsText(), tb = b.AsText();
+        if (noCase)
+            return CompareNoCase(ta, tb);
+        int c = ta.compare(tb);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return CompareValues(a, b);
+}
+
+} // namespace
+
+// --- Locate ----------------------------------------------------------------------------------------
+
+bool DataSet::Locate(const std::vector<std::string> &fields, const std::vector<Value> &values,
+                     LocateOptions options) {
+    if (fields.size() != values.size() || fields.empty() || !CheckBrowse())
+        return false;
+    std::vector<int> idx;
+    for (const auto &f : fields) {
+        idx.push_back(FieldIndex(f));
+        if (idx.back() < 0)
+            return false;
+    }
+    for (size_t p = 0; p < view_.size(); ++p) {
+        bool all = true;
+        for (size_t j = 0; j < idx.size() && all; ++j) {
+            const Value &cell = Cell(view_[p], idx[j]);
+            const Value &want = values[j];
+            if (cell.IsNull() || want.IsNull()) {
+                all = cell.IsNull() && want.IsNull();
+            } else if (options.partialKey && want.type() == ValueType::Text) {
+                std::string text = cell.AsText();
+                std::string_view head = want.Text();
+                if (text.size() < head.size()) {
+                    all = false;
+                } else if (options.caseInsensitive) {
+                    // Compare the field's beginning of the same number of characters.
+                    size_t a = 0, b = 0;
+                    while (b < head.size() && a < text.size() && all)
+                        all = FoldChar(NextCodePoint(text, a)) == FoldChar(NextCodePoint(head, b));
+                    all = all && b >= head.size();
+                } else {
+                    all = text.compare(0, head.size(), head) == 0;
+                }
+            } else {
+                all = CompareLoose(cell, want, options.caseInsensitive) == 0;
+            }
+        }
+        if (all) {
+            bof_ = eof_ = false;
+            if (int(p) != cur_)
+                SetCurrent(int(p), true);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Sort and filter -------------------------------------------------------------------------------
+
+bool DataSet::MatchesCondition(const Value &cell, const FieldCondition &c) const {
+    switch (c.op) {
+    case FilterOp::IsNull:
+        return cell.IsNull();
+    case FilterOp::IsNotNull:
+        return !cell.IsNull();
+    default:
+        break;
+    }
+    if (cell.IsNull() || c.value.IsNull())
+        return false;
+    switch (c.op) {
+    case FilterOp::Like:
+    case FilterOp::NotLike: {
+        bool m = LikePattern(c.value.AsText()).Matches(cell.AsText());
+        return c.op == FilterOp::Like ? m : !m;
+    }
+    default:
+        break;
+    }
+    int cmp = CompareLoose(cell, c.value, true);
+    switch (c.op) {
+    case FilterOp::Equal:
+        return cmp == 0;
+    case FilterOp::NotEqual:
+        return cmp != 0;
+    case FilterOp::Less:
+        return cmp < 0;
+    case FilterOp::LessOrEqual:
+        return cmp <= 0;
+    case FilterOp::Greater:
+        return cmp > 0;
+    case FilterOp::GreaterOrEqual:
+        return cmp >= 0;
+    default:
+        return false;
+    }
+}
+
+bool DataSet::Passes(uint32_t row) const {
+    for (const auto &c : conditions_)
+        if (!MatchesCondition(Cell(row, c.index), c.condition))
+            return false;
+    return !predicate_ || predicate_(RowView(*this, row));
+}
+
+void DataSet::Rebuild(bool resort) {
+    if (resort) {
+        order_.clear();
+        order_.reserve(rows_);
+        for (uint32_t r = 0; r < rows_; ++r)
+            if (!dead_[r])
+                order_.push_back(r);
+        sortIndexes_.clear();
+        for (const auto &s : sort_)
+            sortIndexes_.push_back(FieldIndex(s.field));
+        if (!sort_.empty())
+            SortOrder();
+    }
+    view_.clear();
+    const bool filtering = filtered_ && (predicate_ || !conditions_.empty());
+    if (!filtering) {
+        view_ = order_;
+        return;
+    }
+    for (auto &c : conditions_)
+        c.index = FieldIndex(c.field);
+    view_.reserve(order_.size());
+    // Prefix conditions (the grids' "begins with") are prepared once, not per row.
+    std::vector<std::optional<LikePattern>> patterns;
+    for (const auto &c : conditions_) {
+        if ((c.condition.op == FilterOp::Like || c.condition.op == FilterOp::NotLike) &&
+            !c.condition.value.IsNull())
+            patterns.emplace_back(LikePattern(c.condition.value.AsText()));
+        else
+            patterns.emplace_back();
+    }
+    for (uint32_t r : order_) {
+        bool pass = true;
+        for (size_t j = 0; j < conditions_.size() && pass; ++j) {
+            const Value &cell = Cell(r, conditions_[j].index);
+            if (patterns[j]) {
+                if (cell.IsNull()) {
+                    pass = false;
+                } else {
+                    bool m = cell.type() == ValueType::Text ? patterns[j]->Matches(cell.Text())
+                                                            : patterns[j]->Matches(cell.AsText());
+                    pass = conditions_[j].condition.op == FilterOp::Like ? m : !m;
+                }
+            } else {
+                pass = MatchesCondition(cell, conditions_[j].condition);
+            }
+        }
+        if (pass && predicate_)
+            pass = predicate_(RowView(*this, r));
+        if (pass)
+            view_.push_back(r);
+    }
+}
+
+// Sorts order_ by sort_. Text is folded once per row into one arena, so text compares are memcmp;
+// the first sort field's key sits in the sorted items themselves, which keeps the compares of a
+// large sort in cache.
+void DataSet::SortOrder() {
+    struct Folded {
+        std::string arena;
+        std::vector<uint32_t> start, length;
+    };
+    std::vector<Folded> folded(sort_.size());
+    for (size_t j = 0; j < sort_.size(); ++j) {
+        const int f = sortIndexes_[j];
+        Folded &fd = folded[j];
+        fd.start.assign(rows_, 0);
+        fd.length.assign(rows_, 0);
+        for (uint32_t r : order_) {
+            const Value &v = Cell(r, f);
+            if (v.type() != ValueType::Text)
+                continue;
+            fd.start[r] = uint32_t(fd.arena.size());
+            AppendFolded(fd.arena, v.Text());
+            fd.length[r] = uint32_t(fd.arena.size() - fd.start[r]);
+        }
+    }
+    auto rank = [](const Value &v) -> uint8_t {
+        switch (v.type()) {
+        case ValueType::Null:
+            return 0;
+        case ValueType::Integer:
+        case ValueType::Real:
+            return 1;
+        case ValueType::Text:
+            return 2;
+        case ValueType::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    struct Item {
+        const char *text;
+        double number;
+        uint32_t length;
+        uint32_t row;
+        uint8_t kind;
+    };
+    const int f0 = sortIndexes_[0];
+    std::vector<Item> items;
+    items.reserve(order_.size());
+    for (uint32_t r : order_) {
+        const Value &v = Cell(r, f0);
+        Item it{nullptr, 0.0, 0, r, rank(v)};
+        if (it.kind == 2) {
+            it.text = folded[0].arena.data() + folded[0].start[r];
+            it.length = folded[0].length[r];
+        } else if (it.kind == 1) {
+            it.number = v.AsDouble();
+        }
+        items.push_back(it);
+    }
+    auto compareText = [](const char *a, uint32_t la, const char *b, uint32_t lb) {
+        int c = std::memcmp(a, b, std::min(la, lb));
+        return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+    };
+    auto less = [&](const Item &a, const Item &b) {
+        int c = 0;
+        if (a.kind != b.kind)
+            c = a.kind < b.kind ? -1 : 1;
+        else if (a.kind == 2)
+            c = compareText(a.text, a.length, b.text, b.length);
+        else if (a.kind == 1)
+            c = a.number < b.number
+                    ? -1
+                    : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
+        else if (a.kind == 3)
+            c = CompareValues(Cell(a.row, f0), Cell(b.row, f0));
+        if (c != 0)
+            return sort_[0].descending ? c > 0 : c < 0;
+        for (size_t j = 1; j < sort_.size(); ++j) {
+            const int f = sortIndexes_[j];
+            const Value &va = Cell(a.row, f), &vb = Cell(b.row, f);
+            if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
+                const Folded &fd = folded[j];
+                c = compareText(fd.arena.data() + fd.start[a.row], fd.length[a.row],
+                                fd.arena.data() + fd.start[b.row], fd.length[b.row]);
+            } else {
+                c = CompareValues(va, vb);
+            }
+            if (c != 0)
+                return sort_[j].descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(items.begin(), items.end(), less);
+    for (size_t i = 0; i < items.size(); ++i)
+        order_[i] = items[i].row;
+}
+
+int DataSet::PositionOf(uint32_t row) const {
+    for (size_t p = 0; p < view_.size(); ++p)
+        if (view_[p] == row)
+            return int(p);
+    return -1;
+}
+
+Status DataSet::AfterFilterChange() {
+    if (!IsOpen())
+        return {};
+    auto refilter = [this] {
+        Rebuild(false);
+        return Status();
+    };
+    // A row the filter hides gives way to the first row.
+    return KeepCurrent(RowChange::Rebuilt, refilter, 0);
+}
+
+Status DataSet::SetFilter(std::function<bool(const RowView &)> predicate) {
+    if (IsOpen())
+        if (Status s = CheckBrowse(); !s)
+            return s;
+    predicate_ = std::move(predicate);
+    return AfterFilterChange();
+}
+
+Status DataSet::SetCondition(std::string_view field, FieldCondition condition) {
+    if (IsOpen()) {
+        if (Status s = CheckBrowse(); !s)
+            return s;
+        if (FieldIndex(field) < 0)
+            return Status(ErrorCode::NoSuchField, "No field " + std::string(field));
+    }
+    for (auto &c : conditions_) {
+        if (EqualNoCaseAscii(c.field, field)) {
+            c.condition = std::move(condition);
+            return AfterFilterChange();
+        }
+    }
+    conditions_.push_back({std::string(field), FieldIndex(field), std::move(condition)});
+    return AfterFilterChange();
+}
+
+Status DataSet::RemoveCondition(std::string_view field) {
+    if (IsOpen())
+        if (Status s = CheckBrowse(); !s)
+            return s;
+    auto it = std::find_if(conditions_.begin(), conditions_.end(),
+                           [&](const Condition_ &c) { return EqualNoCaseAscii(c.field, field); });
+    if (it == conditions_.end())
+        return {};
+    conditions_.erase(it);
+    return AfterFilterChange();
+}
+
+Status DataSet::ClearConditions() {
+    if (IsOpen())
+        if (Status s = CheckBrowse(); !s)
+            return s;
+    conditions_.clear();
+    return AfterFilterChange();
+}
+
+const FieldCondition *DataSet::Condition(std::string_view field) const {
+    for (const auto &c : conditions_)
+        if (EqualNoCaseAscii(c.field, field))
+            return &c.condition;
+    return nullptr;
+}
+
+std::vector<std::string> DataSet::ConditionFields() const {
+    std::vector<std::string> out;
+    for (const auto &c : conditions_)
+        out.push_back(c.field);
+    return out;
+}
+
+Status DataSet::SetFiltered(bool on) {
+    if (IsOpen())
+        if (Status s = CheckBrowse(); !s)
+            return s;
+    filtered_ = on;
+    return AfterFilterChange();
+}
+
+Status DataSet::ClearFilter() {
+    if (IsOpen())
+        if (Status s = CheckBrowse(); !s)
+            return s;
+    predicate_ = nullptr;
+    conditions_.clear();
+    return AfterFilterChange();
+}
+
+Status DataSet::SetSort(std::vector<SortField> sort) {
+    if (IsOpen()) {
+        if (Status s = CheckBrowse(); !s)
+            return s;
+        for (const auto &s : sort)
+            if (FieldIndex(s.field) < 0)
+                return Status(ErrorCode::NoSuchField, "Cannot sort: no field " + s.field);
+    }
+    sort_ = std::move(sort);
+    if (!IsOpen())
+        return {};
+    auto resort = [this] {
+        Rebuild(true);
+        return Status();
+    };
+    // The same row stays current, at its new place.
+    return KeepCurrent(RowChange::Reordered, resort, 0);
+}
+
+Status DataSet::SetSortText(std::string_view text) {
+    std::vector<SortField> sort;
+    while (!Trim(text).empty()) {
+        size_t comma = text.find(',');
+        std::string_view part = Trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        SortField f;
+        size_t space = part.find_last_of(" \t");
+        if (space != std::string_view::npos) {
+            std::string_view dir = part.substr(space + 1);
+            if (EqualNoCaseAscii(dir, "DESC") || EqualNoCaseAscii(dir, "ASC")) {
+                f.descending = EqualNoCaseAscii(dir, "DESC");
+                part = Trim(part.substr(0, space));
+            }
+        }
+        if (part.size() >= 2 &&
+            ((part.front() == '[' && part.back() == ']') || (part.front() == '"' && part.back() == '"')))
+            part = part.substr(1, part.size() - 2);
+        if (part.empty())
+            return Status(ErrorCode::InvalidArgument, "Bad sort text");
+        f.field = std::string(part);
+        sort.push_back(std::move(f));
+    }
+    return SetSort(std::move(sort));
+}
+
+std::string DataSet::SortText() const {
+    std::string out;
+    for (const auto &s : sort_) {
+        if (!out.empty())
+            out += ',';
+        out += s.field;
+        if (s.descending)
+            out += " DESC";
+    }
+    return out;
+}
+
+} // namespace db
