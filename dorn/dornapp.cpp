@@ -1,7 +1,7 @@
 // Start-up and shut-down of the library, and the log switch.
 #include "dornapp.h"
 
-#include "dornexport.h"
+#include "dorn/dorni.h"
 #include "log.h"
 
 namespace dorn {
@@ -32,7 +32,7 @@ CDornApp theApp;
 } // namespace dorn
 
 // Sets the log file path; a null or empty path switches logging off.
-DORN_API void Dorn_LogSetup(const char *path) {
+void Dorn_LogSetup(const char *path) {
     try {
         dorn::LogSetup(path);
     } catch (...) {

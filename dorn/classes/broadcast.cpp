@@ -1,6 +1,7 @@
 #include "broadcast.h"
 
 #include "cntptr.h"
+#include "deadline.h"
 #include "dornthreads.h"
 #include "log.h"
 #include "protocol.h"
@@ -14,9 +15,6 @@
 
 namespace dorn {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::milliseconds;
 
 std::mutex g_timingMutex;
 SearchTiming g_timing;
@@ -60,16 +58,16 @@ void fnBroadcastThread(std::unique_ptr<BroadcastContext> context) {
     }
     BroadcastContext &c = *context;
     try {
-        const auto deadline = Clock::now() + Ms(c.timing.durationMs);
-        auto nextPoll = Clock::now();
+        const Deadline deadline(c.timing.durationMs);
+        Deadline nextPoll(0);
         uint8_t send[kBufferSize];
         uint8_t recv[kBufferSize];
-        while (Clock::now() < deadline) {
-            if (Clock::now() >= nextPoll) {
+        while (!deadline.Passed()) {
+            if (nextPoll.Passed()) {
                 uint16_t n = PollFrame(send);
                 LogWithDump("BROADCAST CMD_UDP_POLL", send, n);
                 c.connector.WriteTo("", send, n);
-                nextPoll = Clock::now() + Ms(c.timing.pollPeriodMs);
+                nextPoll = Deadline(c.timing.pollPeriodMs);
             }
             std::string sender;
             int got = c.connector.ReadFrom(sender, recv, sizeof recv, IsFrameComplete);
@@ -87,7 +85,7 @@ void fnBroadcastThread(std::unique_ptr<BroadcastContext> context) {
                     LogWithDump(Format("[fnBroadcastThread] CRC error, from %s", sender.c_str()), recv, got);
                 }
             }
-            std::this_thread::sleep_for(Ms(c.timing.readPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.timing.readPauseMs));
         }
     } catch (...) {
         LogWrite("[fnBroadcastThread] Unknown exception\r\n");
@@ -144,20 +142,19 @@ int CmdUDPPoll(const std::string &type, const std::string &settings, uint32_t ti
         const std::string pollText = Format("DIRECT CMD_UDP_POLL (%s - %s)", type.c_str(), settings.c_str());
         LogWithDump(pollText, send, n);
         connector.WriteTo("", send, n);
-        const auto deadline = Clock::now() + Ms(t);
-        auto nextPoll = Clock::now() + Ms(timing.directPeriodMs);
+        const Deadline deadline(t);
+        Deadline nextPoll(timing.directPeriodMs);
         int result = -3;
         for (;;) {
-            auto now = Clock::now();
-            if (now >= nextPoll) {
+            const auto now = Deadline::Clock::now();
+            if (nextPoll.Passed(now)) {
                 LogWithDump(pollText, send, n);
                 connector.WriteTo("", send, n);
-                nextPoll = now + Ms(timing.directPeriodMs);
+                nextPoll = Deadline(now, timing.directPeriodMs);
             }
             std::string sender;
             // Wait for data rather than spin; never past the deadline or the next poll.
-            auto wait = std::min(deadline, nextPoll) - Clock::now();
-            int waitMs = static_cast<int>(std::chrono::duration_cast<Ms>(wait).count());
+            int waitMs = std::min(deadline.MsLeft(), nextPoll.MsLeft());
             if (waitMs > 0)
                 connector.WaitForData(std::min(waitMs, 20));
             int got = connector.ReadFrom(sender, recv, sizeof recv, IsFrameComplete);
@@ -178,7 +175,7 @@ int CmdUDPPoll(const std::string &type, const std::string &settings, uint32_t ti
                     break;
                 }
             }
-            if (Clock::now() >= deadline)
+            if (deadline.Passed())
                 break;
         }
         connector.ClosePort();

@@ -24,19 +24,17 @@ struct SearchTiming {
 };
 
 // Starts a search on its own link and thread: 1 started, 0 not (the callback is then never called).
-__attribute__((visibility("default"))) int BroadcastDevices(const std::string &type,
-                                                            const std::string &settings,
-                                                            CALLBACK_REPORT_FUNC callback, void *user);
+int BroadcastDevices(const std::string &type, const std::string &settings, CALLBACK_REPORT_FUNC callback,
+                     void *user);
 
 // Polls one peer (or broadcasts) and waits on the calling thread for the first answer, at least 100
 // and at most 3,000 ms: 0 answered (address and the 26 bytes filled), -1 link not created or an
 // internal failure, -2 link not opened or broken, -3 no valid answer in time.
-__attribute__((visibility("default"))) int CmdUDPPoll(const std::string &type, const std::string &settings,
-                                                      uint32_t timeoutMs, std::string &address,
-                                                      uint8_t payload[26]);
+int CmdUDPPoll(const std::string &type, const std::string &settings, uint32_t timeoutMs, std::string &address,
+               uint8_t payload[26]);
 
 namespace testhooks {
-__attribute__((visibility("default"))) void SetSearchTiming(const SearchTiming &timing);
+void SetSearchTiming(const SearchTiming &timing);
 } // namespace testhooks
 
 } // namespace dorn

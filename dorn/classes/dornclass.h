@@ -96,11 +96,11 @@ constexpr std::chrono::milliseconds kDestroyWait{2000};
 
 namespace testhooks {
 // The number of device objects not yet freed.
-__attribute__((visibility("default"))) int DevicesAlive();
+int DevicesAlive();
 // Waits until at most n device objects are left; false after timeoutMs.
-__attribute__((visibility("default"))) bool WaitDevicesAlive(int n, int timeoutMs);
+bool WaitDevicesAlive(int n, int timeoutMs);
 // Replaces kDestroyWait (0: back to it).
-__attribute__((visibility("default"))) void SetDestroyWait(unsigned ms);
+void SetDestroyWait(unsigned ms);
 } // namespace testhooks
 
 } // namespace dorn

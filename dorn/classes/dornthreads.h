@@ -50,9 +50,9 @@ constexpr uint64_t kMaxFileBlocks = 65535;
 
 namespace testhooks {
 // Makes the next n thread starts fail, as if the system had no thread to give.
-__attribute__((visibility("default"))) void FailThreadStarts(int n);
+void FailThreadStarts(int n);
 // The timing of the workers' exchanges (tries, window per try); the scales' defaults when unset.
-__attribute__((visibility("default"))) void SetWorkerTiming(unsigned tries, unsigned tryWindowMs);
+void SetWorkerTiming(unsigned tries, unsigned tryWindowMs);
 } // namespace testhooks
 
 } // namespace dorn

@@ -14,11 +14,11 @@ namespace dorn {
 using PortSource = std::function<std::vector<std::string>()>;
 
 // The machine's port list in the system's order (what EnumPrintablePorts filters).
-__attribute__((visibility("default"))) std::vector<std::string>
-SystemPortList(const std::string &devRoot = "/dev", const std::string &sysClassTty = "/sys/class/tty");
+std::vector<std::string> SystemPortList(const std::string &devRoot = "/dev",
+                                        const std::string &sysClassTty = "/sys/class/tty");
 
 // Replaces the port source (an empty function restores the machine's own list).
-__attribute__((visibility("default"))) void SetPortSource(PortSource source);
+void SetPortSource(PortSource source);
 
 // The sort order: the first three bytes, then the shorter name, then byte by byte.
 int PortNameCompare(const std::string &a, const std::string &b);

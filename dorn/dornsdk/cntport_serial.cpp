@@ -1,7 +1,6 @@
 // Serial line to a scale ("COM" + n, resolved through the machine's serial port map).
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "cntport.h"
+#include "deadline.h"
 #include "log.h"
 #include "serial_speed.h"
 #include "serialmap/serialmap.h"
@@ -17,13 +17,6 @@
 namespace dorn {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 speed_t SpeedConstant(uint32_t baud) {
     switch (baud) {
@@ -256,7 +249,7 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
     if (fd_ < 0)
         return -1;
     sender = portName_;
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_[2]);
+    Deadline deadline(timeouts_[2]);
     if (!test) {
         if (in_.Size())
             return static_cast<int>(in_.TakeRaw(buffer, capacity));
@@ -269,10 +262,10 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
                 return 0;
             }
             pollfd p{fd_, POLLIN, 0};
-            if (MsLeft(deadline) == 0 || ::poll(&p, 1, MsLeft(deadline)) <= 0)
+            if (deadline.MsLeft() == 0 || ::poll(&p, 1, deadline.MsLeft()) <= 0)
                 return 0;
             if (HungUp(fd_, p)) {
-                ::poll(nullptr, 0, MsLeft(deadline)); // nothing will come within the time-out
+                ::poll(nullptr, 0, deadline.MsLeft()); // nothing will come within the time-out
                 return 0;
             }
         }
@@ -290,7 +283,7 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             DebugOutput("[CSerialPort::ReadFrom] ReadFile failed");
-        int left = MsLeft(deadline);
+        int left = deadline.MsLeft();
         if (left == 0)
             return 0;
         pollfd p{fd_, POLLIN, 0};
@@ -299,7 +292,7 @@ int CSerialPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capa
         if (HungUp(fd_, p)) {
             // The far end went away (a pseudo-terminal closed, an adapter pulled out): nothing
             // will come within the time-out, and the line would report so at once on every wait.
-            ::poll(nullptr, 0, MsLeft(deadline));
+            ::poll(nullptr, 0, deadline.MsLeft());
             return 0;
         }
     }
@@ -312,7 +305,7 @@ int CSerialPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t 
     // Unread input is discarded before every request.
     DiscardInput();
     // The write may take as long as the line needs to carry the bytes, on top of the time-out.
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_[4] + LineTimeMs(count));
+    Deadline deadline(timeouts_[4] + LineTimeMs(count));
     std::size_t sent = 0;
     while (sent < count) {
         ssize_t n = ::write(fd_, bytes + sent, count - sent);
@@ -324,7 +317,7 @@ int CSerialPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t 
             DebugOutput("[CSerialPort::WriteTo] WriteFile() failed");
             return 0;
         }
-        int left = MsLeft(deadline);
+        int left = deadline.MsLeft();
         pollfd p{fd_, POLLOUT, 0};
         if (left == 0 || ::poll(&p, 1, left) <= 0 || !(p.revents & POLLOUT))
             break; // timed out, or the line hung up

@@ -1,28 +1,17 @@
 // TCP link to a scale.
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "cntport.h"
+#include "deadline.h"
 #include "log.h"
 #include "subnet_supp.h"
 
 namespace dorn {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-} // namespace
 
 TCPPort::TCPPort() = default;
 
@@ -65,18 +54,18 @@ int TCPPort::Open() {
     if (::connect(socket_, reinterpret_cast<const sockaddr *>(&peer_), sizeof peer_) != 0) {
         error = errno;
         if (error == EINPROGRESS || error == EINTR) {
-            auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
+            Deadline deadline(connectTimeoutMs_);
             error = ETIMEDOUT;
             for (;;) {
                 pollfd p{socket_, POLLOUT, 0};
-                int r = ::poll(&p, 1, MsLeft(deadline));
+                int r = ::poll(&p, 1, deadline.MsLeft());
                 if (r > 0) {
                     socklen_t size = sizeof error;
                     if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
                         error = errno;
                     break;
                 }
-                if (r == 0 || (r < 0 && errno != EINTR) || MsLeft(deadline) == 0)
+                if (r == 0 || (r < 0 && errno != EINTR) || deadline.MsLeft() == 0)
                     break;
             }
         }
@@ -160,7 +149,7 @@ int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t coun
         return -1;
     // A frame goes whole or the link is given up: a partial frame would garble the stream.
     unsigned limit = timeouts_[4] ? timeouts_[4] : kDefaultWriteTimeoutMs;
-    auto deadline = Clock::now() + std::chrono::milliseconds(limit);
+    Deadline deadline(limit);
     std::size_t sent = 0;
     while (sent < count) {
         ssize_t n = ::send(socket_, bytes + sent, count - sent, MSG_NOSIGNAL);
@@ -172,8 +161,8 @@ int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t coun
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail("[TCP::WriteTo] disconnect: ", errno, -1);
-        if (MsLeft(deadline) == 0 || !WaitWritable(MsLeft(deadline))) {
-            if (MsLeft(deadline) == 0)
+        if (deadline.MsLeft() == 0 || !WaitWritable(deadline.MsLeft())) {
+            if (deadline.MsLeft() == 0)
                 return Fail("[TCP::WriteTo] disconnect: ", ETIMEDOUT, -1);
         }
     }

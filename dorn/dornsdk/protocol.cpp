@@ -1,22 +1,15 @@
 // The request/answer exchanges of the wire protocol.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "cntptr.h"
+#include "deadline.h"
 #include "log.h"
 #include "protocol.h"
 
 namespace dorn {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 uint32_t Get32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -62,12 +55,12 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
             LogWrite(texts.sendFailure);
             return 0;
         }
-        auto deadline = Clock::now() + std::chrono::milliseconds(window);
+        Deadline deadline(window);
         bool again = false;
         bool mayRead = false; // read only when something may have come: a read of a silent line waits
         for (;;) {
             if (!mayRead) {
-                int left = MsLeft(deadline);
+                int left = deadline.MsLeft();
                 if (left == 0)
                     break;
                 int pause = static_cast<int>(timing.pollPauseMs ? timing.pollPauseMs : 50);
@@ -107,7 +100,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
                 break;
             }
             // Ignored: another frame may already be waiting; read on while the window lasts.
-            if (MsLeft(deadline) == 0)
+            if (deadline.MsLeft() == 0)
                 break;
         }
         if (!again)
