@@ -126,7 +126,7 @@ TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
     ClickAt(300, 160); // install the program
     ClickAt(300, 200); // install the reader
     ClickAt(300, 250); // standard mode
-    ClickAt(300, 412); // news
+    ClickAt(300, 412); // news: no web address in English, the footer is inactive
     ClickAt(400, 330); // page 2
     ClickAt(300, 160); // first model
     ClickAt(530, 20);  // Russian
@@ -140,7 +140,6 @@ TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
     const std::vector<QString> expected = {Root() + "/Install/Pondera 3.0.exe",
                                            Root() + "/Install/AdobeReader6.exe",
                                            Root() + "/Docs/Eng/1.1.Standard Profile.pdf",
-                                           "https://news.invalid/en/",
                                            Root() + "/Docs/Eng/2.2.Dravo-AX.pdf",
                                            Root() + "/Docs/Rus/1.2.Advanced Profile.pdf",
                                            "https://example.test/ru/novosti",
@@ -152,6 +151,10 @@ TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
 
 TEST_F(DiskWindowTest, MissingFilesShowErrorInCurrentLanguage) {
     QDir().mkpath(dir.filePath("Install"));
+    QFile ini(dir.filePath("disk.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[News]\nEnglish=https://example.test/en/\n");
+    ini.close();
     shell.Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Ok);
     Open();
     ClickAt(530, 20);  // Russian
