@@ -10,16 +10,19 @@ namespace disk {
 TDiskLauncher::TDiskLauncher(const QString &folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {}
 
 std::optional<int> TDiskLauncher::Launch(const Action &action) const {
+    QString relative = action.target, absolute;
     switch (action.kind) {
     case ActionKind::Document:
-    case ActionKind::Program:
         return OpenFile(action.target);
-    case ActionKind::Installer: {
-        QString relative;
+    case ActionKind::Installer:
         if (auto error = FindInstaller(relative))
             return error;
-        return OpenFile(relative);
-    }
+        [[fallthrough]];
+    case ActionKind::Program:
+        // The disk's installers are Windows programs: one that is there is reported as a bad format.
+        if (auto error = Resolve(relative, absolute))
+            return error;
+        return BadFormat;
     case ActionKind::Url:
         return OpenUrl(action.target);
     default:

@@ -14,7 +14,7 @@
 namespace disk {
 
 // Result codes used for failures that the shell would report the same way.
-enum LaunchCode { FileNotFound = 2, PathNotFound = 3, AccessDenied = 5, NoAssociation = 31 };
+enum LaunchCode { FileNotFound = 2, PathNotFound = 3, AccessDenied = 5, BadFormat = 11, NoAssociation = 31 };
 
 class TDiskLauncher {
 public:

@@ -35,33 +35,36 @@ protected:
 
 } // namespace
 
-TEST_F(DiskLauncherTest, InstallerIsFirstMatchByNameWithoutCase) {
+TEST_F(DiskLauncherTest, InstallerIsFoundButNotStarted) {
     Touch(dir.filePath("Install/Pondera 3.0.exe"));
     Touch(dir.filePath("Install/pondera 2.0.EXE"));
     Touch(dir.filePath("Install/Pondera.exe"));           // no space: no match
     Touch(dir.filePath("Install/APondera 1.exe"));        // does not start with the name
     QDir().mkpath(dir.filePath("Install/Pondera 0.exe")); // a folder is not an installer
+    Touch(dir.filePath("Install/AdobeReader6.exe"));
     TDiskLauncher launcher(dir.path());
     QString relative;
     EXPECT_FALSE(launcher.FindInstaller(relative));
     EXPECT_EQ(relative, "Install/pondera 2.0.EXE");
-    EXPECT_FALSE(launcher.Launch({ActionKind::Installer, 1, "Install"}));
-    EXPECT_EQ(Opened(), std::vector<QString>{Root() + "/Install/pondera 2.0.EXE"});
+    // Both installers are Windows programs: found, they are reported as a bad format.
+    EXPECT_EQ(launcher.Launch({ActionKind::Installer, 1, "Install"}), BadFormat);
+    EXPECT_EQ(launcher.Launch({ActionKind::Program, 1, "Install/AdobeReader6.exe"}), BadFormat);
+    EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(DiskLauncherTest, MissingFilesGiveShellCodes) {
     TDiskLauncher launcher(dir.path());
-    // No install folder: path not found; an empty one: file not found.
+    // No install folder: path not found; one without the installers: file not found.
     EXPECT_EQ(launcher.Launch({ActionKind::Installer, 1, "Install"}), PathNotFound);
+    EXPECT_EQ(launcher.Launch({ActionKind::Program, 1, "Install/AdobeReader6.exe"}), PathNotFound);
     QDir().mkpath(dir.filePath("Install"));
-    Touch(dir.filePath("Install/AdobeReader6.exe"));
     EXPECT_EQ(launcher.Launch({ActionKind::Installer, 1, "Install"}), FileNotFound);
-    // The reader's installer is there; a document in a missing folder and a missing document are not.
-    EXPECT_FALSE(launcher.Launch({ActionKind::Program, 1, "Install/AdobeReader6.exe"}));
+    EXPECT_EQ(launcher.Launch({ActionKind::Program, 1, "Install/AdobeReader6.exe"}), FileNotFound);
+    // A document in a missing folder and a missing document.
     EXPECT_EQ(launcher.Launch({ActionKind::Document, 2, "Docs/Rus/2.1.Article.pdf"}), PathNotFound);
     QDir().mkpath(dir.filePath("Docs/Rus"));
     EXPECT_EQ(launcher.Launch({ActionKind::Document, 2, "Docs/Rus/2.1.Article.pdf"}), FileNotFound);
-    EXPECT_EQ(Opened(), std::vector<QString>{Root() + "/Install/AdobeReader6.exe"});
+    EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(DiskLauncherTest, ShellFailureIsReported) {

@@ -111,8 +111,6 @@ TEST_F(DiskWindowTest, PagesAndLanguagesChange) {
 }
 
 TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
-    Touch(dir.filePath("Install/Pondera 3.0.exe"));
-    Touch(dir.filePath("Install/AdobeReader6.exe"));
     Touch(dir.filePath("Docs/Eng/1.1.Standard Profile.pdf"));
     Touch(dir.filePath("Docs/Rus/1.2.Advanced Profile.pdf"));
     Touch(dir.filePath("Docs/Eng/2.2.Dravo-AX.pdf"));
@@ -123,8 +121,6 @@ TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
     ini.write("[News]\nRussian=https://example.test/ru/novosti\nEnglish=file:///bin/sh\n");
     ini.close();
     Open();
-    ClickAt(300, 160); // install the program
-    ClickAt(300, 200); // install the reader
     ClickAt(300, 250); // standard mode
     ClickAt(300, 412); // news: no web address in English, the footer is inactive
     ClickAt(400, 330); // page 2
@@ -137,9 +133,7 @@ TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
     ClickAt(30, 380);  // back
     ClickAt(400, 380); // page 3
     ClickAt(170, 290); // certificate
-    const std::vector<QString> expected = {Root() + "/Install/Pondera 3.0.exe",
-                                           Root() + "/Install/AdobeReader6.exe",
-                                           Root() + "/Docs/Eng/1.1.Standard Profile.pdf",
+    const std::vector<QString> expected = {Root() + "/Docs/Eng/1.1.Standard Profile.pdf",
                                            Root() + "/Docs/Eng/2.2.Dravo-AX.pdf",
                                            Root() + "/Docs/Rus/1.2.Advanced Profile.pdf",
                                            "https://example.test/ru/novosti",
@@ -175,6 +169,36 @@ TEST_F(DiskWindowTest, MissingFilesShowErrorInCurrentLanguage) {
     EXPECT_EQ(boxes[2].text, "File is not associated with any application");
     EXPECT_TRUE(shell.Finished());
     ExpectPage(3, English); // the menu stays as it was
+}
+
+TEST_F(DiskWindowTest, InstallersAreFoundButNotStarted) {
+    for (int i = 0; i < 6; ++i)
+        shell.Reply(dialogs::Answer::Ok);
+    Open();
+    ClickAt(530, 20);  // Russian
+    ClickAt(300, 160); // no install folder
+    ClickAt(300, 200);
+    QDir().mkpath(dir.filePath("Install"));
+    ClickAt(495, 20);  // English
+    ClickAt(300, 160); // no installer in the folder
+    ClickAt(300, 200);
+    Touch(dir.filePath("Install/Pondera 3.0.exe"));
+    Touch(dir.filePath("Install/AdobeReader6.exe"));
+    ClickAt(300, 160); // both there
+    ClickAt(300, 200);
+    const char *expected[] = {"Путь не найден", "Путь не найден",  "File not found",
+                              "File not found", "Bad file format", "Bad file format"};
+    const std::vector<dialogs::Call> boxes = shell.Boxes();
+    ASSERT_EQ(boxes.size(), std::size(expected));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text, QString::fromUtf8(expected[i])) << i;
+    EXPECT_TRUE(shell.Finished());
+    EXPECT_TRUE(Opened().empty());
+    ClickAt(530, 20); // and in Russian
+    shell.Reply(dialogs::Answer::Ok);
+    ClickAt(300, 200);
+    EXPECT_EQ(shell.Boxes().back().caption, "Ошибка");
+    EXPECT_EQ(shell.Boxes().back().text, "Неправильный формат файла");
 }
 
 TEST_F(DiskWindowTest, CursorShowsActiveAreas) {
