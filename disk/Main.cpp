@@ -22,12 +22,13 @@ constexpr int BritishFlagLeft = 485;
 
 } // namespace
 
-TForm1::TForm1(const QString &folder, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), launcher_(folder) {
+TForm1::TForm1(const QString &folder, const QString &opener, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), launcher_(folder, opener) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pondera 3.0"));
     setFixedSize(ClientWidth, ClientHeight);
     menu_.LoadSettings(launcher_.Folder() + QStringLiteral("/disk.ini"));
+    connect(&launcher_, &TDiskLauncher::LaunchFailed, this, &TForm1::ShowLaunchError);
     FormCreate();
 }
 

@@ -14,10 +14,13 @@ class QLabel;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // folder: where the disk's files are looked for (the program's own folder in production).
-    explicit TForm1(const QString &folder, QWidget *parent = nullptr);
+    // folder: where the disk's files are looked for (the program's own folder in production);
+    // opener: the program that opens them.
+    explicit TForm1(const QString &folder, const QString &opener = disk::TDiskLauncher::DefaultOpener(),
+                    QWidget *parent = nullptr);
 
     const disk::TDiskMenu &Menu() const { return menu_; }
+    disk::TDiskLauncher &Launcher() { return launcher_; }
     // The page picture at the front.
     QLabel *ShownPage() const;
     QLabel *PageImage(int page, int language) const { return pages_[language][page - 1]; }

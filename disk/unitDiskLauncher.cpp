@@ -1,25 +1,44 @@
 #include "unitDiskLauncher.h"
 
-#include "dialogs/dialogs.h"
-
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 
 namespace disk {
 
-TDiskLauncher::TDiskLauncher(const QString &folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {}
+std::optional<int> OpenerExitResult(int exitStatus) {
+    // The opener's statuses: 0 done, 1 bad command line, 2 no such file, 3 no tool for the file,
+    // 4 the opening failed.
+    switch (exitStatus) {
+    case 0:
+        return std::nullopt;
+    case 2:
+        return FileNotFound;
+    case 3:
+        return NoAssociation;
+    default:
+        return CommandFailed;
+    }
+}
 
-std::optional<int> TDiskLauncher::Launch(const Action &action) const {
+TDiskLauncher::TDiskLauncher(const QString &folder, const QString &opener, QObject *parent)
+    : QObject(parent), folder_(QDir::cleanPath(QDir(folder).absolutePath())), opener_(opener) {}
+
+std::optional<int> TDiskLauncher::Launch(const Action &action) {
+    QString relative = action.target, absolute;
     switch (action.kind) {
     case ActionKind::Document:
-    case ActionKind::Program:
         return OpenFile(action.target);
-    case ActionKind::Installer: {
-        QString relative;
+    case ActionKind::Installer:
         if (auto error = FindInstaller(relative))
             return error;
-        return OpenFile(relative);
-    }
+        [[fallthrough]];
+    case ActionKind::Program:
+        // The disk's installers are Windows programs: one that is there is reported as a bad format.
+        if (auto error = Resolve(relative, absolute))
+            return error;
+        return BadFormat;
     case ActionKind::Url:
         return OpenUrl(action.target);
     default:
@@ -57,22 +76,58 @@ std::optional<int> TDiskLauncher::Resolve(const QString &relative, QString &abso
     return std::nullopt;
 }
 
-std::optional<int> TDiskLauncher::OpenFile(const QString &relative) const {
+std::optional<int> TDiskLauncher::OpenFile(const QString &relative) {
     QString absolute;
     if (auto error = Resolve(relative, absolute))
         return error;
-    if (!dialogs::Dialogs::Current().ShellOpen(absolute))
-        return NoAssociation;
+    StartOpener(absolute);
     return std::nullopt;
 }
 
-std::optional<int> TDiskLauncher::OpenUrl(const QString &url) const {
-    // Only web addresses go to the shell: anything else could name a program or a file off the disk.
+std::optional<int> TDiskLauncher::OpenUrl(const QString &url) {
+    // Only web addresses are opened: anything else could name a program or a file off the disk.
     if (!TDiskMenu::IsWebAddress(url))
         return AccessDenied;
-    if (!dialogs::Dialogs::Current().ShellOpen(url))
-        return NoAssociation;
+    StartOpener(url.trimmed());
     return std::nullopt;
+}
+
+void TDiskLauncher::StartOpener(const QString &target) {
+    // No parent: destroying a QProcess stops its program, and the opener may outlive the wait and the
+    // menu. The object goes once its program has ended.
+    auto *process = new QProcess;
+    process->setProgram(opener_);
+    process->setArguments({target});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+
+    connect(process, &QProcess::finished, this, [this, process](int exitStatus, QProcess::ExitStatus how) {
+        Settle(process, how == QProcess::NormalExit ? OpenerExitResult(exitStatus) : CommandFailed);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Settle(process, NoAssociation); // no opener to run
+    });
+    auto *bound = new QTimer(process);
+    bound->setSingleShot(true);
+    connect(bound, &QTimer::timeout, this, [this, process] { Settle(process, std::nullopt); });
+
+    waiting_.insert(process);
+    bound->start(waitMs_);
+    process->start();
+}
+
+void TDiskLauncher::Settle(QProcess *process, std::optional<int> error) {
+    if (!waiting_.remove(process))
+        return;
+    disconnect(process, nullptr, this, nullptr);
+    if (error)
+        emit LaunchFailed(*error);
 }
 
 } // namespace disk

@@ -96,11 +96,6 @@ const Rect TDiskMenu::NewsRect{10, 407, 588, 417};
 const Rect TDiskMenu::ExitRect{566, 9, 586, 29};
 const Rect TDiskMenu::BackRect{20, 369, 40, 392};
 
-TDiskMenu::TDiskMenu() {
-    news_[Russian] = DefaultNewsUrl(Russian);
-    news_[English] = DefaultNewsUrl(English);
-}
-
 void TDiskMenu::SetLanguage(int language) {
     if (!ValidLanguage(language))
         return;
@@ -113,11 +108,6 @@ void TDiskMenu::ShowPage(int page) {
         page_ = page;
 }
 
-QString TDiskMenu::DefaultNewsUrl(int language) {
-    return language == Russian ? QStringLiteral("https://news.invalid/ru/")
-                               : QStringLiteral("https://news.invalid/en/");
-}
-
 bool TDiskMenu::IsWebAddress(const QString &url) {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
@@ -126,19 +116,19 @@ bool TDiskMenu::IsWebAddress(const QString &url) {
 
 void TDiskMenu::SetNewsUrl(int language, const QString &url) {
     if (ValidLanguage(language))
-        news_[language] = IsWebAddress(url) ? url.trimmed() : DefaultNewsUrl(language);
+        news_[language] = IsWebAddress(url) ? url.trimmed() : QString();
 }
 
 void TDiskMenu::LoadSettings(const QString &iniPath) {
     if (!QFileInfo(iniPath).isFile())
         return;
     QSettings ini(iniPath, QSettings::IniFormat);
-    const QString russian = ini.value(QStringLiteral("News/Russian")).toString();
-    const QString english = ini.value(QStringLiteral("News/English")).toString();
-    if (!russian.isEmpty())
-        SetNewsUrl(Russian, russian);
-    if (!english.isEmpty())
-        SetNewsUrl(English, english);
+    // An unquoted value with commas reads as a list: its parts are joined back.
+    const auto read = [&ini](const char *key) {
+        return ini.value(QStringLiteral("News/") + QLatin1String(key)).toStringList().join(QLatin1Char(','));
+    };
+    SetNewsUrl(Russian, read("Russian"));
+    SetNewsUrl(English, read("English"));
 }
 
 QString TDiskMenu::NewsUrl(int language) const {
@@ -195,7 +185,7 @@ bool TDiskMenu::MouseMove(int x, int y) {
             return true;
     if (page_ != 1 && BackRect.Hits(x, y))
         return true;
-    return NewsRect.Hits(x, y) || ExitRect.Hits(x, y);
+    return (NewsRect.Hits(x, y) && !news_[language_].isEmpty()) || ExitRect.Hits(x, y);
 }
 
 Action TDiskMenu::Click() {
@@ -215,7 +205,7 @@ Action TDiskMenu::Click() {
         }
         return {ActionKind::Document, page_, DocumentPath(page_, language_, item)};
     }
-    if (NewsRect.Hits(x, y))
+    if (NewsRect.Hits(x, y) && !news_[language_].isEmpty())
         return {ActionKind::Url, page_, news_[language_]};
     if (page_ != 1 && BackRect.Hits(x, y)) {
         page_ = 1;

@@ -34,21 +34,19 @@ class TDiskMenu {
 public:
     static constexpr int PageCount = 3;
 
-    TDiskMenu();
-
     int CurrentLanguage() const { return language_; }
     int CurrentPage() const { return page_; }
     // Selects a language (0 or 1; anything else is ignored) and always returns to page 1.
     void SetLanguage(int language);
     void ShowPage(int page);
 
-    // The news page address of each language; an address that is not http or https keeps the default.
+    // The news page address of each language; one that is not http or https leaves none. Without an
+    // address the footer of that language is inactive.
     void SetNewsUrl(int language, const QString &url);
     QString NewsUrl(int language) const;
-    static QString DefaultNewsUrl(int language);
     static bool IsWebAddress(const QString &url);
     // Reads the news addresses from an ini file (section [News], keys Russian and English); a missing
-    // file or key keeps the default.
+    // file or key leaves that language without one.
     void LoadSettings(const QString &iniPath);
 
     // Records the pointer position over the current page; true when it lies on an active area.

@@ -121,17 +121,19 @@ QImage DrawPage(int page, int language, const QString &newsUrl) {
                                 QPoint(back.right(), back.bottom())}));
     }
 
-    // The footer strip with the news address.
+    // The footer strip with the news address, when there is one.
     const QRect footer = ToQRect(TDiskMenu::NewsRect).adjusted(0, -3, 0, 3);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(240, 170, 40));
     p.drawRect(footer);
-    QFont small(QStringLiteral("Sans Serif"));
-    small.setPixelSize(11);
-    p.setFont(small);
-    p.setPen(QColor(8, 22, 44));
-    const QString news = language == Russian ? QStringLiteral("Новости: ") : QStringLiteral("News: ");
-    p.drawText(footer, Qt::AlignCenter, news + newsUrl);
+    if (!newsUrl.isEmpty()) {
+        QFont small(QStringLiteral("Sans Serif"));
+        small.setPixelSize(11);
+        p.setFont(small);
+        p.setPen(QColor(8, 22, 44));
+        const QString news = language == Russian ? QStringLiteral("Новости: ") : QStringLiteral("News: ");
+        p.drawText(footer, Qt::AlignCenter, news + newsUrl);
+    }
     return image;
 }
 

@@ -21,6 +21,8 @@ Action ClickAt(TDiskMenu &menu, int x, int y) {
 
 TDiskMenu MenuOn(int language, int page) {
     TDiskMenu menu;
+    menu.SetNewsUrl(Russian, "https://example.test/ru/");
+    menu.SetNewsUrl(English, "https://example.test/en/");
     menu.SetLanguage(language);
     menu.ShowPage(page);
     return menu;
@@ -68,8 +70,8 @@ TEST(DiskMenu, EveryItemLaunchesItsTargetPerLanguage) {
         {Russian, 3, 170, 290, ActionKind::Document, "Docs/Rus/3.4.Certificate for Lumet series.pdf", 3},
         {English, 3, 200, 290, ActionKind::Document, "Docs/Eng/3.4.Certificate for Lumet series.pdf", 3},
         // Footer strip, close button, back arrow.
-        {Russian, 1, 300, 412, ActionKind::Url, "https://news.invalid/ru/", 1},
-        {English, 3, 300, 412, ActionKind::Url, "https://news.invalid/en/", 3},
+        {Russian, 1, 300, 412, ActionKind::Url, "https://example.test/ru/", 1},
+        {English, 3, 300, 412, ActionKind::Url, "https://example.test/en/", 3},
         {English, 2, 576, 19, ActionKind::Exit, nullptr, 2},
         {Russian, 3, 30, 380, ActionKind::ShowPage, nullptr, 1},
         {English, 2, 30, 380, ActionKind::ShowPage, nullptr, 1},
@@ -130,7 +132,7 @@ TEST(DiskMenu, EnglishArticleIsNeverOpened) {
 }
 
 TEST(DiskMenu, ClickUsesLastMovePosition) {
-    TDiskMenu menu;
+    TDiskMenu menu = MenuOn(English, 1);
     EXPECT_EQ(menu.Click().kind, ActionKind::None); // no move yet
     menu.MouseMove(300, 412);
     EXPECT_EQ(menu.Click().kind, ActionKind::Url);
@@ -153,7 +155,7 @@ TEST(DiskMenu, LanguageChangeAlwaysReturnsToFirstPage) {
 }
 
 TEST(DiskMenu, HoverReportsActiveAreasOnly) {
-    TDiskMenu menu;
+    TDiskMenu menu = MenuOn(English, 1);
     EXPECT_TRUE(menu.MouseMove(576, 19));  // close
     EXPECT_TRUE(menu.MouseMove(300, 412)); // footer
     EXPECT_FALSE(menu.MouseMove(30, 380)); // back arrow: not on page 1
@@ -199,7 +201,24 @@ TEST(DiskMenu, NewsAddressesMustBeWebAddresses) {
     for (const char *bad : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", "",
                             "Install/AdobeReader6.exe"}) {
         SCOPED_TRACE(bad);
+        menu.SetNewsUrl(English, "http://example.test/news");
         menu.SetNewsUrl(English, QString::fromUtf8(bad));
-        EXPECT_EQ(menu.NewsUrl(English), TDiskMenu::DefaultNewsUrl(English));
+        EXPECT_EQ(menu.NewsUrl(English), "");
     }
+}
+
+TEST(DiskMenu, FooterWithoutAddressIsInactive) {
+    TDiskMenu menu; // no address in either language
+    EXPECT_TRUE(menu.NewsUrl(Russian).isEmpty());
+    EXPECT_TRUE(menu.NewsUrl(English).isEmpty());
+    menu.SetNewsUrl(Russian, "https://example.test/ru/");
+    for (int page : {1, 3}) {
+        menu.ShowPage(page);
+        EXPECT_FALSE(menu.MouseMove(300, 412));
+        EXPECT_EQ(menu.Click().kind, ActionKind::None);
+        EXPECT_EQ(menu.CurrentPage(), page);
+    }
+    menu.SetLanguage(Russian);
+    EXPECT_TRUE(menu.MouseMove(300, 412));
+    EXPECT_EQ(menu.Click().target, "https://example.test/ru/");
 }

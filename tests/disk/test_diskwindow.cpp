@@ -1,36 +1,17 @@
-// The menu window driven headless with the mouse, launches going to a scripted shell.
+// The menu window driven headless with the mouse: launches go to a stand-in opener, boxes to a
+// scripted dialog service.
 #include "Main.h"
 #include "dialogs/scripteddialogs.h"
+#include "diskfixture.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 using namespace disk;
+using namespace disktest;
 
 namespace {
-
-QApplication &App() {
-    static int argc = 1;
-    static char name[] = "test_disk";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication *>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
-void Touch(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 class DiskWindowTest : public testing::Test {
 protected:
@@ -38,11 +19,17 @@ protected:
         App();
         shell.SetFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
     }
-    void Open() {
-        form = std::make_unique<TForm1>(dir.path());
+    void Open(const StandInOpener &with) {
+        form = std::make_unique<TForm1>(dir.path(), with.Path());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
+    void Open() { Open(opener); }
+    // Waits until the opener's exit status of every launch has come.
+    void Settle() {
+        ASSERT_TRUE(WaitFor([&] { return form->Launcher().Waiting() == 0; }));
+    }
+    void WriteIni(const QByteArray &content) { Write(dir.filePath("disk.ini"), content); }
     // Moves the mouse to a point of the window and clicks there, as a user does.
     void ClickAt(int x, int y) {
         // The press goes to the control on top at that point, as the window system would send it.
@@ -50,6 +37,11 @@ protected:
         QWidget *target = form->childAt(x, y);
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form.get(), QPoint(x, y)));
+    }
+    // A click that launches something; waits for the opener's exit status.
+    void LaunchAt(int x, int y) {
+        ClickAt(x, y);
+        Settle();
     }
     // The picture on top of the window's page area.
     QWidget *Front() const { return form->childAt(100, 100); }
@@ -64,15 +56,9 @@ protected:
         EXPECT_EQ(form->childAt(flag->x() - 1, 20), form->Shape1());
     }
     QString Root() const { return QFileInfo(dir.path()).canonicalFilePath(); }
-    std::vector<QString> Opened() const {
-        std::vector<QString> opened;
-        for (const dialogs::Call &call : shell.Calls())
-            if (call.kind == dialogs::CallKind::ShellOpen)
-                opened.push_back(call.text);
-        return opened;
-    }
 
     QTemporaryDir dir;
+    StandInOpener opener;
     dialogs::ScriptedDialogs shell;
     dialogs::Dialogs::Installer use{shell};
     std::unique_ptr<TForm1> form;
@@ -111,57 +97,47 @@ TEST_F(DiskWindowTest, PagesAndLanguagesChange) {
 }
 
 TEST_F(DiskWindowTest, ItemsLaunchTheirTargetsPerLanguage) {
-    Touch(dir.filePath("Install/Pondera 3.0.exe"));
-    Touch(dir.filePath("Install/AdobeReader6.exe"));
     Touch(dir.filePath("Docs/Eng/1.1.Standard Profile.pdf"));
     Touch(dir.filePath("Docs/Rus/1.2.Advanced Profile.pdf"));
     Touch(dir.filePath("Docs/Eng/2.2.Dravo-AX.pdf"));
     Touch(dir.filePath("Docs/Rus/2.2.Kestal-A7.pdf"));
     Touch(dir.filePath("Docs/Rus/3.4.Certificate for Lumet series.pdf"));
-    QFile ini(dir.filePath("disk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[News]\nRussian=https://example.test/ru/novosti\nEnglish=file:///bin/sh\n");
-    ini.close();
+    WriteIni("[News]\nRussian=https://example.test/ru/novosti\nEnglish=file:///bin/sh\n");
     Open();
-    ClickAt(300, 160); // install the program
-    ClickAt(300, 200); // install the reader
-    ClickAt(300, 250); // standard mode
-    ClickAt(300, 412); // news
-    ClickAt(400, 330); // page 2
-    ClickAt(300, 160); // first model
-    ClickAt(530, 20);  // Russian
-    ClickAt(100, 290); // extended mode
-    ClickAt(300, 412); // news
-    ClickAt(400, 330); // page 2
-    ClickAt(300, 200); // first model
-    ClickAt(30, 380);  // back
-    ClickAt(400, 380); // page 3
-    ClickAt(170, 290); // certificate
-    const std::vector<QString> expected = {Root() + "/Install/Pondera 3.0.exe",
-                                           Root() + "/Install/AdobeReader6.exe",
-                                           Root() + "/Docs/Eng/1.1.Standard Profile.pdf",
-                                           "https://news.invalid/en/",
-                                           Root() + "/Docs/Eng/2.2.Dravo-AX.pdf",
-                                           Root() + "/Docs/Rus/1.2.Advanced Profile.pdf",
-                                           "https://example.test/ru/novosti",
-                                           Root() + "/Docs/Rus/2.2.Kestal-A7.pdf",
-                                           Root() + "/Docs/Rus/3.4.Certificate for Lumet series.pdf"};
-    EXPECT_EQ(Opened(), expected);
+    LaunchAt(300, 250); // standard mode
+    LaunchAt(300, 412); // news: no web address in English, the footer is inactive
+    ClickAt(400, 330);  // page 2
+    LaunchAt(300, 160); // first model
+    ClickAt(530, 20);   // Russian
+    LaunchAt(100, 290); // extended mode
+    LaunchAt(300, 412); // news
+    ClickAt(400, 330);  // page 2
+    LaunchAt(300, 200); // first model
+    ClickAt(30, 380);   // back
+    ClickAt(400, 380);  // page 3
+    LaunchAt(170, 290); // certificate
+    const QStringList expected = {Root() + "/Docs/Eng/1.1.Standard Profile.pdf",
+                                  Root() + "/Docs/Eng/2.2.Dravo-AX.pdf",
+                                  Root() + "/Docs/Rus/1.2.Advanced Profile.pdf",
+                                  "https://example.test/ru/novosti",
+                                  Root() + "/Docs/Rus/2.2.Kestal-A7.pdf",
+                                  Root() + "/Docs/Rus/3.4.Certificate for Lumet series.pdf"};
+    EXPECT_EQ(opener.Opened(), expected);
     EXPECT_TRUE(shell.Boxes().empty());
 }
 
 TEST_F(DiskWindowTest, MissingFilesShowErrorInCurrentLanguage) {
     QDir().mkpath(dir.filePath("Install"));
+    WriteIni("[News]\nEnglish=https://example.test/en/\n");
+    StandInOpener failing("exit 3"); // no tool for the address
     shell.Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Ok);
-    Open();
-    ClickAt(530, 20);  // Russian
-    ClickAt(300, 160); // no installer in the folder
-    ClickAt(495, 20);  // English
-    ClickAt(400, 380); // page 3
-    ClickAt(200, 160); // missing manual
-    ClickAt(300, 412); // news: the shell fails
-    shell.SetShellResult(false);
-    ClickAt(300, 412);
+    Open(failing);
+    ClickAt(530, 20);   // Russian
+    ClickAt(300, 160);  // no installer in the folder
+    ClickAt(495, 20);   // English
+    ClickAt(400, 380);  // page 3
+    ClickAt(200, 160);  // missing manual
+    LaunchAt(300, 412); // news: the opener fails
     const std::vector<dialogs::Call> boxes = shell.Boxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].boxKind, dialogs::BoxKind::Error);
@@ -169,9 +145,187 @@ TEST_F(DiskWindowTest, MissingFilesShowErrorInCurrentLanguage) {
     EXPECT_EQ(boxes[0].text, "Файл не найден");
     EXPECT_EQ(boxes[1].caption, "Error");
     EXPECT_EQ(boxes[1].text, "Path not found");
+    EXPECT_EQ(boxes[2].boxKind, dialogs::BoxKind::Error);
     EXPECT_EQ(boxes[2].text, "File is not associated with any application");
+    EXPECT_EQ(failing.Opened(), QStringList{"https://example.test/en/"});
     EXPECT_TRUE(shell.Finished());
     ExpectPage(3, English); // the menu stays as it was
+}
+
+TEST_F(DiskWindowTest, OpenerOutcomesShowErrorInCurrentLanguage) {
+    enum Start { Runs, Missing, NotExecutable };
+    struct Case {
+        Start start;
+        const char *body;      // of a stand-in that runs
+        const char *rus, *eng; // the box text; nullptr: no box
+    };
+    const char *noTool[] = {"Файл не ассоциирован ни с одним приложением",
+                            "File is not associated with any application"};
+    const char *failed[] = {"Ошибка исполнения команды", "Command execution error"};
+    const Case cases[] = {
+        {Runs, "exit 0", nullptr, nullptr},
+        {Runs, "exit 2", "Файл не найден", "File not found"},
+        {Runs, "exit 3", noTool[0], noTool[1]},
+        {Missing, "", noTool[0], noTool[1]},
+        {NotExecutable, "", noTool[0], noTool[1]},
+        {Runs, "exit 1", failed[0], failed[1]},
+        {Runs, "exit 4", failed[0], failed[1]},
+        {Runs, "exit 77", failed[0], failed[1]},
+        {Runs, "kill -KILL $$", failed[0], failed[1]}, // crashed
+    };
+    Touch(dir.filePath("Docs/Rus/1.1.Standard Profile.pdf"));
+    Touch(dir.filePath("Docs/Eng/1.1.Standard Profile.pdf"));
+    WriteIni("[News]\nRussian=https://example.test/ru/\nEnglish=https://example.test/en/\n");
+    for (const Case &c : cases) {
+        for (int language : {Russian, English}) {
+            SCOPED_TRACE(testing::Message() << c.start << " " << c.body << " language " << language);
+            StandInOpener stand(c.body);
+            if (c.start == Missing) {
+                ASSERT_TRUE(QFile::remove(stand.Path()));
+            } else if (c.start == NotExecutable) {
+                ASSERT_TRUE(QFile(stand.Path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            }
+            const char *text = language == Russian ? c.rus : c.eng;
+            shell.Clear();
+            if (text)
+                shell.Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Ok);
+            Open(stand);
+            if (language == Russian)
+                ClickAt(530, 20);
+            // A document and the news page: each launch reports on its own.
+            LaunchAt(300, 250);
+            LaunchAt(300, 412);
+            if (c.start == Runs) {
+                const char *folder = language == Russian ? "/Docs/Rus/" : "/Docs/Eng/";
+                const char *news =
+                    language == Russian ? "https://example.test/ru/" : "https://example.test/en/";
+                EXPECT_EQ(stand.Opened(), QStringList({Root() + folder + "1.1.Standard Profile.pdf",
+                                                       QString::fromLatin1(news)}));
+            }
+            const std::vector<dialogs::Call> boxes = shell.Boxes();
+            ASSERT_EQ(boxes.size(), text ? 2u : 0u);
+            EXPECT_TRUE(shell.Finished());
+            for (const dialogs::Call &box : boxes) {
+                EXPECT_EQ(box.boxKind, dialogs::BoxKind::Error);
+                EXPECT_EQ(box.caption, language == Russian ? "Ошибка" : "Error");
+                EXPECT_EQ(box.text, QString::fromUtf8(text));
+            }
+            ExpectPage(1, language);
+        }
+    }
+}
+
+TEST_F(DiskWindowTest, SlowOpenerNeitherHoldsTheWindowNorIsStopped) {
+    // Each start runs until the test releases it (or about half a minute), notes that it ended and
+    // fails.
+    StandInOpener slow(
+        "dir=$(dirname \"$0\"); i=0\n"
+        "while ! rm \"$dir/release\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "echo \"$1\" >> \"$dir/ended\"\nexit 4");
+    const auto ended = [&] {
+        QFile file(slow.File("ended"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    Touch(dir.filePath("Docs/Eng/1.1.Standard Profile.pdf"));
+    shell.Reply(dialogs::Answer::Ok);
+    Open(slow);
+
+    // Within the bound: the click comes back at once, the window goes on, and the late failure is
+    // reported.
+    QElapsedTimer clock;
+    clock.start();
+    ClickAt(300, 250);
+    EXPECT_LT(clock.elapsed(), TDiskLauncher::DefaultWaitMs / 2);
+    EXPECT_EQ(form->Launcher().Waiting(), 1);
+    ClickAt(400, 380);
+    ExpectPage(3, English);
+    Write(slow.File("release"));
+    Settle();
+    EXPECT_EQ(ended(), 1);
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_EQ(shell.Boxes()[0].text, "Command execution error");
+    ExpectPage(3, English);
+
+    // Past the bound: no longer listened to, but neither the bound nor the menu's end stops it.
+    form->Launcher().SetWaitLimit(200);
+    ClickAt(30, 380); // back
+    ClickAt(300, 250);
+    Settle();
+    EXPECT_EQ(ended(), 1);
+    form.reset();
+    Write(slow.File("release"));
+    EXPECT_TRUE(WaitFor([&] { return ended() == 2; }));
+    EXPECT_EQ(shell.Boxes().size(), 1u);
+    EXPECT_TRUE(shell.Finished());
+}
+
+TEST_F(DiskWindowTest, InstallersAreFoundButNotStarted) {
+    for (int i = 0; i < 6; ++i)
+        shell.Reply(dialogs::Answer::Ok);
+    Open();
+    ClickAt(530, 20);  // Russian
+    ClickAt(300, 160); // no install folder
+    ClickAt(300, 200);
+    QDir().mkpath(dir.filePath("Install"));
+    ClickAt(495, 20);  // English
+    ClickAt(300, 160); // no installer in the folder
+    ClickAt(300, 200);
+    Touch(dir.filePath("Install/Pondera 3.0.exe"));
+    Touch(dir.filePath("Install/AdobeReader6.exe"));
+    ClickAt(300, 160); // both there
+    ClickAt(300, 200);
+    const char *expected[] = {"Путь не найден", "Путь не найден",  "File not found",
+                              "File not found", "Bad file format", "Bad file format"};
+    const std::vector<dialogs::Call> boxes = shell.Boxes();
+    ASSERT_EQ(boxes.size(), std::size(expected));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text, QString::fromUtf8(expected[i])) << i;
+    EXPECT_TRUE(shell.Finished());
+    EXPECT_EQ(form->Launcher().Waiting(), 0);
+    EXPECT_TRUE(opener.Opened().isEmpty());
+    ClickAt(530, 20); // and in Russian
+    shell.Reply(dialogs::Answer::Ok);
+    ClickAt(300, 200);
+    EXPECT_EQ(shell.Boxes().back().caption, "Ошибка");
+    EXPECT_EQ(shell.Boxes().back().text, "Неправильный формат файла");
+}
+
+TEST_F(DiskWindowTest, FooterWithoutAddressIsInactive) {
+    // No disk.ini; then one with a Russian address only, quoted with commas in it, and an English
+    // one that is no web address.
+    struct Case {
+        const char *ini; // nullptr: no file
+        const char *rus, *eng;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr},
+        {"[News]\nRussian=\"https://example.test/ru/?a=1,2;b\"\nEnglish=ftp://example.test/en/\n",
+         "https://example.test/ru/?a=1,2;b", nullptr},
+        {"[News]\nEnglish=https://example.test/en/?p=1,2\n", nullptr, "https://example.test/en/?p=1,2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no disk.ini");
+        if (c.ini)
+            WriteIni(c.ini);
+        StandInOpener stand;
+        Open(stand);
+        QStringList expected;
+        for (int language : {English, Russian}) {
+            if (language == Russian)
+                ClickAt(530, 20);
+            const char *address = language == Russian ? c.rus : c.eng;
+            ClickAt(400, 380); // also on an inner page
+            QTest::mouseMove(form.get(), QPoint(300, 412));
+            EXPECT_EQ(form->PageImage(3, language)->cursor().shape(),
+                      address ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            LaunchAt(300, 412);
+            ExpectPage(3, language);
+            if (address)
+                expected << QString::fromUtf8(address);
+        }
+        EXPECT_EQ(stand.Opened(), expected);
+    }
+    EXPECT_TRUE(shell.Calls().empty());
 }
 
 TEST_F(DiskWindowTest, CursorShowsActiveAreas) {
