@@ -311,7 +311,7 @@ Status DataSet::KeepCurrent(RowChange change, const std::function<Status()> &app
                             const std::function<int()> &find, const std::function<void(int)> &announce) {
     const bool reset = change != RowChange::Removed;
     // Filtering and sorting keep the stored rows, so the current one is known by its number there.
-    const int64_t row = reset && !find && cur_ >= 0 ? int64_t(view_[size_t(cur_)]) : -1;
+    const int64_t row = reset && !find && HasCurrentRow() ? int64_t(view_[size_t(cur_)]) : -1;
     if (reset)
         Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
     if (Status s = apply(); !s) {
@@ -401,7 +401,9 @@ Status DataSet::MoveTo(int pos) {
 // --- Field access ----------------------------------------------------------------------------------
 
 const Value &DataSet::Get(int field) const {
-    if (cur_ < 0 || field < 0 || field >= FieldCount())
+    // While a delete or a cancelled insert is being announced the cursor may still stand one past the
+    // rows: there is no current row to read then.
+    if (!HasCurrentRow() || field < 0 || field >= FieldCount())
         return kNull;
     if (Editing())
         return buffer_[size_t(field)];

@@ -183,6 +183,8 @@ public:
     bool IsEmpty() const { return view_.empty(); }
     // 0-based position of the current row; -1 when there is none.
     int RecNo() const { return cur_; }
+    // True when the cursor stands on a row (not before the first, not past the last).
+    bool HasCurrentRow() const { return cur_ >= 0 && cur_ < int(view_.size()); }
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     Status First();

@@ -43,6 +43,8 @@ Status DataSet::Edit() {
         return Status(ErrorCode::ReadOnly, "The data set is read-only");
     if (view_.empty())
         return Append();
+    if (!HasCurrentRow())
+        return Status(ErrorCode::InvalidArgument, "No current row");
     const uint32_t row = view_[size_t(cur_)];
     buffer_.assign(cells_.begin() + ptrdiff_t(size_t(row) * fields_.size()),
                    cells_.begin() + ptrdiff_t(size_t(row + 1) * fields_.size()));
@@ -289,6 +291,8 @@ Status DataSet::Delete() {
         if (std::optional<std::string> refusal = events.beforeDelete(*this))
             return Status(ErrorCode::Refused, *refusal);
     }
+    if (!HasCurrentRow())
+        return Status(ErrorCode::InvalidArgument, "No current row");
     const uint32_t row = view_[size_t(cur_)];
     std::string sql = "DELETE FROM " + QuoteIdentifier(table_) + " WHERE ";
     std::vector<std::pair<std::string, Value>> params;

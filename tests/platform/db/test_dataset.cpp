@@ -452,4 +452,24 @@ TEST_F(DataSetTest, ChangesOfTheRowsKeepTheCurrentRow) {
     }
 }
 
+// While the delete of the last row is announced, the cursor still stands past the rows: reading it,
+// editing it or deleting it again must find no row instead of reading past the row list.
+TEST_F(DataSetTest, HandlersOfADeleteOfTheLastRowSeeNoCurrentRow) {
+    DataSet ds(conn);
+    OpenProducts(ds);
+    ASSERT_TRUE(ds.Last().ok());
+    std::vector<std::string> seen;
+    ds.events.afterDelete = [&](DataSet &d) {
+        seen.push_back(d.HasCurrentRow() ? "row" : "none");
+        seen.push_back(d.Get("NAME").IsNull() ? "null" : d.Get("NAME").AsText());
+        seen.push_back(d.Edit().ok() ? "edited" : "no edit");
+        seen.push_back(d.Delete().ok() ? "deleted" : "no delete");
+    };
+    ASSERT_TRUE(ds.Delete().ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"none", "null", "no edit", "no delete"}));
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_EQ(ds.RecNo(), 4);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM P"), "5");
+}
+
 } // namespace
