@@ -15,11 +15,13 @@
 // Threads: as the connection.
 #pragma once
 
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace exchange {
 
@@ -45,10 +47,10 @@ struct BuildFailure {
 
 class ScaleFileBuilder {
 public:
-    // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist). `progress` may be
-    // null.
+    // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist); `texts` gives the
+    // data module's messages. `progress` may be null.
     ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                     BuildProgress *progress = nullptr);
+                     const maindata::TextLookup &texts, BuildProgress *progress = nullptr);
 
     // products.dat, format.dat, text.dat, barcode.dat, logo.dat in that order; none on success.
     std::optional<BuildFailure> BuildScaleFiles();
@@ -63,10 +65,13 @@ private:
     std::optional<BuildFailure> WriteLogos();
     void Start(ProgressBar bar, int maximum, const std::string &caption);
     void Step();
+    std::string Text(std::string_view id) const;
+    std::string DbDetail(const db::Status &s) const;
 
     db::Connection &conn_;
     int workMode_;
     std::filesystem::path folder_;
+    const maindata::TextLookup &texts_;
     BuildProgress *progress_;
     int first_ = 1; // label and bar-code format numbers of the working mode
     int last_ = 10;

@@ -28,36 +28,6 @@ constexpr FileStepDef kSummaryFile{"summary.dat", 7, "IDS_249"};
 constexpr const char *kEot = "eot";
 constexpr uint32_t kTotalsResetMask = 0x40;
 
-const std::array<std::pair<const char *, const char *>, 26> kTexts{{
-    {"IDS_193", "Карта"},
-    {"IDS_196", "Неправильные аргументы вызова!"},
-    {"IDS_197", "Весы не отвечают либо ошибка открытия COM-порта!"},
-    {"IDS_198", "Не установлено соединение с весами!"},
-    {"IDS_199", "Ошибка обмена данными с весами!"},
-    {"IDS_200", "Ошибка открытия файла!"},
-    {"IDS_201", "Ошибка чтения файла: неправильный формат файла!"},
-    {"IDS_202", "Весы сообщили об ошибке обращения к файлу!"},
-    {"IDS_203", "Недокументированная ошибка!"},
-    {"IDS_204", "Сообщение:"},
-    {"IDS_209", "Опрос весов..."},
-    {"IDS_217", "Загрузка"},
-    {"IDS_218", "Получение"},
-    {"IDS_219", "Критическая ошибка библиотеки!"},
-    {"IDS_222", " файлов..."},
-    {"IDS_249", "итогов"},
-    {"IDS_251", "продуктов"},
-    {"IDS_252", "форматов"},
-    {"IDS_253", "текстов"},
-    {"IDS_254", "функций клавиатуры"},
-    {"IDS_255", "штрихкодов"},
-    {"IDS_256", "логотипов"},
-    {"IDS_257", "ошибка 0: hDornDevice не инициализирован!"},
-    {"IDS_260", " файла "},
-    // Shown when a scale stops reporting in the middle of an exchange.
-    {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
-    {"strFIND_SCALE", "Найденные №"},
-}};
-
 const char *ResultTextId(int result) {
     switch (result) {
     case -1:
@@ -82,13 +52,6 @@ const char *ResultTextId(int result) {
 constexpr const char *kBreak = "\n\r"; // a line break of the program's messages: LF CR
 
 } // namespace
-
-std::string BuiltInText(std::string_view id) {
-    for (const auto &[key, text] : kTexts)
-        if (id == key)
-            return text;
-    return std::string(id);
-}
 
 void PumpWaiter::WaitUntil(const std::function<bool()> &finished, int sliceMs) {
     while (!finished()) {
@@ -121,8 +84,8 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
     return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
 }
 
-TDornExchange::TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter)
-    : dorn_(dorn), ui_(ui), waiter_(waiter) {}
+TDornExchange::TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter, const maindata::TextLookup &texts)
+    : dorn_(dorn), ui_(ui), waiter_(waiter), texts_(texts) {}
 
 void TDornExchange::SetFilesFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
@@ -131,12 +94,7 @@ void TDornExchange::SetFilesFolder(std::string folder) {
 }
 
 std::string TDornExchange::Text(std::string_view id) const {
-    if (texts_) {
-        std::string t = texts_(id);
-        if (!t.empty() && t != id)
-            return t;
-    }
-    return BuiltInText(id);
+    return texts_.Text(id);
 }
 
 void TDornExchange::ShowDeviceError(const std::string &operation, int result) {

@@ -21,6 +21,7 @@
 // Threads: the window thread only.
 #pragma once
 
+#include "core/unitTextLookup.h"
 #include "dorn/dorni.h"
 #include "unitDornMessages.h"
 #include "winmsg/winmsg.h"
@@ -115,11 +116,6 @@ LinkStrings ExchangeLink(int linkType, const std::string &address, const Exchang
 // For a presence poll: serial as above, anything else "LAN:UDP"/"TO:<addr>:<port>".
 LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s);
 
-// The texts of the data module that the engine uses, by id ("IDS_196" ...): the built-in Russian
-// text; a translation hook may replace it.
-std::string BuiltInText(std::string_view id);
-using TextLookup = std::function<std::string(std::string_view id)>;
-
 // Takes in the fetched summary.dat before the scale's totals are reset; false when it failed (it has
 // shown its own message). The totals are then left in the scale.
 using TotalsReceiver = std::function<bool()>;
@@ -129,9 +125,9 @@ enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWat
 
 class TDornExchange {
 public:
-    TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter);
+    // `texts` gives the data module's messages ("IDS_196" ...).
+    TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter, const maindata::TextLookup &texts);
 
-    void SetTexts(TextLookup texts) { texts_ = std::move(texts); }
     void SetSettings(const ExchangeSettings &settings) { settings_ = settings; }
     const ExchangeSettings &Settings() const { return settings_; }
     // Folder of the data files (AppPath + "FILES/"), with or without a trailing separator.
@@ -184,7 +180,7 @@ private:
     DornApi &dorn_;
     ExchangeUi &ui_;
     Waiter &waiter_;
-    TextLookup texts_;
+    const maindata::TextLookup &texts_;
     ExchangeSettings settings_;
     std::string filesFolder_ = "FILES/";
     std::chrono::milliseconds watchdog_{60000};

@@ -20,46 +20,6 @@ namespace exchange {
 
 namespace {
 
-const std::array<std::pair<const char *, const char *>, 36> kTexts{{
-    {"IDS_44", " дн."},
-    {"IDS_45", " ч."},
-    {"IDS_46", " мин."},
-    {"IDS_76", "Чтение файлов..."},
-    {"IDS_78", "Ошибка открытия файла Продуктов!"},
-    {"IDS_79", "Чтение файла Продуктов..."},
-    {"IDS_103", "Ошибка открытия файла Форматов!"},
-    {"IDS_104", "Чтение файла Форматов..."},
-    {"IDS_112", "Ошибка открытия файла Текстов!"},
-    {"IDS_113", "Чтение файла Текстов..."},
-    {"IDS_125", "Ошибка открытия файла Функций клавиатуры!"},
-    {"IDS_126", "Чтение файла Функций клавиатуры..."},
-    {"IDS_143", "Ошибка открытия файла Штрихкодов!"},
-    {"IDS_146", "Чтение файла Штрихкодов..."},
-    {"IDS_150", "Ошибка открытия файла Логотипов!"},
-    {"IDS_152", "Чтение файла Логотипов..."},
-    {"IDS_157", "Ошибка открытия файла Итогов!"},
-    {"IDS_158", "Чтение итогов..."},
-    {"IDS_159", "Чтение файла Итогов..."},
-    {"IDS_160", "Ошибка обработки файла Итогов!"},
-    {"IDS_187", "Копирование файлов..."},
-    {"IDS_191", "Ошибка копирования файлов!"},
-    {"IDS_192", "Ошибка создание файлов базы данных!"},
-    {"IDS_193", "Карта"},
-    {"IDS_194", "Ошибка обработки файла итогов!"},
-    {"IDS_195", "Ошибка обработки файлов базы данных!"},
-    {"IDS_201", "Ошибка чтения файла: неправильный формат файла!"},
-    // Behind IDS_201: which file, where, and why; the catalogue is left as it was.
-    {"IDS_FILE", "Файл: "},
-    {"IDS_DB", "Ошибка записи в базу данных: "},
-    {"strLOAD_SHE", "Загруженная №"},
-    {"strLOAD_HE", "Загруженный №"},
-    {"strEMPTY_SHE", "Пустая №"},
-    {"strEMPTY_HE", "Пустой №"},
-    {"strPLU_NOT_CODE", "!!!Незапрограммированный товар!!!"},
-    {"strPLU_NOT_FOUND", "!!!Данного PLU не существует!!!"},
-    {"IDS_RECORD", ", запись с байта "},
-}};
-
 constexpr const char *kBreak = "\n\r";
 
 // The six catalogue files in the order they are read, with their open-failure and caption texts.
@@ -99,13 +59,6 @@ db::DateTime ToDateTime(const scalefiles::SaleDate &d) {
 
 } // namespace
 
-std::string ReaderBuiltInText(std::string_view id) {
-    for (const auto &[key, text] : kTexts)
-        if (id == key)
-            return text;
-    return std::string(id);
-}
-
 int64_t FileSizeOrMinusOne(const std::string &path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -114,25 +67,20 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
     return static_cast<int64_t>(size);
 }
 
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
-                                const std::function<std::string(std::string_view)> &text) {
-    return maindata::FormatShelfLife(int64_t(days), hours, minutes, text("IDS_44"), text("IDS_45"),
-                                     text("IDS_46"));
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts) {
+    return maindata::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"),
+                                     texts.Text("IDS_45"), texts.Text("IDS_46"));
 }
 
-TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder)
-    : db_(user), ui_(ui), folder_(std::move(filesFolder)) {
+TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, const maindata::TextLookup &texts,
+                           std::string filesFolder)
+    : db_(user), ui_(ui), texts_(texts), folder_(std::move(filesFolder)) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
 }
 
 std::string TScaleReader::Text(std::string_view id) const {
-    if (texts_) {
-        std::string t = texts_(id);
-        if (!t.empty() && t != id)
-            return t;
-    }
-    return ReaderBuiltInText(id);
+    return texts_.Text(id);
 }
 
 std::string TScaleReader::FilePath(std::string_view name) const {
@@ -230,7 +178,6 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     };
     auto startFile = [&](size_t i) { ui_.ProcStart(int64_t(bytes[i].size()), Text(kFiles[i].caption)); };
     auto endFile = [&](size_t i) { done += int64_t(bytes[i].size()); };
-    const auto textOf = [this](std::string_view id) { return Text(id); };
 
     startFile(0);
     for (const auto &[p, pos] : products) {
@@ -249,7 +196,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
         v.uptimeDay = int(life.days);
         v.uptimeHour = life.hours;
         v.uptimeMin = life.minutes;
-        v.uptime = FormatShelfLifeText(life.days, life.hours, life.minutes, textOf);
+        v.uptime = FormatShelfLifeText(life.days, life.hours, life.minutes, texts_);
         v.sertCode = p.sertCode;
         v.mainGroup = p.mainGroup;
         const std::pair<const std::string *, std::pair<std::string *, std::string *>> fields[] = {

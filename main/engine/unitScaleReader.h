@@ -10,6 +10,7 @@
 // ReaderUi. Threads: the window thread (the connection's thread).
 #pragma once
 
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
 
@@ -31,9 +32,6 @@ public:
     virtual void StopBars() = 0;
 };
 
-// The built-in text of an id of the data module used here ("IDS_76", "strLOAD_SHE", ...).
-std::string ReaderBuiltInText(std::string_view id);
-
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOrMinusOne(const std::string &path);
 
@@ -41,10 +39,10 @@ enum CopyMode { kCopyFromCard = 1000, kCopyToCard = 2000, kCopyTotalsFromCard = 
 
 class TScaleReader {
 public:
-    TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder);
+    // `texts` gives the data module's messages ("IDS_76", "strLOAD_SHE", ...).
+    TScaleReader(db::Connection &user, ReaderUi &ui, const maindata::TextLookup &texts,
+                 std::string filesFolder);
 
-    // Replaces a text (translation); an empty answer keeps the built-in one.
-    void SetTexts(std::function<std::string(std::string_view)> texts) { texts_ = std::move(texts); }
     // Builds the six files in FILES/ for the keyboard layout (the writer); used by WriteMemoryCard.
     void SetBuilder(std::function<bool(int layout)> build) { build_ = std::move(build); }
     // The time stamped into CREATE_DATE of the rows read (tests pin it); default: now.
@@ -71,14 +69,13 @@ private:
     std::string FilePath(std::string_view name) const;
     db::Connection &db_;
     ReaderUi &ui_;
+    const maindata::TextLookup &texts_;
     std::string folder_;
-    std::function<std::string(std::string_view)> texts_;
     std::function<bool(int)> build_;
     std::function<db::DateTime()> now_;
 };
 
 // "3 дн. 4 ч. 30 мин.": each part that is not 0; all 0 gives an empty text.
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
-                                const std::function<std::string(std::string_view)> &text);
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts);
 
 } // namespace exchange

@@ -54,7 +54,8 @@ bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &
         // The bars are stopped and the window enabled again on every way out, before any box shows.
         ProgressGuard guard(pbProc, pbTotal);
         WindowProgress progress(pbProc, pbTotal);
-        exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), &progress);
+        exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(),
+                                           DataModuleTexts(), &progress);
         failure = run(builder);
     }
     if (failure)

@@ -96,7 +96,7 @@ private:
 struct Engine {
     ForwardUi ui;
     TEventLoopWaiter waiter;
-    TDornExchange engine{LibraryDorn(), ui, waiter};
+    TDornExchange engine{LibraryDorn(), ui, waiter, DataModuleTexts()};
     Handlers handlers{engine};
     std::unique_ptr<OwnWindow> own;
 };
@@ -219,10 +219,6 @@ TDornExchange &ExchangeEngine(ExchangeUi &ui) {
     e.ui.target = &ui;
     if (TMainForm *main = TMainForm::Instance())
         main->SetExchangeHandlers(&e.handlers);
-    TMainData *data = TMainData::Instance();
-    if (data)
-        e.engine.SetTexts(
-            [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
     PrepareEngine(e.engine);
     return e.engine;
 }
@@ -245,10 +241,7 @@ std::string FilesFolder() {
 
 std::unique_ptr<TScaleReader> MakeReader(ReaderUi &ui) {
     TMainData *data = TMainData::Instance();
-    auto reader = std::make_unique<TScaleReader>(data->BaseConnect, ui, FilesFolder());
-    reader->SetTexts(
-        [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
-    return reader;
+    return std::make_unique<TScaleReader>(data->BaseConnect, ui, DataModuleTexts(), FilesFolder());
 }
 
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {

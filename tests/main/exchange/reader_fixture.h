@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/statement.h"
 #include "engine/unitScaleReader.h"
+#include "support/checked_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The exchange engine's message chain against a recording stand-in of the device library.
 #include "fake_dorn.h"
+#include "support/checked_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,13 @@ LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
 struct Rig {
     FakeDorn dorn;
     RecordingUi ui;
+    testsupport::CheckedTexts texts;
     HWND window = 0;
     std::unique_ptr<PumpWaiter> waiter;
     std::unique_ptr<TDornExchange> engine;
     Rig() {
         waiter = std::make_unique<PumpWaiter>(0);
-        engine = std::make_unique<TDornExchange>(dorn, ui, *waiter);
+        engine = std::make_unique<TDornExchange>(dorn, ui, *waiter, texts);
         window = CreateMessageWindow(Proc, engine.get());
         *waiter = PumpWaiter(window);
         engine->SetFilesFolder("/files");

@@ -49,9 +49,10 @@ const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2
 
 struct ScaleRig : UserBase {
     Ui ui;
+    testsupport::CheckedTexts texts;
     HWND window = 0;
     PumpWaiter waiter{0};
-    TDornExchange engine{LibraryDorn(), ui, waiter};
+    TDornExchange engine{LibraryDorn(), ui, waiter, texts};
     scalesim::ScaleSimulator sim;
     explicit ScaleRig(scalesim::Transport transport = scalesim::Transport::Tcp)
         : sim([&] {
@@ -140,7 +141,7 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
     }
     rig.sim.ServeFile(7, Vec(summary));
     RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    TScaleReader reader(rig.conn, readerUi, rig.texts, rig.files);
     size_t resetsWhenImported = 99;
     rig.engine.SetTotalsReceiver([&] {
         resetsWhenImported = rig.sim.ResetMasks().size();
@@ -175,7 +176,7 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     rig.SetLogClear(1);
     rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
     RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    TScaleReader reader(rig.conn, readerUi, rig.texts, rig.files);
     rig.engine.SetTotalsReceiver([&] { return reader.ImportSummaryFile("x"); });
     EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
@@ -226,7 +227,7 @@ TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
     for (const auto &[type, bytes] : served)
         EXPECT_EQ(ReadFile(rig.files + "/" + scalesim::FileName(type)), bytes);
     RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    TScaleReader reader(rig.conn, readerUi, rig.texts, rig.files);
     ASSERT_TRUE(reader.ImportScaleFiles(1));
     EXPECT_EQ(rig.Text("SELECT PLU_NAME_WATCH || '/' || SERT_CODE FROM TBL_PLU"), "Сметана /AB12");
 }

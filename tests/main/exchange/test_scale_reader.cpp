@@ -36,7 +36,8 @@ std::string SummaryBytes(int32_t plu, uint64_t dayWeight, std::array<uint8_t, 4>
 
 struct Reader : UserBase {
     RecordingReaderUi ui;
-    TScaleReader reader{conn, ui, files};
+    testsupport::CheckedTexts texts;
+    TScaleReader reader{conn, ui, texts, files};
     Reader() {
         reader.SetClock([] { return db::DateTime{2026, 12, 14, 9, 30, 0}; });
     }
@@ -280,7 +281,8 @@ TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     FakeDorn dorn; // every poll answers
     RecordingUi ui;
     PumpWaiter waiter(0);
-    TDornExchange engine(dorn, ui, waiter);
+    testsupport::CheckedTexts texts;
+    TDornExchange engine(dorn, ui, waiter, texts);
     HWND window = CreateMessageWindow(SearchProc, &engine);
     waiter = PumpWaiter(window);
     ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "hex.h"
 #include "engine/scaleFileBuilder.h"
+#include "support/checked_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ protected:
     }
 
     std::optional<exchange::BuildFailure> Build(int mode) {
-        exchange::ScaleFileBuilder builder(base.conn, mode, base.files(), &progress);
+        exchange::ScaleFileBuilder builder(base.conn, mode, base.files(), texts, &progress);
         return builder.BuildScaleFiles();
     }
     void ExpectFile(const std::string &name, const std::string &expected) {
@@ -122,6 +123,7 @@ protected:
     }
 
     UserBase base;
+    testsupport::CheckedTexts texts;
     Recorder progress;
 };
 
@@ -265,7 +267,7 @@ TEST_F(Catalogue, KeyboardFileOfOneLayout) {
     base.Exec("UPDATE TBL_KEY_DETAIL SET PLU_NUM = 9 WHERE NO_KEY = 2 AND "
               "KEY_ID = (SELECT KEY_ID FROM TBL_KEY WHERE NUM = 0)");
 
-    exchange::ScaleFileBuilder rv(base.conn, 3000, base.files(), &progress);
+    exchange::ScaleFileBuilder rv(base.conn, 3000, base.files(), texts, &progress);
     ASSERT_FALSE(rv.BuildKeyboardFile(3));
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 05 00 00 00 01 00"
                                    "02 00 00 00 06 00 00 00 00 00 00 00"
@@ -273,7 +275,7 @@ TEST_F(Catalogue, KeyboardFileOfOneLayout) {
     EXPECT_EQ(progress.starts.back(), "file 99 Формирование файла Функций клавиатуры...");
     EXPECT_EQ(progress.steps, 3);
 
-    exchange::ScaleFileBuilder sr(base.conn, 2000, base.files(), nullptr);
+    exchange::ScaleFileBuilder sr(base.conn, 2000, base.files(), texts, nullptr);
     ASSERT_FALSE(sr.BuildKeyboardFile(3)); // layout 0 whatever is asked
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 00 00 00 00 00 00"
                                    "02 00 00 00 06 00 09 00 00 00 00 00"
@@ -379,7 +381,7 @@ TEST_F(Catalogue, LogoThatIsNot128By64IsRefused) {
 }
 
 TEST_F(Catalogue, FolderThatCannotBeWrittenFailsAtCreation) {
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", &progress);
+    exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", texts, &progress);
     auto failure = builder.BuildScaleFiles();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message, "Ошибка создания файла Продуктов!");

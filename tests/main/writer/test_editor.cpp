@@ -2,6 +2,7 @@
 // the program's scale-file routines on a window's progress bars.
 #include "../startup/fixture.h"
 
+#include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
 #include "editors/frmStringForm.h"
 #include "hex.h"
@@ -235,6 +236,34 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_TRUE(window.close());
+}
+
+// Every text of the data module's table is in its translation component, so translation mode lists it,
+// and what a language makes of it reaches the windowless code through the data module's look-up.
+TEST_F(Editor, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
+    const QString component = data->siLangRT_MainData.Component();
+    const QStringList listed = data->LangDispatcher.Identifiers(component);
+    for (const maindata::MainDataText &t : maindata::MainDataTextTable()) {
+        const QString id = QString::fromUtf8(t.id);
+        EXPECT_TRUE(listed.contains(id)) << t.id;
+        EXPECT_EQ(data->LangDispatcher.BuiltIn(component, id), QString::fromUtf8(t.text)) << t.id;
+    }
+
+    data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_WRITE"), 2, QStringLiteral("Logo file!"));
+    data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_NO"), 2, QStringLiteral("Logo "));
+    ASSERT_TRUE(data->LangDispatcher.SetActiveLanguage(2));
+    EXPECT_EQ(DataModuleTexts().Text("strLOGO_NO"), "Logo ");
+    EXPECT_EQ(DataModuleTexts().Text("IDS_1"), "Ошибка создания файла Продуктов!"); // untranslated: built in
+    QDir(home.path()).mkdir("FILES");
+    Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
+    data->BaseConnect.Close();
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    LoadWindow window;
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_TRUE(script.Boxes()[0].text.startsWith("Logo file!\n\rLogo 2: "))
+        << script.Boxes()[0].text.toStdString();
 }
 
 TEST_F(Editor, GridExportsGoToTheExportFolder) {
