@@ -124,7 +124,8 @@ int main(int argc, char **argv) {
         ResetPeak();
         idleKb = StatusKb("VmRSS:");
         const maindata::BuiltInTexts texts;
-        exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES", texts);
+        maindata::NoProgress progress;
+        exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES", progress, texts);
         auto failure = builder.BuildScaleFiles();
         auto t2 = std::chrono::steady_clock::now();
         peakKb = std::max(peakKb, StatusKb("VmHWM:") - idleKb);

@@ -161,8 +161,8 @@ std::string ScaleTextColumn(const db::Statement &st, int i) {
 } // namespace
 
 ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                                   const maindata::TextLookup &texts, BuildProgress *progress)
-    : conn_(conn), workMode_(workMode), folder_(std::move(folder)), texts_(texts), progress_(progress) {
+                                   maindata::Progress &progress, const maindata::TextLookup &texts)
+    : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress), texts_(texts) {
     if (workMode_ == 2000)
         first_ = last_ = 0;
 }
@@ -175,14 +175,11 @@ std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
     return Text("strDB_FAILURE") + s.message();
 }
 
-void ScaleFileBuilder::Start(ProgressBar bar, int maximum, const std::string &caption) {
-    if (progress_)
-        progress_->Start(bar, maximum, caption);
-}
-
+// Both bars advance together, and the window processes what is pending.
 void ScaleFileBuilder::Step() {
-    if (progress_)
-        progress_->Step();
+    progress_.Step(maindata::Bar::kFile);
+    progress_.Step(maindata::Bar::kTotal);
+    progress_.KeepAlive();
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
@@ -215,8 +212,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
             return Fail(Text("IDS_22"), DbDetail(count.status()));
     }
     const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
-    Start(ProgressBar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
-    Start(ProgressBar::kFile, bars, Text("IDS_4"));
+    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
+    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
 
     db::Statement st = maindata::qryTransPLU(conn_);
     const PluColumns c(st);
@@ -309,7 +306,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
-    Start(ProgressBar::kFile, 66 * n, Text("IDS_26"));
+    progress_.Start(maindata::Bar::kFile, 66 * n, Text("IDS_26"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
     if (!file.Create())
         return Fail(Text("IDS_28"));
@@ -345,7 +342,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
-    Start(ProgressBar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
+    progress_.Start(maindata::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
     if (!file.Create())
         return Fail(Text("IDS_38"));
@@ -383,7 +380,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
-    Start(ProgressBar::kFile, last_ - first_ + 1, Text("IDS_55"));
+    progress_.Start(maindata::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
     if (!file.Create())
         return Fail(Text("IDS_57"));
@@ -414,7 +411,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
-    Start(ProgressBar::kFile, 4, Text("IDS_60"));
+    progress_.Start(maindata::Bar::kFile, 4, Text("IDS_60"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
     if (!file.Create())
         return Fail(Text("IDS_62"));
@@ -457,7 +454,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
 std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     if (workMode_ == 2000)
         layout = 0;
-    Start(ProgressBar::kFile, 99, Text("IDS_47"));
+    progress_.Start(maindata::Bar::kFile, 99, Text("IDS_47"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
     if (!file.Create())
         return Fail(Text("IDS_49"));

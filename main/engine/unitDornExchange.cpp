@@ -84,8 +84,15 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
     return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
 }
 
-TDornExchange::TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter, const maindata::TextLookup &texts)
-    : dorn_(dorn), ui_(ui), waiter_(waiter), texts_(texts) {}
+TDornExchange::TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts)
+    : dorn_(dorn), waiter_(waiter), texts_(texts), progress_(&idle_) {}
+
+// What a run shows goes to its caller's progress until the run returns.
+struct TDornExchange::RunProgress {
+    TDornExchange &engine;
+    RunProgress(TDornExchange &e, maindata::Progress &progress) : engine(e) { engine.progress_ = &progress; }
+    ~RunProgress() { engine.progress_ = &engine.idle_; }
+};
 
 void TDornExchange::SetFilesFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
@@ -98,7 +105,7 @@ std::string TDornExchange::Text(std::string_view id) const {
 }
 
 void TDornExchange::ShowDeviceError(const std::string &operation, int result) {
-    ui_.ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
+    progress_->ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
 }
 
 void TDornExchange::Touch() {
@@ -124,7 +131,9 @@ void TDornExchange::DisconnectAndRelease() {
         DestroyOnce(device); // no report will come; nothing of this device is running any more
 }
 
-bool TDornExchange::StartScaleExchange(int linkType, const std::string &address, int mode, HWND window) {
+bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address,
+                                       int mode, HWND window) {
+    const RunProgress run(*this, progress);
     exchangeDone_ = false;
     noTotals_ = false;
     resetting_ = false;
@@ -145,7 +154,7 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
     }
     DORN_DEVICE device = dorn_.CreateDevice();
     if (!device) {
-        ui_.PlainBox(Text("IDS_219"));
+        progress_->PlainBox(Text("IDS_219"));
         Fail(ExchangeFailure::kExchange);
         return false;
     }
@@ -169,7 +178,8 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
         return false;
     }
 
-    ui_.ProgressStart(totalMax, word + Text("IDS_222"));
+    progress_->Start(maindata::Bar::kTotal, totalMax, word + Text("IDS_222"));
+    progress_->Start(maindata::Bar::kFile, 0, std::string());
     Touch();
     const uintptr_t serial = serial_;
     bool timedOut = false;
@@ -190,11 +200,11 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
         exchangeDone_ = false;
         Fail(ExchangeFailure::kWatchdog);
         DisconnectAndRelease();
-        ui_.ProgressStop();
+        progress_->Stop();
         ShowDeviceError(Text("IDS_WATCHDOG"), -3);
         return false;
     }
-    ui_.ProgressStop();
+    progress_->Stop();
     if (!exchangeDone_)
         Fail(ExchangeFailure::kExchange);
     return exchangeDone_;
@@ -313,9 +323,9 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
     }
     Touch();
     blocksSeen_ = 0;
-    ui_.TotalStep();
-    ui_.FileCaption(Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") + Text("IDS_260") +
-                    Text(captionId) + "...");
+    progress_->Step(maindata::Bar::kTotal);
+    progress_->Caption(maindata::Bar::kFile, Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") +
+                                                 Text("IDS_260") + Text(captionId) + "...");
     const std::string path = filesFolder_ + currentFileName_;
     const auto type = static_cast<uint8_t>(currentFileType_);
     const int32_t r = exchangeMode_ == kModeSend
@@ -418,7 +428,11 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
     }
     if (p->nResult == 1)
         ++blocksSeen_;
-    ui_.FileStep(p->nCurrentNum, p->nTotalCount);
+    // A block number of 0 (an empty file's end) advances the bar by one.
+    if (p->nCurrentNum == 0)
+        progress_->Step(maindata::Bar::kFile);
+    else
+        progress_->Move(maindata::Bar::kFile, p->nCurrentNum, p->nTotalCount);
     if (p->nResult == 0)
         PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
 }
@@ -429,7 +443,9 @@ bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
     return dorn_.IsDeviceConnected(link.type.c_str(), link.settings.c_str(), timeout) == 0;
 }
 
-bool TDornExchange::SearchScales(HWND window, const std::function<void(const std::string &)> &onAnswer) {
+bool TDornExchange::SearchScales(maindata::Progress &progress, HWND window,
+                                 const std::function<void(const std::string &)> &onAnswer) {
+    const RunProgress run(*this, progress);
     exchangeDone_ = false;
     exchangeMode_ = kModeSearch;
     exchangeWindow_ = window;

@@ -72,15 +72,21 @@ std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const mai
                                      texts.Text("IDS_45"), texts.Text("IDS_46"));
 }
 
-TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, const maindata::TextLookup &texts,
-                           std::string filesFolder)
-    : db_(user), ui_(ui), texts_(texts), folder_(std::move(filesFolder)) {
+TScaleReader::TScaleReader(db::Connection &user, maindata::Progress &progress,
+                           const maindata::TextLookup &texts, std::string filesFolder)
+    : db_(user), progress_(progress), texts_(texts), folder_(std::move(filesFolder)) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
 }
 
 std::string TScaleReader::Text(std::string_view id) const {
     return texts_.Text(id);
+}
+
+void TScaleReader::Position(int64_t file, int64_t total) {
+    progress_.Move(maindata::Bar::kFile, file);
+    progress_.Move(maindata::Bar::kTotal, total);
+    progress_.KeepAlive();
 }
 
 std::string TScaleReader::FilePath(std::string_view name) const {
@@ -98,7 +104,7 @@ bool TScaleReader::ClearAllData() {
     // Inside the caller's transaction this runs as a savepoint: all of it or nothing.
     const db::Status s = maindata::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
     if (!s.ok()) {
-        ui_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.ErrorBox(Text("IDS_DB") + s.message());
         return false;
     }
     return true;
@@ -109,7 +115,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     int64_t total = 0;
     for (const auto &f : kFiles)
         total += FileSizeOrMinusOne(FilePath(f.name));
-    ui_.TotalStart(total, Text("IDS_76"));
+    progress_.Start(maindata::Bar::kTotal, total, Text("IDS_76"));
 
     // First every file is read and decoded whole: nothing is cleared before all six are sound.
     std::array<std::string, 6> bytes;
@@ -122,8 +128,8 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     for (size_t i = 0; i < kFiles.size(); ++i) {
         auto read = ReadFileBytes(FilePath(kFiles[i].name));
         if (!read) {
-            ui_.ErrorBox(Text(kFiles[i].openError));
-            ui_.StopBars();
+            progress_.ErrorBox(Text(kFiles[i].openError));
+            progress_.Stop();
             return false;
         }
         bytes[i] = std::move(*read);
@@ -151,32 +157,34 @@ bool TScaleReader::ImportScaleFiles(int layout) {
             break;
         }
         if (!ok) {
-            ui_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + kFiles[i].name + Text("IDS_RECORD") +
-                         std::to_string(error.offset) + (error.message.empty() ? "" : ": " + error.message));
-            ui_.StopBars();
+            progress_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + kFiles[i].name +
+                               Text("IDS_RECORD") + std::to_string(error.offset) +
+                               (error.message.empty() ? "" : ": " + error.message));
+            progress_.Stop();
             return false;
         }
     }
 
     db::Transaction tx(db_);
     auto dbFailed = [&](const db::Status &s) {
-        ui_.ErrorBox(Text("IDS_DB") + s.message());
-        ui_.StopBars();
+        progress_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.Stop();
         return false; // the transaction rolls back: the catalogue stays as it was
     };
     if (!tx.status().ok())
         return dbFailed(tx.status());
     if (!ClearAllData()) {
-        ui_.StopBars();
+        progress_.Stop();
         return false;
     }
     int64_t done = 0;
     auto step = [&](size_t fileIndex, size_t pos) {
-        ui_.ProcPosition(int64_t(pos));
-        ui_.TotalPosition(done + int64_t(pos));
+        Position(int64_t(pos), done + int64_t(pos));
         (void)fileIndex;
     };
-    auto startFile = [&](size_t i) { ui_.ProcStart(int64_t(bytes[i].size()), Text(kFiles[i].caption)); };
+    auto startFile = [&](size_t i) {
+        progress_.Start(maindata::Bar::kFile, int64_t(bytes[i].size()), Text(kFiles[i].caption));
+    };
     auto endFile = [&](size_t i) { done += int64_t(bytes[i].size()); };
 
     startFile(0);
@@ -284,7 +292,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
 
     if (auto s = tx.Commit(); !s.ok())
         return dbFailed(s);
-    ui_.StopBars();
+    progress_.Stop();
     return true;
 }
 
@@ -292,12 +300,12 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
     using namespace scalefiles;
     auto read = ReadFileBytes(FilePath("summary.dat"));
     if (!read) {
-        ui_.ErrorBox(Text("IDS_157"));
+        progress_.ErrorBox(Text("IDS_157"));
         return false;
     }
     const std::string bytes = std::move(*read);
-    ui_.TotalStart(int64_t(bytes.size()), Text("IDS_158"));
-    ui_.ProcStart(int64_t(bytes.size()), Text("IDS_159"));
+    progress_.Start(maindata::Bar::kTotal, int64_t(bytes.size()), Text("IDS_158"));
+    progress_.Start(maindata::Bar::kFile, int64_t(bytes.size()), Text("IDS_159"));
     const db::DateTime now = now_ ? now_() : db::DateTime::Now();
 
     // The whole file is checked first: a damaged file adds no row (and its totals stay in the scale).
@@ -305,9 +313,9 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
     Error error{ErrorCode::kTruncated, {}, 0, 0, {}};
     if (!DecodeAll(std::string_view(bytes), RecordCursor<SummaryRecord>(bytes, DecodeSummary), records,
                    error)) {
-        ui_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
-                     std::to_string(error.offset));
-        ui_.StopBars();
+        progress_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
+                           std::to_string(error.offset));
+        progress_.Stop();
         return false;
     }
     db::Transaction tx(db_);
@@ -325,26 +333,25 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
         v.createDate = now;
         v.balance = scaleName;
         if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok()) {
-            ui_.ErrorBox(Text("IDS_160") + kBreak + s.message());
-            ui_.StopBars();
+            progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+            progress_.Stop();
             return false;
         }
-        ui_.ProcPosition(int64_t(pos));
-        ui_.TotalPosition(int64_t(pos));
+        Position(int64_t(pos), int64_t(pos));
     }
     if (auto s = tx.Commit(); !s.ok()) {
-        ui_.ErrorBox(Text("IDS_160") + kBreak + s.message());
-        ui_.StopBars();
+        progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+        progress_.Stop();
         return false;
     }
-    ui_.StopBars();
+    progress_.Stop();
     return true;
 }
 
 bool TScaleReader::CopyScaleFiles(const std::string &card, int mode) {
     const int count = mode == kCopyTotalsFromCard ? 1 : 6;
-    ui_.TotalStart(count, Text("IDS_187"));
-    ui_.ProcStart(count, Text("IDS_187"));
+    progress_.Start(maindata::Bar::kTotal, count, Text("IDS_187"));
+    progress_.Start(maindata::Bar::kFile, count, Text("IDS_187"));
     std::string cardFolder = card;
     if (!cardFolder.empty() && cardFolder.back() != '/')
         cardFolder += '/';
@@ -357,14 +364,13 @@ bool TScaleReader::CopyScaleFiles(const std::string &card, int mode) {
             const std::string src = mode == kCopyToCard ? FilePath(name) : cardFolder + name;
             const std::string dst = mode == kCopyToCard ? cardFolder + name : FilePath(name);
             CopyFileKeepDate(src, dst);
-            ui_.ProcPosition(i + 1);
-            ui_.TotalPosition(i + 1);
+            Position(i + 1, i + 1);
         }
     } catch (const std::exception &) {
-        ui_.ErrorBox(Text("IDS_191"));
+        progress_.ErrorBox(Text("IDS_191"));
         ok = false;
     }
-    ui_.StopBars();
+    progress_.Stop();
     return ok;
 }
 
@@ -372,7 +378,7 @@ bool TScaleReader::WriteMemoryCard(const std::string &card, int layout) {
     if (!build_ || !build_(layout))
         return false; // the builder has shown its own message
     if (!CopyScaleFiles(card, kCopyToCard)) {
-        ui_.ErrorBox(Text("IDS_192"));
+        progress_.ErrorBox(Text("IDS_192"));
         return false;
     }
     return true;
@@ -382,7 +388,7 @@ bool TScaleReader::ReadTotalsFromCard(const std::string &card) {
     if (!CopyScaleFiles(card, kCopyTotalsFromCard))
         return false;
     if (!ImportSummaryFile(Text("IDS_193"))) {
-        ui_.ErrorBox(Text("IDS_194"));
+        progress_.ErrorBox(Text("IDS_194"));
         return false;
     }
     return true;
@@ -392,7 +398,7 @@ bool TScaleReader::RestoreFromCard(const std::string &card, int layout) {
     if (!CopyScaleFiles(card, kCopyFromCard))
         return false;
     if (!ImportScaleFiles(layout)) {
-        ui_.ErrorBox(Text("IDS_195"));
+        progress_.ErrorBox(Text("IDS_195"));
         return false;
     }
     return true;

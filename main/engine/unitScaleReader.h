@@ -6,10 +6,12 @@
 // catalogue as it was and the message names the file. The totals file is checked whole and its rows
 // go into TMP_LOG in one transaction, so a damaged file adds no row.
 //
-// No widgets: message boxes and the two progress bars (per file, whole operation) go through
-// ReaderUi. Threads: the window thread (the connection's thread).
+// No widgets: message boxes and the two progress bars (per file, whole operation) go through the
+// caller's Progress; every routine stops the bars on its way out. Threads: the window thread (the
+// connection's thread).
 #pragma once
 
+#include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
@@ -21,17 +23,6 @@
 
 namespace exchange {
 
-class ReaderUi {
-public:
-    virtual ~ReaderUi() = default;
-    virtual void ErrorBox(const std::string &text) = 0;
-    virtual void ProcStart(int64_t maximum, const std::string &caption) = 0;
-    virtual void ProcPosition(int64_t position) = 0;
-    virtual void TotalStart(int64_t maximum, const std::string &caption) = 0;
-    virtual void TotalPosition(int64_t position) = 0;
-    virtual void StopBars() = 0;
-};
-
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOrMinusOne(const std::string &path);
 
@@ -40,7 +31,7 @@ enum CopyMode { kCopyFromCard = 1000, kCopyToCard = 2000, kCopyTotalsFromCard = 
 class TScaleReader {
 public:
     // `texts` gives the data module's messages ("IDS_76", "strLOAD_SHE", ...).
-    TScaleReader(db::Connection &user, ReaderUi &ui, const maindata::TextLookup &texts,
+    TScaleReader(db::Connection &user, maindata::Progress &progress, const maindata::TextLookup &texts,
                  std::string filesFolder);
 
     // Builds the six files in FILES/ for the keyboard layout (the writer); used by WriteMemoryCard.
@@ -67,8 +58,10 @@ public:
 
 private:
     std::string FilePath(std::string_view name) const;
+    // Both bars to their positions; then the window processes what is pending.
+    void Position(int64_t file, int64_t total);
     db::Connection &db_;
-    ReaderUi &ui_;
+    maindata::Progress &progress_;
     const maindata::TextLookup &texts_;
     std::string folder_;
     std::function<bool(int)> build_;

@@ -148,11 +148,6 @@ void ShowProgressText(QProgressBar *bar, const QString &text) {
         bar->setFormat(text);
 }
 
-ProgressGuard::~ProgressGuard() {
-    ProgressStop(first_, false);
-    ProgressStop(second_, false);
-}
-
 bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {
     const QString path = Export(grid, exports::Format::Xlsx, name);
     if (path.isEmpty())
