@@ -143,6 +143,24 @@ TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
     r.AddProduct(5, "Старый");
     r.WriteCatalogue();
     ASSERT_TRUE(r.reader.ImportScaleFiles(2)) << (r.progress.errors.empty() ? "" : r.progress.errors[0]);
+    // The total bar runs over the six files' bytes, the file bar over each file in turn.
+    std::vector<std::string> starts;
+    int64_t total = 0;
+    for (const auto &[name, caption] :
+         std::vector<std::pair<std::string, std::string>>{{"products.dat", "Продуктов"},
+                                                          {"format.dat", "Форматов"},
+                                                          {"text.dat", "Текстов"},
+                                                          {"keyboard.dat", "Функций клавиатуры"},
+                                                          {"barcode.dat", "Штрихкодов"},
+                                                          {"logo.dat", "Логотипов"}}) {
+        const auto size = int64_t(ReadFile(r.files + "/" + name).size());
+        starts.push_back("file " + std::to_string(size) + " Чтение файла " + caption + "...");
+        total += size;
+    }
+    starts.insert(starts.begin(), "total " + std::to_string(total) + " Чтение файлов...");
+    EXPECT_EQ(r.progress.starts, starts);
+    EXPECT_EQ(r.progress.total.position, total);
+    EXPECT_EQ(r.progress.stops, 1);
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TBL_PLU"), 2);
     EXPECT_EQ(r.Text("SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = 42"), "Сыр ");
     EXPECT_EQ(r.Text("SELECT DAT_SALE FROM TBL_PLU WHERE PLU_NUM = 42"), "2024-03-05 14:07:09");
