@@ -5,13 +5,15 @@
 // table into its translation component, so translation mode lists every entry and a language file
 // translates it; the windowless code asks for the texts through a TextLookup.
 //
-// Identifiers, one space for the whole table (an identifier never stands for two texts):
-// - "IDS_" + a number: the messages the program has always had, under their numbers;
-// - "IDS_" + a word, "str" + capitals: texts the program added or shares by name (common strings);
-// - a new text takes "str" + capitals naming it; where a text of the builder, the engine or the
-//   reader meets an identifier the table already holds for another text, it takes "str" + its
-//   module's prefix ("strBUILD_", "strEXCHANGE_", "strREAD_") + the old identifier's tail, so that
-//   numbers never clash.
+// Identifiers form one space for the whole table: an identifier stands for one text only.
+// - "IDS_" + a number: the messages the program has always had, under their numbers; the builder's,
+//   the engine's and the reader's are numbered in the same series as the module's own, so they keep
+//   their numbers;
+// - "IDS_" + a word, "str" + capitals: texts the program added, and the common strings; a new text
+//   takes "str" + capitals naming it;
+// - a text that comes to the table under an identifier another text already holds keeps its number
+//   behind "str" + its unit's word in capitals: "strBUILD_22" for the builder, "strEXCHANGE_..." for
+//   the engine, "strREAD_..." for the reader. The tests fail on an identifier with two texts.
 // A text with "%1", "%2" ... takes values through FillIn.
 //
 // Threads: the table is constant; BuiltInTexts is for one thread at a time.

@@ -4,6 +4,7 @@
 
 #include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
+#include "startup/unitWindowProgress.h"
 #include "editors/frmStringForm.h"
 #include "hex.h"
 #include "exchange/unitDornUsefull.h"
@@ -235,6 +236,46 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
     EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
     EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_TRUE(window.close());
+}
+
+// The windowless work's bars on a window: the exchange's and reader's captions carry the percentage, the
+// builder's do not; positions are set outright; the window is busy while a bar runs and free again
+// when the progress stops or goes.
+TEST_F(Editor, WindowProgressShowsTheBarsAndFreesTheWindow) {
+    using maindata::Bar;
+    LoadWindow window;
+    window.show();
+    {
+        TWindowProgress progress(window.pbProc, window.pbTotal, nullptr);
+        progress.Start(Bar::kTotal, 7, "Загрузка файлов...");
+        progress.Start(Bar::kFile, 0, "");
+        EXPECT_EQ(window.pbTotal->format(), "Загрузка файлов... %p%");
+        EXPECT_EQ(window.pbProc->format(), "%p%");
+        EXPECT_FALSE(window.panForm->isEnabled());
+        EXPECT_FALSE(window.close());
+        progress.Step(Bar::kTotal);
+        progress.Move(Bar::kFile, 3, 5);
+        progress.Caption(Bar::kFile, "Загрузка файла продуктов...");
+        EXPECT_EQ(window.pbTotal->value(), 1);
+        EXPECT_EQ(window.pbProc->value(), 3);
+        EXPECT_EQ(window.pbProc->maximum(), 5);
+        EXPECT_EQ(window.pbProc->format(), "Загрузка файла продуктов... %p%");
+        progress.Move(Bar::kFile, 0);
+        EXPECT_EQ(window.pbProc->value(), 0);
+        progress.Move(Bar::kTotal, int64_t(1) << 40); // beyond what a bar counts: it stops at its end
+        EXPECT_EQ(window.pbTotal->value(), 7);
+        progress.Stop();
+        EXPECT_TRUE(window.panForm->isEnabled());
+        EXPECT_FALSE(window.pbProc->isVisible() || window.pbTotal->isVisible());
+
+        TWindowProgress builder(window.pbProc, window.pbTotal, nullptr, TWindowProgress::BarText::kCaption);
+        builder.Start(Bar::kFile, 4, "Формирование файла Логотипов...");
+        EXPECT_EQ(window.pbProc->format(), "Формирование файла Логотипов...");
+        EXPECT_FALSE(window.panForm->isEnabled());
+    } // gone without Stop(): the window is free all the same
+    EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_FALSE(window.pbProc->isVisible());
     EXPECT_TRUE(window.close());
 }
 
