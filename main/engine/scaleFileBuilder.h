@@ -7,10 +7,11 @@
 // file fails, its temporary file and any older file of that name are removed, so a failed build never
 // leaves a file that looks complete. Files finished before the failure stay.
 //
-// Nothing is shown here: the two bars go through a Progress (the caller stops them), and a failure comes
-// back as the text of the box the caller shows (the program's own texts, with LF CR line breaks). Values that
-// do not fit their field, malformed scale texts and logo pictures that are not one-bit 128 x 64 bitmaps are
-// refused with a message naming the product, label format, text, bar-code format, logo or key.
+// Nothing is shown here: the two bars go through a Progress (the caller stops them), and a failure
+// comes back as the text of the box the caller shows (the data module's texts, with LF CR line
+// breaks). Values that do not fit their field, malformed scale texts and logo pictures that are not
+// one-bit 128 x 64 bitmaps are refused with a message naming the product, label format, text,
+// bar-code format, logo or key.
 //
 // Threads: as the connection.
 #pragma once

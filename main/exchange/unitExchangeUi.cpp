@@ -1,15 +1,12 @@
 #include "unitExchangeUi.h"
 
-#include "dialogs/dialogs.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
 #include "base/unitAppPath.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
