@@ -129,7 +129,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     SystemSettings.LANudp = sim.Port();
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
+    TWindowProgress progress(nullptr, nullptr, nullptr);
 
     std::vector<double> button, engineOnly, bare;
     for (int r = 0; r < rounds; ++r) {
@@ -137,8 +137,9 @@ int main(int argc, char **argv) {
         if (!exchange::BuildCatalogueFiles(progress, 0))
             return 1;
         const auto t1 = Clock::now();
-        exchange::TDornExchange &engine = exchange::ExchangeEngine(progress);
-        if (!engine.StartScaleExchange(2, "127.0.0.1", exchange::kModeSend, exchange::ExchangeWindow()))
+        exchange::TDornExchange &engine = exchange::ExchangeEngine();
+        if (!engine.StartScaleExchange(progress, 2, "127.0.0.1", exchange::kModeSend,
+                                       exchange::ExchangeWindow()))
             return 1;
         const auto t2 = Clock::now();
         button.push_back(Ms(t2 - t0));

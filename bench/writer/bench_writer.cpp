@@ -3,6 +3,7 @@
 //
 //   bench_writer [products] [rounds]      (defaults: 100000 products, 5 rounds)
 #include "db/connection.h"
+#include "core/unitMainDataTexts.h"
 #include "engine/scaleFileBuilder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -122,7 +123,9 @@ int main(int argc, char **argv) {
         t1 = std::chrono::steady_clock::now();
         ResetPeak();
         idleKb = StatusKb("VmRSS:");
-        exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES");
+        const maindata::BuiltInTexts texts;
+        maindata::NoProgress progress;
+        exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES", progress, texts);
         auto failure = builder.BuildScaleFiles();
         auto t2 = std::chrono::steady_clock::now();
         peakKb = std::max(peakKb, StatusKb("VmHWM:") - idleKb);

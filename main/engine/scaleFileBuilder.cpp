@@ -3,6 +3,7 @@
 #include "db/datetime.h"
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 
 #include "scalefiles/logo.h"
@@ -23,30 +24,7 @@ namespace {
 
 const char *const kBreak = "\n\r";
 
-// Messages of the data module.
-const char *const IDS_1 = "Ошибка создания файла Продуктов!";
-const char *const IDS_2 = "Формирование файлов...";
-const char *const IDS_4 = "Формирование файла Продуктов...";
-const char *const IDS_22 = "Ошибка записи в файл Продуктов!";
-const char *const IDS_26 = "Формирование файла Форматов...";
-const char *const IDS_28 = "Ошибка создания файла Форматов!";
-const char *const IDS_35 = "Ошибка записи в файл Форматов!";
-const char *const IDS_36 = "Формирование файла Текстов...";
-const char *const IDS_38 = "Ошибка создания файла Текстов!";
-const char *const IDS_42 = "Ошибка №5!!! При выгрзке для формата не найден текст";
-const char *const IDS_43 = "Ошибка записи в файл Текстов!";
-const char *const IDS_47 = "Формирование файла Функций клавиатуры...";
-const char *const IDS_49 = "Ошибка создания файла Функций клавиатуры!";
-const char *const IDS_54 = "Ошибка записи в файл Функций клавиатуры!";
-const char *const IDS_55 = "Формирование файла Штрихкодов...";
-const char *const IDS_57 = "Ошибка создания файла Штрихкодов!";
-const char *const IDS_59 = "Ошибка записи в файл Штрихкодов!";
-const char *const IDS_60 = "Формирование файла Логотипов...";
-const char *const IDS_62 = "Ошибка создания файла Логотипов!";
-// No message of its own exists for a failed logo record; this one names the file like the others.
-const char *const kLogoWrite = "Ошибка записи в файл Логотипов!";
-
-BuildFailure Fail(const char *head, const std::string &detail = {}) {
+BuildFailure Fail(const std::string &head, const std::string &detail = {}) {
     BuildFailure f;
     f.message = head;
     if (!detail.empty())
@@ -148,11 +126,12 @@ bool IsNull(const db::Statement &st, int i) {
 
 // An integer column as a 32-bit value (NULL = 0); a wider value is refused naming the column, so that
 // the record encoder never sees a value cut to its low bytes.
-std::optional<sf::Error> Int32Column(const db::Statement &st, int i, const char *column, int32_t &out) {
+std::optional<sf::Error> Int32Column(const db::Statement &st, int i, const char *column, int32_t &out,
+                                     const maindata::TextLookup &texts) {
     int64_t v = IsNull(st, i) ? 0 : st.ColumnInt64(i);
     if (v < INT32_MIN || v > INT32_MAX) {
         return sf::Error{sf::ErrorCode::kFieldRange, column, v, 0,
-                         "Значение " + std::to_string(v) + " поля " + column + " не помещается в файл весов"};
+                         maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column})};
     }
     out = int32_t(v);
     return std::nullopt;
@@ -179,34 +158,35 @@ std::string ScaleTextColumn(const db::Statement &st, int i) {
     return out;
 }
 
-std::string DbDetail(const db::Status &s) {
-    return "Ошибка базы данных: " + s.message();
-}
-
 } // namespace
 
 ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                                   BuildProgress *progress)
-    : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress) {
+                                   maindata::Progress &progress, const maindata::TextLookup &texts)
+    : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress), texts_(texts) {
     if (workMode_ == 2000)
         first_ = last_ = 0;
 }
 
-void ScaleFileBuilder::Start(ProgressBar bar, int maximum, const std::string &caption) {
-    if (progress_)
-        progress_->Start(bar, maximum, caption);
+std::string ScaleFileBuilder::Text(std::string_view id) const {
+    return texts_.Text(id);
 }
 
+std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
+    return Text("strDB_FAILURE") + s.message();
+}
+
+// Both bars advance together, and the window processes what is pending.
 void ScaleFileBuilder::Step() {
-    if (progress_)
-        progress_->Step();
+    progress_.Step(maindata::Bar::kFile);
+    progress_.Step(maindata::Bar::kTotal);
+    progress_.KeepAlive();
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
     maindata::DefaultLabel def;
     db::Status s = maindata::GetDefaultLabel(conn_, workMode_, def);
     if (!s.ok())
-        return Fail(IDS_22, DbDetail(s));
+        return Fail(Text("IDS_22"), DbDetail(s));
     if (auto f = WriteProducts(def.labelNum, def.barNum))
         return f;
     if (auto f = WriteFormats())
@@ -222,31 +202,32 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
     const int n = last_ - first_ + 1;
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
     if (!file.Create())
-        return Fail(IDS_1);
+        return Fail(Text("IDS_1"));
     int64_t rows = 0;
     {
         db::Statement count(conn_, "SELECT COUNT(*) FROM TBL_PLU");
         if (count.Next())
             rows = count.ColumnInt64(0);
         if (!count.status().ok())
-            return Fail(IDS_22, DbDetail(count.status()));
+            return Fail(Text("IDS_22"), DbDetail(count.status()));
     }
     const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
-    Start(ProgressBar::kTotal, bars + 87 * n + 103, IDS_2);
-    Start(ProgressBar::kFile, bars, IDS_4);
+    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
+    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
 
     db::Statement st = maindata::qryTransPLU(conn_);
     const PluColumns c(st);
     if (!st.status().ok() || !c.ok())
-        return Fail(IDS_22, DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU")
-                                                      : st.status()));
+        return Fail(
+            Text("IDS_22"),
+            DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU") : st.status()));
 
     sf::ProductRecord r;
     while (st.Next()) {
         std::optional<sf::Error> error;
         auto take = [&](int i, const char *column, int32_t &out) {
             if (!error)
-                error = Int32Column(st, i, column, out);
+                error = Int32Column(st, i, column, out, texts_);
         };
         take(c.pluNum, "PLU_NUM", r.pluNum);
         take(c.pluStat, "PLU_STAT", r.pluStat);
@@ -271,8 +252,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
             db::Status dateError;
             auto date = db::ReadDateTime(st.Column(c.datSale), &dateError);
             if (!dateError.ok())
-                error =
-                    sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, "Поле DAT_SALE: неверная дата"};
+                error = sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, Text("strSALE_DATE")};
             else if (date)
                 r.saleDate =
                     sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
@@ -308,28 +288,28 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
         }
         if (error) {
             std::string who =
-                "Товар № " + std::to_string(IsNull(st, c.pluNum) ? 0 : st.ColumnInt64(c.pluNum));
+                Text("strPRODUCT_NO") + std::to_string(IsNull(st, c.pluNum) ? 0 : st.ColumnInt64(c.pluNum));
             if (!IsNull(st, c.nameWatch))
                 who += " \"" + std::string(st.ColumnText(c.nameWatch)) + "\"";
-            return Fail(IDS_22, who + ": " + error->message);
+            return Fail(Text("IDS_22"), who + ": " + error->message);
         }
         if (!file.Append(**bytes).ok())
-            return Fail(IDS_22);
+            return Fail(Text("IDS_22"));
         Step();
     }
     if (!st.status().ok())
-        return Fail(IDS_22, DbDetail(st.status()));
+        return Fail(Text("IDS_22"), DbDetail(st.status()));
     if (!file.Commit())
-        return Fail(IDS_22);
+        return Fail(Text("IDS_22"));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
-    Start(ProgressBar::kFile, 66 * n, IDS_26);
+    progress_.Start(maindata::Bar::kFile, 66 * n, Text("IDS_26"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
     if (!file.Create())
-        return Fail(IDS_28);
+        return Fail(Text("IDS_28"));
     for (int num = first_; num <= last_; ++num) {
         sf::FormatRecord r;
         r.number = num;
@@ -345,26 +325,27 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
             r.slots[*slot] = sf::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
         }
         if (!st.status().ok())
-            return Fail(IDS_35, DbDetail(st.status()));
+            return Fail(Text("IDS_35"), DbDetail(st.status()));
         for (size_t k = 0; k < sf::kSlotCount; ++k)
             Step();
         auto bytes = sf::Encode(r);
         if (!bytes)
-            return Fail(IDS_35, "Формат этикетки № " + std::to_string(num) + ": " + bytes.error().message);
+            return Fail(Text("IDS_35"),
+                        Text("strLABEL_NO") + std::to_string(num) + ": " + bytes.error().message);
         if (!file.Append(*bytes).ok())
-            return Fail(IDS_35);
+            return Fail(Text("IDS_35"));
     }
     if (!file.Commit())
-        return Fail(IDS_35);
+        return Fail(Text("IDS_35"));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
-    Start(ProgressBar::kFile, sf::kTextsPerFormat * n, IDS_36);
+    progress_.Start(maindata::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
     if (!file.Create())
-        return Fail(IDS_38);
+        return Fail(Text("IDS_38"));
     for (int num = first_; num <= last_; ++num) {
         std::map<int64_t, std::string> texts; // first element of each text number
         db::Statement st = maindata::qryTransLabelText(conn_, num);
@@ -374,34 +355,35 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
                 texts.emplace(t, ScaleTextColumn(st, 2));
         }
         if (!st.status().ok())
-            return Fail(IDS_43, DbDetail(st.status()));
+            return Fail(Text("IDS_43"), DbDetail(st.status()));
         for (int t = 1; t <= sf::kTextsPerFormat; ++t) {
             auto it = texts.find(t);
             if (it == texts.end()) {
-                BuildFailure f = Fail(IDS_42);
+                BuildFailure f = Fail(Text("IDS_42"));
                 f.plainBox = true;
                 return f;
             }
             auto bytes = sf::Encode(sf::TextRecord{num, t, it->second});
             if (!bytes) {
-                return Fail(IDS_43, "Формат этикетки № " + std::to_string(num) + ", текст " +
-                                        std::to_string(t) + ": " + bytes.error().message);
+                return Fail(Text("IDS_43"), Text("strLABEL_NO") + std::to_string(num) +
+                                                Text("strLABEL_TEXT_NO") + std::to_string(t) + ": " +
+                                                bytes.error().message);
             }
             if (!file.Append(*bytes).ok())
-                return Fail(IDS_43);
+                return Fail(Text("IDS_43"));
             Step();
         }
     }
     if (!file.Commit())
-        return Fail(IDS_43);
+        return Fail(Text("IDS_43"));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
-    Start(ProgressBar::kFile, last_ - first_ + 1, IDS_55);
+    progress_.Start(maindata::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
     if (!file.Create())
-        return Fail(IDS_57);
+        return Fail(Text("IDS_57"));
     for (int num = first_; num <= last_; ++num) {
         sf::BarcodeRecord r;
         r.number = num;
@@ -414,26 +396,27 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
             }
         }
         if (!st.status().ok())
-            return Fail(IDS_59, DbDetail(st.status()));
+            return Fail(Text("IDS_59"), DbDetail(st.status()));
         auto bytes = sf::Encode(r);
         if (!bytes)
-            return Fail(IDS_59, "Формат штрихкода № " + std::to_string(num) + ": " + bytes.error().message);
+            return Fail(Text("IDS_59"),
+                        Text("strBAR_NO") + std::to_string(num) + ": " + bytes.error().message);
         if (!file.Append(*bytes).ok())
-            return Fail(IDS_59);
+            return Fail(Text("IDS_59"));
         Step();
     }
     if (!file.Commit())
-        return Fail(IDS_59);
+        return Fail(Text("IDS_59"));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
-    Start(ProgressBar::kFile, 4, IDS_60);
+    progress_.Start(maindata::Bar::kFile, 4, Text("IDS_60"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
     if (!file.Create())
-        return Fail(IDS_62);
+        return Fail(Text("IDS_62"));
     for (int num = 1; num <= 4; ++num) {
-        const std::string who = "Логотип № " + std::to_string(num) + ": ";
+        const std::string who = Text("strLOGO_NO") + std::to_string(num) + ": ";
         sf::LogoRecord r;
         r.number = num;
         r.dots = sf::EmptyLogoDots();
@@ -445,44 +428,44 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
                     st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
                 auto dots = sf::LogoDotsFromBmp(picture);
                 if (!dots)
-                    return Fail(kLogoWrite, who + dots.error().message);
+                    return Fail(Text("strLOGO_WRITE"), who + dots.error().message);
                 r.dots = std::move(*dots);
                 // The picture as the scale gets it, left in the folder beside the file.
                 auto bmp = sf::LogoBmpFromDots(r.dots);
                 if (!bmp || !WriteWholeFile(folder_ / (std::to_string(num) + ".bmp"), *bmp))
-                    return Fail(kLogoWrite,
-                                who + "не удалось сохранить рисунок " + std::to_string(num) + ".bmp");
+                    return Fail(Text("strLOGO_WRITE"),
+                                who + Text("strLOGO_PICTURE") + std::to_string(num) + ".bmp");
             }
         }
         if (!st.status().ok())
-            return Fail(kLogoWrite, DbDetail(st.status()));
+            return Fail(Text("strLOGO_WRITE"), DbDetail(st.status()));
         auto bytes = sf::Encode(r);
         if (!bytes)
-            return Fail(kLogoWrite, who + bytes.error().message);
+            return Fail(Text("strLOGO_WRITE"), who + bytes.error().message);
         if (!file.Append(*bytes).ok())
-            return Fail(kLogoWrite);
+            return Fail(Text("strLOGO_WRITE"));
         Step();
     }
     if (!file.Commit())
-        return Fail(kLogoWrite);
+        return Fail(Text("strLOGO_WRITE"));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     if (workMode_ == 2000)
         layout = 0;
-    Start(ProgressBar::kFile, 99, IDS_47);
+    progress_.Start(maindata::Bar::kFile, 99, Text("IDS_47"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
     if (!file.Create())
-        return Fail(IDS_49);
+        return Fail(Text("IDS_49"));
     db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
         sf::KeyRecord r;
-        std::optional<sf::Error> error = Int32Column(st, 0, "NO_KEY", r.keyNumber);
+        std::optional<sf::Error> error = Int32Column(st, 0, "NO_KEY", r.keyNumber, texts_);
         if (!error)
-            error = Int32Column(st, 1, "PLU_NUM", r.pluNum);
+            error = Int32Column(st, 1, "PLU_NUM", r.pluNum, texts_);
         if (!error)
-            error = Int32Column(st, 2, "KEY_TYPE", r.keyType);
+            error = Int32Column(st, 2, "KEY_TYPE", r.keyType, texts_);
         std::optional<sf::Result<std::string>> bytes;
         if (!error) {
             bytes.emplace(sf::Encode(r));
@@ -490,15 +473,16 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
                 error = bytes->error();
         }
         if (error)
-            return Fail(IDS_54, "Клавиша № " + std::to_string(st.ColumnInt64(0)) + ": " + error->message);
+            return Fail(Text("IDS_54"),
+                        Text("strKEY_NO") + std::to_string(st.ColumnInt64(0)) + ": " + error->message);
         if (!file.Append(**bytes).ok())
-            return Fail(IDS_54);
+            return Fail(Text("IDS_54"));
         Step();
     }
     if (!st.status().ok())
-        return Fail(IDS_54, DbDetail(st.status()));
+        return Fail(Text("IDS_54"), DbDetail(st.status()));
     if (!file.Commit())
-        return Fail(IDS_54);
+        return Fail(Text("IDS_54"));
     return std::nullopt;
 }
 

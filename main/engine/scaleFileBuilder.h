@@ -7,36 +7,25 @@
 // file fails, its temporary file and any older file of that name are removed, so a failed build never
 // leaves a file that looks complete. Files finished before the failure stay.
 //
-// Nothing is shown here: progress goes to a BuildProgress, and a failure comes back as the text of the
-// box the caller shows (the program's own texts, with LF CR line breaks). Values that do not fit their
-// field, malformed scale texts and logo pictures that are not one-bit 128 x 64 bitmaps are refused with
-// a message naming the product, label format, text, bar-code format, logo or key.
+// Nothing is shown here: the two bars go through a Progress (the caller stops them), and a failure
+// comes back as the text of the box the caller shows (the data module's texts, with LF CR line
+// breaks). Values that do not fit their field, malformed scale texts and logo pictures that are not
+// one-bit 128 x 64 bitmaps are refused with a message naming the product, label format, text,
+// bar-code format, logo or key.
 //
 // Threads: as the connection.
 #pragma once
 
+#include "core/unitProgress.h"
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace exchange {
-
-// The two progress bars of the calling window.
-enum class ProgressBar {
-    kFile,  // pbProc: the file being written
-    kTotal, // pbTotal: the whole operation
-};
-
-class BuildProgress {
-public:
-    virtual ~BuildProgress() = default;
-    // Shows a bar from 0 to `maximum` with its caption (UTF-8).
-    virtual void Start(ProgressBar bar, int maximum, const std::string &caption) = 0;
-    // Advances both bars by one (and lets the window process its messages).
-    virtual void Step() = 0;
-};
 
 struct BuildFailure {
     std::string message;   // UTF-8, LF CR line breaks
@@ -45,10 +34,10 @@ struct BuildFailure {
 
 class ScaleFileBuilder {
 public:
-    // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist). `progress` may be
-    // null.
+    // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist); `progress` shows
+    // the calling window's bars; `texts` gives the data module's messages.
     ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                     BuildProgress *progress = nullptr);
+                     maindata::Progress &progress, const maindata::TextLookup &texts);
 
     // products.dat, format.dat, text.dat, barcode.dat, logo.dat in that order; none on success.
     std::optional<BuildFailure> BuildScaleFiles();
@@ -61,13 +50,15 @@ private:
     std::optional<BuildFailure> WriteTexts();
     std::optional<BuildFailure> WriteBarcodes();
     std::optional<BuildFailure> WriteLogos();
-    void Start(ProgressBar bar, int maximum, const std::string &caption);
     void Step();
+    std::string Text(std::string_view id) const;
+    std::string DbDetail(const db::Status &s) const;
 
     db::Connection &conn_;
     int workMode_;
     std::filesystem::path folder_;
-    BuildProgress *progress_;
+    maindata::Progress &progress_;
+    const maindata::TextLookup &texts_;
     int first_ = 1; // label and bar-code format numbers of the working mode
     int last_ = 10;
 };

@@ -28,36 +28,6 @@ constexpr FileStepDef kSummaryFile{"summary.dat", 7, "IDS_249"};
 constexpr const char *kEot = "eot";
 constexpr uint32_t kTotalsResetMask = 0x40;
 
-const std::array<std::pair<const char *, const char *>, 26> kTexts{{
-    {"IDS_193", "Карта"},
-    {"IDS_196", "Неправильные аргументы вызова!"},
-    {"IDS_197", "Весы не отвечают либо ошибка открытия COM-порта!"},
-    {"IDS_198", "Не установлено соединение с весами!"},
-    {"IDS_199", "Ошибка обмена данными с весами!"},
-    {"IDS_200", "Ошибка открытия файла!"},
-    {"IDS_201", "Ошибка чтения файла: неправильный формат файла!"},
-    {"IDS_202", "Весы сообщили об ошибке обращения к файлу!"},
-    {"IDS_203", "Недокументированная ошибка!"},
-    {"IDS_204", "Сообщение:"},
-    {"IDS_209", "Опрос весов..."},
-    {"IDS_217", "Загрузка"},
-    {"IDS_218", "Получение"},
-    {"IDS_219", "Критическая ошибка библиотеки!"},
-    {"IDS_222", " файлов..."},
-    {"IDS_249", "итогов"},
-    {"IDS_251", "продуктов"},
-    {"IDS_252", "форматов"},
-    {"IDS_253", "текстов"},
-    {"IDS_254", "функций клавиатуры"},
-    {"IDS_255", "штрихкодов"},
-    {"IDS_256", "логотипов"},
-    {"IDS_257", "ошибка 0: hDornDevice не инициализирован!"},
-    {"IDS_260", " файла "},
-    // Shown when a scale stops reporting in the middle of an exchange.
-    {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
-    {"strFIND_SCALE", "Найденные №"},
-}};
-
 const char *ResultTextId(int result) {
     switch (result) {
     case -1:
@@ -82,13 +52,6 @@ const char *ResultTextId(int result) {
 constexpr const char *kBreak = "\n\r"; // a line break of the program's messages: LF CR
 
 } // namespace
-
-std::string BuiltInText(std::string_view id) {
-    for (const auto &[key, text] : kTexts)
-        if (id == key)
-            return text;
-    return std::string(id);
-}
 
 void PumpWaiter::WaitUntil(const std::function<bool()> &finished, int sliceMs) {
     while (!finished()) {
@@ -121,8 +84,15 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
     return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
 }
 
-TDornExchange::TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter)
-    : dorn_(dorn), ui_(ui), waiter_(waiter) {}
+TDornExchange::TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts)
+    : dorn_(dorn), waiter_(waiter), texts_(texts), progress_(&idle_) {}
+
+// What a run shows goes to its caller's progress until the run returns.
+struct TDornExchange::RunProgress {
+    TDornExchange &engine;
+    RunProgress(TDornExchange &e, maindata::Progress &progress) : engine(e) { engine.progress_ = &progress; }
+    ~RunProgress() { engine.progress_ = &engine.idle_; }
+};
 
 void TDornExchange::SetFilesFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
@@ -131,16 +101,11 @@ void TDornExchange::SetFilesFolder(std::string folder) {
 }
 
 std::string TDornExchange::Text(std::string_view id) const {
-    if (texts_) {
-        std::string t = texts_(id);
-        if (!t.empty() && t != id)
-            return t;
-    }
-    return BuiltInText(id);
+    return texts_.Text(id);
 }
 
 void TDornExchange::ShowDeviceError(const std::string &operation, int result) {
-    ui_.ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
+    progress_->ErrorBox(Text(ResultTextId(result)) + kBreak + kBreak + Text("IDS_204") + operation);
 }
 
 void TDornExchange::Touch() {
@@ -166,7 +131,9 @@ void TDornExchange::DisconnectAndRelease() {
         DestroyOnce(device); // no report will come; nothing of this device is running any more
 }
 
-bool TDornExchange::StartScaleExchange(int linkType, const std::string &address, int mode, HWND window) {
+bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address,
+                                       int mode, HWND window) {
+    const RunProgress run(*this, progress);
     exchangeDone_ = false;
     noTotals_ = false;
     resetting_ = false;
@@ -187,7 +154,7 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
     }
     DORN_DEVICE device = dorn_.CreateDevice();
     if (!device) {
-        ui_.PlainBox(Text("IDS_219"));
+        progress_->PlainBox(Text("IDS_219"));
         Fail(ExchangeFailure::kExchange);
         return false;
     }
@@ -211,7 +178,8 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
         return false;
     }
 
-    ui_.ProgressStart(totalMax, word + Text("IDS_222"));
+    progress_->Start(maindata::Bar::kTotal, totalMax, word + Text("IDS_222"));
+    progress_->Start(maindata::Bar::kFile, 0, std::string());
     Touch();
     const uintptr_t serial = serial_;
     bool timedOut = false;
@@ -232,11 +200,11 @@ bool TDornExchange::StartScaleExchange(int linkType, const std::string &address,
         exchangeDone_ = false;
         Fail(ExchangeFailure::kWatchdog);
         DisconnectAndRelease();
-        ui_.ProgressStop();
+        progress_->Stop();
         ShowDeviceError(Text("IDS_WATCHDOG"), -3);
         return false;
     }
-    ui_.ProgressStop();
+    progress_->Stop();
     if (!exchangeDone_)
         Fail(ExchangeFailure::kExchange);
     return exchangeDone_;
@@ -355,9 +323,9 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
     }
     Touch();
     blocksSeen_ = 0;
-    ui_.TotalStep();
-    ui_.FileCaption(Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") + Text("IDS_260") +
-                    Text(captionId) + "...");
+    progress_->Step(maindata::Bar::kTotal);
+    progress_->Caption(maindata::Bar::kFile, Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") +
+                                                 Text("IDS_260") + Text(captionId) + "...");
     const std::string path = filesFolder_ + currentFileName_;
     const auto type = static_cast<uint8_t>(currentFileType_);
     const int32_t r = exchangeMode_ == kModeSend
@@ -460,7 +428,11 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
     }
     if (p->nResult == 1)
         ++blocksSeen_;
-    ui_.FileStep(p->nCurrentNum, p->nTotalCount);
+    // A block number of 0 (an empty file's end) advances the bar by one.
+    if (p->nCurrentNum == 0)
+        progress_->Step(maindata::Bar::kFile);
+    else
+        progress_->Move(maindata::Bar::kFile, p->nCurrentNum, p->nTotalCount);
     if (p->nResult == 0)
         PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
 }
@@ -471,7 +443,9 @@ bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
     return dorn_.IsDeviceConnected(link.type.c_str(), link.settings.c_str(), timeout) == 0;
 }
 
-bool TDornExchange::SearchScales(HWND window, const std::function<void(const std::string &)> &onAnswer) {
+bool TDornExchange::SearchScales(maindata::Progress &progress, HWND window,
+                                 const std::function<void(const std::string &)> &onAnswer) {
+    const RunProgress run(*this, progress);
     exchangeDone_ = false;
     exchangeMode_ = kModeSearch;
     exchangeWindow_ = window;

@@ -6,7 +6,8 @@
 // window passed with each call, the window hands every message to HandleMessage, and the engine posts
 // itself WMFileNext so that each transfer starts from a posted message, never from inside a sent one.
 // StartScaleExchange keeps the window thread dispatching (through a Waiter) until the exchange has
-// released its device.
+// released its device. What it shows goes to the caller's Progress; its bars move inside message
+// handlers and never process messages themselves (the wait does).
 //
 // Rules the engine keeps beyond the bare chain:
 // - every notification must name the device of the running exchange (and WMFileNext carries the
@@ -21,6 +22,8 @@
 // Threads: the window thread only.
 #pragma once
 
+#include "core/unitProgress.h"
+#include "core/unitTextLookup.h"
 #include "dorn/dorni.h"
 #include "unitDornMessages.h"
 #include "winmsg/winmsg.h"
@@ -57,20 +60,6 @@ public:
     virtual int32_t IsDeviceConnected(const char *linkType, const char *settings, uint32_t timeoutMs) = 0;
 };
 DornApi &LibraryDorn();
-
-// What the engine shows: message boxes and the caller's two progress bars (file bar and total bar).
-class ExchangeUi {
-public:
-    virtual ~ExchangeUi() = default;
-    virtual void ErrorBox(const std::string &text) = 0; // error box, one OK button
-    virtual void PlainBox(const std::string &text) = 0; // plain message box
-    // Both bars shown, hourglass, the caller's panel disabled.
-    virtual void ProgressStart(int totalMax, const std::string &totalCaption) = 0;
-    virtual void TotalStep() = 0;                             // total bar +1
-    virtual void FileCaption(const std::string &caption) = 0; // file bar's caption
-    virtual void FileStep(int position, int maximum) = 0;     // 0 position: +1; 0 maximum: kept
-    virtual void ProgressStop() = 0;
-};
 
 // Keeps the window thread dispatching until `finished` is true. It evaluates `finished` after each
 // dispatched batch and at least every `sliceMs` milliseconds, and never spins.
@@ -115,11 +104,6 @@ LinkStrings ExchangeLink(int linkType, const std::string &address, const Exchang
 // For a presence poll: serial as above, anything else "LAN:UDP"/"TO:<addr>:<port>".
 LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s);
 
-// The texts of the data module that the engine uses, by id ("IDS_196" ...): the built-in Russian
-// text; a translation hook may replace it.
-std::string BuiltInText(std::string_view id);
-using TextLookup = std::function<std::string(std::string_view id)>;
-
 // Takes in the fetched summary.dat before the scale's totals are reset; false when it failed (it has
 // shown its own message). The totals are then left in the scale.
 using TotalsReceiver = std::function<bool()>;
@@ -129,9 +113,9 @@ enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWat
 
 class TDornExchange {
 public:
-    TDornExchange(DornApi &dorn, ExchangeUi &ui, Waiter &waiter);
+    // `texts` gives the data module's messages ("IDS_196" ...).
+    TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts);
 
-    void SetTexts(TextLookup texts) { texts_ = std::move(texts); }
     void SetSettings(const ExchangeSettings &settings) { settings_ = settings; }
     const ExchangeSettings &Settings() const { return settings_; }
     // Folder of the data files (AppPath + "FILES/"), with or without a trailing separator.
@@ -141,9 +125,11 @@ public:
     // Mode 3000: what takes in summary.dat before the reset. None: the file is only fetched.
     void SetTotalsReceiver(TotalsReceiver receiver) { totalsReceiver_ = std::move(receiver); }
 
-    // Runs one exchange to its end; true when it reached its normal end (mode 3000: also when the
-    // scale holds no totals, see NoTotals).
-    bool StartScaleExchange(int linkType, const std::string &address, int mode, HWND window);
+    // Runs one exchange to its end, showing its bars and boxes on `progress` (the total bar counts the
+    // files, the file bar the blocks of the current one; both stopped when it returns); true when it
+    // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals).
+    bool StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address, int mode,
+                            HWND window);
     bool NoTotals() const { return noTotals_; }
     ExchangeFailure LastFailure() const { return failure_; }
 
@@ -151,7 +137,9 @@ public:
     bool IsScaleOnline(int linkType, const std::string &address);
 
     // Broadcast search: `onAnswer` gets each answering address; true when the search ran to its end.
-    bool SearchScales(HWND window, const std::function<void(const std::string &address)> &onAnswer);
+    // A search that cannot start is shown on `progress`.
+    bool SearchScales(maindata::Progress &progress, HWND window,
+                      const std::function<void(const std::string &address)> &onAnswer);
 
     // Every message of an exchange or search; false for a message that is not one of them.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -164,8 +152,6 @@ public:
     void OnGetFileProgress(WPARAM wParam, LPARAM lParam);
     void OnNextFile(WPARAM wParam, LPARAM lParam);
 
-    // Error box: the result's text, two line breaks, "Сообщение:" and the operation.
-    void ShowDeviceError(const std::string &operation, int result);
     std::string Text(std::string_view id) const;
 
     DORN_DEVICE Device() const { return hDornDevice_; }
@@ -173,6 +159,9 @@ public:
     bool ExchangeDone() const { return exchangeDone_; }
 
 private:
+    struct RunProgress;
+    // Error box: the result's text, two line breaks, "Сообщение:" and the operation.
+    void ShowDeviceError(const std::string &operation, int result);
     void Handled();
     void Touch();
     void Fail(ExchangeFailure why);
@@ -182,9 +171,10 @@ private:
     void FinishTotals();
 
     DornApi &dorn_;
-    ExchangeUi &ui_;
     Waiter &waiter_;
-    TextLookup texts_;
+    const maindata::TextLookup &texts_;
+    maindata::NoProgress idle_;
+    maindata::Progress *progress_; // the running exchange's or search's; idle_ between them
     ExchangeSettings settings_;
     std::string filesFolder_ = "FILES/";
     std::chrono::milliseconds watchdog_{60000};

@@ -9,9 +9,11 @@
 #include "db/transaction.h"
 #include "core/unitFileCopy.h"
 
-
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,68 +22,14 @@ namespace exchange {
 
 namespace {
 
-const std::array<std::pair<const char *, const char *>, 36> kTexts{{
-    {"IDS_44", " дн."},
-    {"IDS_45", " ч."},
-    {"IDS_46", " мин."},
-    {"IDS_76", "Чтение файлов..."},
-    {"IDS_78", "Ошибка открытия файла Продуктов!"},
-    {"IDS_79", "Чтение файла Продуктов..."},
-    {"IDS_103", "Ошибка открытия файла Форматов!"},
-    {"IDS_104", "Чтение файла Форматов..."},
-    {"IDS_112", "Ошибка открытия файла Текстов!"},
-    {"IDS_113", "Чтение файла Текстов..."},
-    {"IDS_125", "Ошибка открытия файла Функций клавиатуры!"},
-    {"IDS_126", "Чтение файла Функций клавиатуры..."},
-    {"IDS_143", "Ошибка открытия файла Штрихкодов!"},
-    {"IDS_146", "Чтение файла Штрихкодов..."},
-    {"IDS_150", "Ошибка открытия файла Логотипов!"},
-    {"IDS_152", "Чтение файла Логотипов..."},
-    {"IDS_157", "Ошибка открытия файла Итогов!"},
-    {"IDS_158", "Чтение итогов..."},
-    {"IDS_159", "Чтение файла Итогов..."},
-    {"IDS_160", "Ошибка обработки файла Итогов!"},
-    {"IDS_187", "Копирование файлов..."},
-    {"IDS_191", "Ошибка копирования файлов!"},
-    {"IDS_192", "Ошибка создание файлов базы данных!"},
-    {"IDS_193", "Карта"},
-    {"IDS_194", "Ошибка обработки файла итогов!"},
-    {"IDS_195", "Ошибка обработки файлов базы данных!"},
-    {"IDS_201", "Ошибка чтения файла: неправильный формат файла!"},
-    // Behind IDS_201: which file, where, and why; the catalogue is left as it was.
-    {"IDS_FILE", "Файл: "},
-    {"IDS_DB", "Ошибка записи в базу данных: "},
-    {"strLOAD_SHE", "Загруженная №"},
-    {"strLOAD_HE", "Загруженный №"},
-    {"strEMPTY_SHE", "Пустая №"},
-    {"strEMPTY_HE", "Пустой №"},
-    {"strPLU_NOT_CODE", "!!!Незапрограммированный товар!!!"},
-    {"strPLU_NOT_FOUND", "!!!Данного PLU не существует!!!"},
-    {"IDS_RECORD", ", запись с байта "},
-}};
-
 constexpr const char *kBreak = "\n\r";
 
-// The six catalogue files in the order they are read, with their open-failure and caption texts.
-struct CatalogueFile {
-    const char *name;
-    const char *openError;
-    const char *caption;
-};
-constexpr std::array<CatalogueFile, 6> kFiles{{
-    {"products.dat", "IDS_78", "IDS_79"},
-    {"format.dat", "IDS_103", "IDS_104"},
-    {"text.dat", "IDS_112", "IDS_113"},
-    {"keyboard.dat", "IDS_125", "IDS_126"},
-    {"barcode.dat", "IDS_143", "IDS_146"},
-    {"logo.dat", "IDS_150", "IDS_152"},
-}};
+namespace sf = scalefiles;
 
-// Decodes every record of a file; false with the error when the file is damaged.
+// Decodes every record of a file, each with the position behind it; false with the error when the file
+// is damaged.
 template <class R>
-bool DecodeAll(std::string_view bytes, scalefiles::RecordCursor<R> cursor,
-               std::vector<std::pair<R, size_t>> &out, scalefiles::Error &error) {
-    (void)bytes;
+bool DecodeAll(sf::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out, sf::Error &error) {
     while (!cursor.atEnd()) {
         auto r = cursor.Next();
         if (!r) {
@@ -93,18 +41,197 @@ bool DecodeAll(std::string_view bytes, scalefiles::RecordCursor<R> cursor,
     return true;
 }
 
-db::DateTime ToDateTime(const scalefiles::SaleDate &d) {
+db::DateTime ToDateTime(const sf::SaleDate &d) {
     return db::DateTime{d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
-} // namespace
+// What an importer writes into, and how it reports its way through the file.
+struct ImportTarget {
+    db::Connection &db;
+    const maindata::TextLookup &texts;
+    int layout;                                // the keyboard layout that receives keyboard.dat
+    std::function<void(size_t position)> step; // after each record (each slot of format.dat)
+};
 
-std::string ReaderBuiltInText(std::string_view id) {
-    for (const auto &[key, text] : kTexts)
-        if (id == key)
-            return text;
-    return std::string(id);
+// One kind of catalogue file: the whole file is decoded first (Decode); its records go into the user
+// database only when every file is sound (Write, inside the caller's transaction).
+class CatalogueImporter {
+public:
+    virtual ~CatalogueImporter() = default;
+    virtual bool Decode(std::string_view bytes, sf::Error &error) = 0;
+    // The status of the first statement that failed.
+    virtual db::Status Write(const ImportTarget &to) const = 0;
+};
+
+template <class R, sf::Result<sf::Decoded<R>> (*DecodeRecord)(std::string_view)>
+class RecordImporter : public CatalogueImporter {
+public:
+    bool Decode(std::string_view bytes, sf::Error &error) override {
+        return DecodeAll(sf::RecordCursor<R>(bytes, DecodeRecord), records_, error);
+    }
+
+protected:
+    std::vector<std::pair<R, size_t>> records_;
+};
+
+// products.dat: one product per record.
+class ProductImporter : public RecordImporter<sf::ProductRecord, sf::DecodeProduct> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        for (const auto &[p, pos] : records_) {
+            maindata::PluValues v;
+            v.pluNum = p.pluNum;
+            v.pluStat = p.pluStat;
+            v.labelFmt = p.labelFormat;
+            v.barFmt = p.barcodeFormat;
+            v.barPr = p.barcodePrefix;
+            v.pluPrice = p.price;
+            v.packWeig = p.tare;
+            v.codeNum = p.code;
+            if (p.saleDate)
+                v.datSale = ToDateTime(*p.saleDate);
+            const sf::ShelfLife life = sf::SplitShelfLife(p.shelfLifeMinutes);
+            v.uptimeDay = int(life.days);
+            v.uptimeHour = life.hours;
+            v.uptimeMin = life.minutes;
+            v.uptime = FormatShelfLifeText(life.days, life.hours, life.minutes, to.texts);
+            v.sertCode = p.sertCode;
+            v.mainGroup = p.mainGroup;
+            const std::pair<const std::string *, std::pair<std::string *, std::string *>> fields[] = {
+                {&p.name, {&v.pluNameScale, &v.pluNameWatch}},
+                {&p.contents, {&v.pluContScale, &v.pluContWatch}},
+                {&p.advert, {&v.advertScale, &v.advertWatch}}};
+            for (const auto &[src, dst] : fields) {
+                auto t = sf::ReadScaleTextLine(*src, 0);
+                *dst.first = t ? t->raw : *src;
+                *dst.second = t ? t->plain : std::string();
+            }
+            if (auto s = maindata::cmdInsertPLU(to.db, v); !s.ok())
+                return s;
+            to.step(pos);
+        }
+        return {};
+    }
+};
+
+// format.dat: the placement of every slot of each label format.
+class FormatImporter : public RecordImporter<sf::FormatRecord, sf::DecodeFormat> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        for (const auto &[f, pos] : records_) {
+            for (size_t k = 0; k < sf::kSlotCount; ++k) {
+                const sf::LabelSlot &slot = f.slots[k];
+                maindata::ElementPlacement e{slot.x, slot.y, slot.h, slot.l, slot.param, slot.status};
+                if (auto s = maindata::cmdTransLabelDetail(to.db, f.number, int(k) + sf::kFirstSlot, e);
+                    !s.ok())
+                    return s;
+                to.step(pos - sf::kFormatRecordBytes + 8 + (k + 1) * 6);
+            }
+        }
+        return {};
+    }
+};
+
+// text.dat: the texts of the label formats; then every label format is titled as loaded, and format 1
+// becomes the default.
+class TextImporter : public RecordImporter<sf::TextRecord, sf::DecodeText> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        for (const auto &[t, pos] : records_) {
+            auto line = sf::ReadScaleTextLine(t.scaleText, 0);
+            const std::string plain = line ? line->plain : std::string();
+            if (auto s = maindata::cmdCopyLabelText(to.db, t.labelNumber, t.textNumber, t.scaleText, plain);
+                !s.ok())
+                return s;
+            to.step(pos);
+        }
+        const std::string loadShe = to.texts.Text("strLOAD_SHE");
+        if (auto s = maindata::cmdClearAllLabel(to.db, loadShe); !s.ok())
+            return s;
+        return maindata::cmdCopyLabel(to.db, 1, loadShe + " 1", 7, 1);
+    }
+};
+
+// keyboard.dat: the keys of the caller's layout (product 0: a free key); then the layout's title.
+class KeyImporter : public RecordImporter<sf::KeyRecord, sf::DecodeKey> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        for (const auto &[k, pos] : records_) {
+            std::optional<int> plu;
+            if (k.pluNum != 0)
+                plu = k.pluNum;
+            if (auto s = maindata::cmdCopyKeyDetail(to.db, to.layout, k.keyNumber, plu, k.keyType); !s.ok())
+                return s;
+            to.step(pos);
+        }
+        return maindata::cmdCopyKey(to.db, to.layout,
+                                    to.texts.Text("strLOAD_SHE") + " " + std::to_string(to.layout));
+    }
+};
+
+// barcode.dat: each bar-code format with its title.
+class BarcodeImporter : public RecordImporter<sf::BarcodeRecord, sf::DecodeBarcode> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        const std::string loadHe = to.texts.Text("strLOAD_HE");
+        for (const auto &[b, pos] : records_) {
+            maindata::BarPositions positions;
+            for (size_t i = 0; i < positions.size(); ++i) {
+                auto [letter, digit] = sf::SplitBarcodePosition(b.positions[i]);
+                positions[i] = {letter, digit};
+            }
+            if (auto s =
+                    maindata::cmdCopyBar(to.db, b.number, loadHe + " " + std::to_string(b.number), positions);
+                !s.ok())
+                return s;
+            to.step(pos);
+        }
+        return {};
+    }
+};
+
+// logo.dat: each logo's picture (an empty one stored white) with its title.
+class LogoImporter : public RecordImporter<sf::LogoRecord, sf::DecodeLogo> {
+public:
+    db::Status Write(const ImportTarget &to) const override {
+        const std::string loadHe = to.texts.Text("strLOAD_HE");
+        for (const auto &[l, pos] : records_) {
+            auto picture = sf::ImportedLogoPicture(l.dots);
+            std::optional<std::string> logo;
+            if (picture)
+                logo = std::move(*picture);
+            if (auto s =
+                    maindata::cmdCopyLogo(to.db, l.number, loadHe + " " + std::to_string(l.number), logo);
+                !s.ok())
+                return s;
+            to.step(pos);
+        }
+        return {};
+    }
+};
+
+template <class T> std::unique_ptr<CatalogueImporter> Make() {
+    return std::make_unique<T>();
 }
+
+// The six catalogue files in the order they are read and imported, with their open-failure and caption
+// texts and their importer.
+struct CatalogueFile {
+    const char *name;
+    const char *openError;
+    const char *caption;
+    std::unique_ptr<CatalogueImporter> (*importer)();
+};
+constexpr std::array<CatalogueFile, 6> kFiles{{
+    {"products.dat", "IDS_78", "IDS_79", Make<ProductImporter>},
+    {"format.dat", "IDS_103", "IDS_104", Make<FormatImporter>},
+    {"text.dat", "IDS_112", "IDS_113", Make<TextImporter>},
+    {"keyboard.dat", "IDS_125", "IDS_126", Make<KeyImporter>},
+    {"barcode.dat", "IDS_143", "IDS_146", Make<BarcodeImporter>},
+    {"logo.dat", "IDS_150", "IDS_152", Make<LogoImporter>},
+}};
+
+} // namespace
 
 int64_t FileSizeOrMinusOne(const std::string &path) {
     std::error_code ec;
@@ -114,25 +241,26 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
     return static_cast<int64_t>(size);
 }
 
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
-                                const std::function<std::string(std::string_view)> &text) {
-    return maindata::FormatShelfLife(int64_t(days), hours, minutes, text("IDS_44"), text("IDS_45"),
-                                     text("IDS_46"));
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts) {
+    return maindata::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"),
+                                     texts.Text("IDS_45"), texts.Text("IDS_46"));
 }
 
-TScaleReader::TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder)
-    : db_(user), ui_(ui), folder_(std::move(filesFolder)) {
+TScaleReader::TScaleReader(db::Connection &user, maindata::Progress &progress,
+                           const maindata::TextLookup &texts, std::string filesFolder)
+    : db_(user), progress_(progress), texts_(texts), folder_(std::move(filesFolder)) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
 }
 
 std::string TScaleReader::Text(std::string_view id) const {
-    if (texts_) {
-        std::string t = texts_(id);
-        if (!t.empty() && t != id)
-            return t;
-    }
-    return ReaderBuiltInText(id);
+    return texts_.Text(id);
+}
+
+void TScaleReader::Position(int64_t file, int64_t total) {
+    progress_.Move(maindata::Bar::kFile, file);
+    progress_.Move(maindata::Bar::kTotal, total);
+    progress_.KeepAlive();
 }
 
 std::string TScaleReader::FilePath(std::string_view name) const {
@@ -150,194 +278,67 @@ bool TScaleReader::ClearAllData() {
     // Inside the caller's transaction this runs as a savepoint: all of it or nothing.
     const db::Status s = maindata::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
     if (!s.ok()) {
-        ui_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.ErrorBox(Text("IDS_DB") + s.message());
         return false;
     }
     return true;
 }
 
 bool TScaleReader::ImportScaleFiles(int layout) {
-    using namespace scalefiles;
     int64_t total = 0;
     for (const auto &f : kFiles)
         total += FileSizeOrMinusOne(FilePath(f.name));
-    ui_.TotalStart(total, Text("IDS_76"));
+    progress_.Start(maindata::Bar::kTotal, total, Text("IDS_76"));
 
     // First every file is read and decoded whole: nothing is cleared before all six are sound.
-    std::array<std::string, 6> bytes;
-    std::vector<std::pair<ProductRecord, size_t>> products;
-    std::vector<std::pair<FormatRecord, size_t>> formats;
-    std::vector<std::pair<TextRecord, size_t>> texts;
-    std::vector<std::pair<KeyRecord, size_t>> keys;
-    std::vector<std::pair<BarcodeRecord, size_t>> barcodes;
-    std::vector<std::pair<LogoRecord, size_t>> logos;
+    struct Loaded {
+        int64_t size = 0;
+        std::unique_ptr<CatalogueImporter> importer;
+    };
+    std::array<Loaded, kFiles.size()> loaded;
     for (size_t i = 0; i < kFiles.size(); ++i) {
-        auto read = ReadFileBytes(FilePath(kFiles[i].name));
-        if (!read) {
-            ui_.ErrorBox(Text(kFiles[i].openError));
-            ui_.StopBars();
+        const CatalogueFile &file = kFiles[i];
+        auto bytes = sf::ReadFileBytes(FilePath(file.name));
+        if (!bytes) {
+            progress_.ErrorBox(Text(file.openError));
+            progress_.Stop();
             return false;
         }
-        bytes[i] = std::move(*read);
-        Error error{ErrorCode::kTruncated, {}, 0, 0, {}};
-        const std::string_view b = bytes[i];
-        bool ok = true;
-        switch (i) {
-        case 0:
-            ok = DecodeAll(b, RecordCursor<ProductRecord>(b, DecodeProduct), products, error);
-            break;
-        case 1:
-            ok = DecodeAll(b, RecordCursor<FormatRecord>(b, DecodeFormat), formats, error);
-            break;
-        case 2:
-            ok = DecodeAll(b, RecordCursor<TextRecord>(b, DecodeText), texts, error);
-            break;
-        case 3:
-            ok = DecodeAll(b, RecordCursor<KeyRecord>(b, DecodeKey), keys, error);
-            break;
-        case 4:
-            ok = DecodeAll(b, RecordCursor<BarcodeRecord>(b, DecodeBarcode), barcodes, error);
-            break;
-        default:
-            ok = DecodeAll(b, RecordCursor<LogoRecord>(b, DecodeLogo), logos, error);
-            break;
-        }
-        if (!ok) {
-            ui_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + kFiles[i].name + Text("IDS_RECORD") +
-                         std::to_string(error.offset) + (error.message.empty() ? "" : ": " + error.message));
-            ui_.StopBars();
+        loaded[i] = {int64_t(bytes->size()), file.importer()};
+        sf::Error error{sf::ErrorCode::kTruncated, {}, 0, 0, {}};
+        if (!loaded[i].importer->Decode(*bytes, error)) {
+            progress_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + file.name + Text("IDS_RECORD") +
+                               std::to_string(error.offset) +
+                               (error.message.empty() ? "" : ": " + error.message));
+            progress_.Stop();
             return false;
         }
     }
 
     db::Transaction tx(db_);
     auto dbFailed = [&](const db::Status &s) {
-        ui_.ErrorBox(Text("IDS_DB") + s.message());
-        ui_.StopBars();
+        progress_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.Stop();
         return false; // the transaction rolls back: the catalogue stays as it was
     };
     if (!tx.status().ok())
         return dbFailed(tx.status());
     if (!ClearAllData()) {
-        ui_.StopBars();
+        progress_.Stop();
         return false;
     }
-    int64_t done = 0;
-    auto step = [&](size_t fileIndex, size_t pos) {
-        ui_.ProcPosition(int64_t(pos));
-        ui_.TotalPosition(done + int64_t(pos));
-        (void)fileIndex;
-    };
-    auto startFile = [&](size_t i) { ui_.ProcStart(int64_t(bytes[i].size()), Text(kFiles[i].caption)); };
-    auto endFile = [&](size_t i) { done += int64_t(bytes[i].size()); };
-    const auto textOf = [this](std::string_view id) { return Text(id); };
-
-    startFile(0);
-    for (const auto &[p, pos] : products) {
-        maindata::PluValues v;
-        v.pluNum = p.pluNum;
-        v.pluStat = p.pluStat;
-        v.labelFmt = p.labelFormat;
-        v.barFmt = p.barcodeFormat;
-        v.barPr = p.barcodePrefix;
-        v.pluPrice = p.price;
-        v.packWeig = p.tare;
-        v.codeNum = p.code;
-        if (p.saleDate)
-            v.datSale = ToDateTime(*p.saleDate);
-        const ShelfLife life = SplitShelfLife(p.shelfLifeMinutes);
-        v.uptimeDay = int(life.days);
-        v.uptimeHour = life.hours;
-        v.uptimeMin = life.minutes;
-        v.uptime = FormatShelfLifeText(life.days, life.hours, life.minutes, textOf);
-        v.sertCode = p.sertCode;
-        v.mainGroup = p.mainGroup;
-        const std::pair<const std::string *, std::pair<std::string *, std::string *>> fields[] = {
-            {&p.name, {&v.pluNameScale, &v.pluNameWatch}},
-            {&p.contents, {&v.pluContScale, &v.pluContWatch}},
-            {&p.advert, {&v.advertScale, &v.advertWatch}}};
-        for (const auto &[src, dst] : fields) {
-            auto t = ReadScaleTextLine(*src, 0);
-            *dst.first = t ? t->raw : *src;
-            *dst.second = t ? t->plain : std::string();
-        }
-        if (auto s = maindata::cmdInsertPLU(db_, v); !s.ok())
+    int64_t done = 0; // bytes of the files imported before
+    const ImportTarget target{db_, texts_, layout,
+                              [&](size_t pos) { Position(int64_t(pos), done + int64_t(pos)); }};
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        progress_.Start(maindata::Bar::kFile, loaded[i].size, Text(kFiles[i].caption));
+        if (auto s = loaded[i].importer->Write(target); !s.ok())
             return dbFailed(s);
-        step(0, pos);
+        done += loaded[i].size;
     }
-    endFile(0);
-
-    startFile(1);
-    for (const auto &[f, pos] : formats) {
-        for (size_t k = 0; k < kSlotCount; ++k) {
-            const LabelSlot &slot = f.slots[k];
-            maindata::ElementPlacement e{slot.x, slot.y, slot.h, slot.l, slot.param, slot.status};
-            if (auto s = maindata::cmdTransLabelDetail(db_, f.number, int(k) + kFirstSlot, e); !s.ok())
-                return dbFailed(s);
-            step(1, pos - kFormatRecordBytes + 8 + (k + 1) * 6);
-        }
-    }
-    endFile(1);
-
-    startFile(2);
-    for (const auto &[t, pos] : texts) {
-        auto line = ReadScaleTextLine(t.scaleText, 0);
-        const std::string plain = line ? line->plain : std::string();
-        if (auto s = maindata::cmdCopyLabelText(db_, t.labelNumber, t.textNumber, t.scaleText, plain);
-            !s.ok())
-            return dbFailed(s);
-        step(2, pos);
-    }
-    const std::string loadShe = Text("strLOAD_SHE"), loadHe = Text("strLOAD_HE");
-    if (auto s = maindata::cmdClearAllLabel(db_, loadShe); !s.ok())
-        return dbFailed(s);
-    if (auto s = maindata::cmdCopyLabel(db_, 1, loadShe + " 1", 7, 1); !s.ok())
-        return dbFailed(s);
-    endFile(2);
-
-    startFile(3);
-    for (const auto &[k, pos] : keys) {
-        std::optional<int> plu;
-        if (k.pluNum != 0)
-            plu = k.pluNum;
-        if (auto s = maindata::cmdCopyKeyDetail(db_, layout, k.keyNumber, plu, k.keyType); !s.ok())
-            return dbFailed(s);
-        step(3, pos);
-    }
-    if (auto s = maindata::cmdCopyKey(db_, layout, loadShe + " " + std::to_string(layout)); !s.ok())
-        return dbFailed(s);
-    endFile(3);
-
-    startFile(4);
-    for (const auto &[b, pos] : barcodes) {
-        maindata::BarPositions positions;
-        for (size_t i = 0; i < positions.size(); ++i) {
-            auto [letter, digit] = SplitBarcodePosition(b.positions[i]);
-            positions[i] = {letter, digit};
-        }
-        if (auto s = maindata::cmdCopyBar(db_, b.number, loadHe + " " + std::to_string(b.number), positions);
-            !s.ok())
-            return dbFailed(s);
-        step(4, pos);
-    }
-    endFile(4);
-
-    startFile(5);
-    for (const auto &[l, pos] : logos) {
-        auto picture = ImportedLogoPicture(l.dots);
-        std::optional<std::string> logo;
-        if (picture)
-            logo = std::move(*picture);
-        if (auto s = maindata::cmdCopyLogo(db_, l.number, loadHe + " " + std::to_string(l.number), logo);
-            !s.ok())
-            return dbFailed(s);
-        step(5, pos);
-    }
-    endFile(5);
-
     if (auto s = tx.Commit(); !s.ok())
         return dbFailed(s);
-    ui_.StopBars();
+    progress_.Stop();
     return true;
 }
 
@@ -345,22 +346,21 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
     using namespace scalefiles;
     auto read = ReadFileBytes(FilePath("summary.dat"));
     if (!read) {
-        ui_.ErrorBox(Text("IDS_157"));
+        progress_.ErrorBox(Text("IDS_157"));
         return false;
     }
     const std::string bytes = std::move(*read);
-    ui_.TotalStart(int64_t(bytes.size()), Text("IDS_158"));
-    ui_.ProcStart(int64_t(bytes.size()), Text("IDS_159"));
+    progress_.Start(maindata::Bar::kTotal, int64_t(bytes.size()), Text("IDS_158"));
+    progress_.Start(maindata::Bar::kFile, int64_t(bytes.size()), Text("IDS_159"));
     const db::DateTime now = now_ ? now_() : db::DateTime::Now();
 
     // The whole file is checked first: a damaged file adds no row (and its totals stay in the scale).
     std::vector<std::pair<SummaryRecord, size_t>> records;
     Error error{ErrorCode::kTruncated, {}, 0, 0, {}};
-    if (!DecodeAll(std::string_view(bytes), RecordCursor<SummaryRecord>(bytes, DecodeSummary), records,
-                   error)) {
-        ui_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
-                     std::to_string(error.offset));
-        ui_.StopBars();
+    if (!DecodeAll(RecordCursor<SummaryRecord>(bytes, DecodeSummary), records, error)) {
+        progress_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
+                           std::to_string(error.offset));
+        progress_.Stop();
         return false;
     }
     db::Transaction tx(db_);
@@ -378,26 +378,25 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
         v.createDate = now;
         v.balance = scaleName;
         if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok()) {
-            ui_.ErrorBox(Text("IDS_160") + kBreak + s.message());
-            ui_.StopBars();
+            progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+            progress_.Stop();
             return false;
         }
-        ui_.ProcPosition(int64_t(pos));
-        ui_.TotalPosition(int64_t(pos));
+        Position(int64_t(pos), int64_t(pos));
     }
     if (auto s = tx.Commit(); !s.ok()) {
-        ui_.ErrorBox(Text("IDS_160") + kBreak + s.message());
-        ui_.StopBars();
+        progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+        progress_.Stop();
         return false;
     }
-    ui_.StopBars();
+    progress_.Stop();
     return true;
 }
 
 bool TScaleReader::CopyScaleFiles(const std::string &card, int mode) {
     const int count = mode == kCopyTotalsFromCard ? 1 : 6;
-    ui_.TotalStart(count, Text("IDS_187"));
-    ui_.ProcStart(count, Text("IDS_187"));
+    progress_.Start(maindata::Bar::kTotal, count, Text("IDS_187"));
+    progress_.Start(maindata::Bar::kFile, count, Text("IDS_187"));
     std::string cardFolder = card;
     if (!cardFolder.empty() && cardFolder.back() != '/')
         cardFolder += '/';
@@ -410,14 +409,13 @@ bool TScaleReader::CopyScaleFiles(const std::string &card, int mode) {
             const std::string src = mode == kCopyToCard ? FilePath(name) : cardFolder + name;
             const std::string dst = mode == kCopyToCard ? cardFolder + name : FilePath(name);
             CopyFileKeepDate(src, dst);
-            ui_.ProcPosition(i + 1);
-            ui_.TotalPosition(i + 1);
+            Position(i + 1, i + 1);
         }
     } catch (const std::exception &) {
-        ui_.ErrorBox(Text("IDS_191"));
+        progress_.ErrorBox(Text("IDS_191"));
         ok = false;
     }
-    ui_.StopBars();
+    progress_.Stop();
     return ok;
 }
 
@@ -425,7 +423,7 @@ bool TScaleReader::WriteMemoryCard(const std::string &card, int layout) {
     if (!build_ || !build_(layout))
         return false; // the builder has shown its own message
     if (!CopyScaleFiles(card, kCopyToCard)) {
-        ui_.ErrorBox(Text("IDS_192"));
+        progress_.ErrorBox(Text("IDS_192"));
         return false;
     }
     return true;
@@ -435,7 +433,7 @@ bool TScaleReader::ReadTotalsFromCard(const std::string &card) {
     if (!CopyScaleFiles(card, kCopyTotalsFromCard))
         return false;
     if (!ImportSummaryFile(Text("IDS_193"))) {
-        ui_.ErrorBox(Text("IDS_194"));
+        progress_.ErrorBox(Text("IDS_194"));
         return false;
     }
     return true;
@@ -445,7 +443,7 @@ bool TScaleReader::RestoreFromCard(const std::string &card, int layout) {
     if (!CopyScaleFiles(card, kCopyFromCard))
         return false;
     if (!ImportScaleFiles(layout)) {
-        ui_.ErrorBox(Text("IDS_195"));
+        progress_.ErrorBox(Text("IDS_195"));
         return false;
     }
     return true;

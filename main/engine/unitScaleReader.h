@@ -6,10 +6,13 @@
 // catalogue as it was and the message names the file. The totals file is checked whole and its rows
 // go into TMP_LOG in one transaction, so a damaged file adds no row.
 //
-// No widgets: message boxes and the two progress bars (per file, whole operation) go through
-// ReaderUi. Threads: the window thread (the connection's thread).
+// No widgets: message boxes and the two progress bars (per file, whole operation) go through the
+// caller's Progress; every routine stops the bars on its way out. Threads: the window thread (the
+// connection's thread).
 #pragma once
 
+#include "core/unitProgress.h"
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
 
@@ -20,20 +23,6 @@
 
 namespace exchange {
 
-class ReaderUi {
-public:
-    virtual ~ReaderUi() = default;
-    virtual void ErrorBox(const std::string &text) = 0;
-    virtual void ProcStart(int64_t maximum, const std::string &caption) = 0;
-    virtual void ProcPosition(int64_t position) = 0;
-    virtual void TotalStart(int64_t maximum, const std::string &caption) = 0;
-    virtual void TotalPosition(int64_t position) = 0;
-    virtual void StopBars() = 0;
-};
-
-// The built-in text of an id of the data module used here ("IDS_76", "strLOAD_SHE", ...).
-std::string ReaderBuiltInText(std::string_view id);
-
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOrMinusOne(const std::string &path);
 
@@ -41,10 +30,10 @@ enum CopyMode { kCopyFromCard = 1000, kCopyToCard = 2000, kCopyTotalsFromCard = 
 
 class TScaleReader {
 public:
-    TScaleReader(db::Connection &user, ReaderUi &ui, std::string filesFolder);
+    // `texts` gives the data module's messages ("IDS_76", "strLOAD_SHE", ...).
+    TScaleReader(db::Connection &user, maindata::Progress &progress, const maindata::TextLookup &texts,
+                 std::string filesFolder);
 
-    // Replaces a text (translation); an empty answer keeps the built-in one.
-    void SetTexts(std::function<std::string(std::string_view)> texts) { texts_ = std::move(texts); }
     // Builds the six files in FILES/ for the keyboard layout (the writer); used by WriteMemoryCard.
     void SetBuilder(std::function<bool(int layout)> build) { build_ = std::move(build); }
     // The time stamped into CREATE_DATE of the rows read (tests pin it); default: now.
@@ -69,16 +58,17 @@ public:
 
 private:
     std::string FilePath(std::string_view name) const;
+    // Both bars to their positions; then the window processes what is pending.
+    void Position(int64_t file, int64_t total);
     db::Connection &db_;
-    ReaderUi &ui_;
+    maindata::Progress &progress_;
+    const maindata::TextLookup &texts_;
     std::string folder_;
-    std::function<std::string(std::string_view)> texts_;
     std::function<bool(int)> build_;
     std::function<db::DateTime()> now_;
 };
 
 // "3 дн. 4 ч. 30 мин.": each part that is not 0; all 0 gives an empty text.
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes,
-                                const std::function<std::string(std::string_view)> &text);
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts);
 
 } // namespace exchange

@@ -14,7 +14,7 @@ bool Known(db::Connection &conn, int typeId, const std::string &addr) {
 
 } // namespace
 
-bool SearchScales(TDornExchange &engine, db::Connection &conn, HWND window,
+bool SearchScales(TDornExchange &engine, maindata::Progress &progress, db::Connection &conn, HWND window,
                   const std::vector<std::string> &serialPorts, const std::string &findTitle) {
     int found = 1; // number for the titles of the scales added by this search
     for (const std::string &name : serialPorts) {
@@ -26,7 +26,7 @@ bool SearchScales(TDornExchange &engine, db::Connection &conn, HWND window,
         if (maindata::cmdAddConf(conn, 1, findTitle + std::to_string(found), number).ok())
             ++found;
     }
-    return engine.SearchScales(window, [&](const std::string &address) {
+    return engine.SearchScales(progress, window, [&](const std::string &address) {
         if (Known(conn, 2, address))
             return;
         std::string title = findTitle + " " + std::to_string(found);

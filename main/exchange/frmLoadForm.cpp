@@ -46,9 +46,9 @@ void TLoadForm::btnLoadCOMClick() {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_3")));
         failed = true;
     } else {
-        TDornExchange &engine = ExchangeEngine(progress);
+        TDornExchange &engine = ExchangeEngine();
         engine.SetTotalsReceiver(nullptr);
-        if (!engine.StartScaleExchange(1, port.toStdString(), kModeSend, ExchangeWindow())) {
+        if (!engine.StartScaleExchange(progress, 1, port.toStdString(), kModeSend, ExchangeWindow())) {
             siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE +
                            QLatin1Char('"'));
             failed = true;

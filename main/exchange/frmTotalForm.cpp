@@ -106,11 +106,12 @@ void TTotalForm::btnTotalCOMClick() {
     (void)maindata::cmdDeleteTmpLogAll(UserDb());
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
-    TDornExchange &engine = ExchangeEngine(progress);
+    TDornExchange &engine = ExchangeEngine();
     const std::string title = CommonStrings.strSCALE_TITLE.toStdString();
     // The totals are taken in before the scale is asked to forget them.
     engine.SetTotalsReceiver([&] { return reader->ImportSummaryFile(title); });
-    const bool exchanged = engine.StartScaleExchange(1, port.toStdString(), kModeTotals, ExchangeWindow());
+    const bool exchanged =
+        engine.StartScaleExchange(progress, 1, port.toStdString(), kModeTotals, ExchangeWindow());
     engine.SetTotalsReceiver(nullptr);
     bool failed = false;
     if (!exchanged) {

@@ -1,7 +1,7 @@
 #include "unitDornUsefull.h"
 
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
+#include "startup/unitWindowProgress.h"
 #include "engine/scaleFileBuilder.h"
 #include "base/unitAppPath.h"
 
@@ -11,24 +11,6 @@
 #include <QProgressBar>
 
 namespace {
-
-// Progress of the builder on the window's bars.
-class WindowProgress : public exchange::BuildProgress {
-public:
-    WindowProgress(QProgressBar *proc, QProgressBar *total) : proc_(proc), total_(total) {}
-    void Start(exchange::ProgressBar bar, int maximum, const std::string &caption) override {
-        ProgressStart(bar == exchange::ProgressBar::kFile ? proc_ : total_, maximum,
-                      QString::fromStdString(caption));
-    }
-    void Step() override {
-        ProgressStep(proc_);
-        ProgressStep(total_);
-    }
-
-private:
-    QProgressBar *proc_;
-    QProgressBar *total_;
-};
 
 void Report(const exchange::BuildFailure &failure) {
     const QString text = QString::fromStdString(failure.message);
@@ -51,10 +33,12 @@ bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &
     QDir().mkpath(folder);
     std::optional<exchange::BuildFailure> failure;
     {
-        // The bars are stopped and the window enabled again on every way out, before any box shows.
-        ProgressGuard guard(pbProc, pbTotal);
-        WindowProgress progress(pbProc, pbTotal);
-        exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), &progress);
+        // The bars are stopped and the window enabled again on every way out (the progress ends with
+        // this block), before any box shows. The builder's bars show their captions alone.
+        TWindowProgress progress(pbProc, pbTotal, &data->siLangRT_MainData,
+                                 TWindowProgress::BarText::kCaption);
+        exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), progress,
+                                           DataModuleTexts());
         failure = run(builder);
     }
     if (failure)

@@ -1,15 +1,12 @@
 #include "unitExchangeUi.h"
 
-#include "dialogs/dialogs.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
 #include "base/unitAppPath.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,44 +14,6 @@
 namespace exchange {
 
 namespace {
-
-QString Q(const std::string &s) {
-    return QString::fromStdString(s);
-}
-
-// Hands what the engine shows to the window that started the exchange.
-class ForwardUi : public ExchangeUi {
-public:
-    ExchangeUi *target = nullptr;
-    void ErrorBox(const std::string &t) override {
-        if (target)
-            target->ErrorBox(t);
-    }
-    void PlainBox(const std::string &t) override {
-        if (target)
-            target->PlainBox(t);
-    }
-    void ProgressStart(int m, const std::string &c) override {
-        if (target)
-            target->ProgressStart(m, c);
-    }
-    void TotalStep() override {
-        if (target)
-            target->TotalStep();
-    }
-    void FileCaption(const std::string &c) override {
-        if (target)
-            target->FileCaption(c);
-    }
-    void FileStep(int p, int m) override {
-        if (target)
-            target->FileStep(p, m);
-    }
-    void ProgressStop() override {
-        if (target)
-            target->ProgressStop();
-    }
-};
 
 // The engine's handlers on the main window's message table.
 class Handlers : public TExchangeHandlers {
@@ -94,9 +53,8 @@ private:
 };
 
 struct Engine {
-    ForwardUi ui;
     TEventLoopWaiter waiter;
-    TDornExchange engine{LibraryDorn(), ui, waiter};
+    TDornExchange engine{LibraryDorn(), waiter, DataModuleTexts()};
     Handlers handlers{engine};
     std::unique_ptr<OwnWindow> own;
 };
@@ -107,76 +65,6 @@ Engine &TheEngine() {
 }
 
 } // namespace
-
-TWindowProgress::TWindowProgress(QProgressBar *fileBar, QProgressBar *totalBar, const lang::Translator *texts)
-    : file_(fileBar), total_(totalBar), texts_(texts) {}
-
-void TWindowProgress::ErrorBox(const std::string &text) {
-    if (texts_)
-        texts_->Error(Q(text));
-    else
-        dialogs::Dialogs::Current().Error(Q(text));
-}
-void TWindowProgress::PlainBox(const std::string &text) {
-    if (texts_)
-        texts_->Information(Q(text));
-    else
-        dialogs::Dialogs::Current().Information(Q(text));
-}
-
-namespace {
-int BarValue(int64_t v) {
-    return int(std::max<int64_t>(0, std::min<int64_t>(v, INT32_MAX)));
-}
-QString BarCaption(const QString &caption) {
-    return caption.isEmpty() ? QStringLiteral("%p%") : caption + QStringLiteral(" %p%");
-}
-// Sets a position given outright (0 included), without processing messages.
-void SetPosition(QProgressBar *bar, int64_t position) {
-    if (!bar)
-        return;
-    if (position > 0)
-        ProgressMove(bar, BarValue(position));
-    else
-        bar->setValue(0);
-}
-} // namespace
-
-void TWindowProgress::ProgressStart(int totalMax, const std::string &caption) {
-    ::ProgressStart(total_, BarValue(totalMax), BarCaption(Q(caption)));
-    ::ProgressStart(file_, 0, BarCaption({}));
-}
-void TWindowProgress::TotalStep() {
-    ProgressMove(total_);
-}
-void TWindowProgress::FileCaption(const std::string &caption) {
-    ShowProgressText(file_, BarCaption(Q(caption)));
-}
-void TWindowProgress::FileStep(int position, int maximum) {
-    ProgressMove(file_, std::max(position, 0), std::max(maximum, 0));
-}
-void TWindowProgress::ProgressStop() {
-    StopBars();
-}
-
-void TWindowProgress::ProcStart(int64_t maximum, const std::string &caption) {
-    ::ProgressStart(file_, BarValue(maximum), BarCaption(Q(caption)));
-}
-void TWindowProgress::ProcPosition(int64_t position) {
-    SetPosition(file_, position);
-}
-void TWindowProgress::TotalStart(int64_t maximum, const std::string &caption) {
-    ::ProgressStart(total_, BarValue(maximum), BarCaption(Q(caption)));
-}
-void TWindowProgress::TotalPosition(int64_t position) {
-    SetPosition(total_, position);
-    // Each step lets the window process what is pending (repaints, the library's reports).
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-void TWindowProgress::StopBars() {
-    ::ProgressStop(file_);
-    ::ProgressStop(total_);
-}
 
 struct TEventLoopWaiter::Running {
     QEventLoop *loop;
@@ -214,15 +102,10 @@ HWND ExchangeWindow() {
     return e.own->Handle();
 }
 
-TDornExchange &ExchangeEngine(ExchangeUi &ui) {
+TDornExchange &ExchangeEngine() {
     Engine &e = TheEngine();
-    e.ui.target = &ui;
     if (TMainForm *main = TMainForm::Instance())
         main->SetExchangeHandlers(&e.handlers);
-    TMainData *data = TMainData::Instance();
-    if (data)
-        e.engine.SetTexts(
-            [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
     PrepareEngine(e.engine);
     return e.engine;
 }
@@ -243,12 +126,9 @@ std::string FilesFolder() {
     return (AppPath() + QStringLiteral("/FILES/")).toStdString();
 }
 
-std::unique_ptr<TScaleReader> MakeReader(ReaderUi &ui) {
+std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {
     TMainData *data = TMainData::Instance();
-    auto reader = std::make_unique<TScaleReader>(data->BaseConnect, ui, FilesFolder());
-    reader->SetTexts(
-        [data](std::string_view id) { return data->Msg(std::string(id).c_str()).toStdString(); });
-    return reader;
+    return std::make_unique<TScaleReader>(data->BaseConnect, progress, DataModuleTexts(), FilesFolder());
 }
 
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {

@@ -1,6 +1,7 @@
 #include "dmMainData.h"
 
 #include "core/dmMainDataQueries.h"
+#include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "base/unitAppPath.h"
@@ -123,44 +124,8 @@ TMainData::TMainData(QObject *parent)
       siLangRT_MainData(QStringLiteral("TMainData"), LangDispatcher, this),
       mainFormTexts_(QStringLiteral("TMainForm"), LangDispatcher, this) {
     g_instance = this;
-    siLangRT_MainData.Add({
-        {"IDS_3", "Невозможно прочесть системное значение "},
-        {"IDS_11", "Ошибка сжатия базы данных"},
-        {"IDS_12", "Сообщение:"},
-        {"IDS_19", "Невозможно открыть базу данных"},
-        {"IDS_105", "Невозможно загрузить язык "},
-        {"IDS_106", "Сообщение:"},
-        {"IDS_127", "Pondera"},
-        {"IDS_128", "Будет загружена база данных Pondera по умолчанию для языка "},
-        {"IDS_129", "Невозможно загрузить базу данных Pondera по умолчанию для языка "},
-        {"IDS_130", "Переустановите программу!"},
-        {"IDS_134", "базу данных Pondera для языка \""},
-        {"IDS_135", "Пользователя"},
-        {"IDS_138", "Пользовательскую базу данных \""},
-        {"IDS_139", "Будет загружена ближайшая Пользовательская база данных "},
-        {"IDS_144", "Будет создана и загружена пустая база данных Пользователя по умолчанию"},
-        {"IDS_145", "Невозможно создать базу данных Пользователя по умолчанию "},
-        {"IDS_151", "Невозможно загрузить базу данных Пользователя по умолчанию "},
-        {"IDS_179", "Невозможно подключить "},
-        {"IDS_180", "т.к. версия базы данных программы "},
-        {"IDS_181", " не совпадает с версией подключаемой базы "},
-        {"IDS_182", "вместо базы данных Pondera подключается Пользовательская база данных."},
-        {"IDS_183", "вместо Пользовательской базы данных подключается база данных Pondera."},
-        {"IDS_185", "т.к. "},
-        {"strSETTING_NOT_INT", "Системное значение \"%1\" не является целым числом: \"%2\"!"},
-        {"strSETTING_NOT_WRITTEN", "Невозможно записать системное значение \"%1\": его нет в таблице!"},
-        {"strCOMPACT_OPEN", "База данных открыта программой; сжатие невозможно."},
-        {"strSCALE_TITLE", "Стандартные весы"},
-        {"strFIND_SCALE", "Найденные №"},
-        {"strLOAD_SHE", "Загруженная №"},
-        {"strLOAD_HE", "Загруженный №"},
-        {"strEMPTY_SHE", "Пустая №"},
-        {"strEMPTY_HE", "Пустой №"},
-        {"strPLU_NOT_CODE", "!!!Незапрограммированный товар!!!"},
-        {"strPLU_NOT_FOUND", "!!!Данного PLU не существует!!!"},
-        {"strSERT_MASK", "[[А-Яа-я][А-Яа-я]\\d\\d | '']"},
-        {"strSERT_TEXT", "АЯ45"},
-    });
+    for (const maindata::MainDataText &t : maindata::MainDataTextTable())
+        siLangRT_MainData.Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
     mainFormTexts_.Add({
         {"IDS_205", "Невозможно загрузить иконки "},
         {"IDS_206", "будут загружены иконки по умолчанию."},
@@ -179,6 +144,33 @@ TMainData::~TMainData() {
 }
 
 TMainData *TMainData::Instance() { return g_instance; }
+
+namespace {
+
+// The data module's component as the windowless code asks for it; without a data module the built-in
+// table answers.
+class TDataModuleTexts : public maindata::TextLookup {
+public:
+    std::string Text(std::string_view id) const override {
+        if (const TMainData *data = TMainData::Instance()) {
+            const QString text =
+                data->siLangRT_MainData.Text(QString::fromUtf8(id.data(), qsizetype(id.size())));
+            if (!text.isEmpty())
+                return text.toStdString();
+        }
+        return builtIn_.Text(id);
+    }
+
+private:
+    maindata::BuiltInTexts builtIn_;
+};
+
+} // namespace
+
+const maindata::TextLookup &DataModuleTexts() {
+    static const TDataModuleTexts texts;
+    return texts;
+}
 
 db::Connection *TMainData::ConnectionOf(int kind) {
     switch (kind) {

@@ -7,6 +7,7 @@
 // service without any window.
 #pragma once
 
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "lang/dispatcher.h"
 #include "lang/translator.h"
@@ -72,6 +73,11 @@ QString DatabasePassword();
 // key derivation runs while the windows are being built. OpenDatabases takes the connection over when
 // it asks for the same file with the same password; otherwise the work is dropped. Call once, early.
 void PrefetchReferenceBase();
+
+// The data module's texts for the code without windows (the scale-file builder, the exchange engine,
+// the reader): siLangRT_MainData's text in the active language, which holds every entry of the table
+// of core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
+const maindata::TextLookup &DataModuleTexts();
 
 class TMainData : public QObject {
     Q_OBJECT

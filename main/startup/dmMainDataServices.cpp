@@ -66,10 +66,8 @@ void SetBusy(QProgressBar *bar, bool busy) {
     form->repaint();
 }
 
-QString Msg(const char *id, const char *builtIn) {
-    TMainData *data = TMainData::Instance();
-    QString text = data ? data->Msg(id) : QString();
-    return text.isEmpty() || text == QLatin1String(id) ? QString::fromUtf8(builtIn) : text;
+QString Msg(const char *id) {
+    return QString::fromStdString(DataModuleTexts().Text(id));
 }
 
 void Error(const QString &text) {
@@ -150,19 +148,12 @@ void ShowProgressText(QProgressBar *bar, const QString &text) {
         bar->setFormat(text);
 }
 
-ProgressGuard::~ProgressGuard() {
-    ProgressStop(first_, false);
-    ProgressStop(second_, false);
-}
-
 bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {
     const QString path = Export(grid, exports::Format::Xlsx, name);
     if (path.isEmpty())
         return false;
     if (!exports::SpreadsheetProgramInstalled()) {
-        Warning(Msg("IDS_24", "На данном компьютере не установлен MS Excel") + kLf +
-                Msg("IDS_25", "Таблица с итогами будет сохранена по адресу:") + kLf + QLatin1Char('"') +
-                path + QLatin1Char('"'));
+        Warning(Msg("IDS_24") + kLf + Msg("IDS_25") + kLf + QLatin1Char('"') + path + QLatin1Char('"'));
     } else {
         dialogs::Dialogs::Current().ShellOpen(path);
     }
@@ -181,7 +172,6 @@ bool ExportGridToCsv(const grid::GridView &grid, const QString &name) {
     const QString path = Export(grid, exports::Format::Csv, name);
     if (path.isEmpty())
         return false;
-    Warning(Msg("IDS_32", "Файл с итогами сохранен по адресу:") + kLf + QLatin1Char('"') + path +
-            QLatin1Char('"'));
+    Warning(Msg("IDS_32") + kLf + QLatin1Char('"') + path + QLatin1Char('"'));
     return true;
 }

@@ -24,20 +24,6 @@ void ProgressStop(QProgressBar *bar, bool stayVisible = false);
 // Sets only the bar's text.
 void ShowProgressText(QProgressBar *bar, const QString &text);
 
-// Keeps a window's progress state for one operation: whatever way the operation ends (return, error,
-// exception), the bars are stopped and the window is enabled again.
-class ProgressGuard {
-public:
-    ProgressGuard(QProgressBar *first, QProgressBar *second = nullptr) : first_(first), second_(second) {}
-    ~ProgressGuard();
-    ProgressGuard(const ProgressGuard &) = delete;
-    ProgressGuard &operator=(const ProgressGuard &) = delete;
-
-private:
-    QProgressBar *first_;
-    QProgressBar *second_;
-};
-
 // Exports what the grid shows to AppPath + "EXPORT/" + name + extension. The name must be a plain file
 // name (no folder part); any other name, or a failed write, gives an error box and false.
 // Spreadsheet (.xlsx): without a spreadsheet program the path is shown in a warning box; otherwise the

@@ -147,27 +147,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Records what the engine shows.
-class RecordingUi : public exchange::ExchangeUi {
-public:
-    std::vector<std::string> errors, plain, fileCaptions;
-    int totalMax = -1, totalSteps = 0, starts = 0, stops = 0;
-    std::function<void()> onError;
-    void ErrorBox(const std::string &text) override {
-        errors.push_back(text);
-        if (onError)
-            onError();
-    }
-    void PlainBox(const std::string &text) override { plain.push_back(text); }
-    void ProgressStart(int max, const std::string &) override {
-        totalMax = max;
-        totalSteps = 0;
-        ++starts;
-    }
-    void TotalStep() override { ++totalSteps; }
-    void FileCaption(const std::string &c) override { fileCaptions.push_back(c); }
-    void FileStep(int, int) override {}
-    void ProgressStop() override { ++stops; }
-};
-
 } // namespace exchangetest

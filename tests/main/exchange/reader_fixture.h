@@ -5,6 +5,8 @@
 #include "db/connection.h"
 #include "db/statement.h"
 #include "engine/unitScaleReader.h"
+#include "support/checked_texts.h"
+#include "support/recording_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +28,6 @@ inline std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// Records boxes and bar positions.
-class RecordingReaderUi : public exchange::ReaderUi {
-public:
-    std::vector<std::string> errors;
-    int64_t totalMax = -1, lastTotal = -1;
-    int stops = 0;
-    void ErrorBox(const std::string &text) override { errors.push_back(text); }
-    void ProcStart(int64_t, const std::string &) override {}
-    void ProcPosition(int64_t) override {}
-    void TotalStart(int64_t maximum, const std::string &) override { totalMax = maximum; }
-    void TotalPosition(int64_t p) override { lastTotal = p; }
-    void StopBars() override { ++stops; }
-};
 
 struct UserBase {
     TempDir dir;

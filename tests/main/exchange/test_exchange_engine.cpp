@@ -1,11 +1,13 @@
 // The exchange engine's message chain against a recording stand-in of the device library.
 #include "fake_dorn.h"
+#include "support/checked_texts.h"
+#include "support/recording_progress.h"
 
 #include <gtest/gtest.h>
 
 using namespace exchange;
 using exchangetest::FakeDorn;
-using exchangetest::RecordingUi;
+using testsupport::RecordingProgress;
 
 namespace {
 
@@ -16,13 +18,14 @@ LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
 
 struct Rig {
     FakeDorn dorn;
-    RecordingUi ui;
+    RecordingProgress progress;
+    testsupport::CheckedTexts texts;
     HWND window = 0;
     std::unique_ptr<PumpWaiter> waiter;
     std::unique_ptr<TDornExchange> engine;
     Rig() {
         waiter = std::make_unique<PumpWaiter>(0);
-        engine = std::make_unique<TDornExchange>(dorn, ui, *waiter);
+        engine = std::make_unique<TDornExchange>(dorn, *waiter, texts);
         window = CreateMessageWindow(Proc, engine.get());
         *waiter = PumpWaiter(window);
         engine->SetFilesFolder("/files");
@@ -37,7 +40,7 @@ struct Rig {
         DestroyMessageWindow(window);
     }
     bool Run(int mode, int link = 2, const std::string &addr = "127.0.0.1") {
-        bool r = engine->StartScaleExchange(link, addr, mode, window);
+        bool r = engine->StartScaleExchange(progress, link, addr, mode, window);
         dorn.JoinPumping(window);
         PumpMessages(window, 0); // late reports (disconnects) are handled too
         return r;
@@ -62,14 +65,14 @@ TEST(ExchangeEngine, LoadSendsTheSixFilesInOrderThenDisconnectsAndDestroys) {
                                             "Disconnect 1",
                                             "Destroy 1"};
     EXPECT_EQ(rig.dorn.log, expected);
-    EXPECT_TRUE(rig.ui.errors.empty());
-    EXPECT_EQ(rig.ui.totalMax, 7);
-    EXPECT_EQ(rig.ui.totalSteps, 6);
-    ASSERT_EQ(rig.ui.fileCaptions.size(), 6u);
-    EXPECT_EQ(rig.ui.fileCaptions.front(), "Загрузка файла продуктов...");
-    EXPECT_EQ(rig.ui.fileCaptions.back(), "Загрузка файла логотипов...");
-    EXPECT_EQ(rig.ui.starts, 1);
-    EXPECT_EQ(rig.ui.stops, 1);
+    EXPECT_TRUE(rig.progress.errors.empty());
+    EXPECT_EQ(rig.progress.total.maximum, 7);
+    EXPECT_EQ(rig.progress.total.steps, 6);
+    ASSERT_EQ(rig.progress.file.captions.size(), 6u);
+    EXPECT_EQ(rig.progress.file.captions.front(), "Загрузка файла продуктов...");
+    EXPECT_EQ(rig.progress.file.captions.back(), "Загрузка файла логотипов...");
+    EXPECT_EQ(rig.progress.total.starts, 1);
+    EXPECT_EQ(rig.progress.stops, 1);
     EXPECT_EQ(rig.engine->Device(), nullptr);
 }
 
@@ -90,8 +93,8 @@ TEST(ExchangeEngine, LinkStringsFromTheSettings) {
 TEST(ExchangeEngine, UnknownLinkTypeIsRefusedBySetup) {
     Rig rig;
     EXPECT_FALSE(rig.Run(kModeSend, 5));
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0], "Неправильные аргументы вызова!\n\r\n\rСообщение:Dorn_Setup");
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_EQ(rig.progress.errors[0], "Неправильные аргументы вызова!\n\r\n\rСообщение:Dorn_Setup");
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
     EXPECT_EQ(rig.dorn.Count("Connect"), 0);
 }
@@ -100,12 +103,12 @@ TEST(ExchangeEngine, LinkNotOpenedReleasesTheWindowWithTheMessage) {
     Rig rig;
     rig.dorn.connectResult = -2;
     EXPECT_FALSE(rig.Run(kModeSend));
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0],
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_EQ(rig.progress.errors[0],
               "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
     EXPECT_EQ(rig.dorn.Count("SendFile"), 0);
-    EXPECT_EQ(rig.ui.stops, 1);
+    EXPECT_EQ(rig.progress.stops, 1);
 }
 
 TEST(ExchangeEngine, StaleReportsOfAnotherDeviceNeverMoveTheExchange) {
@@ -128,7 +131,7 @@ TEST(ExchangeEngine, StaleReportsOfAnotherDeviceNeverMoveTheExchange) {
     ASSERT_TRUE(rig.Run(kModeSend));
     EXPECT_EQ(rig.dorn.Count("SendFile"), 6);
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1); // the stale device is not one of ours
-    EXPECT_TRUE(rig.ui.errors.empty());
+    EXPECT_TRUE(rig.progress.errors.empty());
 }
 
 TEST(ExchangeEngine, AMissingReportEndsTheWaitByTheWatchdog) {
@@ -138,10 +141,10 @@ TEST(ExchangeEngine, AMissingReportEndsTheWaitByTheWatchdog) {
     rig.dorn.reportDisconnect = false;
     EXPECT_FALSE(rig.Run(kModeSend));
     EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kWatchdog);
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_NE(rig.ui.errors[0].find("Не установлено соединение с весами!"), std::string::npos);
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_NE(rig.progress.errors[0].find("Не установлено соединение с весами!"), std::string::npos);
     EXPECT_EQ(rig.dorn.Count("Disconnect"), 1);
-    EXPECT_EQ(rig.ui.stops, 1);
+    EXPECT_EQ(rig.progress.stops, 1);
     // The late disconnect report destroys the device once, and a second copy does nothing.
     PostMessage(rig.window, WMDornDisconnected, 1, LPARAM(16));
     PostMessage(rig.window, WMDornDisconnected, 1, LPARAM(16));
@@ -159,9 +162,10 @@ TEST(ExchangeEngine, FailedBlockShowsTheProgressRecordAndStops) {
         return type == 5 ? FakeDorn::FileScript{{1, -4}} : FakeDorn::FileScript{};
     };
     EXPECT_FALSE(rig.Run(kModeSend));
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0], "Ошибка обмена данными с весами!\n\r\n\rСообщение:Filename: /files/text.dat "
-                                "FileType: 5 nTotalCount: 1 nCurrentNum: 1 WMDornSendFile");
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_EQ(rig.progress.errors[0],
+              "Ошибка обмена данными с весами!\n\r\n\rСообщение:Filename: /files/text.dat "
+              "FileType: 5 nTotalCount: 1 nCurrentNum: 1 WMDornSendFile");
     EXPECT_EQ(rig.dorn.Count("SendFile"), 3);
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
 }
@@ -172,9 +176,9 @@ TEST(ExchangeEngine, NoSuchFileOnAFetchOfTheCatalogueIsAFailure) {
         return type == 1 ? FakeDorn::FileScript{{-7, 0}} : FakeDorn::FileScript{};
     };
     EXPECT_FALSE(rig.Run(kModeGet));
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0].rfind("Весы сообщили об ошибке обращения к файлу!", 0), 0u);
-    EXPECT_NE(rig.ui.errors[0].find("WMDornGetFile"), std::string::npos);
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_EQ(rig.progress.errors[0].rfind("Весы сообщили об ошибке обращения к файлу!", 0), 0u);
+    EXPECT_NE(rig.progress.errors[0].find("WMDornGetFile"), std::string::npos);
 }
 
 struct TotalsCase {
@@ -211,8 +215,8 @@ TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
     EXPECT_EQ(receiverAt >= 0, c.receiverCalled);
     EXPECT_EQ(rig.dorn.Count("ResetFiles"), c.resets);
     EXPECT_EQ(rig.engine->LastFailure(), c.failure);
-    EXPECT_EQ(int(rig.ui.errors.size()), c.errors);
-    EXPECT_EQ(rig.ui.totalMax, 2);
+    EXPECT_EQ(int(rig.progress.errors.size()), c.errors);
+    EXPECT_EQ(rig.progress.total.maximum, 2);
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
     if (c.resets) {
         const int reset = rig.dorn.IndexOf("ResetFiles");
@@ -269,7 +273,8 @@ TEST(ExchangeEngine, SearchReportsEveryAnswerUntilTheEnd) {
     Rig rig;
     std::vector<std::string> found;
     rig.dorn.searchAnswers = {"127.0.0.7", "127.0.0.8"}; // sent by the search thread, then the end
-    EXPECT_TRUE(rig.engine->SearchScales(rig.window, [&](const std::string &a) { found.push_back(a); }));
+    EXPECT_TRUE(rig.engine->SearchScales(rig.progress, rig.window,
+                                         [&](const std::string &a) { found.push_back(a); }));
     rig.dorn.JoinPumping(rig.window);
     EXPECT_EQ(rig.dorn.log.at(0), "Search LAN:UDP BROADCAST:5001");
     EXPECT_EQ(found, (std::vector<std::string>{"127.0.0.7", "127.0.0.8"}));

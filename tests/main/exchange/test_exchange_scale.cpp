@@ -23,19 +23,6 @@ LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
     return 0;
 }
 
-class Ui : public ExchangeUi {
-public:
-    std::vector<std::string> errors;
-    int fileSteps = 0;
-    void ErrorBox(const std::string &t) override { errors.push_back(t); }
-    void PlainBox(const std::string &t) override { errors.push_back(t); }
-    void ProgressStart(int, const std::string &) override {}
-    void TotalStep() override {}
-    void FileCaption(const std::string &) override {}
-    void FileStep(int, int) override { ++fileSteps; }
-    void ProgressStop() override {}
-};
-
 std::string Bytes(size_t n, int seed) {
     std::string b(n, '\0');
     for (size_t i = 0; i < n; ++i)
@@ -48,10 +35,11 @@ const std::vector<std::pair<uint8_t, const char *>> kSix{{1, "products.dat"}, {2
                                                          {3, "barcode.dat"},  {4, "logo.dat"}};
 
 struct ScaleRig : UserBase {
-    Ui ui;
+    testsupport::RecordingProgress progress;
+    testsupport::CheckedTexts texts;
     HWND window = 0;
     PumpWaiter waiter{0};
-    TDornExchange engine{LibraryDorn(), ui, waiter};
+    TDornExchange engine{LibraryDorn(), waiter, texts};
     scalesim::ScaleSimulator sim;
     explicit ScaleRig(scalesim::Transport transport = scalesim::Transport::Tcp)
         : sim([&] {
@@ -108,16 +96,16 @@ TEST_P(LoadOverLink, TheScaleHoldsExactlyTheBytesOfTheSixFiles) {
         link = 1;
         address = "7";
     }
-    ASSERT_TRUE(rig.engine.StartScaleExchange(link, address, kModeSend, rig.window))
-        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, link, address, kModeSend, rig.window))
+        << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
-    EXPECT_TRUE(rig.ui.errors.empty());
+    EXPECT_TRUE(rig.progress.boxes.empty());
     for (const auto &[type, name] : kSix) {
         auto got = rig.sim.ReceivedFile(type);
         ASSERT_TRUE(got) << name;
         EXPECT_EQ(*got, Vec(ReadFile(rig.files + "/" + name))) << name;
     }
-    EXPECT_GE(rig.ui.fileSteps, 5 + 6); // products.dat has five blocks
+    EXPECT_GE(rig.progress.file.steps + rig.progress.file.moves, 5 + 6); // products.dat has five blocks
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LoadOverLink,
@@ -139,15 +127,15 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
         summary += *scalefiles::Encode(r);
     }
     rig.sim.ServeFile(7, Vec(summary));
-    RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    testsupport::RecordingProgress readerProgress;
+    TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     size_t resetsWhenImported = 99;
     rig.engine.SetTotalsReceiver([&] {
         resetsWhenImported = rig.sim.ResetMasks().size();
         return reader.ImportSummaryFile("Стандартные весы");
     });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window))
-        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window))
+        << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     EXPECT_FALSE(rig.engine.NoTotals());
     EXPECT_EQ(resetsWhenImported, 0u);
@@ -162,26 +150,26 @@ TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
     rig.SetLogClear(1);
     bool received = false;
     rig.engine.SetTotalsReceiver([&] { return received = true; });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window));
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_TRUE(rig.engine.NoTotals());
     EXPECT_FALSE(received);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
-    EXPECT_TRUE(rig.ui.errors.empty());
+    EXPECT_TRUE(rig.progress.boxes.empty());
 }
 
 TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     ScaleRig rig;
     rig.SetLogClear(1);
     rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
-    RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    testsupport::RecordingProgress readerProgress;
+    TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     rig.engine.SetTotalsReceiver([&] { return reader.ImportSummaryFile("x"); });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
-    EXPECT_EQ(readerUi.errors.size(), 1u);
+    EXPECT_EQ(readerProgress.errors.size(), 1u);
     EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
 }
 
@@ -190,9 +178,9 @@ TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {
     ExchangeSettings s = rig.engine.Settings();
     rig.sim.Stop(); // its port is free now: nobody answers there
     rig.engine.SetSettings(s);
-    EXPECT_FALSE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeSend, rig.window));
-    ASSERT_EQ(rig.ui.errors.size(), 1u);
-    EXPECT_EQ(rig.ui.errors[0],
+    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeSend, rig.window));
+    ASSERT_EQ(rig.progress.boxes.size(), 1u);
+    EXPECT_EQ(rig.progress.boxes[0],
               "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
     EXPECT_EQ(rig.engine.Device(), nullptr);
 }
@@ -220,13 +208,13 @@ TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
         {6, *scalefiles::Encode(k)}, {3, *scalefiles::Encode(b)}, {4, *scalefiles::Encode(l)}};
     for (const auto &[type, bytes] : served)
         rig.sim.ServeFile(type, Vec(bytes));
-    ASSERT_TRUE(rig.engine.StartScaleExchange(2, "127.0.0.1", kModeGet, rig.window))
-        << (rig.ui.errors.empty() ? "" : rig.ui.errors[0]);
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeGet, rig.window))
+        << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     for (const auto &[type, bytes] : served)
         EXPECT_EQ(ReadFile(rig.files + "/" + scalesim::FileName(type)), bytes);
-    RecordingReaderUi readerUi;
-    TScaleReader reader(rig.conn, readerUi, rig.files);
+    testsupport::RecordingProgress readerProgress;
+    TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     ASSERT_TRUE(reader.ImportScaleFiles(1));
     EXPECT_EQ(rig.Text("SELECT PLU_NAME_WATCH || '/' || SERT_CODE FROM TBL_PLU"), "Сметана /AB12");
 }

@@ -143,13 +143,14 @@ TEST_F(Windows, LoadDialogChecksThePortFirst) {
 }
 
 TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
+    TWindowProgress progress(nullptr, nullptr, nullptr);
     ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
     scalesim::ScaleSimulator tcp;
     ASSERT_TRUE(tcp.Start());
     SystemSettings.LANudp = tcp.Port();
-    exchange::TDornExchange &engine = exchange::ExchangeEngine(progress);
-    ASSERT_TRUE(engine.StartScaleExchange(2, "127.0.0.1", exchange::kModeSend, exchange::ExchangeWindow()));
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    ASSERT_TRUE(
+        engine.StartScaleExchange(progress, 2, "127.0.0.1", exchange::kModeSend, exchange::ExchangeWindow()));
     for (const auto &[type, name] : kSix)
         EXPECT_EQ(tcp.ReceivedFile(type).value_or(std::vector<uint8_t>{}), Vec(ReadAll(Files(name)))) << name;
 }
@@ -282,18 +283,18 @@ TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
 }
 
 TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
-    exchange::TWindowProgress progress(nullptr, nullptr, nullptr);
+    TWindowProgress progress(nullptr, nullptr, nullptr);
     ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
     std::map<uint8_t, std::string> written;
     for (const auto &[type, name] : kSix)
         written[type] = ReadAll(Files(name));
-    exchange::TDornExchange &engine = exchange::ExchangeEngine(progress);
-    ASSERT_TRUE(engine.StartScaleExchange(1, "5", exchange::kModeSend, exchange::ExchangeWindow()));
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    ASSERT_TRUE(engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchange::ExchangeWindow()));
     for (const auto &[type, name] : kSix) {
         sim->ServeFile(type, *sim->ReceivedFile(type));
         std::filesystem::remove(Files(name));
     }
-    ASSERT_TRUE(engine.StartScaleExchange(1, "5", exchange::kModeGet, exchange::ExchangeWindow()));
+    ASSERT_TRUE(engine.StartScaleExchange(progress, 1, "5", exchange::kModeGet, exchange::ExchangeWindow()));
     auto reader = exchange::MakeReader(progress);
     ASSERT_TRUE(reader->ImportScaleFiles(0));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_PLU"), 3);

@@ -35,8 +35,9 @@ std::string SummaryBytes(int32_t plu, uint64_t dayWeight, std::array<uint8_t, 4>
 }
 
 struct Reader : UserBase {
-    RecordingReaderUi ui;
-    TScaleReader reader{conn, ui, files};
+    testsupport::RecordingProgress progress;
+    testsupport::CheckedTexts texts;
+    TScaleReader reader{conn, progress, texts, files};
     Reader() {
         reader.SetClock([] { return db::DateTime{2026, 12, 14, 9, 30, 0}; });
     }
@@ -103,7 +104,7 @@ TEST(SummaryFile, RecordsBecomeRowsOfTmpLog) {
                                             SummaryBytes(0, 0, {0, 0, 0, 0}) +
                                             SummaryBytes(99, 1, {1, 1, 1, 1}));
     ASSERT_TRUE(r.reader.ImportSummaryFile("Стандартные весы"));
-    EXPECT_TRUE(r.ui.errors.empty());
+    EXPECT_TRUE(r.progress.errors.empty());
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
     EXPECT_EQ(r.Int("SELECT COUNT(DISTINCT CREATE_DATE) FROM TMP_LOG"), 1);
     EXPECT_EQ(r.Text("SELECT CREATE_DATE FROM TMP_LOG LIMIT 1"), "2026-12-14 09:30:00");
@@ -120,16 +121,16 @@ TEST(SummaryFile, RecordsBecomeRowsOfTmpLog) {
 TEST(SummaryFile, DamagedOrMissingFileAddsNoRow) {
     Reader r;
     ASSERT_FALSE(r.reader.ImportSummaryFile("x"));
-    EXPECT_EQ(r.ui.errors, std::vector<std::string>{"Ошибка открытия файла Итогов!"});
+    EXPECT_EQ(r.progress.errors, std::vector<std::string>{"Ошибка открытия файла Итогов!"});
     // A short last record, and a record with a date that is no calendar date.
     for (const std::string &bytes : {SummaryBytes(1, 1, {0, 0, 0, 0}) + std::string(10, '\0'),
                                      SummaryBytes(1, 1, {0, 0, 0, 0}) + SummaryBytes(2, 1, {10, 2, 30, 1})}) {
-        r.ui.errors.clear();
+        r.progress.errors.clear();
         WriteFile(r.files + "/summary.dat", bytes);
         EXPECT_FALSE(r.reader.ImportSummaryFile("x"));
-        ASSERT_EQ(r.ui.errors.size(), 1u);
-        EXPECT_EQ(r.ui.errors[0].rfind("Ошибка обработки файла Итогов!", 0), 0u);
-        EXPECT_NE(r.ui.errors[0].find("summary.dat"), std::string::npos);
+        ASSERT_EQ(r.progress.errors.size(), 1u);
+        EXPECT_EQ(r.progress.errors[0].rfind("Ошибка обработки файла Итогов!", 0), 0u);
+        EXPECT_NE(r.progress.errors[0].find("summary.dat"), std::string::npos);
         EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
     }
     WriteFile(r.files + "/summary.dat", "");
@@ -141,7 +142,25 @@ TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
     Reader r;
     r.AddProduct(5, "Старый");
     r.WriteCatalogue();
-    ASSERT_TRUE(r.reader.ImportScaleFiles(2)) << (r.ui.errors.empty() ? "" : r.ui.errors[0]);
+    ASSERT_TRUE(r.reader.ImportScaleFiles(2)) << (r.progress.errors.empty() ? "" : r.progress.errors[0]);
+    // The total bar runs over the six files' bytes, the file bar over each file in turn.
+    std::vector<std::string> starts;
+    int64_t total = 0;
+    for (const auto &[name, caption] :
+         std::vector<std::pair<std::string, std::string>>{{"products.dat", "Продуктов"},
+                                                          {"format.dat", "Форматов"},
+                                                          {"text.dat", "Текстов"},
+                                                          {"keyboard.dat", "Функций клавиатуры"},
+                                                          {"barcode.dat", "Штрихкодов"},
+                                                          {"logo.dat", "Логотипов"}}) {
+        const auto size = int64_t(ReadFile(r.files + "/" + name).size());
+        starts.push_back("file " + std::to_string(size) + " Чтение файла " + caption + "...");
+        total += size;
+    }
+    starts.insert(starts.begin(), "total " + std::to_string(total) + " Чтение файлов...");
+    EXPECT_EQ(r.progress.starts, starts);
+    EXPECT_EQ(r.progress.total.position, total);
+    EXPECT_EQ(r.progress.stops, 1);
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TBL_PLU"), 2);
     EXPECT_EQ(r.Text("SELECT PLU_NAME_WATCH FROM TBL_PLU WHERE PLU_NUM = 42"), "Сыр ");
     EXPECT_EQ(r.Text("SELECT DAT_SALE FROM TBL_PLU WHERE PLU_NUM = 42"), "2024-03-05 14:07:09");
@@ -206,8 +225,8 @@ TEST(CatalogueFiles, AMissingOrDamagedFileLeavesTheCatalogueAsItWas) {
         else
             std::filesystem::remove(path);
         EXPECT_FALSE(r.reader.ImportScaleFiles(2));
-        ASSERT_EQ(r.ui.errors.size(), 1u);
-        EXPECT_NE(r.ui.errors[0].find(c.message), std::string::npos) << r.ui.errors[0];
+        ASSERT_EQ(r.progress.errors.size(), 1u);
+        EXPECT_NE(r.progress.errors[0].find(c.message), std::string::npos) << r.progress.errors[0];
         EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TBL_PLU"), 1);
         EXPECT_EQ(r.Text("SELECT PLU_NAME_WATCH FROM TBL_PLU"), "Старый");
         EXPECT_EQ(r.Text("SELECT GROUP_CONCAT(TITLE, '|') FROM TBL_LABEL ORDER BY NUM"), before);
@@ -228,7 +247,7 @@ TEST(MemoryCard, FilesGoToTheCardAndBackWithTheirDates) {
     EXPECT_EQ(ReadFile(card.Path("products.dat")), ReadFile(r.files + "/products.dat"));
     EXPECT_EQ(std::filesystem::last_write_time(card.Path("format.dat")), stamp);
     EXPECT_FALSE(std::filesystem::exists(card.Path("summary.dat"))); // never copied to the card
-    EXPECT_EQ(r.ui.totalMax, 6);
+    EXPECT_EQ(r.progress.total.maximum, 6);
 
     // Back from the card: the six files, and the totals file alone.
     for (const auto &f : std::filesystem::directory_iterator(r.files))
@@ -241,12 +260,12 @@ TEST(MemoryCard, FilesGoToTheCardAndBackWithTheirDates) {
 
     // No totals on the card: the copy fails before any import.
     EXPECT_FALSE(r.reader.ReadTotalsFromCard(card.Path()));
-    EXPECT_EQ(r.ui.errors, std::vector<std::string>{"Ошибка копирования файлов!"});
+    EXPECT_EQ(r.progress.errors, std::vector<std::string>{"Ошибка копирования файлов!"});
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
     WriteFile(card.Path("summary.dat"), SummaryBytes(1, 1, {0, 0, 0, 0}));
     ASSERT_TRUE(r.reader.ReadTotalsFromCard(card.Path()));
     EXPECT_EQ(r.Text("SELECT BALANCE FROM TMP_LOG"), "Карта");
-    EXPECT_EQ(r.ui.totalMax, 28); // the import's bar, after the copy's of 1
+    EXPECT_EQ(r.progress.total.maximum, 28); // the import's bar, after the copy's of 1
 }
 
 TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {
@@ -257,12 +276,12 @@ TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {
     EXPECT_FALSE(r.reader.CopyScaleFiles(card.Path(), kCopyToCard));
     EXPECT_TRUE(std::filesystem::exists(card.Path("format.dat"))); // copied before the failure stay
     EXPECT_FALSE(r.reader.CopyScaleFiles(card.Path("gone"), kCopyToCard));
-    EXPECT_EQ(r.ui.errors.size(), 2u);
+    EXPECT_EQ(r.progress.errors.size(), 2u);
     // Building the files fails: the builder's own message only.
-    r.ui.errors.clear();
+    r.progress.errors.clear();
     r.reader.SetBuilder([](int) { return false; });
     EXPECT_FALSE(r.reader.WriteMemoryCard(card.Path(), 0));
-    EXPECT_TRUE(r.ui.errors.empty());
+    EXPECT_TRUE(r.progress.errors.empty());
 }
 
 #include "fake_dorn.h"
@@ -278,21 +297,22 @@ LRESULT SearchProc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
 TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     UserBase base;
     FakeDorn dorn; // every poll answers
-    RecordingUi ui;
+    testsupport::RecordingProgress progress;
     PumpWaiter waiter(0);
-    TDornExchange engine(dorn, ui, waiter);
+    testsupport::CheckedTexts texts;
+    TDornExchange engine(dorn, waiter, texts);
     HWND window = CreateMessageWindow(SearchProc, &engine);
     waiter = PumpWaiter(window);
     ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());
     dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9"};
-    EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
+    EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
     EXPECT_EQ(
         base.Text("SELECT GROUP_CONCAT(TYPE_ID || ':' || ADDR || ':' || TITLE, '|') FROM "
                   "(SELECT * FROM TBL_CONF ORDER BY CONF_ID)"),
         "2:10.0.0.9:Найденные № 2|1:3:Найденные №1|2:127.0.0.5:Найденные № 2_|2:127.0.0.6:Найденные № 3");
     // A second search finds the same scales and adds nothing.
-    EXPECT_TRUE(SearchScales(engine, base.conn, window, {"COM3"}, "Найденные №"));
+    EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
     EXPECT_EQ(base.Int("SELECT COUNT(*) FROM TBL_CONF"), 4);
     EXPECT_EQ(dorn.log.at(1), "Search LAN:UDP BROADCAST:5001");

@@ -3,6 +3,8 @@
 #include "fixture.h"
 #include "hex.h"
 #include "engine/scaleFileBuilder.h"
+#include "support/checked_texts.h"
+#include "support/recording_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +15,6 @@ using scalefiles::test::ToHex;
 using writertest::UserBase;
 
 namespace {
-
-struct Recorder : exchange::BuildProgress {
-    std::vector<std::string> starts; // "file 12 caption" / "total 12 caption"
-    int steps = 0;
-    void Start(exchange::ProgressBar bar, int maximum, const std::string &caption) override {
-        starts.push_back(std::string(bar == exchange::ProgressBar::kFile ? "file " : "total ") +
-                         std::to_string(maximum) + " " + caption);
-    }
-    void Step() override { ++steps; }
-};
 
 std::string Zeros(size_t n) {
     return std::string(n, '\0');
@@ -111,7 +103,7 @@ protected:
     }
 
     std::optional<exchange::BuildFailure> Build(int mode) {
-        exchange::ScaleFileBuilder builder(base.conn, mode, base.files(), &progress);
+        exchange::ScaleFileBuilder builder(base.conn, mode, base.files(), progress, texts);
         return builder.BuildScaleFiles();
     }
     void ExpectFile(const std::string &name, const std::string &expected) {
@@ -122,7 +114,8 @@ protected:
     }
 
     UserBase base;
-    Recorder progress;
+    testsupport::CheckedTexts texts;
+    testsupport::RecordingProgress progress;
 };
 
 // Records of a 410-byte format: head, then slot k at 8 + 6k.
@@ -196,7 +189,8 @@ TEST_F(Catalogue, Mode3000GivesEveryFileByteForByte) {
                   "total 975 Формирование файлов...", "file 2 Формирование файла Продуктов...",
                   "file 660 Формирование файла Форматов...", "file 200 Формирование файла Текстов...",
                   "file 10 Формирование файла Штрихкодов...", "file 4 Формирование файла Логотипов..."}));
-    EXPECT_EQ(progress.steps, 2 + 670 + 200 + 10 + 4);
+    EXPECT_EQ(progress.total.steps, 2 + 670 + 200 + 10 + 4);
+    EXPECT_EQ(progress.file.steps, progress.total.steps); // both bars step together
     for (const char *name :
          {"products.dat.tmp", "format.dat.tmp", "text.dat.tmp", "barcode.dat.tmp", "logo.dat.tmp"})
         EXPECT_FALSE(base.Exists(name)) << name;
@@ -265,15 +259,15 @@ TEST_F(Catalogue, KeyboardFileOfOneLayout) {
     base.Exec("UPDATE TBL_KEY_DETAIL SET PLU_NUM = 9 WHERE NO_KEY = 2 AND "
               "KEY_ID = (SELECT KEY_ID FROM TBL_KEY WHERE NUM = 0)");
 
-    exchange::ScaleFileBuilder rv(base.conn, 3000, base.files(), &progress);
+    exchange::ScaleFileBuilder rv(base.conn, 3000, base.files(), progress, texts);
     ASSERT_FALSE(rv.BuildKeyboardFile(3));
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 05 00 00 00 01 00"
                                    "02 00 00 00 06 00 00 00 00 00 00 00"
                                    "03 00 00 00 06 00 70 11 01 00 02 00"));
     EXPECT_EQ(progress.starts.back(), "file 99 Формирование файла Функций клавиатуры...");
-    EXPECT_EQ(progress.steps, 3);
+    EXPECT_EQ(progress.file.steps, 3);
 
-    exchange::ScaleFileBuilder sr(base.conn, 2000, base.files(), nullptr);
+    exchange::ScaleFileBuilder sr(base.conn, 2000, base.files(), progress, texts);
     ASSERT_FALSE(sr.BuildKeyboardFile(3)); // layout 0 whatever is asked
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 00 00 00 00 00 00"
                                    "02 00 00 00 06 00 09 00 00 00 00 00"
@@ -379,7 +373,7 @@ TEST_F(Catalogue, LogoThatIsNot128By64IsRefused) {
 }
 
 TEST_F(Catalogue, FolderThatCannotBeWrittenFailsAtCreation) {
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", &progress);
+    exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", progress, texts);
     auto failure = builder.BuildScaleFiles();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message, "Ошибка создания файла Продуктов!");

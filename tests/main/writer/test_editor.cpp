@@ -2,7 +2,9 @@
 // the program's scale-file routines on a window's progress bars.
 #include "../startup/fixture.h"
 
+#include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
+#include "startup/unitWindowProgress.h"
 #include "editors/frmStringForm.h"
 #include "hex.h"
 #include "exchange/unitDornUsefull.h"
@@ -235,6 +237,74 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_TRUE(window.close());
+}
+
+// The windowless work's bars on a window: the exchange's and reader's captions carry the percentage, the
+// builder's do not; positions are set outright; the window is busy while a bar runs and free again
+// when the progress stops or goes.
+TEST_F(Editor, WindowProgressShowsTheBarsAndFreesTheWindow) {
+    using maindata::Bar;
+    LoadWindow window;
+    window.show();
+    {
+        TWindowProgress progress(window.pbProc, window.pbTotal, nullptr);
+        progress.Start(Bar::kTotal, 7, "Загрузка файлов...");
+        progress.Start(Bar::kFile, 0, "");
+        EXPECT_EQ(window.pbTotal->format(), "Загрузка файлов... %p%");
+        EXPECT_EQ(window.pbProc->format(), "%p%");
+        EXPECT_FALSE(window.panForm->isEnabled());
+        EXPECT_FALSE(window.close());
+        progress.Step(Bar::kTotal);
+        progress.Move(Bar::kFile, 3, 5);
+        progress.Caption(Bar::kFile, "Загрузка файла продуктов...");
+        EXPECT_EQ(window.pbTotal->value(), 1);
+        EXPECT_EQ(window.pbProc->value(), 3);
+        EXPECT_EQ(window.pbProc->maximum(), 5);
+        EXPECT_EQ(window.pbProc->format(), "Загрузка файла продуктов... %p%");
+        progress.Move(Bar::kFile, 0);
+        EXPECT_EQ(window.pbProc->value(), 0);
+        progress.Move(Bar::kTotal, int64_t(1) << 40); // beyond what a bar counts: it stops at its end
+        EXPECT_EQ(window.pbTotal->value(), 7);
+        progress.Stop();
+        EXPECT_TRUE(window.panForm->isEnabled());
+        EXPECT_FALSE(window.pbProc->isVisible() || window.pbTotal->isVisible());
+
+        TWindowProgress builder(window.pbProc, window.pbTotal, nullptr, TWindowProgress::BarText::kCaption);
+        builder.Start(Bar::kFile, 4, "Формирование файла Логотипов...");
+        EXPECT_EQ(window.pbProc->format(), "Формирование файла Логотипов...");
+        EXPECT_FALSE(window.panForm->isEnabled());
+    } // gone without Stop(): the window is free all the same
+    EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_FALSE(window.pbProc->isVisible());
+    EXPECT_TRUE(window.close());
+}
+
+// Every text of the data module's table is in its translation component, so translation mode lists it,
+// and what a language makes of it reaches the windowless code through the data module's look-up.
+TEST_F(Editor, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
+    const QString component = data->siLangRT_MainData.Component();
+    const QStringList listed = data->LangDispatcher.Identifiers(component);
+    for (const maindata::MainDataText &t : maindata::MainDataTextTable()) {
+        const QString id = QString::fromUtf8(t.id);
+        EXPECT_TRUE(listed.contains(id)) << t.id;
+        EXPECT_EQ(data->LangDispatcher.BuiltIn(component, id), QString::fromUtf8(t.text)) << t.id;
+    }
+
+    data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_WRITE"), 2, QStringLiteral("Logo file!"));
+    data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_NO"), 2, QStringLiteral("Logo "));
+    ASSERT_TRUE(data->LangDispatcher.SetActiveLanguage(2));
+    EXPECT_EQ(DataModuleTexts().Text("strLOGO_NO"), "Logo ");
+    EXPECT_EQ(DataModuleTexts().Text("IDS_1"), "Ошибка создания файла Продуктов!"); // untranslated: built in
+    QDir(home.path()).mkdir("FILES");
+    Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
+    data->BaseConnect.Close();
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    LoadWindow window;
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_TRUE(script.Boxes()[0].text.startsWith("Logo file!\n\rLogo 2: "))
+        << script.Boxes()[0].text.toStdString();
 }
 
 TEST_F(Editor, GridExportsGoToTheExportFolder) {

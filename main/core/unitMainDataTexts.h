@@ -1,0 +1,56 @@
+// Every text of the data module in one table: identifier -> built-in Russian text. The table holds
+// the module's own messages (opening the databases, settings, language), the common strings, the
+// messages of its services (exports, shelf life) and those of the windowless code that works for it:
+// the scale-file builder, the exchange engine and the reader. The data module registers the whole
+// table into its translation component, so translation mode lists every entry and a language file
+// translates it; the windowless code asks for the texts through a TextLookup.
+//
+// Identifiers form one space for the whole table: an identifier stands for one text only.
+// - "IDS_" + a number: the messages the program has always had, under their numbers; the builder's,
+//   the engine's and the reader's are numbered in the same series as the module's own, so they keep
+//   their numbers;
+// - "IDS_" + a word, "str" + capitals: texts the program added, and the common strings; a new text
+//   takes "str" + capitals naming it;
+// - a text that comes to the table under an identifier another text already holds keeps its number
+//   behind "str" + its unit's word in capitals: "strBUILD_22" for the builder, "strEXCHANGE_..." for
+//   the engine, "strREAD_..." for the reader. The tests fail on an identifier with two texts.
+// A text with "%1", "%2" ... takes values through FillIn.
+//
+// Threads: the table is constant; BuiltInTexts is for one thread at a time.
+#pragma once
+
+#include "core/unitTextLookup.h"
+
+#include <initializer_list>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace maindata {
+
+struct MainDataText {
+    const char *id;
+    const char *text; // UTF-8
+};
+
+// The whole table, each identifier once.
+std::span<const MainDataText> MainDataTextTable();
+// The built-in text of an identifier; null when the table has none.
+const char *FindMainDataText(std::string_view id);
+
+// "%1", "%2" ... of `text` replaced by the values in order.
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
+
+// The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
+// the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).
+class BuiltInTexts : public TextLookup {
+public:
+    std::string Text(std::string_view id) const override;
+    const std::set<std::string, std::less<>> &Misses() const { return misses_; }
+
+private:
+    mutable std::set<std::string, std::less<>> misses_;
+};
+
+} // namespace maindata

@@ -1,0 +1,50 @@
+// The progress of windowless work (core/unitProgress.h) on a window: its two bars pbProc (file) and
+// pbTotal (total), driven by the data module's progress services, and its message boxes through the
+// window's translation component.
+//
+// Both bars belong to one window derived from TSimpleForm; while a bar runs that window is busy (client
+// panel panForm disabled, closing refused). Stop(), and the destructor, stop both bars and free the
+// window. Either bar may be null, and so may the translation component (boxes then go straight to the
+// dialog service). Window thread only.
+#pragma once
+
+#include "core/unitProgress.h"
+#include "lang/translator.h"
+
+#include <QPointer>
+#include <QProgressBar>
+
+class TWindowProgress : public maindata::Progress {
+public:
+    // What a running bar shows besides its caption.
+    enum class BarText {
+        kCaptionAndPercent, // "caption 45%", or the percentage alone without a caption
+        kCaption,           // the caption alone
+    };
+
+    TWindowProgress(QProgressBar *fileBar, QProgressBar *totalBar, const lang::Translator *texts,
+                    BarText barText = BarText::kCaptionAndPercent);
+    ~TWindowProgress() override;
+    TWindowProgress(const TWindowProgress &) = delete;
+    TWindowProgress &operator=(const TWindowProgress &) = delete;
+
+    void Start(maindata::Bar bar, int64_t maximum, const std::string &caption) override;
+    void Step(maindata::Bar bar) override;
+    void Move(maindata::Bar bar, int64_t position, int64_t maximum = 0) override;
+    void Caption(maindata::Bar bar, const std::string &caption) override;
+    void Stop() override;
+    void KeepAlive() override;
+    void ErrorBox(const std::string &text) override;
+    void PlainBox(const std::string &text) override;
+
+    QProgressBar *FileBar() const { return file_; }
+    QProgressBar *TotalBar() const { return total_; }
+
+private:
+    QProgressBar *Of(maindata::Bar bar) const;
+    QString BarFormat(const std::string &caption) const;
+
+    QPointer<QProgressBar> file_, total_;
+    const lang::Translator *texts_;
+    BarText barText_;
+};

@@ -1,0 +1,63 @@
+// A recording stand-in for the progress of windowless work (core/unitProgress.h): what each bar was
+// asked to show and every box, in order. Counters add up over the fake's whole life.
+#pragma once
+
+#include "core/unitProgress.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class RecordingProgress : public maindata::Progress {
+public:
+    struct BarLog {
+        int64_t maximum = -1; // of the last start
+        int64_t position = 0; // where the bar stands now
+        int starts = 0, steps = 0, moves = 0;
+        std::vector<std::string> captions; // Caption() calls, in order
+    };
+    BarLog file, total;
+    std::vector<std::string> starts; // every start: "file 12 caption" / "total 12 caption"
+    std::vector<std::string> errors, plain;
+    std::vector<std::string> boxes; // both kinds, in order
+    int stops = 0, keepAlives = 0;
+
+    BarLog &Of(maindata::Bar bar) { return bar == maindata::Bar::kFile ? file : total; }
+
+    void Start(maindata::Bar bar, int64_t maximum, const std::string &caption) override {
+        BarLog &b = Of(bar);
+        b.maximum = maximum;
+        b.position = 0;
+        ++b.starts;
+        starts.push_back(std::string(bar == maindata::Bar::kFile ? "file " : "total ") +
+                         std::to_string(maximum) + " " + caption);
+    }
+    void Step(maindata::Bar bar) override {
+        ++Of(bar).steps;
+        ++Of(bar).position;
+    }
+    void Move(maindata::Bar bar, int64_t position, int64_t maximum) override {
+        BarLog &b = Of(bar);
+        ++b.moves;
+        b.position = position;
+        if (maximum != 0)
+            b.maximum = maximum;
+    }
+    void Caption(maindata::Bar bar, const std::string &caption) override {
+        Of(bar).captions.push_back(caption);
+    }
+    void Stop() override { ++stops; }
+    void KeepAlive() override { ++keepAlives; }
+    void ErrorBox(const std::string &text) override {
+        errors.push_back(text);
+        boxes.push_back(text);
+    }
+    void PlainBox(const std::string &text) override {
+        plain.push_back(text);
+        boxes.push_back(text);
+    }
+};
+
+} // namespace testsupport
