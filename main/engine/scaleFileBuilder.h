@@ -15,6 +15,7 @@
 // Threads: as the connection.
 #pragma once
 
+#include "core/dmMainServices.h"
 #include "db/connection.h"
 
 #include <filesystem>
@@ -56,7 +57,7 @@ public:
     std::optional<BuildFailure> BuildKeyboardFile(int layout);
 
 private:
-    std::optional<BuildFailure> WriteProducts(int labelNum, int barNum);
+    std::optional<BuildFailure> WriteProducts(const maindata::DefaultLabel &def);
     std::optional<BuildFailure> WriteFormats();
     std::optional<BuildFailure> WriteTexts();
     std::optional<BuildFailure> WriteBarcodes();
