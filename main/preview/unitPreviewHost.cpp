@@ -7,6 +7,9 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <algorithm>
+#include <numeric>
+
 TPreviewHost::TPreviewHost(QWidget *window, QSplitter *splitter, TPreviewFrame *frame, const QString &key,
                            std::function<void()> draw)
     : QObject(window), window_(window), splitter_(splitter), frame_(frame), key_(key), draw_(std::move(draw)) {
@@ -21,46 +24,49 @@ TPreviewHost::TPreviewHost(QWidget *window, QSplitter *splitter, TPreviewFrame *
     int state = 0;
     if (TMainData *data = TMainData::Instance())
         data->GetSystemInt(key_, state, ckReference);
-    const bool open = state == 1;
-    QList<int> sizes = splitter_->sizes();
-    const int index = splitter_->indexOf(frame_);
-    if (!open && index >= 0 && index < sizes.size()) {
-        sizes[index] = 0;
-        splitter_->setSizes(sizes);
-    }
-    frame_->setVisible(open);
-    wasOpen_ = open;
-    if (open)
+    SetSize(state == 1);
+    wasOpen_ = state == 1;
+    if (wasOpen_)
         tmrPreview->start();
 }
 
 bool TPreviewHost::IsOpen() const {
     const int index = splitter_->indexOf(frame_);
-    if (!frame_->isVisibleTo(splitter_) || index < 0)
-        return false;
-    // A splitter not laid out yet has no sizes: the frame counts as open while it is shown.
     const QList<int> sizes = splitter_->sizes();
-    return index >= sizes.size() || sizes[index] > 0 || !splitter_->isVisible();
+    if (index < 0 || index >= sizes.size())
+        return false;
+    // A splitter never laid out nor sized has no sizes yet: its widgets are all shown.
+    const bool unsized = std::all_of(sizes.begin(), sizes.end(), [](int s) { return s == 0; });
+    return unsized || sizes[index] > 0;
+}
+
+void TPreviewHost::SetSize(bool open) {
+    const int index = splitter_->indexOf(frame_);
+    QList<int> sizes = splitter_->sizes();
+    if (index < 0 || index >= sizes.size() || sizes.size() < 2)
+        return;
+    if (!open && sizes[index] > 0)
+        openWidth_ = sizes[index];
+    const int total = std::max(std::accumulate(sizes.begin(), sizes.end(), 0), splitter_->width());
+    const int frameSize = open ? std::min(openWidth_, total / 2) : 0;
+    for (int i = 0; i < sizes.size(); ++i)
+        sizes[i] = i == index ? frameSize : std::max(1, (total - frameSize) / int(sizes.size() - 1));
+    splitter_->setSizes(sizes);
 }
 
 void TPreviewHost::SetOpen(bool open) {
-    const int index = splitter_->indexOf(frame_);
     if (open == IsOpen())
         return;
-    if (!open && frame_->width() > 0)
-        openWidth_ = frame_->width();
-    frame_->setVisible(open);
-    QList<int> sizes = splitter_->sizes();
-    if (index >= 0 && index < sizes.size()) {
-        sizes[index] = open ? openWidth_ : 0;
-        splitter_->setSizes(sizes);
-    }
+    SetSize(open);
     wasOpen_ = open;
-    if (open) {
-        if (window_)
-            window_->repaint();
-        draw_();
-    }
+    if (open)
+        Opened();
+}
+
+void TPreviewHost::Opened() {
+    if (window_)
+        window_->repaint();
+    draw_();
 }
 
 void TPreviewHost::RefreshPreview() {
@@ -82,11 +88,8 @@ void TPreviewHost::tmrPreviewTimer() {
 
 void TPreviewHost::splitterMoved() {
     const bool open = IsOpen();
-    if (open && !wasOpen_) {
-        wasOpen_ = true;
-        if (window_)
-            window_->repaint();
-        draw_();
-    }
+    const bool opened = open && !wasOpen_;
     wasOpen_ = open;
+    if (opened)
+        Opened();
 }

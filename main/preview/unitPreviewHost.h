@@ -43,6 +43,8 @@ public:
 private:
     void tmrPreviewTimer();
     void splitterMoved();
+    void SetSize(bool open);
+    void Opened(); // the splitter's after-open event: repaint and draw
 
     QPointer<QWidget> window_;
     QSplitter *splitter_;
