@@ -216,8 +216,7 @@ public:
             DrawMark(dots, e, r);
             break;
         case ptText:
-            Text(dots, e.textScale.empty() ? scalefiles::EmptyScaleText() : e.textScale,
-                 Cell(r, kBlack, taLeft, e.param));
+            Text(dots, e.textScale, Cell(r, kBlack, taLeft, e.param)); // no bytes read as 00 00 0D
             break;
         case ptLine:
             DrawLine(dots, r, e.param);
@@ -334,7 +333,8 @@ void DrawBacking(Dots &dots, int64_t sizeId) {
     Fill(dots, Clip(0, 0, dots.width(), LabelTopRow(sizeId), dots.width(), dots.height()), kSilver);
 }
 
-QImage FontInk(const QImage &strip, LabelResources::Font &font) {
+// A strip's dots as ink (dark) or paper.
+void FontInk(const QImage &strip, LabelResources::Font &font) {
     const QImage gray = strip.convertToFormat(QImage::Format_Grayscale8);
     font.width = gray.width();
     font.height = gray.height();
@@ -344,7 +344,6 @@ QImage FontInk(const QImage &strip, LabelResources::Font &font) {
         for (int x = 0; x < font.width; ++x)
             font.ink[size_t(y) * size_t(font.width) + size_t(x)] = row[x] < 128 ? 1 : 0;
     }
-    return gray;
 }
 
 } // namespace
