@@ -20,7 +20,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <jpeglib.h>
 #include <vector>
 
@@ -283,23 +286,51 @@ QImage ScalePicture() {
     return img;
 }
 
-// Fixed bar-code stripes, 208 x 800: black bars on white.
+// Fixed bar-code stripes, 208 x 800: the EAN-13 code of the placeholder digits 1 234567 890128, two
+// dots a module, the start guard at column 14. A bar-code element draws the picture's bottom rows and
+// its three digit cells along the bottom 20 rows (the first digit at column 0, the groups at 10 and
+// 103), so the cells line up under their bars: the guard bars run down to the bottom row, the digit
+// bars end 20 rows above it and leave the digits legible.
 QImage BarStripes() {
+    static const char *const right[10] = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                                          "1001110", "1010000", "1000100", "1001000", "1110100"};
+    // Left half: odd parity is the complement of the right-hand code, even parity its mirror image.
+    const auto left = [](int digit, bool even) {
+        std::string code = right[digit];
+        if (even)
+            std::reverse(code.begin(), code.end());
+        else
+            for (char &c : code)
+                c = c == '1' ? '0' : '1';
+        return code;
+    };
+    const char *const digits = "1234567890128";
+    const char *const parity = "LLGLGG"; // of the first digit 1
+    std::string modules = "101";
+    std::string guards = "111";
+    for (int i = 0; i < 6; ++i) {
+        modules += left(digits[i + 1] - '0', parity[i] == 'G');
+        guards += std::string(7, '0');
+    }
+    modules += "01010";
+    guards += "11111";
+    for (int i = 7; i < 13; ++i) {
+        modules += right[digits[i] - '0'];
+        guards += std::string(7, '0');
+    }
+    modules += "101";
+    guards += "111";
+
     QImage img(208, 800, QImage::Format_Mono);
     img.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     img.fill(0);
-    static const char *modules = "101"
-                                 "0001101" "0100111" "0011001" "0111101" "0100011" "0110001"
-                                 "01010"
-                                 "1110010" "1100110" "1101100" "1000010" "1011100" "1001000"
-                                 "101";
-    const int n = int(std::strlen(modules));
-    const int left = (208 - 2 * n) / 2;
-    for (int i = 0; i < n; ++i) {
-        if (modules[i] != '1')
+    const int start = 14, digitRows = 20;
+    for (size_t m = 0; m < modules.size(); ++m) {
+        if (modules[m] != '1')
             continue;
-        for (int x = left + 2 * i; x < left + 2 * i + 2; ++x)
-            for (int y = 0; y < 800; ++y)
+        const int bottom = guards[m] == '1' ? img.height() : img.height() - digitRows;
+        for (int x = start + 2 * int(m); x < start + 2 * int(m) + 2; ++x)
+            for (int y = 0; y < bottom; ++y)
                 img.setPixel(x, y, 1);
     }
     return img;

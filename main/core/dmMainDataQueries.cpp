@@ -1,5 +1,8 @@
 #include "dmMainDataQueries.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace maindata {
 
 namespace {
@@ -93,16 +96,57 @@ db::Statement qryGetLabelByPLU(db::Connection &conn, int64_t pluId) {
     return Query(conn, "SELECT LABEL_FMT FROM TBL_PLU WHERE PLU_ID = :plu_id", {{"plu_id", pluId}});
 }
 
-db::Statement qryGetPreLabelDetail(db::Connection &conn, int64_t labelId) {
-    return Query(conn, R"(
+PreLabelDetail::PreLabelDetail(db::Connection &conn, db::Connection &reference, int64_t labelId) {
+    db::Statement names = qryGetDataLabelName(reference);
+    while (names.Next())
+        names_.emplace_back(names.ColumnInt64(0), std::string(names.ColumnText(2)));
+    status_ = names.status();
+    row_ = Query(conn, R"(
 SELECT D.LABEL_DETAIL_ID, D.LABEL_ID, D.NUM, F.NUM_TEXT, D.X, D.Y, D.h, D.l, D.STATUS_ID, D.PARAM,
        D.PARAM_TEXT, D.FONT_ID, D.FRAME_ID, D.LOGO_ID, F.SHORT_NAME AS _SHORT_NAME, F.PARAM_TYPE,
-       D.TEXT_WATCH, D.TEXT_SCALE
+       D.TEXT_WATCH, D.TEXT_SCALE, F.SIDE
 FROM TBL_LABEL_DETAIL D
 JOIN SPR_LABEL_NAME F ON F.NUM = D.NUM
 WHERE D.LABEL_ID = :label_id
 ORDER BY F.NUM_PRINT, D.NUM, D.LABEL_DETAIL_ID)",
                  {{"label_id", labelId}});
+    num_ = row_.ColumnIndex("NUM");
+    ownShortName_ = row_.ColumnIndex("_SHORT_NAME");
+}
+
+bool PreLabelDetail::Next() {
+    shortName_.clear();
+    if (!status_.ok() || !row_.Next())
+        return false;
+    const int64_t num = row_.ColumnInt64(num_);
+    auto it = std::lower_bound(names_.begin(), names_.end(), num,
+                               [](const auto &entry, int64_t n) { return entry.first < n; });
+    if (it != names_.end() && it->first == num)
+        shortName_ = it->second;
+    else
+        shortName_ = row_.ColumnText(ownShortName_);
+    return true;
+}
+
+const db::Status &PreLabelDetail::status() const {
+    return status_.ok() ? row_.status() : status_;
+}
+
+std::string PreLabelDetail::ColumnName(int i) const {
+    return i == row_.ColumnCount() ? std::string("SHORT_NAME") : row_.ColumnName(i);
+}
+
+db::Value PreLabelDetail::Column(std::string_view name) const {
+    constexpr std::string_view kShortName = "SHORT_NAME";
+    const bool calculated =
+        name.size() == kShortName.size() &&
+        std::equal(name.begin(), name.end(), kShortName.begin(),
+                   [](char a, char b) { return std::toupper(uint8_t(a)) == uint8_t(b); });
+    return calculated ? db::Value(shortName_) : row_.Column(name);
+}
+
+PreLabelDetail qryGetPreLabelDetail(db::Connection &conn, db::Connection &reference, int64_t labelId) {
+    return PreLabelDetail(conn, reference, labelId);
 }
 
 db::Statement qryGetDataLabelName(db::Connection &reference) {

@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace maindata {
 
@@ -53,11 +55,39 @@ db::Statement qryGetLabelByNum(db::Connection &conn, int num);
 db::Statement qryGetPreLabelSizeByID(db::Connection &conn, int64_t labelId);
 // LABEL_FMT of the product :plu_id.
 db::Statement qryGetLabelByPLU(db::Connection &conn, int64_t pluId);
-// The elements of format :label_id with their fields, in NUM_PRINT order: LABEL_DETAIL_ID, LABEL_ID,
-// NUM, NUM_TEXT, X, Y, h, l, STATUS_ID, PARAM, PARAM_TEXT, FONT_ID, FRAME_ID, LOGO_ID, _SHORT_NAME
-// (the field's placeholder in this database), PARAM_TYPE, TEXT_WATCH, TEXT_SCALE. The placeholder
-// shown (SHORT_NAME) comes from the reference database: qryGetDataLabelName.
-db::Statement qryGetPreLabelDetail(db::Connection &conn, int64_t labelId);
+// qryGetPreLabelDetail: the elements of format :label_id with their fields, in NUM_PRINT order, as
+// the stored columns LABEL_DETAIL_ID, LABEL_ID, NUM, NUM_TEXT, X, Y, h, l, STATUS_ID, PARAM, PARAM_TEXT,
+// FONT_ID, FRAME_ID, LOGO_ID, _SHORT_NAME (the field's placeholder in the label's own database),
+// PARAM_TYPE, TEXT_WATCH, TEXT_SCALE, SIDE, followed by the calculated column SHORT_NAME: the placeholder
+// of the same field number in the reference database (qryGetDataLabelName), so that placeholders
+// follow the language whichever database the label is read from; a field that the reference catalogue
+// lacks keeps its own _SHORT_NAME.
+//
+// Stepped like a statement: `while (q.Next()) q.Column("SHORT_NAME") ...`; a failure of either
+// database is in status().
+class PreLabelDetail {
+public:
+    PreLabelDetail(db::Connection &conn, db::Connection &reference, int64_t labelId);
+
+    bool Next();
+    const db::Status &status() const;
+    // The stored columns and SHORT_NAME last.
+    int ColumnCount() const { return row_.ColumnCount() + 1; }
+    std::string ColumnName(int i) const;
+    // A stored column or SHORT_NAME (names without regard to ASCII case).
+    db::Value Column(std::string_view name) const;
+    // Fast access to the stored columns of the current row.
+    const db::Statement &Row() const { return row_; }
+    const std::string &ShortName() const { return shortName_; }
+
+private:
+    db::Statement row_;
+    std::vector<std::pair<int64_t, std::string>> names_; // reference placeholders by NUM
+    std::string shortName_;
+    int num_ = -1, ownShortName_ = -1;
+    db::Status status_;
+};
+PreLabelDetail qryGetPreLabelDetail(db::Connection &conn, db::Connection &reference, int64_t labelId);
 // Reference database: NUM, NAME, SHORT_NAME of every label field, by NUM.
 db::Statement qryGetDataLabelName(db::Connection &reference);
 // The text element (PARAM_TYPE 1) with NUM_TEXT :num_text of format :label_num: LABEL_DETAIL_ID,

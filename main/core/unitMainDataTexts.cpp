@@ -53,6 +53,10 @@ constexpr MainDataText kTexts[] = {
     {"IDS_45", " ч."},
     {"IDS_46", " мин."},
 
+    // The label preview.
+    {"IDS_23", "Ошибка №3!!! Дефаултный label_id не найден!!!"},
+    {"IDS_29", "Ошибка №4!!! Для PLU нет label_id равны нулю!!!"},
+
     // The scale-file builder.
     {"IDS_1", "Ошибка создания файла Продуктов!"},
     {"IDS_2", "Формирование файлов..."},

@@ -4,6 +4,7 @@
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitScaleFormats.h"
 #include "db/statement.h"
 
 #include "scalefiles/logo.h"
@@ -187,7 +188,7 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
     db::Status s = maindata::GetDefaultLabel(conn_, workMode_, def);
     if (!s.ok())
         return Fail(Text("IDS_22"), DbDetail(s));
-    if (auto f = WriteProducts(def.labelNum, def.barNum))
+    if (auto f = WriteProducts(def))
         return f;
     if (auto f = WriteFormats())
         return f;
@@ -198,7 +199,7 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
     return WriteLogos();
 }
 
-std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int barNum) {
+std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::DefaultLabel &def) {
     const int n = last_ - first_ + 1;
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
     if (!file.Create())
@@ -231,17 +232,14 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(int labelNum, int ba
         };
         take(c.pluNum, "PLU_NUM", r.pluNum);
         take(c.pluStat, "PLU_STAT", r.pluStat);
-        if (workMode_ == 2000) {
-            r.labelFormat = 1;
-            r.barcodeFormat = 1;
-        } else {
-            take(c.labelFmt, "LABEL_FMT", r.labelFormat);
-            take(c.barFmt, "BAR_FMT", r.barcodeFormat);
-            if (r.labelFormat == 0)
-                r.labelFormat = labelNum;
-            if (r.barcodeFormat == 0)
-                r.barcodeFormat = barNum;
+        int32_t labelFmt = 0, barFmt = 0; // mode 2000 sends its fixed formats whatever these hold
+        if (workMode_ != 2000) {
+            take(c.labelFmt, "LABEL_FMT", labelFmt);
+            take(c.barFmt, "BAR_FMT", barFmt);
         }
+        const maindata::ScaleFormats formats = maindata::ChooseScaleFormats(workMode_, labelFmt, barFmt, def);
+        r.labelFormat = int32_t(formats.label);
+        r.barcodeFormat = int32_t(formats.barcode);
         take(c.barPr, "BAR_PR", r.barcodePrefix);
         take(c.price, "PLU_PRICE", r.price);
         take(c.packWeig, "PACK_WEIG", r.tare);

@@ -16,6 +16,7 @@
 // Threads: as the connection.
 #pragma once
 
+#include "core/dmMainServices.h"
 #include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
@@ -45,7 +46,7 @@ public:
     std::optional<BuildFailure> BuildKeyboardFile(int layout);
 
 private:
-    std::optional<BuildFailure> WriteProducts(int labelNum, int barNum);
+    std::optional<BuildFailure> WriteProducts(const maindata::DefaultLabel &def);
     std::optional<BuildFailure> WriteFormats();
     std::optional<BuildFailure> WriteTexts();
     std::optional<BuildFailure> WriteBarcodes();

@@ -4,6 +4,7 @@
 #include "core/dmMainDataQueries.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -87,9 +88,11 @@ TEST_F(Queries, LabelLookUps) {
     Ok(conn.Exec("UPDATE TBL_PLU SET LABEL_FMT = 3"));
     EXPECT_EQ(Rows(qryGetLabelByPLU(conn, conn.LastInsertId())), "3");
 
-    db::Statement detail = qryGetPreLabelDetail(conn, std::stoll(id0));
-    ASSERT_GE(detail.ColumnCount(), 18);
+    PreLabelDetail detail = qryGetPreLabelDetail(conn, conn, std::stoll(id0));
+    ASSERT_EQ(detail.ColumnCount(), 20);
     EXPECT_EQ(detail.ColumnName(14), "_SHORT_NAME");
+    EXPECT_EQ(detail.ColumnName(18), "SIDE");
+    EXPECT_EQ(detail.ColumnName(19), "SHORT_NAME");
     int rows = 0, last = 0;
     while (detail.Next()) {
         ++rows;
@@ -99,13 +102,40 @@ TEST_F(Queries, LabelLookUps) {
         if (num == 1) {
             EXPECT_EQ(detail.Column("_SHORT_NAME").AsText(), "НАИМЕНОВАНИЕ ТОВАРА");
         }
+        EXPECT_EQ(detail.Column("SIDE").AsInt64(), num <= 32 ? 1 : 2);
     }
+    EXPECT_TRUE(detail.status().ok()) << detail.status().message();
     EXPECT_EQ(rows, 64);
 
     db::Statement names = qryGetDataLabelName(conn);
     ASSERT_TRUE(names.Next());
     EXPECT_EQ(names.Column("NUM").AsInt64(), 1);
     EXPECT_EQ(names.Column("NAME").AsText(), "Наименование товара");
+}
+
+TEST_F(Queries, PlaceholdersComeFromTheReferenceCatalogue) {
+    db::Connection reference;
+    Ok(testdb::OpenShippedCopy("Data.mdb", dir.Path("Data.mdb"), reference));
+    Ok(reference.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'NAME' WHERE NUM = 1"));
+    Ok(reference.Exec("DELETE FROM SPR_LABEL_NAME WHERE NUM = 4"));
+    Ok(conn.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'own 4' WHERE NUM = 4"));
+    PreLabelDetail detail =
+        qryGetPreLabelDetail(conn, reference, std::stoll(Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1")));
+    std::map<int64_t, std::string> names;
+    while (detail.Next()) {
+        names[detail.Column("NUM").AsInt64()] = detail.Column("short_name").AsText();
+        EXPECT_EQ(detail.ShortName(), names[detail.Column("NUM").AsInt64()]);
+    }
+    Ok(detail.status());
+    EXPECT_EQ(names[1], "NAME");  // the reference database's, not the label database's
+    EXPECT_EQ(names[4], "own 4"); // missing from the reference catalogue: the label database's own
+    EXPECT_EQ(names[5], Text("SELECT SHORT_NAME FROM SPR_LABEL_NAME WHERE NUM = 5"));
+
+    // A reference database that cannot be read is the query's failure.
+    Ok(reference.Exec("DROP TABLE SPR_LABEL_NAME"));
+    PreLabelDetail broken = qryGetPreLabelDetail(conn, reference, 1);
+    EXPECT_FALSE(broken.Next());
+    EXPECT_FALSE(broken.status().ok());
 }
 
 TEST_F(Queries, LabelTextsAreFoundAndSetByTextNumber) {

@@ -213,6 +213,13 @@ TEST_F(Catalogue, Mode2000SendsTheFixedFormatsAsNumberOne) {
     EXPECT_EQ(progress.starts.front(), "total 192 Формирование файлов..."); // 2 + 87 + 103
 }
 
+TEST_F(Catalogue, WithoutDefaultLabelFormatZeroIsSentAsOne) {
+    base.Exec("UPDATE TBL_LABEL SET DEF = 0");
+    ASSERT_FALSE(Build(3000));
+    // Product 5 has LABEL_FMT and BAR_FMT NULL: no default label gives 0, which the scale gets as 1.
+    EXPECT_EQ(ToHex(base.File("products.dat").substr(8, 2)), "01 01");
+}
+
 TEST_F(Catalogue, Mode1000ClearsTheProductFontsOnly) {
     ASSERT_FALSE(Build(1000));
     std::string products = base.File("products.dat");

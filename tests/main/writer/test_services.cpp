@@ -1,5 +1,6 @@
 // Shared services of the data module on a copy of the shipped empty user database.
 #include "core/dmMainServices.h"
+#include "core/unitScaleFormats.h"
 #include "fixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,32 @@ TEST(Services, DefaultLabelByWorkingMode) {
     EXPECT_EQ(def.labelNum, 0);
     EXPECT_EQ(def.labelId, 0);
     EXPECT_EQ(def.barNum, 1);
+}
+
+TEST(Services, ScaleFormatsOfAProduct) {
+    const maindata::DefaultLabel def{4, 6, 99}; // label 4 with bar-code format 6
+    const maindata::DefaultLabel none{0, 1, 0}; // mode 3000 without a default label
+    struct Case {
+        int mode;
+        int64_t labelFmt, barFmt;
+        maindata::DefaultLabel def;
+        int64_t label, barcode;
+    } cases[] = {
+        {2000, 7, 8, def, 1, 1},  // the fixed formats, whatever the product holds
+        {3000, 7, 8, def, 7, 8},  // the product's own
+        {3000, 0, 0, def, 4, 6},  // 0 (or NULL) takes the default label's
+        {3000, 0, 3, def, 4, 3},  // each column on its own
+        {3000, 0, 0, none, 1, 1}, // no default label: 0 goes to the scale as 1
+        {1000, 0, 0, {1, 1, 0}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const maindata::ScaleFormats f = maindata::ChooseScaleFormats(c.mode, c.labelFmt, c.barFmt, c.def);
+        EXPECT_EQ(f.label, c.label) << c.mode << " " << c.labelFmt;
+        EXPECT_EQ(f.barcode, c.barcode) << c.mode << " " << c.barFmt;
+    }
+    EXPECT_EQ(maindata::StoredFormatNumber(2000, 1), 0);
+    EXPECT_EQ(maindata::StoredFormatNumber(3000, 1), 1);
+    EXPECT_EQ(maindata::StoredFormatNumber(1000, 7), 7);
 }
 
 TEST(Services, LookUpsAndTexts) {

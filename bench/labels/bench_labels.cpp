@@ -1,0 +1,150 @@
+// Draws the fullest label of the shipped reference database (format 8, 58 x 90 mm, with the reference
+// product: name, contents, advertisement, logo, certification mark, bar code, both sides) 1,000 times,
+// interleaved round by round with a bare fill and blit of the same two pictures, and prints per
+// drawing the minimum, median and maximum over the rounds:
+//
+//   draw        RenderLabelPictures from a loaded document, both pictures blitted onto a target
+//   redraw      what the preview does for each new row: read the label, product, bar-code format and
+//               pictures from the databases (LoadLabelPreview), then draw and blit
+//   bare        fill two 464 x 720 pictures white and blit both onto the same target
+//   first use   preparing the fonts and stripes, and the first redraw of the fresh process
+//
+// Usage: bench_labels [rounds = 5] [drawings per round = 1000]
+#include "base/unitPictures.h"
+#include "db/statement.h"
+#include "labels/labelLoader.h"
+#include "labels/labelRenderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Figures {
+    std::vector<double> perDrawing; // microseconds, one per round
+    void Print(const char *name, double bareMedian) const {
+        std::vector<double> v = perDrawing;
+        std::sort(v.begin(), v.end());
+        const double median = v[v.size() / 2];
+        std::printf("%-8s min %8.1f us   median %8.1f us   max %8.1f us", name, v.front(), median, v.back());
+        if (bareMedian > 0)
+            std::printf("   median / bare %5.1fx", median / bareMedian);
+        std::printf("\n");
+    }
+    double Median() const {
+        std::vector<double> v = perDrawing;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+void Check(const db::Status &s, const char *what) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s: %s\n", what, s.message().c_str());
+        std::exit(1);
+    }
+}
+
+labels::LabelResources MakeResources() {
+    std::array<QImage, labels::kScaleFontCount> strips;
+    for (int n = 1; n <= labels::kScaleFontCount; ++n)
+        strips[size_t(n - 1)] = TMainPictures::Instance().Font(n);
+    return labels::LabelResources(strips, TMainPictures::Instance().Bar());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const auto processStart = Clock::now();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int drawings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+
+    // A private copy of the reference database serves as user and reference database.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_labels";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path copy = dir / "Data.mdb";
+    std::filesystem::copy_file(std::string(TALEKO_BENCH_DATA_DIR) + "/Data.mdb", copy);
+    db::Connection conn;
+    Check(conn.Open(copy.string(), TALEKO_BENCH_PASSWORD), "open");
+    labels::PreviewRequest request;
+    {
+        db::Statement st(conn, "SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 8");
+        if (!st.Next())
+            Check(db::Status(db::ErrorCode::Other, "no label format 8"), "label");
+        request.labelId = st.Column(0).AsInt64();
+    }
+    request.connectionKind = 2000;
+    request.etalon = true;
+    const labels::PreviewConnections connections{&conn, &conn, nullptr};
+    labels::RenderOptions options;
+    options.values.now = {2024, 3, 5, 14, 7, 9};
+    QImage target(2 * labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
+    const auto blit = [&target](const labels::LabelPictures &p) {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, p.main);
+        painter.drawImage(labels::kPictureWidth, 0, p.totals);
+    };
+
+    // First use: the program's pictures are decoded at its start; the preview prepares the fonts and
+    // stripes once, then draws.
+    (void)TMainPictures::Instance();
+    const auto prepareStart = Clock::now();
+    const labels::LabelResources resources = MakeResources();
+    const auto firstStart = Clock::now();
+    const labels::PreviewLoad first = labels::LoadLabelPreview(connections, request);
+    Check(first.status, "load");
+    blit(labels::RenderLabelPictures(first.document, resources, options));
+    const auto firstEnd = Clock::now();
+    std::printf("first use: fonts and stripes prepared in %.2f ms, then the first redraw in %.2f ms "
+                "(%.1f ms after the process started)\n",
+                Microseconds(firstStart - prepareStart) / 1000, Microseconds(firstEnd - firstStart) / 1000,
+                Microseconds(firstEnd - processStart) / 1000);
+    std::printf("label 8: %zu elements, %zu logos, %zu marks\n", first.document.format.elements.size(),
+                first.document.logos.size(), first.document.marks.size());
+
+    Figures draw, redraw, bare;
+    for (int r = 0; r < rounds; ++r) {
+        auto t = Clock::now();
+        for (int i = 0; i < drawings; ++i)
+            blit(labels::RenderLabelPictures(first.document, resources, options));
+        draw.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
+
+        t = Clock::now();
+        for (int i = 0; i < drawings; ++i) {
+            labels::LabelPictures p{labels::CreateFilledBitmap(labels::kPictureHeight, labels::kPictureWidth, labels::kWhite),
+                                    labels::CreateFilledBitmap(labels::kPictureHeight, labels::kPictureWidth, labels::kWhite)};
+            blit(p);
+        }
+        bare.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
+
+        t = Clock::now();
+        for (int i = 0; i < drawings; ++i) {
+            const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
+            blit(labels::RenderLabelPictures(load.document, resources, options));
+        }
+        redraw.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
+    }
+    std::printf("%d rounds of %d drawings:\n", rounds, drawings);
+    bare.Print("bare", 0);
+    draw.Print("draw", bare.Median());
+    redraw.Print("redraw", bare.Median());
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The label preview frame: the main and the totals picture of a label format or a product as the
+// scale prints them, the "Эталонный товар" check box, the enlarge buttons and a progress bar. The
+// pictures are drawn by the label renderer (labels/labelRenderer.h) through RenderLabelPreview; the
+// frame only shows them.
+//
+// Hosts embed the frame in a splitter (unitPreviewHost.h) and call RenderLabelPreview whenever their
+// current row changes.
+#pragma once
+
+#include "db/datetime.h"
+#include "labels/labelRenderer.h"
+#include "lang/translator.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+class TPreviewFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewFrame(QWidget *parent = nullptr);
+
+    QGroupBox *gbPreview = nullptr;
+    QLabel *imgWatch = nullptr; // the decorative picture behind the two labels
+    QLabel *labNormal = nullptr, *labTotal = nullptr;
+    QToolButton *btnNormal = nullptr, *btnTotal = nullptr;
+    QLabel *SImage = nullptr, *TImage = nullptr; // main and totals label, 178 x 274, stretched
+    QCheckBox *chbEtalon = nullptr;
+    QProgressBar *pbPreview = nullptr;
+    lang::Translator siLangRT;
+
+    // The arguments of the last RenderLabelPreview (all 0 before the first).
+    struct Arguments {
+        int64_t labelId = 0;
+        int64_t pluId = 0;
+        int connectionKind = 0;
+    };
+    const Arguments &LastArguments() const { return last_; }
+    void Remember(const Arguments &arguments) { last_ = arguments; }
+
+    // The pictures shown, in printer dots (null before the first drawing).
+    const QImage &MainPicture() const { return main_; }
+    const QImage &TotalPicture() const { return total_; }
+    // Replaces both pictures at once.
+    void SetPictures(labels::LabelPictures pictures);
+
+    // What values are drawn with: the system clock and decimal separator unless replaced (tests fix
+    // them so that a drawing is always the same).
+    std::function<db::DateTime()> Clock = &db::DateTime::Now;
+    QString DecimalSeparator;
+
+    void btnNormalClick();
+    void btnTotalClick();
+    void chbEtalonPropertiesChange();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Arguments last_;
+    QImage main_, total_;
+};
+
+// RenderLabelPreview: draws both pictures of the frame for a label format (label id; 0 with no
+// product: the default label) or for a product (PLU id, label id 0) from the database of the
+// connection kind (1000 user, 2000 reference, 3000 test). Failures are shown in a message box; a
+// drawing that stops leaves the previous pictures.
+void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, int connectionKind);
+
+// The program's scale fonts and bar stripes prepared for drawing, made again when the fonts change.
+const labels::LabelResources &PreviewResources();
