@@ -2,7 +2,6 @@
 
 #include "dmMainData.h"
 #include "fraControlFrameTexts.h"
-#include "frmTransEditor.h"
 #include "base/unitAppPath.h"
 
 #include <QCloseEvent>

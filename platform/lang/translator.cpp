@@ -1,7 +1,5 @@
 #include "translator.h"
 
-#include "translationtable.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -163,16 +161,6 @@ QString Translator::OpenFile(dialogs::FileRequest request) const {
 
 QString Translator::SaveFile(dialogs::FileRequest request) const {
     return dialogs::Dialogs::Current().SaveFile(request);
-}
-
-bool Translator::Edit(QWidget *parent, QString *error) {
-    TranslationTable table(dispatcher_, component_);
-    if (!RunEditor(table, parent))
-        return false;
-    table.Commit();
-    if (storageFile_.isEmpty())
-        return true;
-    return SaveToFile(storageFile_, error);
 }
 
 bool Translator::SaveToFile(const QString &path, QString *error) const {

@@ -63,19 +63,11 @@ public:
 
     // Saves this component's translations into a language file, keeping the file's other components.
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
-    // The language file this component saves to after an edit (empty: none).
-    void SetStorageFile(const QString &path) { storageFile_ = path; }
-    const QString &StorageFile() const { return storageFile_; }
-    // Opens the translation editor on this component; when it is confirmed the edits take effect and
-    // are saved into the storage file. True when confirmed (and saved); false when cancelled or when
-    // saving failed (*error tells why; the edits still take effect in memory).
-    bool Edit(QWidget *parent = nullptr, QString *error = nullptr);
 
 private:
     QString component_;
     Dispatcher &dispatcher_;
     QList<QPointer<QWidget>> bound_;
-    QString storageFile_;
 };
 
 } // namespace lang

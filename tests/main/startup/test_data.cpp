@@ -2,7 +2,7 @@
 // version checks, settings, the database password, compaction and the language file.
 #include "fixture.h"
 
-#include "startup/frmTransEditor.h"
+#include "lang/translationeditor.h"
 #include "registry/registry.h"
 #include "base/unitUtils.h"
 
@@ -259,7 +259,7 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 2);
 
     // Edit a text in the translation editor and save it into the file.
-    TTransEditor editor(data->siLangRT_MainData);
+    lang::TranslationEditor editor(data->siLangRT_MainData);
     const auto found = editor.grTexts->findItems("strFIND_SCALE", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     editor.grTexts->item(found[0]->row(), 2)->setText("Found #");
