@@ -1,10 +1,10 @@
 // Launches relative to the menu's folder through a scripted shell.
 #include "dialogs/scripteddialogs.h"
 #include "unitDiskLauncher.h"
+#include "support/qttempdir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ void Touch(const QString &path) {
 
 class DiskLauncherTest : public testing::Test {
 protected:
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     dialogs::ScriptedDialogs shell;
     dialogs::Dialogs::Installer use{shell};
     QString Root() const { return QFileInfo(dir.path()).canonicalFilePath(); }
@@ -73,7 +73,7 @@ TEST_F(DiskLauncherTest, ShellFailureIsReported) {
 }
 
 TEST_F(DiskLauncherTest, NothingOutsideTheFolderIsOpened) {
-    QTemporaryDir outside;
+    testsupport::QtTempDir outside;
     Touch(outside.filePath("tool.exe"));
     Touch(outside.filePath("doc.pdf"));
     QDir().mkpath(dir.filePath("Install"));

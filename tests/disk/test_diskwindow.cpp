@@ -1,13 +1,13 @@
 // The menu window driven headless with the mouse, launches going to a scripted shell.
 #include "Main.h"
 #include "dialogs/scripteddialogs.h"
+#include "support/qttempdir.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
         return opened;
     }
 
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     dialogs::ScriptedDialogs shell;
     dialogs::Dialogs::Installer use{shell};
     std::unique_ptr<TForm1> form;

@@ -27,7 +27,7 @@ protected:
         return st.Next() ? st.Column(0).AsBytes() : "<none>";
     }
 
-    schematest::TempDir dir;
+    testsupport::TempDir dir;
     std::string out = dir.Path("out/Test.mdb");
 };
 

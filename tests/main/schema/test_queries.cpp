@@ -18,7 +18,7 @@ const std::string kEmptyScale("\x00\x00\x0D", 3);
 class Queries : public ::testing::Test {
 protected:
     void OpenCopy(const std::string &shipped) {
-        db::Status s = testdb::OpenShippedCopy(shipped, dir.Path(shipped), conn);
+        db::Status s = testsupport::OpenShippedCopy(shipped, dir.Path(shipped), conn);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     void SetUp() override { OpenCopy("Default.mdb"); }
@@ -46,7 +46,7 @@ protected:
         Ok(cmdInsertPLU(conn, p));
     }
 
-    schematest::TempDir dir;
+    testsupport::TempDir dir;
     db::Connection conn;
 };
 

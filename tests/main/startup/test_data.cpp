@@ -198,7 +198,7 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
                             "Переустановите программу!");
 
     registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "");
-    EXPECT_EQ(DatabasePassword(), "tulipsanD");
+    EXPECT_EQ(DatabasePassword(), QString::fromStdString(testsupport::kPassword));
     QFile::remove(Path("DATA/Data.mdb"));
     script.Clear();
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
@@ -244,7 +244,7 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     // A language with its own reference database, language file and built-in fonts.
     const QString folder = Path("LANGUAGE/ENG/");
     QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(Path("DATA/Data.mdb"), folder + "Data.mdb"));
+    ASSERT_TRUE(home.Copy("DATA/Data.mdb", folder + "Data.mdb"));
     Sql("LANGUAGE/ENG/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '2' WHERE TITLE = 'LANGnum'");
     {
         QFile f(folder + "lang.sil");

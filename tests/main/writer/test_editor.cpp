@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     }
     void TearDown() override {
         TSimpleForm::ModalRunner = nullptr;
@@ -227,7 +227,7 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     // A failure: the box shows after the window is enabled again.
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
     data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     script.Reply(dialogs::Answer::Ok);
     EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
     ASSERT_EQ(script.Boxes().size(), 1u);

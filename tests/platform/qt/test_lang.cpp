@@ -4,6 +4,7 @@
 #include "dialogs/scripteddialogs.h"
 #include "lang/translationeditor.h"
 #include "lang/translator.h"
+#include "support/qttempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(LangFile, AwkwardTextsSurviveTheRoundTripByteForByte) {
         QStringLiteral("\r\n"),
         QStringLiteral("🙂 многобайтный"),
     };
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     Dispatcher d;
     for (int i = 0; i < awkward.size(); ++i) {
         d.RegisterBuiltIn(QStringLiteral("TForm[=]"), QStringLiteral("IDS_%1").arg(i), awkward[i]);
@@ -105,7 +105,7 @@ TEST(LangFile, ReadsHandWrittenFileWithCrLfAndRejectsBadOnes) {
 }
 
 TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n"
                    "IDS_7=Исправлено в файле\n");
@@ -141,7 +141,7 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
 }
 
 TEST(Dispatcher, SavingOneComponentKeepsTheOthersOfTheFile) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TVer2]\nIDS_1=Импорт~!@#Import\n");
     Dispatcher d;
@@ -215,7 +215,7 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
 
 TEST(TranslationEditor, ShowsBothLanguagesAndAppliesOnlyChangedTranslations) {
     EnsureApp();
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TControlFrame]\nIDS_1=Из файла~!@#From the file\n");
     Dispatcher d;
