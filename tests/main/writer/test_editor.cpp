@@ -66,6 +66,21 @@ TEST_F(Editor, TwoLinesComeBackAsTheyWere) {
     EXPECT_TRUE(script.Boxes().empty());
 }
 
+TEST_F(Editor, AFontListThatCannotBeReadIsShownAndTheTextStillEdits) {
+    ASSERT_TRUE(data->BaseConnect.Exec("ALTER TABLE SPR_FONT RENAME TO SPR_FONT_GONE").ok());
+    const std::string why = db::Statement(data->BaseConnect, "SELECT * FROM SPR_FONT ORDER BY NUM").status().message();
+    script.Reply(dialogs::Answer::Ok);
+    auto [text, display] = Edit(Hex("03 02 41 42 0D"), 250, false, [&](TStringForm &f) {
+        ASSERT_EQ(script.Boxes().size(), 1u);
+        EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+        EXPECT_EQ(script.Boxes()[0].text.toStdString(), why);
+        EXPECT_EQ(Texts(f), QStringList{"AB"});
+        f.btnOk->click();
+    });
+    EXPECT_EQ(ToHex(text), "03 02 41 42 0D");
+    EXPECT_EQ(display, "AB");
+}
+
 TEST_F(Editor, EmptyTextWarnsAndClearedTextIsTheEmptyScaleText) {
     script.Reply(dialogs::Answer::Ok).Reply(dialogs::Answer::Yes);
     auto [text, display] = Edit(std::string(), 250, false, [](TStringForm &f) {
