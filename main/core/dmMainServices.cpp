@@ -115,18 +115,6 @@ db::Status GetDefaultLabel(db::Connection &conn, int workMode, DefaultLabel &lab
     return s;
 }
 
-db::Status GetLabelByNum(db::Connection &conn, int number, bool &found, int64_t &labelId,
-                         std::string &title) {
-    found = false;
-    db::Statement st = qryGetLabelByNum(conn, number);
-    db::Status s = FirstRow(st, found);
-    if (s.ok() && found) {
-        labelId = st.Column("LABEL_ID").AsInt64();
-        title = st.Column("TITLE").AsText();
-    }
-    return s;
-}
-
 db::Status GetLabelOfPLU(db::Connection &conn, int64_t pluId, bool &found, int64_t &labelId,
                          int64_t &sizeId) {
     found = false;
@@ -140,30 +128,6 @@ WHERE P.PLU_ID = :plu_id ORDER BY L.LABEL_ID LIMIT 1)");
         labelId = st.Column("LABEL_ID").AsInt64();
         sizeId = st.Column("SIZE_ID").AsInt64();
     }
-    return s;
-}
-
-int64_t GetNewID(db::Connection &conn) {
-    return conn.LastInsertId();
-}
-
-db::Status GetFirstPLUID(db::Connection &reference, int64_t &pluId) {
-    pluId = 0;
-    bool row = false;
-    db::Statement st = qryGetRSPLU(reference);
-    db::Status s = FirstRow(st, row);
-    if (s.ok() && row)
-        pluId = st.Column(0).AsInt64();
-    return s;
-}
-
-db::Status GetStandardBarTitle(db::Connection &conn, std::string &title) {
-    title.clear();
-    bool row = false;
-    db::Statement st = qryGetSRBar(conn);
-    db::Status s = FirstRow(st, row);
-    if (s.ok() && row)
-        title = st.Column("TITLE").AsText();
     return s;
 }
 

@@ -49,16 +49,8 @@ struct DefaultLabel {
 inline constexpr int kBarcodeField = 15; // the label field of the bar code
 db::Status GetDefaultLabel(db::Connection &conn, int workMode, DefaultLabel &label);
 
-// `found` when a label format has that NUM (its LABEL_ID and TITLE).
-db::Status GetLabelByNum(db::Connection &conn, int number, bool &found, int64_t &labelId, std::string &title);
 // `found` when the product's LABEL_FMT names an existing label format (its LABEL_ID and SIZE_ID).
 db::Status GetLabelOfPLU(db::Connection &conn, int64_t pluId, bool &found, int64_t &labelId, int64_t &sizeId);
-// The key the database assigned last on this connection.
-int64_t GetNewID(db::Connection &conn);
-// PLU_ID of the first product of the reference database, 0 when there is none.
-db::Status GetFirstPLUID(db::Connection &reference, int64_t &pluId);
-// TITLE of bar-code format 0 (empty when there is none).
-db::Status GetStandardBarTitle(db::Connection &conn, std::string &title);
 
 // The text element of label format `labelNum` whose field has NUM_TEXT `textNum`.
 struct LabelText {

@@ -54,7 +54,7 @@ TStringForm::TStringForm(QWidget *parent) : TSimpleForm(QStringLiteral("TStringF
     panControl = new QWidget(panMain);
     panControl->setObjectName(QStringLiteral("panControl"));
     auto *controls = new QHBoxLayout(panControl);
-    auto button = [this](QWidget *owner, QHBoxLayout *layout, const char *name, const char *text) {
+    auto button = [](QWidget *owner, QHBoxLayout *layout, const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), owner);
         b->setObjectName(QString::fromLatin1(name));
         layout->addWidget(b);

@@ -207,8 +207,3 @@ void TTransForm::done(int result) {
     closing_ = true;
     TSimpleForm::done(result);
 }
-
-bool ShowTransForm() {
-    TTransForm form;
-    return TSimpleForm::RunModal(form) == QDialog::Accepted;
-}

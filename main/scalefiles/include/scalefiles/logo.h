@@ -14,7 +14,6 @@ namespace scalefiles {
 
 constexpr int kLogoWidth = 128;
 constexpr int kLogoHeight = 64;
-constexpr size_t kLogoBmpBytes = 1086; // 62-byte header and palette, 1,024 bytes of dots
 
 // What logo.dat carries for a logo number without row or picture: 1,024 zero bytes (all dots black in
 // the polarity above; this is what the scales have always received for an empty slot).
