@@ -4,11 +4,11 @@
 #include "db/dataset.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "support/tempdir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,13 +20,11 @@ const char *const kSelect = "SELECT ID, NUM, NAME, PRICE FROM PRODUCTS ORDER BY 
 
 // One database for all benchmarks, made on first use and removed at exit.
 struct Fixture {
-    std::string dir;
+    testsupport::TempDir dir{"bench_dataset"};
     db::Connection conn;
 
     Fixture() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bench_dataset.XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        const std::string path = dir + "/products.db";
+        const std::string path = dir.Path("products.db");
         if (db::Status s = conn.Create(path, "bench"); !s)
             std::abort();
         (void)conn.Exec("CREATE TABLE PRODUCTS (ID INTEGER PRIMARY KEY AUTOINCREMENT, NUM INTEGER,"
@@ -50,11 +48,7 @@ struct Fixture {
         if (!t.Commit())
             std::abort();
     }
-    ~Fixture() {
-        conn.Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Fixture() { conn.Close(); } // before the folder goes
 };
 
 Fixture &Db() {

@@ -8,6 +8,7 @@
 // device, to see what the caller's single thread costs).
 #include "dorn/dorni.h"
 #include "scale_simulator.h"
+#include "support/tempdir.h"
 
 #include <algorithm>
 #include <atomic>
@@ -140,7 +141,8 @@ int main(int argc, char **argv) {
     constexpr size_t kScales = 8;
     const size_t bytes = kib * 1024;
 
-    std::string path = "/tmp/bench-dorn-scales-" + std::to_string(getpid()) + ".dat";
+    const testsupport::TempDir dir("bench-dorn-scales");
+    const std::string path = dir.Path("file.dat");
     {
         std::ofstream f(path, std::ios::binary);
         for (size_t i = 0; i < bytes; ++i)
@@ -198,6 +200,5 @@ int main(int argc, char **argv) {
     for (DORN_DEVICE d : devices)
         Dorn_DestroyDevice(d);
     windows.clear();
-    std::remove(path.c_str());
     return 0;
 }

@@ -17,11 +17,12 @@
 #include "db/transaction.h"
 #include "base/unitAppPath.h"
 #include "exchange/unitExchangeUi.h"
+#include "support/qttempdir.h"
+#include "support/shipped_db.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -95,15 +96,15 @@ int main(int argc, char **argv) {
     const int products = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     QApplication app(argc, argv);
-    QTemporaryDir home;
+    const testsupport::QtTempDir home("bench_exchange");
     qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
     qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home.filePath("machine.ini")));
     SetAppPath(home.path());
     QDir(home.path()).mkdir("FILES");
     const QString base = home.filePath("Taleko.mdb");
-    QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), base);
     TMainData data;
-    if (!data.BaseConnect.Open(base.toStdString(), TALEKO_BENCH_PASSWORD).ok()) {
+    if (!testsupport::CopyShipped("Default.mdb", base.toStdString()) ||
+        !data.BaseConnect.Open(base.toStdString(), testsupport::kPassword).ok()) {
         std::fprintf(stderr, "cannot open the user database\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "engine/scaleFileBuilder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "support/shipped_db.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,13 +56,12 @@ int main(int argc, char **argv) {
     const int products = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("bench_writer." + std::to_string(getpid()));
-    fs::create_directories(dir / "FILES");
-    fs::copy_file(fs::path(TALEKO_BENCH_DATA_DIR) / "Default.mdb", dir / "Taleko.mdb");
+    testsupport::UserBaseCopy base;
+    Check(base.opened, "open");
+    const fs::path dir = base.dir.Root();
 
     {
-        db::Connection conn;
-        Check(conn.Open((dir / "Taleko.mdb").string(), TALEKO_BENCH_PASSWORD), "open");
+        db::Connection &conn = base.conn;
         db::Transaction tr(conn);
         db::Statement ins(conn,
                           "INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, "
@@ -84,9 +83,10 @@ int main(int argc, char **argv) {
         }
         Check(tr.Commit(), "commit");
     }
+    base.conn.Close(); // the measured rounds run on a connection of their own
 
     db::Connection conn;
-    Check(conn.Open((dir / "Taleko.mdb").string(), TALEKO_BENCH_PASSWORD), "open");
+    Check(conn.Open((dir / "Taleko.mdb").string(), testsupport::kPassword), "open");
     std::vector<double> bare, build, counting;
     long idleKb = 0, peakKb = 0;
     uint64_t checksum = 0;
@@ -146,6 +146,5 @@ int main(int argc, char **argv) {
                 *std::min_element(build.begin(), build.end()) / *std::min_element(bare.begin(), bare.end()));
     std::printf("of which counting the rows for the progress bars: %.1f ms\n", Median(counting));
     std::printf("idle RSS %ld kB, peak during the build %ld kB above it\n", idleKb, peakKb);
-    fs::remove_all(dir);
     return 0;
 }

@@ -6,7 +6,9 @@
 // under a temporary name beside FILE and renamed over it only when every source ran, so a failed
 // build never leaves a half-made database behind.
 //
-// Besides plain SQL the sources may use three functions of this tool (documented in data/CONTENT.md):
+// Besides plain SQL the sources may use three functions of this tool (documented in data/CONTENT.md).
+// They make their values through the scale-file library, so the databases hold what the program
+// itself would write:
 //   SCALE_TEXT(font, text, font, text, ...)  the ScaleText bytes of these lines (BLOB); no argument
 //                                           gives the empty ScaleText 00 00 0D. Text is UTF-8 in
 //                                           the source and Windows-1251 in the result.
@@ -16,6 +18,8 @@
 //                                           --base: one line per row, '#' black, '.' white.
 #include "codepage/codepage.h"
 #include "db/connection.h"
+#include "scalefiles/logo.h"
+#include "scalefiles/scaletext.h"
 
 #include <sqlite3.h>
 
@@ -47,95 +51,49 @@ std::string ArgText(sqlite3_value *value) {
                 : std::string();
 }
 
-// Count of UTF-8 characters, and the first n characters of a UTF-8 text.
-size_t Utf8Length(const std::string &text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-std::string Utf8Left(const std::string &text, size_t count) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
-void ScaleTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    if (argc % 2 != 0) {
-        sqlite3_result_error(ctx, "SCALE_TEXT takes pairs of font and text", -1);
-        return;
-    }
-    std::string bytes;
-    if (argc == 0)
-        bytes = std::string("\x00\x00\x0D", 3);
+// The lines of SCALE_TEXT and WATCH_TEXT: pairs of font and UTF-8 text, in the code page of the
+// scales. A font outside 0..255, a character outside the code page or a line over 250 bytes is refused
+// (the build fails rather than store a text the program would cut or refuse).
+bool LinesOf(int argc, sqlite3_value **argv, std::vector<scalefiles::ScaleLine> &lines) {
+    if (argc % 2 != 0)
+        return false;
     for (int i = 0; i < argc; i += 2) {
         const int font = sqlite3_value_int(argv[i]);
         bool lossless = true;
-        const std::string line = codepage::Utf8ToBytes(ArgText(argv[i + 1]), '?', &lossless);
-        if (!lossless || font < 0 || font > 255 || line.size() > 250) {
-            sqlite3_result_error(
-                ctx, "SCALE_TEXT: a line is not in the code page, too long, or has a bad font", -1);
-            return;
-        }
-        bytes += char(font);
-        bytes += char(line.size());
-        bytes += line;
-        bytes += (i + 2 < argc) ? '\x0C' : '\x0D';
+        std::string text = codepage::Utf8ToBytes(ArgText(argv[i + 1]), '?', &lossless);
+        if (!lossless || font < 0 || font > 255 || text.size() > scalefiles::kEditorLineChars)
+            return false;
+        lines.push_back(scalefiles::ScaleLine{uint8_t(font), std::move(text)});
     }
-    sqlite3_result_blob(ctx, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+    return true;
+}
+
+void ScaleTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    std::vector<scalefiles::ScaleLine> lines;
+    if (!LinesOf(argc, argv, lines)) {
+        sqlite3_result_error(
+            ctx, "SCALE_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
+            -1);
+        return;
+    }
+    const auto bytes = scalefiles::EncodeScaleText(lines);
+    if (!bytes) {
+        sqlite3_result_error(ctx, ("SCALE_TEXT: " + bytes.error().message).c_str(), -1);
+        return;
+    }
+    sqlite3_result_blob(ctx, bytes->data(), int(bytes->size()), SQLITE_TRANSIENT);
 }
 
 void WatchTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
-    std::string text;
-    for (int i = 1; i < argc; i += 2) {
-        if (i > 1)
-            text += ' ';
-        text += ArgText(argv[i]);
+    std::vector<scalefiles::ScaleLine> lines;
+    if (!LinesOf(argc, argv, lines)) {
+        sqlite3_result_error(
+            ctx, "WATCH_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
+            -1);
+        return;
     }
-    if (Utf8Length(text) > 250)
-        text = Utf8Left(text, 250);
+    const std::string text = scalefiles::DisplayTextOf(lines, scalefiles::DisplayStyle::kEditor);
     sqlite3_result_text(ctx, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-void AppendLE(std::string &out, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i, value >>= 8)
-        out += char(value & 0xFF);
-}
-
-// A one-bit BMP: colour 0 black, colour 1 white, rows bottom first, each padded to 4 bytes.
-std::string MonoBmp(const std::vector<std::string> &rows) {
-    const uint32_t height = uint32_t(rows.size());
-    const uint32_t width = uint32_t(rows.front().size());
-    const uint32_t stride = (width + 31) / 32 * 4;
-    const uint32_t dataSize = stride * height;
-    std::string bmp = "BM";
-    AppendLE(bmp, 62 + dataSize, 4);
-    AppendLE(bmp, 0, 4);
-    AppendLE(bmp, 62, 4);
-    AppendLE(bmp, 40, 4);
-    AppendLE(bmp, width, 4);
-    AppendLE(bmp, height, 4);
-    AppendLE(bmp, 1, 2);
-    AppendLE(bmp, 1, 2);
-    AppendLE(bmp, 0, 4);
-    AppendLE(bmp, dataSize, 4);
-    AppendLE(bmp, 0, 16);
-    AppendLE(bmp, 0x00000000, 4);
-    AppendLE(bmp, 0x00FFFFFF, 4);
-    for (uint32_t r = height; r-- > 0;) {
-        std::string line(stride, '\0');
-        for (uint32_t x = 0; x < width; ++x)
-            if (rows[r][x] != '#')
-                line[x / 8] = char(uint8_t(line[x / 8]) | (0x80 >> (x % 8)));
-        bmp += line;
-    }
-    return bmp;
 }
 
 fs::path g_base;
@@ -163,7 +121,20 @@ void MonoBmpFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         for (const auto &row : rows)
             if (row.size() != rows.front().size())
                 throw std::runtime_error("MONO_BMP: rows of " + name + " differ in length");
-        const std::string bmp = MonoBmp(rows);
+        const int width = int(rows.front().size());
+        const size_t rowBytes = scalefiles::MonoBmpRowBytes(width);
+        std::string dots;
+        for (size_t r = rows.size(); r-- > 0;) { // the bottom row first
+            std::string line(rowBytes, '\0');
+            for (size_t x = 0; x < rows[r].size(); ++x)
+                if (rows[r][x] != '#')
+                    line[x / 8] = char(uint8_t(line[x / 8]) | (0x80 >> (x % 8)));
+            dots += line;
+        }
+        const auto made = scalefiles::MonoBmpFromRows(width, int(rows.size()), dots);
+        if (!made)
+            throw std::runtime_error("MONO_BMP: " + name + ": " + made.error().message);
+        const std::string &bmp = *made;
         sqlite3_result_blob(ctx, bmp.data(), int(bmp.size()), SQLITE_TRANSIENT);
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);

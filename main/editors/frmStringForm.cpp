@@ -54,7 +54,7 @@ TStringForm::TStringForm(QWidget *parent) : TSimpleForm(QStringLiteral("TStringF
     panControl = new QWidget(panMain);
     panControl->setObjectName(QStringLiteral("panControl"));
     auto *controls = new QHBoxLayout(panControl);
-    auto button = [this](QWidget *owner, QHBoxLayout *layout, const char *name, const char *text) {
+    auto button = [](QWidget *owner, QHBoxLayout *layout, const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), owner);
         b->setObjectName(QString::fromLatin1(name));
         layout->addWidget(b);
@@ -395,6 +395,11 @@ void EditScaleText(std::string &scaleText, const QString &currentDisplay, int ma
         while (qryFont.Next())
             fonts.emplace_back(QString::fromStdString(qryFont.Column("TITLE").AsText()),
                                int(qryFont.Column("NUM").AsInt64()));
+        // Without the font list the text can still be edited: the reason is shown, the fonts stay numbers.
+        if (!qryFont.status().ok()) {
+            fonts.clear();
+            form.siLangRT.Error(QString::fromStdString(qryFont.status().message()));
+        }
     }
     form.LoadFonts(fonts);
     if (!form.LoadLines(scaleText))

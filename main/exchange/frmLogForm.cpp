@@ -122,9 +122,11 @@ TLogForm::~TLogForm() {
     LogFrame->grLogCSVView->SetModel(nullptr);
 }
 
-void TLogForm::Reopen() {
-    (void)qryLog.Requery("LOG_ID");
-    (void)qryLogSCV.Requery();
+bool TLogForm::Reopen() {
+    const bool ok = ShowFailure(qryLog.Requery("LOG_ID"), siLangRT) && ShowFailure(qryLogSCV.Requery(), siLangRT);
+    for (QPushButton *b : {btnClear, btnDelete, btnExport, btnClearAll})
+        b->setEnabled(qryLog.IsOpen());
+    return ok;
 }
 
 // An empty or unset date edit counts as today.
@@ -144,12 +146,9 @@ void TLogForm::btnClearAllClick() {
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
         return;
-    const db::Status s = maindata::cmdDeleteLog(UserDb());
-    Reopen();
-    if (!s.ok()) {
-        siLangRT.Error(QString::fromStdString(s.message()));
+    if (!ShowFailure(maindata::cmdDeleteLog(UserDb()), siLangRT))
         return;
-    }
+    Reopen();
     siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_4")));
 }
 
@@ -166,12 +165,11 @@ void TLogForm::btnClearClick() {
                          siLangRT.Text(QStringLiteral("IDS_7")) + locale.toString(to, QLocale::ShortFormat) +
                          siLangRT.Text(QStringLiteral("IDS_8")) + br +
                          siLangRT.Text(QStringLiteral("IDS_9")) + br + siLangRT.Text(QStringLiteral("IDS_2"));
-    if (siLangRT.Confirm(text) == dialogs::Answer::Yes) {
-        const db::Status s = cmdDeleteLogPeriod(UserDb(), QDateTime(from, QTime(0, 0)),
-                                                QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1));
-        if (!s.ok())
-            siLangRT.Error(QString::fromStdString(s.message()));
-    }
+    if (siLangRT.Confirm(text) == dialogs::Answer::Yes &&
+        !ShowFailure(cmdDeleteLogPeriod(UserDb(), QDateTime(from, QTime(0, 0)),
+                                        QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1)),
+                     siLangRT))
+        return; // nothing was deleted
     Reopen();
 }
 
@@ -194,9 +192,9 @@ void TLogForm::btnClearAllFilterClick() {
 }
 
 void TLogForm::btnDeleteClick() {
-    DeleteLogRows(*LogFrame, qryLog, pbDelete, siLangRT, {"IDS_5", "IDS_20", "IDS_17", "IDS_18"},
-                  [](qint64 id) { return cmdDeleteLogOne(UserDb(), id).ok(); });
-    (void)qryLogSCV.Requery();
+    if (DeleteLogRows(*LogFrame, qryLog, pbDelete, siLangRT, {"IDS_5", "IDS_20", "IDS_17", "IDS_18"},
+                      [](qint64 id) { return cmdDeleteLogOne(UserDb(), id); }))
+        ShowFailure(qryLogSCV.Requery(), siLangRT);
 }
 
 void TLogForm::miExcelClick() {
@@ -211,8 +209,7 @@ void TLogForm::miCSVClick() {
 
 void ShowLogForm() {
     TLogForm form;
-    (void)form.qryLog.Open();
-    (void)form.qryLogSCV.Open();
+    form.Reopen();
     form.LogFrame->Bind(form.qryLog, form.qryLogSCV, QStringLiteral("BALANCE"));
     if (WorkMode == 2000)
         form.LogFrame->HideScaleBand();

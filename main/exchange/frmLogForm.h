@@ -31,9 +31,11 @@ public:
     void miExcelClick();
     void miTextClick();
     void miCSVClick();
+    // Opens or requeries both data sets; a failure is shown and the buttons that work on the rows
+    // follow whether there are rows to work on. False when it failed.
+    bool Reopen();
 
 private:
-    void Reopen();
     QDate From() const;
     QDate To() const;
 };

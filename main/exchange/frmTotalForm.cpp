@@ -4,6 +4,7 @@
 #include "core/dmMainDataQueries.h"
 #include "db/transaction.h"
 #include "unitExchangeUi.h"
+#include "unitExchangeWindows.h"
 
 #include <QMenu>
 
@@ -84,9 +85,12 @@ TTotalForm::~TTotalForm() {
     LogFrame->grLogCSVView->SetModel(nullptr);
 }
 
-void TTotalForm::Reopen() {
-    (void)qryTmpLog.Requery("LOG_ID");
-    (void)qryTmpLogSCV.Requery();
+bool TTotalForm::Reopen() {
+    const bool ok = ShowFailure(qryTmpLog.Requery("LOG_ID"), siLangRT) &&
+                    ShowFailure(qryTmpLogSCV.Requery(), siLangRT);
+    for (QPushButton *b : {btnDelete, btnSaveToLog, btnExport})
+        b->setEnabled(qryTmpLog.IsOpen());
+    return ok;
 }
 
 bool TTotalForm::ConfirmRead() {
@@ -103,7 +107,8 @@ void TTotalForm::btnTotalCOMClick() {
     if (!ConfirmRead())
         return;
     panCOM->clear();
-    (void)maindata::cmdDeleteTmpLogAll(UserDb());
+    if (!ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT))
+        return;
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     TDornExchange &engine = ExchangeEngine();
@@ -130,7 +135,8 @@ void TTotalForm::btnTotalSDClick() {
     if (!ConfirmRead())
         return;
     panSD->clear();
-    (void)maindata::cmdDeleteTmpLogAll(UserDb());
+    if (!ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT))
+        return;
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
     const bool ok = reader->ReadTotalsFromCard(cbSD->currentText().toStdString());
@@ -167,9 +173,9 @@ void TTotalForm::btnSaveToLogClick() {
 }
 
 void TTotalForm::btnDeleteClick() {
-    DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
-                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id).ok(); });
-    (void)qryTmpLogSCV.Requery();
+    if (DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
+                      [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); }))
+        ShowFailure(qryTmpLogSCV.Requery(), siLangRT);
 }
 
 void TTotalForm::btnLogClick() {
@@ -179,7 +185,9 @@ void TTotalForm::btnLogClick() {
 bool TTotalForm::FormCloseQuery() {
     // Counted in the table itself: rows left there by an earlier window are unsaved totals too.
     db::Statement count(UserDb(), "SELECT COUNT(*) FROM TMP_LOG");
-    if (!count.Next() || count.ColumnInt64(0) == 0)
+    const bool counted = count.Next();
+    // A table that cannot be read holds nothing that could be saved: the window may close.
+    if (!ShowFailure(count.status(), siLangRT) || !counted || count.ColumnInt64(0) == 0)
         return true;
     switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_25")), dialogs::Buttons::YesNoCancel)) {
     case dialogs::Answer::Yes:
@@ -207,14 +215,13 @@ void TTotalForm::miCSVClick() {
 }
 
 int ShowTotalForm(bool wizard) {
-    // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.
-    (void)maindata::cmdDeleteTmpLogAll(UserDb());
     TTotalForm form;
+    // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.
+    ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), form.siLangRT);
     form.ShowAsStep(wizard, "IDS_24");
     if (wizard)
         form.btnMasterExit->hide();
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    form.Reopen();
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     const int result = TSimpleForm::RunModal(form);
     form.qryTmpLog.Close();

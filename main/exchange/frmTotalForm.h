@@ -29,7 +29,9 @@ public:
     void miExcelClick();
     void miTextClick();
     void miCSVClick();
-    void Reopen();
+    // Opens or requeries both data sets; a failure is shown and the buttons that work on the rows
+    // follow whether there are rows to work on. False when it failed.
+    bool Reopen();
 
     void done(int result) override;
 

@@ -54,24 +54,31 @@ QString PortNumber(const QString &comboText) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
-                   const LogTexts &ids, const std::function<bool(qint64)> &deleteById) {
+bool ShowFailure(const db::Status &status, const lang::Translator &texts) {
+    if (status.ok())
+        return true;
+    texts.Error(QString::fromStdString(status.message()));
+    return false;
+}
+
+bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
+                   const LogTexts &ids, const std::function<db::Status(qint64)> &deleteById) {
     if (data.RecordCount() == 0) {
         texts.Error(texts.Text(QString::fromLatin1(ids.empty)));
-        return;
+        return true;
     }
     const QList<int> selected = frame.grLog->SelectedSourceRows();
     if (selected.size() < 2) {
         if (texts.Confirm(texts.Text(QString::fromLatin1(ids.confirmOne))) != dialogs::Answer::Yes)
-            return;
+            return true;
         int row = frame.grLog->CurrentSourceRow();
         if (row < 0 && !selected.isEmpty())
             row = selected.front();
         if (row >= 0)
-            deleteById(frame.LogIdOf(row));
+            ShowFailure(deleteById(frame.LogIdOf(row)), texts);
     } else {
         if (texts.Confirm(texts.Text(QString::fromLatin1(ids.confirmMany))) != dialogs::Answer::Yes)
-            return;
+            return true;
         // The keys are taken first: deleting must not shift the rows still to be read.
         QList<qint64> keys;
         for (int row : selected)
@@ -83,14 +90,16 @@ void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const
             bar->show();
         }
         for (int i = 0; i < keys.size(); ++i) {
-            deleteById(keys[i]);
+            // One box for the first failure, not one a row: the rows deleted so far stay deleted.
+            if (!ShowFailure(deleteById(keys[i]), texts))
+                break;
             if (bar)
                 bar->setValue(i == 0 ? bar->value() + 1 : i);
         }
         if (bar)
             bar->hide();
     }
-    (void)data.Requery("LOG_ID");
+    return ShowFailure(data.Requery("LOG_ID"), texts);
 }
 
 void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts) {

@@ -35,12 +35,17 @@ TPopupCombo *MakeCardCombo(QWidget *parent);
 // The digits after "COM"; empty when the text is no port.
 QString PortNumber(const QString &comboText);
 
+// Shows the database layer's message of a failed status in an error box of `texts`; true when the
+// status is a success (nothing is shown then).
+bool ShowFailure(const db::Status &status, const lang::Translator &texts);
+
 struct LogTexts {
     const char *empty, *confirmOne, *confirmMany, *deleting;
 };
 // Deletes the current row, or the selected rows, of the frame's data set by their LOG_ID after the
-// question; `deleteById` runs the delete statement. Reopens the data set keeping LOG_ID.
-void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
-                   const LogTexts &ids, const std::function<bool(qint64)> &deleteById);
+// question; `deleteById` runs the delete statement. The first failed delete is shown and ends the
+// deleting. Then reopens the data set keeping LOG_ID; false when that failed (shown too).
+bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
+                   const LogTexts &ids, const std::function<db::Status(qint64)> &deleteById);
 // Exports the frame's grid (format 0 Excel, 1 text, 2 CSV from the export view) to EXPORT/name.
 void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts);

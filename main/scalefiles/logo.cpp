@@ -89,25 +89,41 @@ Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
     return dots;
 }
 
+size_t MonoBmpRowBytes(int width) {
+    return width < 1 ? 0 : (size_t(width) + 31) / 32 * 4;
+}
+
+Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows) {
+    constexpr size_t kHeaderBytes = 62; // file header, BITMAPINFOHEADER, two palette entries
+    if (width < 1 || height < 1)
+        return Error{ErrorCode::kFieldRange, "BMP", width < 1 ? width : height, 0,
+                     "Размер изображения должен быть не меньше 1 x 1"};
+    const size_t dataBytes = MonoBmpRowBytes(width) * size_t(height);
+    if (rows.size() != dataBytes)
+        return Error{ErrorCode::kFieldRange, "BMP", int64_t(rows.size()), 0,
+                     "Строки изображения не совпадают с его размером"};
+    std::string bmp = "BM";
+    AppendIntLE(bmp, int64_t(kHeaderBytes + dataBytes), 4);
+    AppendIntLE(bmp, 0, 4);
+    AppendIntLE(bmp, int64_t(kHeaderBytes), 4);
+    AppendIntLE(bmp, 40, 4);
+    AppendIntLE(bmp, width, 4);
+    AppendIntLE(bmp, height, 4);
+    AppendIntLE(bmp, 1, 2); // planes
+    AppendIntLE(bmp, 1, 2); // bits a dot
+    AppendIntLE(bmp, 0, 4); // no compression
+    AppendIntLE(bmp, int64_t(dataBytes), 4);
+    AppendIntLE(bmp, 0, 16); // resolution and colour counts left to the reader
+    bmp += std::string_view("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
+    bmp += rows;
+    return bmp;
+}
+
 Result<std::string> LogoBmpFromDots(std::string_view dots) {
     if (dots.size() != kDotBytes)
         return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0,
                      "Изображение логотипа должно занимать 1024 байта"};
-    std::string bmp = "BM";
-    AppendIntLE(bmp, int64_t(kLogoBmpBytes), 4);
-    AppendIntLE(bmp, 0, 4);
-    AppendIntLE(bmp, 62, 4);
-    AppendIntLE(bmp, 40, 4);
-    AppendIntLE(bmp, kLogoWidth, 4);
-    AppendIntLE(bmp, kLogoHeight, 4);
-    AppendIntLE(bmp, 1, 2);
-    AppendIntLE(bmp, 1, 2);
-    AppendIntLE(bmp, 0, 4);
-    AppendIntLE(bmp, int64_t(kDotBytes), 4);
-    AppendIntLE(bmp, 0, 16);
-    bmp += std::string_view("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
-    bmp += dots;
-    return bmp;
+    return MonoBmpFromRows(kLogoWidth, kLogoHeight, dots);
 }
 
 Result<std::string> ImportedLogoPicture(std::string_view dots) {

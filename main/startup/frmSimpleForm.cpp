@@ -1,8 +1,8 @@
 #include "frmSimpleForm.h"
 
 #include "dmMainData.h"
-#include "frmTransEditor.h"
 #include "base/unitAppPath.h"
+#include "lang/translationeditor.h"
 
 #include <QFileInfo>
 #include <QShortcut>
@@ -14,6 +14,21 @@ int TSimpleForm::RunModal(QDialog &dialog) {
     if (ModalRunner)
         return ModalRunner(dialog);
     return dialog.exec();
+}
+
+bool EditTranslations(lang::Translator &component, QWidget *parent) {
+    lang::TranslationEditor editor(component, parent);
+    if (TSimpleForm::RunModal(editor) != QDialog::Accepted)
+        return false;
+    editor.ApplyEdits();
+    if (LanguageFile.isEmpty())
+        return false;
+    QString why;
+    if (!component.SaveToFile(LanguageFile, &why)) {
+        component.Error(why);
+        return false;
+    }
+    return true;
 }
 
 QString HelpFilePath() {

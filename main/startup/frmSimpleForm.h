@@ -43,3 +43,8 @@ protected:
 
 // The path of the help file of the working mode, or empty when the setting names no plain document.
 QString HelpFilePath();
+
+// Opens the translation editor on a component; on confirmation the edits take effect and are saved
+// into the language file (LanguageFile), a failure to save shown in an error box. True when confirmed
+// and saved.
+bool EditTranslations(lang::Translator &component, QWidget *parent = nullptr);

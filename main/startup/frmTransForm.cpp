@@ -2,7 +2,6 @@
 
 #include "dmMainData.h"
 #include "fraControlFrameTexts.h"
-#include "frmTransEditor.h"
 #include "base/unitAppPath.h"
 
 #include <QCloseEvent>
@@ -207,9 +206,4 @@ void TTransForm::done(int result) {
         return;
     closing_ = true;
     TSimpleForm::done(result);
-}
-
-bool ShowTransForm() {
-    TTransForm form;
-    return TSimpleForm::RunModal(form) == QDialog::Accepted;
 }

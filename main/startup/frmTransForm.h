@@ -41,6 +41,3 @@ private:
     QString StartFolder() const;
     bool closing_ = false;
 };
-
-// Shows the translation-mode dialog; true when it was closed with OK.
-bool ShowTransForm();

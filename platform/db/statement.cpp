@@ -108,16 +108,6 @@ std::vector<std::string> Statement::ParameterNames() const {
     return names;
 }
 
-bool Statement::HasParameter(std::string_view name) const {
-    name = StripPrefix(name);
-    for (size_t i = 1; i <= bound_.size(); ++i) {
-        const char *pname = sqlite3_bind_parameter_name(stmt_, int(i));
-        if (pname && EqualNoCaseAscii(StripPrefix(pname), name))
-            return true;
-    }
-    return false;
-}
-
 Status Statement::Bind(std::string_view name, const Value &value) {
     if (!status_)
         return status_;
@@ -169,15 +159,6 @@ Status Statement::BindAll(const Params &params) {
         if (Status s = Bind(name, value); !s)
             return s;
     return {};
-}
-
-void Statement::ClearBindings() {
-    if (!stmt_)
-        return;
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    started_ = false;
-    bound_.assign(bound_.size(), false);
 }
 
 Statement::StepResult Statement::Step() {

@@ -49,11 +49,9 @@ public:
 
     // Parameter names without their colon, in order.
     std::vector<std::string> ParameterNames() const;
-    bool HasParameter(std::string_view name) const;
     // Binds every parameter of that name (the colon is optional); NoSuchParameter when none.
     Status Bind(std::string_view name, const Value &value);
     Status BindAll(const Params &params);
-    void ClearBindings();
 
     StepResult Step();
     // Step() == Row.

@@ -43,8 +43,4 @@ private:
     std::string message_;
 };
 
-inline Status OkStatus() {
-    return {};
-}
-
 } // namespace db

@@ -64,7 +64,6 @@ public:
     size_t Pending() const { return script_.size(); }
     // True when every answer was used and no failure happened.
     bool Finished() const { return script_.empty() && failures_.empty(); }
-    const std::vector<QString> &Failures() const { return failures_; }
     void Clear();
 
     dialogs::Answer Message(const Box &box) override;

@@ -1,24 +1,29 @@
-// The run-time translation editor: a dialog over the texts of one component (TranslationTable). OK
-// keeps the edits in the table for the caller to commit; Cancel drops them.
+// The run-time translation editor: the texts of one translation component in the built-in language and
+// in the translated language (the one a language file adds), the latter editable. ApplyEdits hands the
+// edited texts to the dispatcher; saving them into a language file is up to the caller.
 #pragma once
 
-#include "translationtable.h"
+#include "translator.h"
 
 #include <QDialog>
-
-class QLineEdit;
-class QSortFilterProxyModel;
+#include <QTableWidget>
 
 namespace lang {
 
 class TranslationEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TranslationEditor(TranslationTable &table, QWidget *parent = nullptr);
+    explicit TranslationEditor(Translator &component, QWidget *parent = nullptr);
+
+    // Columns: the identifier, the text in language 1, the text in the translated language.
+    QTableWidget *grTexts = nullptr;
+
+    // Writes the edited texts into the dispatcher; true when any text changed. Nothing is written
+    // while no translated language is loaded.
+    bool ApplyEdits();
 
 private:
-    QSortFilterProxyModel *filter_;
-    QLineEdit *search_;
+    Translator &component_;
 };
 
 } // namespace lang

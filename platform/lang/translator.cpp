@@ -1,7 +1,5 @@
 #include "translator.h"
 
-#include "translationtable.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -153,26 +151,12 @@ dialogs::Answer Translator::Confirm(const QString &text, dialogs::Buttons button
     return Message(dialogs::BoxKind::Confirmation, text, buttons);
 }
 
-QString Translator::Input(const QString &caption, const QString &prompt, const QString &text) const {
-    return dialogs::Dialogs::Current().Input(caption, prompt, text);
-}
-
 QString Translator::OpenFile(dialogs::FileRequest request) const {
     return dialogs::Dialogs::Current().OpenFile(request);
 }
 
 QString Translator::SaveFile(dialogs::FileRequest request) const {
     return dialogs::Dialogs::Current().SaveFile(request);
-}
-
-bool Translator::Edit(QWidget *parent, QString *error) {
-    TranslationTable table(dispatcher_, component_);
-    if (!RunEditor(table, parent))
-        return false;
-    table.Commit();
-    if (storageFile_.isEmpty())
-        return true;
-    return SaveToFile(storageFile_, error);
 }
 
 bool Translator::SaveToFile(const QString &path, QString *error) const {

@@ -8,7 +8,7 @@
 // show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in
 // ones, shows the active language at once and again whenever the language or the texts change.
 //
-// Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
+// Message boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below), then go through
 // the dialog service (dialogs.h).
 #pragma once
@@ -57,25 +57,16 @@ public:
     dialogs::Answer Warning(const QString &text, dialogs::Buttons buttons = dialogs::Buttons::YesNo) const;
     dialogs::Answer Confirm(const QString &text, dialogs::Buttons buttons = dialogs::Buttons::YesNo) const;
     dialogs::Answer Message(dialogs::BoxKind kind, const QString &text, dialogs::Buttons buttons) const;
-    QString Input(const QString &caption, const QString &prompt, const QString &text) const;
     QString OpenFile(dialogs::FileRequest request) const;
     QString SaveFile(dialogs::FileRequest request) const;
 
     // Saves this component's translations into a language file, keeping the file's other components.
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
-    // The language file this component saves to after an edit (empty: none).
-    void SetStorageFile(const QString &path) { storageFile_ = path; }
-    const QString &StorageFile() const { return storageFile_; }
-    // Opens the translation editor on this component; when it is confirmed the edits take effect and
-    // are saved into the storage file. True when confirmed (and saved); false when cancelled or when
-    // saving failed (*error tells why; the edits still take effect in memory).
-    bool Edit(QWidget *parent = nullptr, QString *error = nullptr);
 
 private:
     QString component_;
     Dispatcher &dispatcher_;
     QList<QPointer<QWidget>> bound_;
-    QString storageFile_;
 };
 
 } // namespace lang

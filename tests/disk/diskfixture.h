@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
+#include "support/qttempdir.h"
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    testsupport::QtTempDir dir_;
 };
 
 } // namespace disktest

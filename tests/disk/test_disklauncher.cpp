@@ -1,6 +1,7 @@
 // Launches relative to the menu's folder, handed to a stand-in opener.
 #include "diskfixture.h"
 #include "unitDiskLauncher.h"
+#include "support/qttempdir.h"
 
 using namespace disk;
 using namespace disktest;
@@ -16,7 +17,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return launcher.Waiting() == 0; }));
     }
 
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     StandInOpener opener;
     TDiskLauncher launcher{dir.path(), opener.Path()};
 };
@@ -66,7 +67,7 @@ TEST_F(DiskLauncherTest, OpenerGetsTheAbsolutePathOrTheAddress) {
 }
 
 TEST_F(DiskLauncherTest, NothingOutsideTheFolderIsOpened) {
-    QTemporaryDir outside;
+    testsupport::QtTempDir outside;
     Touch(outside.filePath("tool.exe"));
     Touch(outside.filePath("doc.pdf"));
     QDir().mkpath(dir.filePath("Install"));

@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "dialogs/scripteddialogs.h"
 #include "diskfixture.h"
+#include "support/qttempdir.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -57,7 +58,7 @@ protected:
     }
     QString Root() const { return QFileInfo(dir.path()).canonicalFilePath(); }
 
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     StandInOpener opener;
     dialogs::ScriptedDialogs shell;
     dialogs::Dialogs::Installer use{shell};

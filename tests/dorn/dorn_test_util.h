@@ -7,29 +7,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "log.h"
+#include "support/tempdir.h"
 
 namespace dorntest {
 
 // A fresh folder per test; the machine and user registry files live in it.
 class TempHome {
 public:
-    explicit TempHome(const std::string &name) {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("dorn-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        setenv("TALEKO_MACHINE_REGISTRY", (dir_ / "machine.ini").c_str(), 1);
-        setenv("TALEKO_USER_REGISTRY", (dir_ / "user.ini").c_str(), 1);
+    explicit TempHome(const std::string &name) : dir_("dorn-" + name) {
+        setenv("TALEKO_MACHINE_REGISTRY", Path("machine.ini").c_str(), 1);
+        setenv("TALEKO_USER_REGISTRY", Path("user.ini").c_str(), 1);
     }
-    ~TempHome() {
-        dorn::LogSetup(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::filesystem::path Path(const std::string &name) const { return dir_ / name; }
+    ~TempHome() { dorn::LogSetup(nullptr); } // before the folder with the log goes
+    std::filesystem::path Path(const std::string &name) const { return dir_.Root() / name; }
 
     // Switches the library log into log.txt here.
     std::string StartLog() {
@@ -45,8 +37,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
-    static inline int counter_ = 0;
+    testsupport::TempDir dir_;
 };
 
 inline std::size_t Occurrences(const std::string &text, const std::string &what) {

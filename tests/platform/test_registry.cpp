@@ -1,4 +1,5 @@
 #include "registry/registry.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@ namespace fs = std::filesystem;
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("taleko-reg-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_TRUE(home.Valid());
+        dir = home.Root();
         setenv("TALEKO_USER_REGISTRY", (dir / "user" / "registry.ini").c_str(), 1);
         setenv("TALEKO_MACHINE_REGISTRY", (dir / "machine.ini").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::TempDir home{"taleko-reg"};
     fs::path dir;
 };
 

@@ -1,5 +1,6 @@
 #include "registry/registry.h"
 #include "serialmap/serialmap.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,9 @@
 namespace fs = std::filesystem;
 
 TEST(SerialMap, FixedNumbersMappedEntriesAndListingFromSysfs) {
-    fs::path dir = fs::temp_directory_path() / ("taleko-serial-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testsupport::TempDir home("taleko-serial");
+    ASSERT_TRUE(home.Valid());
+    const fs::path dir = home.Root();
     fs::create_directories(dir / "tty");
     setenv("TALEKO_MACHINE_REGISTRY", (dir / "machine.ini").c_str(), 1);
     registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM7", "/dev/pts/9");
@@ -37,5 +39,4 @@ TEST(SerialMap, FixedNumbersMappedEntriesAndListingFromSysfs) {
     fs::create_directories(dir / "tty" / "tty0");
     EXPECT_EQ(serialmap::ListPorts((dir / "tty").string()),
               (std::vector<std::string>{"COM1", "COM7", "COM34", "COM65"}));
-    fs::remove_all(dir);
 }

@@ -1,7 +1,6 @@
 #include "scalefixture.h"
 
 #include <fstream>
-#include <unistd.h>
 
 std::vector<Step> Steps(WindowThread &win, UINT msg) {
     std::vector<Step> out;
@@ -54,17 +53,14 @@ void ScaleFixture::SetUp() {
     ASSERT_TRUE(sim);
     dev = Dorn_CreateDevice();
     ASSERT_EQ(Dorn_Setup(dev, "LAN:TCP", Settings(*sim).c_str()), 0);
-    dir = std::filesystem::temp_directory_path() /
-          ("dorn-if-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(home.Valid());
+    dir = home.Root();
 }
 
 void ScaleFixture::TearDown() {
     if (dev)
         Dorn_DestroyDevice(dev);
     dorn::testhooks::SetWorkerTiming(0, 0);
-    std::filesystem::remove_all(dir);
 }
 
 bool ScaleFixture::Connect(DORN_DEVICE device, WindowThread &window) {

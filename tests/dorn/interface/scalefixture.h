@@ -5,6 +5,7 @@
 #include "dorn/dorni.h"
 #include "dornthreads.h"
 #include "scale_simulator.h"
+#include "support/tempdir.h"
 #include "windowthread.h"
 
 #include <gtest/gtest.h>
@@ -57,5 +58,6 @@ protected:
     std::unique_ptr<scalesim::ScaleSimulator> sim;
     WindowThread win;
     DORN_DEVICE dev = nullptr;
-    std::filesystem::path dir;
+    testsupport::TempDir home{"dorn-if"};
+    std::filesystem::path dir; // home's folder
 };

@@ -1,6 +1,7 @@
 // The printable port list: filtering, natural order, the packed block and its limit.
 #include "dorn/dorni.h"
 #include "enumpp.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,8 @@ TEST_F(PrintablePorts, BlockLimitIs65536Bytes) {
 
 TEST_F(PrintablePorts, MachineListNamesPrintersAndSerialPorts) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("enumpp-" + std::to_string(getpid()));
+    const testsupport::TempDir home("enumpp");
+    const fs::path root = home.Root();
     fs::create_directories(root / "dev/usb");
     fs::create_directories(root / "sys");
     for (const char *f : {"dev/lp0", "dev/lp1", "dev/usb/lp0", "dev/lpx"})
@@ -84,7 +86,6 @@ TEST_F(PrintablePorts, MachineListNamesPrintersAndSerialPorts) {
     EXPECT_EQ(lpt, (std::vector<std::string>{"LPT1:", "LPT2:", "LPT3:"}));
     for (const std::string &p : ports)
         EXPECT_TRUE(p.back() == ':') << p;
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "scalefixture.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -13,8 +12,8 @@ using scalesim::Transport;
 class Links : public ::testing::TestWithParam<Transport> {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("dorn-links-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(home.Valid());
+        dir = home.Root();
         // A machine hive of this process alone: other tests map serial ports at the same time.
         if (const char *old = std::getenv("TALEKO_MACHINE_REGISTRY"))
             savedHive = old;
@@ -35,7 +34,6 @@ protected:
     void TearDown() override {
         Dorn_DestroyDevice(dev);
         sim.reset();
-        std::filesystem::remove_all(dir);
         if (savedHive.empty())
             unsetenv("TALEKO_MACHINE_REGISTRY");
         else
@@ -44,7 +42,8 @@ protected:
     std::unique_ptr<scalesim::ScaleSimulator> sim;
     DORN_DEVICE dev = nullptr;
     WindowThread win;
-    std::filesystem::path dir;
+    testsupport::TempDir home{"dorn-links"};
+    std::filesystem::path dir; // home's folder
     std::string savedHive;
 };
 

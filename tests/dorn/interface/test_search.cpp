@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -98,14 +97,14 @@ TEST_F(Search, CorruptAnswerIsLoggedAndTheSearchGoesOn) {
     auto scale = UdpScale("127.0.0.1");
     ASSERT_TRUE(scale);
     scale->AddFault(scalesim::Fault{scalesim::FaultKind::Garbage, 0x00, -1, 1});
-    auto log = std::filesystem::temp_directory_path() / ("dorn-search-" + std::to_string(getpid()) + ".txt");
+    const testsupport::TempDir home("dorn-search");
+    const auto log = home.Root() / "log.txt";
     Dorn_LogSetup(log.c_str());
     std::string settings = "TO:127.0.0.1:" + std::to_string(scale->Port());
     auto notes = RunSearch("LAN:UDP", settings);
     Dorn_LogSetup(nullptr);
     std::ifstream in(log, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::filesystem::remove(log);
     EXPECT_NE(text.find("[BroadcastDevices] init, settings: \"LAN:UDP\", \"" + settings + "\"\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("BROADCAST CMD_UDP_POLL\r\nDump:\r\n"), std::string::npos);

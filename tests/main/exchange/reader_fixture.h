@@ -17,8 +17,7 @@
 
 namespace exchangetest {
 
-using testdb::kPassword;
-using testdb::TempDir;
+using testsupport::TempDir;
 
 inline void WriteFile(const std::string &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -29,16 +28,9 @@ inline std::string ReadFile(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct UserBase {
-    TempDir dir;
-    db::Connection conn;
-    std::string files;
-    UserBase() {
-        files = dir.Path("FILES");
-        std::filesystem::create_directories(files);
-        auto s = testdb::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
-        EXPECT_TRUE(s.ok()) << s.message();
-    }
+struct UserBase : testsupport::UserBaseCopy {
+    const std::string files = filesDir;
+    UserBase() { EXPECT_TRUE(opened.ok()) << opened.message(); }
     int64_t Int(const std::string &sql) {
         db::Statement st(conn, sql);
         return st.Next() ? st.Column(0).AsInt64() : -999999;

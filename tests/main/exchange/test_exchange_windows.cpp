@@ -45,7 +45,7 @@ protected:
         QDir(home.path()).mkdir(QStringLiteral("EXPORT"));
         UserBase(QStringLiteral("Taleko.mdb"));
         ASSERT_TRUE(
-            data->BaseConnect.Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), "tulipsanD").ok());
+            data->BaseConnect.Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), testsupport::kPassword).ok());
         SystemSettings.BASEfile = QStringLiteral("BASES/Taleko.mdb");
         SystemSettings.COMbaud = 9600;
         SystemSettings.COMparity = QStringLiteral("N");
@@ -309,7 +309,7 @@ TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
 }
 
 TEST_F(Windows, MemoryCardThroughTheDialogs) {
-    QTemporaryDir card;
+    testsupport::QtTempDir card;
     {
         TLoadForm form;
         form.cbSD->addItem(card.path());

@@ -63,10 +63,10 @@ public:
 
 private:
     void Open(const std::string &name, db::Connection &conn) {
-        const db::Status s = testdb::OpenShippedCopy(name, dir_.Path(name), conn);
+        const db::Status s = testsupport::OpenShippedCopy(name, dir_.Path(name), conn);
         EXPECT_TRUE(s.ok()) << s.message();
     }
-    testdb::TempDir dir_;
+    testsupport::TempDir dir_;
 };
 
 // A document of one placed element on a 90 mm label.

@@ -104,7 +104,7 @@ TEST_F(Loader, ProductFormatsAreTheOnesTheWriterSends) {
         ids.push_back(AddProduct(int(i + 1), products[i].labelFmt, products[i].barFmt));
 
     for (int mode : {3000, 2000, 1000}) {
-        testdb::TempDir files;
+        testsupport::TempDir files;
         maindata::NoProgress progress;
         maindata::BuiltInTexts texts;
         exchange::ScaleFileBuilder builder(user, mode, files.Path(), progress, texts);

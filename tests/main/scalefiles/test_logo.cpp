@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace scalefiles {
 namespace {
@@ -185,6 +186,45 @@ TEST(LogoBmpFromDots, FixedHeaderThenTheBytesAsTheyStand) {
     // And it reads back to the same bytes.
     EXPECT_EQ(*LogoDotsFromBmp(*bmp), dots);
     EXPECT_EQ(LogoBmpFromDots(std::string(1000, '\0')).error().code, ErrorCode::kFieldRange);
+}
+
+TEST(MonoBmpFromRows, AnySizeGetsTheLogoHeaderAndReadsBackAtTheLogoSize) {
+    // 72 x 80 (the certification mark): rows of 9 bytes padded to 12.
+    ASSERT_EQ(MonoBmpRowBytes(72), 12u);
+    std::string rows;
+    for (int i = 0; i < 12 * 80; ++i)
+        rows += char(i * 7 + 3);
+    auto mark = MonoBmpFromRows(72, 80, rows);
+    ASSERT_TRUE(mark) << mark.error().message;
+    ASSERT_EQ(mark->size(), 62u + 960u);
+    const std::string logoHeader = LogoBmpFromDots(std::string(1024, '\0'))->substr(0, 62);
+    std::string expected = logoHeader;
+    Put(expected, 2, 62 + 960, 4);
+    Put(expected, 18, 72, 4);
+    Put(expected, 22, 80, 4);
+    Put(expected, 34, 960, 4);
+    EXPECT_EQ(ToHex(mark->substr(0, 62)), ToHex(expected));
+    EXPECT_EQ(mark->substr(62), rows);
+
+    // At 128 x 64 the decoder gives back every byte, whatever the dots.
+    std::string dots;
+    for (int i = 0; i < 1024; ++i)
+        dots += char((i * 131) ^ (i >> 3));
+    auto logo = MonoBmpFromRows(kLogoWidth, kLogoHeight, dots);
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(*logo, *LogoBmpFromDots(dots));
+    auto back = LogoDotsFromBmp(*logo);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(ToHex(*back), ToHex(dots));
+
+    // One dot wide: a whole word a row. Rows of another length and empty sizes are refused.
+    EXPECT_EQ(MonoBmpRowBytes(1), 4u);
+    EXPECT_EQ(MonoBmpRowBytes(33), 8u);
+    EXPECT_TRUE(MonoBmpFromRows(1, 2, std::string(8, '\x80')));
+    for (auto [w, h, n] : {std::tuple{1, 2, 7}, std::tuple{72, 80, 9 * 80}, std::tuple{0, 1, 0},
+                           std::tuple{1, 0, 0}, std::tuple{-8, 1, 4}})
+        EXPECT_EQ(MonoBmpFromRows(w, h, std::string(size_t(n), '\0')).error().code, ErrorCode::kFieldRange)
+            << w << " x " << h << ", " << n << " bytes";
 }
 
 TEST(ImportedLogoPicture, AllZeroBecomesWhiteOtherBytesStay) {

@@ -1,12 +1,12 @@
 #include "scalefiles/recordfile.h"
 
 #include "hex.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace scalefiles {
 namespace {
@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("scalefiles-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        ASSERT_TRUE(home_.Valid());
+        dir_ = home_.Root();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    testsupport::TempDir home_{"scalefiles-test"};
     fs::path dir_;
 };
 

@@ -1,4 +1,4 @@
-// Helpers of the schema tests: the shipped database files and a private copy of one of them.
+// Helpers of the schema tests: single values of a query on a shipped database or a copy of one.
 #pragma once
 
 #include "support/shipped_db.h"
@@ -10,10 +10,6 @@
 #include <string>
 
 namespace schematest {
-
-using testdb::kPassword;
-using testdb::ShippedPath;
-using testdb::TempDir;
 
 // One integer of a query's first row (-999999 when there is no row or it failed).
 inline int64_t ScalarInt(db::Connection &conn, const std::string &sql) {

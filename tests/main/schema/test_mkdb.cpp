@@ -27,7 +27,7 @@ protected:
         return st.Next() ? st.Column(0).AsBytes() : "<none>";
     }
 
-    schematest::TempDir dir;
+    testsupport::TempDir dir;
     std::string out = dir.Path("out/Test.mdb");
 };
 
@@ -61,6 +61,8 @@ TEST_F(MakeDatabase, AFailedBuildKeepsThePreviousFileAndLeavesNoTemporary) {
     for (const char *bad : {"CREATE TABLE T (S BLOB); INSERT INTO NoSuchTable VALUES (1);",
                             "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, '✓'));",
                             "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0));",
+                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, substr(hex(zeroblob(126)), 1, 251)));",
+                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (WATCH_TEXT(0, '✓'));",
                             "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('../etc/passwd'));",
                             "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('missing.txt'));"}) {
         EXPECT_NE(Build(bad), 0) << bad;

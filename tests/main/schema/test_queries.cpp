@@ -19,7 +19,7 @@ const std::string kEmptyScale("\x00\x00\x0D", 3);
 class Queries : public ::testing::Test {
 protected:
     void OpenCopy(const std::string &shipped) {
-        db::Status s = testdb::OpenShippedCopy(shipped, dir.Path(shipped), conn);
+        db::Status s = testsupport::OpenShippedCopy(shipped, dir.Path(shipped), conn);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     void SetUp() override { OpenCopy("Default.mdb"); }
@@ -47,7 +47,7 @@ protected:
         Ok(cmdInsertPLU(conn, p));
     }
 
-    schematest::TempDir dir;
+    testsupport::TempDir dir;
     db::Connection conn;
 };
 
@@ -115,7 +115,7 @@ TEST_F(Queries, LabelLookUps) {
 
 TEST_F(Queries, PlaceholdersComeFromTheReferenceCatalogue) {
     db::Connection reference;
-    Ok(testdb::OpenShippedCopy("Data.mdb", dir.Path("Data.mdb"), reference));
+    Ok(testsupport::OpenShippedCopy("Data.mdb", dir.Path("Data.mdb"), reference));
     Ok(reference.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'NAME' WHERE NUM = 1"));
     Ok(reference.Exec("DELETE FROM SPR_LABEL_NAME WHERE NUM = 4"));
     Ok(conn.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'own 4' WHERE NUM = 4"));

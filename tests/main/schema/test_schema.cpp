@@ -151,7 +151,7 @@ std::string DisplayOf(const std::vector<std::pair<int, std::string>> &lines) {
 class ShippedDatabase : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override {
-        db::Status s = conn.Open(schematest::ShippedPath(GetParam()), schematest::kPassword);
+        db::Status s = conn.Open(testsupport::ShippedPath(GetParam()), testsupport::kPassword);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     bool IsReference() const { return std::string(GetParam()) == "Data.mdb"; }
@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedDatabase, ::testing::Values("Data.mdb",
 class ReferenceDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        db::Status s = conn.Open(schematest::ShippedPath("Data.mdb"), schematest::kPassword);
+        db::Status s = conn.Open(testsupport::ShippedPath("Data.mdb"), testsupport::kPassword);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     db::Connection conn;
@@ -573,7 +573,7 @@ TEST_F(ReferenceDatabase, HoldsTheStandardProductWithMatchingTexts) {
 
 TEST(DefaultDatabase, HasNoProductsAndNoSettingsButItsVersion) {
     db::Connection conn;
-    ASSERT_TRUE(conn.Open(schematest::ShippedPath("Default.mdb"), schematest::kPassword).ok());
+    ASSERT_TRUE(conn.Open(testsupport::ShippedPath("Default.mdb"), testsupport::kPassword).ok());
     EXPECT_EQ(ScalarInt(conn, "SELECT count(*) FROM TBL_PLU"), 0);
     EXPECT_EQ(
         ScalarText(conn, "SELECT group_concat(TITLE) FROM (SELECT TITLE FROM SYS_SYSTEM ORDER BY TITLE)"),
@@ -582,7 +582,7 @@ TEST(DefaultDatabase, HasNoProductsAndNoSettingsButItsVersion) {
 
 TEST(ShippedFiles, NeedThePassword) {
     db::Connection conn;
-    EXPECT_EQ(conn.Open(schematest::ShippedPath("Data.mdb"), "wrong").code(), db::ErrorCode::WrongPassword);
+    EXPECT_EQ(conn.Open(testsupport::ShippedPath("Data.mdb"), "wrong").code(), db::ErrorCode::WrongPassword);
 }
 
 } // namespace

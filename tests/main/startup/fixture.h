@@ -7,10 +7,10 @@
 #include "startup/dmMainData.h"
 #include "dialogs/scripteddialogs.h"
 #include "base/unitAppPath.h"
+#include "support/programhome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,10 @@
 class ProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.Prepare());
         SetAppPath(home.path());
         qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
         qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home.filePath("machine.ini")));
-        for (const char *folder : {"DATA", "BASES", "LANGUAGE", "PIC"})
-            QDir(home.path()).mkdir(folder);
-        for (const char *file : {"Data.mdb", "Default.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TALEKO_SHIPPED_DATA "/") + file,
-                                    home.filePath(QStringLiteral("DATA/") + file)));
         script.SetFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
         use = std::make_unique<dialogs::Dialogs::Installer>(script);
         WorkMode = 3000;
@@ -50,13 +45,13 @@ protected:
     // Runs SQL on a database file of the folder.
     void Sql(const QString &file, const std::string &sql) {
         db::Connection c;
-        ASSERT_TRUE(c.Open(Path(file).toStdString(), "tulipsanD").ok()) << file.toStdString();
+        ASSERT_TRUE(c.Open(Path(file).toStdString(), testsupport::kPassword).ok()) << file.toStdString();
         const db::Status s = c.Exec(sql);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     QString Setting(const QString &file, const char *key) {
         db::Connection c;
-        EXPECT_TRUE(c.Open(Path(file).toStdString(), "tulipsanD").ok());
+        EXPECT_TRUE(c.Open(Path(file).toStdString(), testsupport::kPassword).ok());
         QString value;
         db::Statement st(c, "SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = :t");
         (void)st.Bind("t", key);
@@ -66,7 +61,7 @@ protected:
     }
     // A user database made from the empty one.
     void UserBase(const QString &name) {
-        ASSERT_TRUE(QFile::copy(Path("DATA/Default.mdb"), Path("BASES/" + name)));
+        ASSERT_TRUE(home.AddUserBase(name));
     }
     QStringList BoxTexts() const {
         QStringList out;
@@ -75,7 +70,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir home;
+    testsupport::ProgramHome home;
     dialogs::ScriptedDialogs script;
     std::unique_ptr<dialogs::Dialogs::Installer> use;
     std::unique_ptr<TMainData> data;

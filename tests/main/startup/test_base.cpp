@@ -4,12 +4,12 @@
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
 #include "base/unitVerInfo.h"
+#include "support/qttempdir.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ void Touch(const QString &path, const QByteArray &content = "x") {
 class Base : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.Valid());
         SetAppPath(home.path());
         qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
     }
     void TearDown() override { SetAppPath({}); }
-    QTemporaryDir home;
+    testsupport::QtTempDir home;
 };
 
 TEST_F(Base, ProgramPathResolvesStoredPaths) {

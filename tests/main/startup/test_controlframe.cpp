@@ -19,7 +19,7 @@ protected:
                            "CREATE TABLE R (ID INTEGER PRIMARY KEY, T_ID INTEGER NOT NULL REFERENCES T(ID));"
                            "INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'c');"
                            "INSERT INTO R (T_ID) VALUES (2);");
-        ASSERT_TRUE(conn.Open(Path("BASES/t.mdb").toStdString(), "tulipsanD").ok());
+        ASSERT_TRUE(conn.Open(Path("BASES/t.mdb").toStdString(), testsupport::kPassword).ok());
         ASSERT_TRUE(conn.Exec("PRAGMA foreign_keys = ON").ok());
         ds = std::make_unique<db::DataSet>(conn);
         ds->SetSql("SELECT ID, NAME FROM T ORDER BY ID");

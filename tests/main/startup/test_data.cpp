@@ -2,7 +2,7 @@
 // version checks, settings, the database password, compaction and the language file.
 #include "fixture.h"
 
-#include "startup/frmTransEditor.h"
+#include "lang/translationeditor.h"
 #include "registry/registry.h"
 #include "base/unitUtils.h"
 
@@ -198,7 +198,7 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
                             "Переустановите программу!");
 
     registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "");
-    EXPECT_EQ(DatabasePassword(), "tulipsanD");
+    EXPECT_EQ(DatabasePassword(), QString::fromStdString(testsupport::kPassword));
     QFile::remove(Path("DATA/Data.mdb"));
     script.Clear();
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
@@ -244,7 +244,7 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     // A language with its own reference database, language file and built-in fonts.
     const QString folder = Path("LANGUAGE/ENG/");
     QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(Path("DATA/Data.mdb"), folder + "Data.mdb"));
+    ASSERT_TRUE(home.Copy("DATA/Data.mdb", folder + "Data.mdb"));
     Sql("LANGUAGE/ENG/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '2' WHERE TITLE = 'LANGnum'");
     {
         QFile f(folder + "lang.sil");
@@ -259,7 +259,7 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 2);
 
     // Edit a text in the translation editor and save it into the file.
-    TTransEditor editor(data->siLangRT_MainData);
+    lang::TranslationEditor editor(data->siLangRT_MainData);
     const auto found = editor.grTexts->findItems("strFIND_SCALE", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     editor.grTexts->item(found[0]->row(), 2)->setText("Found #");

@@ -4,6 +4,7 @@
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
+#include "lang/translationeditor.h"
 
 #include <QApplication>
 #include <stdexcept>
@@ -197,6 +198,64 @@ TEST_F(MainForm, TranslationDialogClosing) {
     form.chbTrans->setChecked(false);
     EXPECT_FALSE(TranslationMode);
     EXPECT_TRUE(QFile::exists(Path("lang.sil"))); // switching off saved the dialog's texts
+    data->LangDispatcher.SetActiveLanguage(1);
+}
+
+TEST_F(MainForm, TranslationEditorSavesConfirmedTextsIntoTheLanguageFile) {
+    LanguageFile = Path("LANGUAGE/lang.sil");
+    auto write = [&](const QByteArray &bytes) {
+        QFile f(LanguageFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto read = [&] {
+        QFile f(LanguageFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write("!Languages=Русский~!@#English\n[TLoadForm]\nIDS_0=Порт не выбран!~!@#No port!\n");
+    TTransForm form;
+    form.chbTrans->setChecked(true);
+    int shown = 0;
+    int answer = QDialog::Rejected;
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto *editor = qobject_cast<lang::TranslationEditor *>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        ++shown;
+        EXPECT_EQ(editor->windowTitle(), "TMainData");
+        const auto found = editor->grTexts->findItems("strFIND_SCALE", Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        if (found.size() == 1)
+            editor->grTexts->item(found[0]->row(), 2)->setText("Found #");
+        return answer;
+    };
+
+    // Cancelled: the file stays as it was.
+    const QByteArray before = read();
+    form.btnTransData->click();
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(data->LangDispatcher.StoredText("TMainData", "strFIND_SCALE", 2), QString());
+
+    // Confirmed: saved into the file beside its other components.
+    answer = QDialog::Accepted;
+    form.btnTransData->click();
+    lang::Dispatcher check;
+    ASSERT_TRUE(check.LoadFromFile(LanguageFile));
+    check.SetActiveLanguage(2);
+    EXPECT_EQ(check.Text("TMainData", "strFIND_SCALE"), "Found #");
+    EXPECT_EQ(check.Text("TLoadForm", "IDS_0"), "No port!");
+
+    // A file that cannot be rewritten: the reason in an error box, the file untouched.
+    write("[T]\nx=\\q\n");
+    script.Reply(Answer::Ok);
+    form.btnTransData->click();
+    EXPECT_EQ(read(), QByteArray("[T]\nx=\\q\n"));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+    EXPECT_FALSE(script.Boxes()[0].text.isEmpty());
+    TSimpleForm::ModalRunner = nullptr;
+    EXPECT_EQ(shown, 3);
     data->LangDispatcher.SetActiveLanguage(1);
 }
 

@@ -13,17 +13,11 @@
 
 namespace writertest {
 
-using testdb::kPassword;
-
 // Default.mdb copied to a temporary folder and opened; FILES/ made beside it.
-class UserBase {
+class UserBase : public testsupport::UserBaseCopy {
 public:
-    UserBase() {
-        db::Status s = testdb::OpenShippedCopy("Default.mdb", dir_.Path("Taleko.mdb"), conn);
-        std::filesystem::create_directory(files());
-        EXPECT_TRUE(s.ok()) << s.message();
-    }
-    std::filesystem::path files() const { return dir_.Path("FILES"); }
+    UserBase() { EXPECT_TRUE(opened.ok()) << opened.message(); }
+    std::filesystem::path files() const { return filesDir; }
     void Exec(const std::string &sql, const db::Params &params = {}) {
         db::Status s = params.empty() ? conn.Exec(sql) : conn.Exec(sql, params);
         ASSERT_TRUE(s.ok()) << s.message() << "\n" << sql;
@@ -43,11 +37,6 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool Exists(const std::string &name) const { return std::filesystem::exists(files() / name); }
-
-    db::Connection conn;
-
-private:
-    testdb::TempDir dir_;
 };
 
 } // namespace writertest

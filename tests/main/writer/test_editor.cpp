@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     }
     void TearDown() override {
         TSimpleForm::ModalRunner = nullptr;
@@ -66,6 +66,21 @@ TEST_F(Editor, TwoLinesComeBackAsTheyWere) {
     EXPECT_EQ(ToHex(text), "03 02 41 42 0C 01 01 43 0D");
     EXPECT_EQ(display, "AB C");
     EXPECT_TRUE(script.Boxes().empty());
+}
+
+TEST_F(Editor, AFontListThatCannotBeReadIsShownAndTheTextStillEdits) {
+    ASSERT_TRUE(data->BaseConnect.Exec("ALTER TABLE SPR_FONT RENAME TO SPR_FONT_GONE").ok());
+    const std::string why = db::Statement(data->BaseConnect, "SELECT * FROM SPR_FONT ORDER BY NUM").status().message();
+    script.Reply(dialogs::Answer::Ok);
+    auto [text, display] = Edit(Hex("03 02 41 42 0D"), 250, false, [&](TStringForm &f) {
+        ASSERT_EQ(script.Boxes().size(), 1u);
+        EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+        EXPECT_EQ(script.Boxes()[0].text.toStdString(), why);
+        EXPECT_EQ(Texts(f), QStringList{"AB"});
+        f.btnOk->click();
+    });
+    EXPECT_EQ(ToHex(text), "03 02 41 42 0D");
+    EXPECT_EQ(display, "AB");
 }
 
 TEST_F(Editor, EmptyTextWarnsAndClearedTextIsTheEmptyScaleText) {
@@ -229,7 +244,7 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     // A failure: the box shows after the window is enabled again.
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
     data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     script.Reply(dialogs::Answer::Ok);
     EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
     ASSERT_EQ(script.Boxes().size(), 1u);

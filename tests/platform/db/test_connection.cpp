@@ -22,7 +22,7 @@ std::string ReadCount(db::Connection &conn, const std::string &table) {
 
 TEST(ConnectionOpen, CreateThenReopenWithTheSamePassword) {
     dbtest::TempDir dir;
-    const std::string path = dir.File("a.db");
+    const std::string path = dir.Path("a.db");
     {
         db::Connection conn;
         ASSERT_TRUE(conn.Create(path, kPassword).ok());
@@ -42,21 +42,21 @@ TEST(ConnectionOpen, CreateThenReopenWithTheSamePassword) {
 
 TEST(ConnectionOpen, FailuresAreToldApartAndNeverCreateAFile) {
     dbtest::TempDir dir;
-    const std::string good = dir.File("good.db");
+    const std::string good = dir.Path("good.db");
     {
         db::Connection conn;
         ASSERT_TRUE(conn.Create(good, kPassword).ok());
         ASSERT_TRUE(conn.Exec("CREATE TABLE T (A)").ok());
     }
-    WriteFile(dir.File("text.mdb"), "This is a text file, not a database.\n");
-    WriteFile(dir.File("empty.mdb"), "");
+    WriteFile(dir.Path("text.mdb"), "This is a text file, not a database.\n");
+    WriteFile(dir.Path("empty.mdb"), "");
     {
         sqlite3 *plain = nullptr; // an unencrypted SQLite file
-        ASSERT_EQ(sqlite3_open(dir.File("plain.db").c_str(), &plain), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(dir.Path("plain.db").c_str(), &plain), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(plain, "CREATE TABLE T (A)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(plain);
     }
-    std::filesystem::create_directory(dir.File("folder.mdb"));
+    std::filesystem::create_directory(dir.Path("folder.mdb"));
 
     struct Case {
         std::string file, password;
@@ -73,20 +73,20 @@ TEST(ConnectionOpen, FailuresAreToldApartAndNeverCreateAFile) {
     };
     for (const Case &c : cases) {
         db::Connection conn;
-        db::Status s = conn.Open(dir.File(c.file), c.password);
+        db::Status s = conn.Open(dir.Path(c.file), c.password);
         EXPECT_EQ(s.code(), c.code) << c.file << ": " << s.message();
         EXPECT_FALSE(conn.IsOpen()) << c.file;
         if (!c.password.empty()) {
             EXPECT_EQ(s.message().find(c.password), std::string::npos) << "password in the message";
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.mdb")));
-    EXPECT_EQ(std::filesystem::file_size(dir.File("empty.mdb")), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("missing.mdb")));
+    EXPECT_EQ(std::filesystem::file_size(dir.Path("empty.mdb")), 0u);
 }
 
 TEST(ConnectionOpen, CompactKeepsTheKeyAndTheData) {
     dbtest::TempDir dir;
-    const std::string path = dir.File("big.db");
+    const std::string path = dir.Path("big.db");
     db::Connection conn;
     ASSERT_TRUE(conn.Create(path, kPassword).ok());
     ASSERT_TRUE(conn.Exec("CREATE TABLE T (A TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
@@ -109,11 +109,11 @@ TEST(ConnectionOpen, CompactKeepsTheKeyAndTheData) {
 
 TEST(ConnectionOpen, CreateRefusesAnExistingFileAndKeepsIt) {
     dbtest::TempDir dir;
-    const std::string path = dir.File("taken.mdb");
+    const std::string path = dir.Path("taken.mdb");
     WriteFile(path, "precious");
     db::Connection conn;
     EXPECT_EQ(conn.Create(path, kPassword).code(), ErrorCode::AlreadyExists);
-    EXPECT_EQ(conn.Create(dir.File("no/such/folder.db"), kPassword).code(), ErrorCode::FileNotFound);
+    EXPECT_EQ(conn.Create(dir.Path("no/such/folder.db"), kPassword).code(), ErrorCode::FileNotFound);
     std::ifstream in(path);
     std::string content;
     in >> content;

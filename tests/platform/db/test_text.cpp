@@ -124,13 +124,13 @@ TEST(CipherShell, OpensOurFileWithOnlyTheKey) {
     if (access(shell, X_OK) != 0)
         GTEST_SKIP() << "the sqlcipher shell is not installed (package sqlcipher)";
     dbtest::TempDir dir;
-    const std::string path = dir.File("shell.db");
+    const std::string path = dir.Path("shell.db");
     {
         db::Connection conn;
         ASSERT_TRUE(conn.Create(path, dbtest::kPassword).ok());
         ASSERT_TRUE(conn.Exec("CREATE TABLE T (NAME TEXT); INSERT INTO T VALUES ('Молоко')").ok());
     }
-    const std::string script = dir.File("script.sql");
+    const std::string script = dir.Path("script.sql");
     {
         FILE *f = std::fopen(script.c_str(), "w");
         ASSERT_TRUE(f);

@@ -1,11 +1,11 @@
 #include "drives/drives.h"
 #include "drives/folderlist.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -14,12 +14,11 @@ namespace {
 class FakeTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("taleko-drives-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        ASSERT_TRUE(home.Valid());
+        root = home.Root();
         roots.sysBlock = (root / "sys" / "block").string();
         roots.procMounts = (root / "mounts").string();
     }
-    void TearDown() override { fs::remove_all(root); }
     void Put(const fs::path &file, const std::string &text) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << text;
@@ -29,6 +28,7 @@ protected:
         for (const std::string &p : parts)
             Put(fs::path(roots.sysBlock) / name / p / "partition", "1\n");
     }
+    testsupport::TempDir home{"taleko-drives"};
     fs::path root;
     drives::Roots roots;
 };

@@ -1,10 +1,10 @@
 #include "grid/exports.h"
+#include "support/qttempdir.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(Text, TabSeparatedWithCellBreaksFlattened) {
 }
 
 TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString folder = dir.filePath(QStringLiteral("EXPORT"));
     int last = 0, total = 0;
     Result r = ExportTable(Sample(), Format::Csv, folder, QStringLiteral("Журнал(временный)"),
@@ -100,7 +100,7 @@ TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
 }
 
 TEST(ExportTable, RefusesNamesWithAFolderPart) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     for (const QString &bad : {QStringLiteral("../evil"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
                                QString(), QStringLiteral(".."), QStringLiteral("x\ny")}) {
         const Result r = ExportTable(Sample(), Format::Csv, dir.path(), bad);
@@ -114,7 +114,7 @@ TEST(ExportTable, RefusesNamesWithAFolderPart) {
 }
 
 TEST(Spreadsheet, AsksTheDesktopForAnApplication) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     EXPECT_FALSE(SpreadsheetProgramInstalled(dir.filePath(QStringLiteral("no-such-tool"))));
     auto script = [&](const QString &name, const QByteArray &body) {
         const QString path = dir.filePath(name);

@@ -2,6 +2,7 @@
 #include "grid/gridexport.h"
 #include "grid/gridview.h"
 #include "qtapp.h"
+#include "support/qttempdir.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -288,7 +288,7 @@ TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
     grid.SetColumnVisible(Date, false);
     EXPECT_FALSE(bandLabel(QStringLiteral("Загружено"))->isVisible());
 
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const exports::Result r = ExportGrid(grid, exports::Format::Csv, dir.filePath(QStringLiteral("EXPORT")),
                                          QStringLiteral("Журнал"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();

@@ -3,8 +3,8 @@
 #include "qtapp.h"
 #include "dialogs/scripteddialogs.h"
 #include "lang/translationeditor.h"
-#include "lang/translationtable.h"
 #include "lang/translator.h"
+#include "support/qttempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,7 @@ TEST(LangFile, AwkwardTextsSurviveTheRoundTripByteForByte) {
         QStringLiteral("\r\n"),
         QStringLiteral("🙂 многобайтный"),
     };
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     Dispatcher d;
     for (int i = 0; i < awkward.size(); ++i) {
         d.RegisterBuiltIn(QStringLiteral("TForm[=]"), QStringLiteral("IDS_%1").arg(i), awkward[i]);
@@ -106,7 +105,7 @@ TEST(LangFile, ReadsHandWrittenFileWithCrLfAndRejectsBadOnes) {
 }
 
 TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TLogForm]\nIDS_24=~!@#Log\nIDS_99=Только файл\n"
                    "IDS_7=Исправлено в файле\n");
@@ -142,7 +141,7 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
 }
 
 TEST(Dispatcher, SavingOneComponentKeepsTheOthersOfTheFile) {
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
     WriteAll(path, "!Languages=Русский~!@#English\n[TVer2]\nIDS_1=Импорт~!@#Import\n");
     Dispatcher d;
@@ -214,49 +213,64 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     EXPECT_EQ(script.Boxes()[1].buttonTexts.ok, QStringLiteral("ОК"));
 }
 
-TEST(Translator, EditorEditsCommitOnConfirmAndSaveToTheStorageFile) {
+TEST(TranslationEditor, ShowsBothLanguagesAndAppliesOnlyChangedTranslations) {
     EnsureApp();
-    QTemporaryDir dir;
+    testsupport::QtTempDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.sil"));
-    WriteAll(path, "!Languages=Русский~!@#English\n[TLoadForm]\nIDS_0=COM порт не выбран!~!@#No port!\n");
+    WriteAll(path, "!Languages=Русский~!@#English\n[TControlFrame]\nIDS_1=Из файла~!@#From the file\n");
     Dispatcher d;
-    ASSERT_TRUE(d.LoadFromFile(path));
     Translator t(QStringLiteral("TControlFrame"), d);
-    t.Add({{"IDS_0", "Таблица пуста!"}});
-    t.SetStorageFile(path);
+    t.Add({{"IDS_0", "Таблица пуста!"}, {"IDS_1", "Встроенный"}});
 
-    // Cancelled: nothing changes.
-    auto previous = SetEditorRunner([](TranslationTable &table, QWidget *) {
-        EXPECT_TRUE(table.SetText(QStringLiteral("IDS_0"), 2, QStringLiteral("dropped")));
-        return false;
-    });
-    EXPECT_FALSE(t.Edit());
-    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_0"), 2), QString());
+    // A language file of one language: the editor has nowhere to put a translation.
+    const QString single = dir.filePath(QStringLiteral("single.sil"));
+    WriteAll(single, "!Languages=Русский\n[TControlFrame]\nIDS_1=Один\n");
+    ASSERT_TRUE(d.LoadFromFile(single));
+    ASSERT_EQ(d.LanguageCount(), 1);
+    {
+        TranslationEditor editor(t);
+        ASSERT_GE(editor.grTexts->rowCount(), 2 + 15); // IDS_0, IDS_1 and the standard box texts
+        editor.grTexts->item(0, 2)->setText(QStringLiteral("lost"));
+        EXPECT_FALSE(editor.ApplyEdits());
+        EXPECT_EQ(d.LanguageCount(), 1);
+    }
 
-    // Confirmed: the edits take effect and the storage file gets them, its other components kept.
-    SetEditorRunner([](TranslationTable &table, QWidget *) {
-        EXPECT_EQ(table.data(table.index(table.RowOf(QStringLiteral("IDS_0")), 1)).toString(),
-                  QStringLiteral("Таблица пуста!"));
-        EXPECT_FALSE(table.SetText(QStringLiteral("IDS_404"), 2, QStringLiteral("x")));
-        table.SetText(QStringLiteral("IDS_0"), 2, QStringLiteral("Table is empty!\n\r(line 2)"));
-        return true;
-    });
-    QString error;
-    EXPECT_TRUE(t.Edit(nullptr, &error)) << error.toStdString();
-    SetEditorRunner(previous);
+    ASSERT_TRUE(d.LoadFromFile(path));
+    TranslationEditor editor(t);
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("TControlFrame"));
+    ASSERT_EQ(editor.grTexts->columnCount(), 3);
+    EXPECT_EQ(editor.grTexts->horizontalHeaderItem(1)->text(), QStringLiteral("Русский"));
+    EXPECT_EQ(editor.grTexts->horizontalHeaderItem(2)->text(), QStringLiteral("English"));
+    auto rowOf = [&](const char *id) {
+        const auto found = editor.grTexts->findItems(QString::fromLatin1(id), Qt::MatchExactly);
+        return found.size() == 1 && found[0]->column() == 0 ? found[0]->row() : -1;
+    };
+    const int empty = rowOf("IDS_0"), fromFile = rowOf("IDS_1");
+    ASSERT_GE(empty, 0);
+    ASSERT_GE(fromFile, 0);
+    // Language 1 as loaded (the file's text wins over the built-in one); only the translation is editable.
+    EXPECT_EQ(editor.grTexts->item(empty, 1)->text(), QStringLiteral("Таблица пуста!"));
+    EXPECT_EQ(editor.grTexts->item(fromFile, 1)->text(), QStringLiteral("Из файла"));
+    EXPECT_EQ(editor.grTexts->item(empty, 2)->text(), QString());
+    EXPECT_EQ(editor.grTexts->item(fromFile, 2)->text(), QStringLiteral("From the file"));
+    for (int column : {0, 1})
+        EXPECT_FALSE(editor.grTexts->item(empty, column)->flags() & Qt::ItemIsEditable) << column;
+    EXPECT_TRUE(editor.grTexts->item(empty, 2)->flags() & Qt::ItemIsEditable);
+
+    // Nothing changed: nothing applied.
+    QSignalSpy texts(&d, &Dispatcher::TextsChanged);
+    EXPECT_FALSE(editor.ApplyEdits());
+    EXPECT_EQ(texts.count(), 0);
+
+    // A changed translation, line breaks included, takes effect; the others stay as they were.
+    editor.grTexts->item(empty, 2)->setText(QStringLiteral("Table is empty!\n\r(line 2)"));
+    EXPECT_TRUE(editor.ApplyEdits());
+    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_0"), 2),
+              QStringLiteral("Table is empty!\n\r(line 2)"));
+    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_1"), 2),
+              QStringLiteral("From the file"));
+    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_1"), 1), QStringLiteral("Из файла"));
     d.SetActiveLanguage(2);
     EXPECT_EQ(t(QStringLiteral("IDS_0")), QStringLiteral("Table is empty!\n\r(line 2)"));
-    Dispatcher check;
-    ASSERT_TRUE(check.LoadFromFile(path));
-    check.SetActiveLanguage(2);
-    EXPECT_EQ(check.Text(QStringLiteral("TControlFrame"), QStringLiteral("IDS_0")),
-              QStringLiteral("Table is empty!\n\r(line 2)"));
-    EXPECT_EQ(check.Text(QStringLiteral("TLoadForm"), QStringLiteral("IDS_0")), QStringLiteral("No port!"));
-
-    // The dialog itself builds over the table.
-    TranslationTable table(d, QStringLiteral("TControlFrame"));
-    TranslationEditor editor(table);
-    editor.show();
-    EXPECT_EQ(table.headerData(2, Qt::Horizontal).toString(), QStringLiteral("English"));
-    EXPECT_GE(table.rowCount(), 1 + 15); // IDS_0 and the standard box texts
+    EXPECT_FALSE(editor.ApplyEdits()); // applied once
 }

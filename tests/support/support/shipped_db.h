@@ -1,49 +1,52 @@
-// The shipped databases for tests (built into TALEKO_TEST_DATA_DIR, key TALEKO_TEST_PASSWORD) and a
-// private folder to copy one into.
+// The shipped databases for tests and benchmarks: the files the build made (TALEKO_TEST_DATA_DIR),
+// their password (TALEKO_TEST_PASSWORD), and private copies of them that a test may change freely.
 #pragma once
+
+#include "support/tempdir.h"
 
 #include "db/connection.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
-namespace testdb {
+namespace testsupport {
 
 inline const std::string kPassword = TALEKO_TEST_PASSWORD;
 
+// The shipped file `name` ("Data.mdb", "Default.mdb") as the build made it; never to be changed.
 inline std::string ShippedPath(const std::string &name) {
-    return std::string(TALEKO_TEST_DATA_DIR) + "/" + name;
+    return (std::filesystem::path(TALEKO_TEST_DATA_DIR) / name).string();
 }
 
-// A private folder under the temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "talekotest.XXXXXX").string();
-        if (mkdtemp(tmpl.data()))
-            path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    // The folder itself, or `name` inside it.
-    std::string Path(const std::string &name = {}) const {
-        return name.empty() ? path_ : (std::filesystem::path(path_) / name).string();
-    }
+// Copies the shipped file `name` to `path` (its folder made when missing); false when it cannot.
+inline bool CopyShipped(const std::string &name, const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path to(path);
+    if (to.has_parent_path())
+        std::filesystem::create_directories(to.parent_path(), ec);
+    return std::filesystem::copy_file(ShippedPath(name), to, ec) && !ec;
+}
 
-private:
-    std::string path_;
-};
-
-// Copies the shipped database `shipped` to `path` and opens the copy on `conn`.
-inline db::Status OpenShippedCopy(const std::string &shipped, const std::string &path, db::Connection &conn) {
-    std::filesystem::copy_file(ShippedPath(shipped), path);
+// Copies the shipped file `name` to `path` and opens the copy on `conn`.
+inline db::Status OpenShippedCopy(const std::string &name, const std::string &path, db::Connection &conn) {
+    if (!CopyShipped(name, path))
+        return db::Status(db::ErrorCode::Other, "cannot copy " + ShippedPath(name) + " to " + path);
     return conn.Open(path, kPassword);
 }
 
-} // namespace testdb
+// A private copy of the empty user database: Default.mdb as Taleko.mdb in a temporary folder, open on
+// `conn` (`opened` tells how that went), with the folder FILES/ beside it for the scale data files.
+struct UserBaseCopy {
+    UserBaseCopy() {
+        filesDir = dir.MakeDir("FILES");
+        opened = OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
+    }
+
+    TempDir dir;
+    std::string filesDir;
+    db::Connection conn;
+    db::Status opened;
+};
+
+} // namespace testsupport

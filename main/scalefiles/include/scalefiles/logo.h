@@ -14,7 +14,6 @@ namespace scalefiles {
 
 constexpr int kLogoWidth = 128;
 constexpr int kLogoHeight = 64;
-constexpr size_t kLogoBmpBytes = 1086; // 62-byte header and palette, 1,024 bytes of dots
 
 // What logo.dat carries for a logo number without row or picture: 1,024 zero bytes (all dots black in
 // the polarity above; this is what the scales have always received for an empty slot).
@@ -27,8 +26,14 @@ std::string EmptyLogoDots();
 // old header kind), kNotMonochrome (not one bit a dot), kWrongLogoSize (not 128 x 64), in that order.
 Result<std::string> LogoDotsFromBmp(std::string_view bmpFile);
 
-// A 1,086-byte bitmap file of 1,024 logo bytes: the fixed header (128 x 64, one bit, bottom-up,
-// colour 0 black, colour 1 white) followed by the bytes as they stand. Refuses any other size.
+// A one-bit bitmap file of `width` x `height` dots: the 62-byte header (one bit, bottom-up, colour 0
+// black, colour 1 white) followed by `rows` as they stand. `rows` holds the picture's rows bottom row
+// first, each MonoBmpRowBytes(width) long, 8 dots a byte with the most significant bit the leftmost dot,
+// 1 for a white dot. Refuses a width or height below 1 and rows of any other total length.
+size_t MonoBmpRowBytes(int width); // a row padded to whole 4-byte words
+Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows);
+
+// A 1,086-byte bitmap file of 1,024 logo bytes: MonoBmpFromRows at 128 x 64. Refuses any other size.
 Result<std::string> LogoBmpFromDots(std::string_view dots);
 
 // The picture stored when logo.dat is read back: 1,024 zero bytes become all 255 (a white picture, what
