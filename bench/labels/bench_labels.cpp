@@ -12,6 +12,7 @@
 // Usage: bench_labels [rounds = 5] [drawings per round = 1000]
 #include "base/unitPictures.h"
 #include "db/statement.h"
+#include "support/shipped_db.h"
 #include "labels/labelLoader.h"
 #include "labels/labelRenderer.h"
 
@@ -76,13 +77,9 @@ int main(int argc, char **argv) {
     const int drawings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
 
     // A private copy of the reference database serves as user and reference database.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_labels";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path copy = dir / "Data.mdb";
-    std::filesystem::copy_file(std::string(TALEKO_BENCH_DATA_DIR) + "/Data.mdb", copy);
+    testsupport::TempDir dir;
     db::Connection conn;
-    Check(conn.Open(copy.string(), TALEKO_BENCH_PASSWORD), "open");
+    Check(testsupport::OpenShippedCopy("Data.mdb", dir.Path("Data.mdb"), conn), "open");
     labels::PreviewRequest request;
     {
         db::Statement st(conn, "SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 8");

@@ -313,7 +313,7 @@ TEST_F(Editor, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
     QDir(home.path()).mkdir("FILES");
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
     data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), "tulipsanD").ok());
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     LoadWindow window;
     script.Reply(dialogs::Answer::Ok);
     EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
