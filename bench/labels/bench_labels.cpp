@@ -142,6 +142,5 @@ int main(int argc, char **argv) {
     bare.Print("bare", 0);
     draw.Print("draw", bare.Median());
     redraw.Print("redraw", bare.Median());
-    std::filesystem::remove_all(dir);
     return 0;
 }
