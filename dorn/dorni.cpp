@@ -86,12 +86,9 @@ int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *setting
     try {
         if (!dorn::IsReadableText(linkType, kTypeProbe) || !dorn::IsReadableText(settings, kSettingsProbe))
             return DORN_E_ARGUMENT;
-        CDevice *d = Dev(device);
-        dorn::TurnQueue::Ticket ticket;
-        if (!d->Turns().Take(ticket))
-            return DORN_E_ARGUMENT;
-        dorn::Turn turn(d->Turns(), ticket);
-        d->SetLink(linkType, settings);
+        // Under the device's short text lock only: a request running or waiting on the device holds
+        // up nobody here.
+        Dev(device)->SetLink(linkType, settings);
         return DORN_OK;
     } catch (...) {
         return DORN_E_ARGUMENT;
@@ -111,23 +108,20 @@ int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message) {
         return DORN_E_ARGUMENT;
     try {
         CDevice *d = Dev(device);
-        // Closing first, outside the turn, makes a request still running on the old link fail at
-        // once instead of being waited for.
+        // Closing first makes a request still running on the old link fail at once instead of being
+        // waited for.
         d->CloseLink();
+        // The link is made from the settings now, so that settings it does not accept are refused
+        // here; the worker puts it in place when its turn comes. Nothing here waits for the device.
+        std::string type, settings;
+        d->CopyLink(type, settings);
+        std::unique_ptr<dorn::CPort> port = dorn::CConnector::MakePort(type, settings);
+        if (!port)
+            return DORN_E_ARGUMENT;
         dorn::TurnQueue::Ticket ticket;
         if (!d->Turns().Take(ticket))
             return DORN_E_ARGUMENT;
-        dorn::TurnQueue::Ticket workerTicket;
-        {
-            dorn::Turn turn(d->Turns(), ticket);
-            if (d->Connector().Create(d->LinkType(), d->Settings()) != 1)
-                return DORN_E_ARGUMENT;
-            d->Connector().SetTimeouts(10, 500, 500);
-            // The worker's turn is taken before this one ends, so nothing gets between them.
-            if (!d->Turns().Take(workerTicket))
-                return DORN_E_ARGUMENT;
-        }
-        return dorn::StartConnect(*d, window, message, workerTicket);
+        return dorn::StartConnect(*d, window, message, ticket, std::move(port));
     } catch (...) {
         return DORN_E_ARGUMENT;
     }
@@ -160,18 +154,8 @@ int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message) {
 }
 
 int32_t Dorn_GetLastFileMask(DORN_DEVICE device) {
-    if (!device)
-        return -1;
-    try {
-        CDevice *d = Dev(device);
-        dorn::TurnQueue::Ticket ticket;
-        if (!d->Turns().Take(ticket))
-            return -1;
-        dorn::Turn turn(d->Turns(), ticket);
-        return d->FileMask();
-    } catch (...) {
-        return -1;
-    }
+    // The mask of the last status or reset answer, read as it stands: no turn, no wait.
+    return device ? Dev(device)->FileMask() : -1;
 }
 
 int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message) {
@@ -284,9 +268,11 @@ int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UIN
     try {
         if (!dorn::IsReadableText(linkType, kTypeProbe) || !dorn::IsReadableText(settings, kSettingsProbe))
             return DORN_E_OPEN;
-        auto *target = new dorn::SearchTarget{window, message};
+        dorn::SearchTarget *target = dorn::NewSearch(window, message);
+        if (!target)
+            return DORN_E_OPEN;
         if (dorn::BroadcastDevices(linkType, settings, dorn::SearchCallback, target) != 1) {
-            delete target;
+            dorn::DropSearch(target);
             return DORN_E_OPEN;
         }
         return DORN_OK;

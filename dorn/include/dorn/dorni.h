@@ -18,15 +18,23 @@
  *
  * Thread safety: every function may be called from any thread. Requests on one device run one
  * after another, in the order in which they were requested. Dorn_SendPLU runs in the caller's
- * thread and is refused (-4) while a request of the same device is pending or running.
+ * thread and is refused (-4) while a request of the same device is pending or running; a request
+ * has ended for it once its last notice has been received (the posted one, or the last sent file
+ * notice: the request gives up the device as that notice is queued).
  *
- * Deadlock rule: the send and fetch workers wait while the caller's handler of a sent progress
- * message runs, and they hold their device meanwhile. Such a handler must not call a function that
- * waits for that device: Dorn_Connect, Dorn_Setup, Dorn_GetLastFileMask, Dorn_DestroyDevice,
- * Dorn_DestoryDevice. It may call Dorn_Disconnect and the other request functions; their workers
- * wait instead of the caller.
+ * Waiting: no function waits for a device's requests except the destroy (below). Dorn_Setup,
+ * Dorn_Connect and Dorn_GetLastFileMask return at once also while a file request of the device runs
+ * or waits, so they may be called from a handler of that device's own notices. Calls that talk to a
+ * scale on the caller's thread wait for that exchange only, within its time-outs: Dorn_SendPLU (five
+ * tries of one second at most), Dorn_IsDeviceConnected and Dorn_LookupLANDevice (their time-out).
  *
- * Lifetime rule: destroying a device waits until every request started on it before has ended.
+ * Lifetime rule: destroying a device stops its requests and waits for them at most 2 seconds; a
+ * notice of the device that still waits for a window is withdrawn (its worker is released), so the
+ * destroy may come from the window's own thread and nothing of the device is reported after it.
+ * Only a worker inside a handler that runs at that moment is waited for (that bound, then the device
+ * is left to it); from within a handler of the device's own notice, the destroy therefore returns
+ * after the bound. Unloading the library ends every device and search in the same way, within one
+ * such bound, also when the caller never pumps or destroys its windows again.
  */
 #ifndef DORNI_H
 #define DORNI_H

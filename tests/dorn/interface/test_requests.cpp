@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -101,8 +102,8 @@ TEST_F(Requests, RefusedBlockEndsTheSendWithoutFinalNotice) {
     sim->AddFault(Fault{FaultKind::Refuse, 0x82, 3, 1});
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     ASSERT_TRUE(WaitFileEnd(win, kSendMsg, true));
-    // The worker has ended when the next request of the device gets its turn.
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1);
+    // The -4 is the last notice: the worker gave the device up with it.
+    EXPECT_EQ(Dorn_IsBusy(dev), 0);
     EXPECT_EQ(Steps(win, kSendMsg), (std::vector<Step>{{1, 1, 5}, {1, 2, 5}, {-4, 3, 5}}));
     EXPECT_EQ(sim->RequestCount(0x82), 3u);
 }
@@ -115,8 +116,7 @@ TEST_F(Requests, FileOf65536BlocksIsRefusedAtTheCall) {
     EXPECT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), -1);
     EXPECT_EQ(Dorn_SendFile(dev, (dir / "missing").c_str(), 1, win.hwnd(), kSendMsg), -5);
     EXPECT_EQ(Dorn_SendFile(dev, dir.c_str(), 1, win.hwnd(), kSendMsg), -5); // a folder
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1); // waits for the connect worker's end
-    EXPECT_EQ(Dorn_IsBusy(dev), 0);
+    EXPECT_EQ(Dorn_IsBusy(dev), 0); // the connect worker ended with its notice
     EXPECT_EQ(sim->RequestCount(0x82), 0u);
     EXPECT_TRUE(win.Notes(kSendMsg).empty());
 }
@@ -265,10 +265,12 @@ TEST_F(Requests, WindowGoneWhileWaitingGetsNoExchange) {
     sim->AddFault(Fault{FaultKind::Delay, 0x80, -1, 1, 150});
     ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
     ASSERT_EQ(Dorn_ResetFiles(dev, 1, other.hwnd(), kResetMsg), 0);
-    ASSERT_EQ(Dorn_SendFile(dev, "/dev/null", 1, other.hwnd(), kSendMsg), 0);
+    WriteFile(dir / "empty", {});
+    ASSERT_EQ(Dorn_SendFile(dev, (dir / "empty").c_str(), 1, other.hwnd(), kSendMsg), 0);
     other.DestroyWindow();
     ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask())); // all ended
+    ASSERT_TRUE(WaitIdle(dev)); // all ended
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask()));
     EXPECT_TRUE(sim->ResetMasks().empty());
     EXPECT_TRUE(other.All().empty());
 }
@@ -304,6 +306,64 @@ TEST_F(Requests, SingleRecordNeverSharesTheLinkWithARequest) {
     EXPECT_EQ(Dorn_SendPLU(dev, record, 4), 0);
     EXPECT_EQ(sim->RequestCount(0x82), 1u);
 }
+
+// The last notice of a file ends the request: the caller may start the next one at once, from the
+// handler of that notice or right after it.
+struct NextRequestCase {
+    const char *name;
+    bool fetch;
+    bool inHandler;
+};
+
+class NextRequestAfterTheLastNotice : public ScaleFixture, public ::testing::WithParamInterface<NextRequestCase> {};
+
+TEST_P(NextRequestAfterTheLastNotice, IsNotRefusedAsBusy) {
+    const NextRequestCase c = GetParam();
+    ASSERT_TRUE(Connect(dev, win));
+    WriteFile(dir / "out", Pattern(1500, 2));
+    sim->ServeFile(2, Pattern(1500, 3));
+    const UINT msg = c.fetch ? kFetchMsg : kSendMsg;
+    const uint8_t record[3] = {1, 2, 3};
+    std::mutex m;
+    std::vector<int32_t> results;
+    DORN_DEVICE d = dev;
+    if (c.inHandler) {
+        win.SetHook([&, d](const Note &n) {
+            if (n.msg == msg && n.progress && n.record.nResult == 0) {
+                int32_t r = Dorn_SendPLU(d, record, sizeof record);
+                std::lock_guard lock(m);
+                results.push_back(r);
+            }
+        });
+    }
+    constexpr int kRounds = 12;
+    for (int i = 0; i < kRounds; ++i) {
+        int32_t started = c.fetch ? Dorn_GetFile(dev, (dir / "in").c_str(), 2, win.hwnd(), msg)
+                                  : Dorn_SendFile(dev, (dir / "out").c_str(), 1, win.hwnd(), msg);
+        ASSERT_EQ(started, 0);
+        ASSERT_TRUE(win.WaitUntil([&](const std::vector<Note> &notes) {
+            int ends = 0;
+            for (const Note &n : notes)
+                ends += n.msg == msg && n.progress && n.record.nResult == 0;
+            return ends == i + 1;
+        }));
+        if (!c.inHandler) {
+            int32_t r = Dorn_SendPLU(dev, record, sizeof record);
+            std::lock_guard lock(m);
+            results.push_back(r);
+        }
+    }
+    std::lock_guard lock(m);
+    EXPECT_EQ(results, std::vector<int32_t>(kRounds, 0));
+    EXPECT_EQ(sim->ReceivedFileCount(101), static_cast<size_t>(kRounds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextRequestAfterTheLastNotice,
+                         ::testing::Values(NextRequestCase{"SendThenRecordInHandler", false, true},
+                                           NextRequestCase{"SendThenRecordAfter", false, false},
+                                           NextRequestCase{"FetchThenRecordInHandler", true, true},
+                                           NextRequestCase{"FetchThenRecordAfter", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Requests, StaysConnectedAfterTheScaleWentAway) {
     dorn::testhooks::SetWorkerTiming(2, 100);
