@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using dorn::CDevice;
 
@@ -34,6 +36,26 @@ bool FitsInBlocks(std::FILE *f) {
     fseeko(f, 0, SEEK_SET);
     uint64_t blocks = (static_cast<uint64_t>(size) + dorn::kMaxBlockData - 1) / dorn::kMaxBlockData;
     return size < 0 || blocks <= dorn::kMaxFileBlocks;
+}
+
+// Opens a local file of a transfer. The open never waits (a named pipe without a writer, a device
+// that waits for its line), and only a regular file is taken: anything else has no bytes to send or
+// would swallow the fetched ones. A fetch target is emptied only once it is known to be a file.
+std::FILE *OpenLocalFile(const char *path, bool forFetch) {
+    int flags = (forFetch ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path, flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (forFetch && ftruncate(fd, 0) != 0) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *f = fdopen(fd, forFetch ? "w+b" : "rb");
+    if (!f)
+        ::close(fd);
+    return f;
 }
 
 } // namespace
@@ -188,15 +210,9 @@ int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HW
             return DORN_E_NOT_CONNECTED;
         if (!dorn::IsReadableText(path, 4096))
             return DORN_E_LOCAL_FILE;
-        std::FILE *f = std::fopen(path, "rbe");
+        std::FILE *f = OpenLocalFile(path, false);
         if (!f)
             return DORN_E_LOCAL_FILE;
-        // A folder opens for reading here but has no bytes to send.
-        struct stat info {};
-        if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-            std::fclose(f);
-            return DORN_E_LOCAL_FILE;
-        }
         if (!FitsInBlocks(f)) {
             std::fclose(f);
             return DORN_E_ARGUMENT;
@@ -215,7 +231,7 @@ int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWN
             return DORN_E_NOT_CONNECTED;
         if (!dorn::IsReadableText(path, 4096))
             return DORN_E_LOCAL_FILE;
-        std::FILE *f = std::fopen(path, "w+be");
+        std::FILE *f = OpenLocalFile(path, true);
         if (!f)
             return DORN_E_LOCAL_FILE;
         return dorn::StartGetFile(*Dev(device), f, path, fileType, window, message);

@@ -2,10 +2,12 @@
 #include "dornclass.h"
 #include "scalefixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -119,6 +121,42 @@ TEST_F(Requests, FileOf65536BlocksIsRefusedAtTheCall) {
     EXPECT_EQ(Dorn_IsBusy(dev), 0); // the connect worker ended with its notice
     EXPECT_EQ(sim->RequestCount(0x82), 0u);
     EXPECT_TRUE(win.Notes(kSendMsg).empty());
+}
+
+// A local path that is not a regular file is refused at the call, at once and without an exchange: a
+// named pipe (whose open would wait for a writer), a device, a folder.
+TEST_F(Requests, LocalPathsThatAreNotRegularFilesAreRefused) {
+    ASSERT_TRUE(Connect(dev, win));
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    sim->ServeFile(1, Pattern(100, 1));
+    struct Case {
+        const char *name;
+        bool fetch;
+        std::string path;
+    } cases[] = {{"send from a named pipe", false, fifo}, {"send from a device", false, "/dev/null"},
+                 {"send from a folder", false, dir},      {"fetch into a named pipe", true, fifo},
+                 {"fetch into a device", true, "/dev/null"}, {"fetch into a folder", true, dir}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto call = std::async(std::launch::async, [&] {
+            return c.fetch ? Dorn_GetFile(dev, c.path.c_str(), 1, win.hwnd(), kFetchMsg)
+                           : Dorn_SendFile(dev, c.path.c_str(), 1, win.hwnd(), kSendMsg);
+        });
+        if (call.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            // Release a call stuck in opening the pipe, so that the test fails instead of hanging.
+            int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << "the call waited for the pipe";
+            call.wait();
+            if (writer >= 0)
+                close(writer);
+        }
+        EXPECT_EQ(call.get(), -5);
+        ASSERT_TRUE(WaitIdle(dev));
+    }
+    EXPECT_TRUE(win.Notes(kSendMsg).empty());
+    EXPECT_TRUE(win.Notes(kFetchMsg).empty());
+    EXPECT_EQ(sim->RequestCount(0x82) + sim->RequestCount(0x85), 0u);
 }
 
 TEST_F(Requests, FetchWholeFile) {
