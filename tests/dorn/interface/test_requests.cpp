@@ -210,6 +210,48 @@ TEST_F(Requests, RefusalAfterDataIsAFailedExchangeNotAMissingFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 1024u); // what came stays
 }
 
+// An answer is matched to its request by the block number, which is what tells a late answer from the
+// awaited one; a scale that echoes another file type is still answering.
+TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
+    dorn::testhooks::SetWorkerTiming(2, 100);
+    ASSERT_TRUE(Connect(dev, win));
+    struct Case {
+        const char *name;
+        bool fetch;
+        uint8_t type;
+        Fault fault;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"send, every answer names another type", false, 4, Fault{FaultKind::OtherType, 0x82, -1, 3},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+        {"fetch, every answer names another type", true, 4, Fault{FaultKind::OtherType, 0x85, -1, 3},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+        {"fetch of a missing file, the refusal names another type", true, 5, Fault{FaultKind::OtherType, 0x85},
+         {{-7, 1, 0}, {0, 1, 0}}},
+        {"fetch, a late refusal of block 1 comes before block 2", true, 4, Fault{FaultKind::StaleRefusal, 0x85, 2},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+    };
+    const auto bytes = Pattern(2500, 11);
+    WriteFile(dir / "out", bytes);
+    sim->ServeFile(4, bytes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowThread w;
+        sim->ClearFaults();
+        sim->AddFault(c.fault);
+        const UINT msg = c.fetch ? kFetchMsg : kSendMsg;
+        ASSERT_EQ(c.fetch ? Dorn_GetFile(dev, (dir / "in").c_str(), c.type, w.hwnd(), msg)
+                          : Dorn_SendFile(dev, (dir / "out").c_str(), c.type, w.hwnd(), msg),
+                  0);
+        ASSERT_TRUE(WaitFileEnd(w, msg, !c.fetch));
+        EXPECT_EQ(Steps(w, msg), c.steps);
+        if (c.steps.size() > 2) {
+            EXPECT_EQ(c.fetch ? ReadFile(dir / "in") : sim->ReceivedFile(c.type).value_or(std::vector<uint8_t>{}),
+                      bytes);
+        }
+    }
+}
+
 TEST_F(Requests, FailedFetchExchangeReportsMinus4ThenTheEnd) {
     dorn::testhooks::SetWorkerTiming(2, 100);
     ASSERT_TRUE(Connect(dev, win));
