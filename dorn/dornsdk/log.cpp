@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace dorn {
 
@@ -132,8 +133,14 @@ void SetDebugOutputSink(std::function<void(const std::string &)> sink) {
 
 void DebugOutput(const std::string &text) {
     std::lock_guard<std::mutex> guard(DebugLock());
-    if (DebugSink())
+    if (DebugSink()) {
         DebugSink()(text);
+        return;
+    }
+    // One write for the whole line, so that lines of several threads never mix.
+    std::string line = text + "\n";
+    ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)written;
 }
 
 } // namespace dorn

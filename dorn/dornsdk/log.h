@@ -44,7 +44,8 @@ void LogSystemError(std::string_view text, unsigned error);
 std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Stand-in for the system debugger output, where the serial port reports its failures. By default
-// the texts go nowhere; a process (or a test) may install a sink. The sink is called under a lock.
+// each text goes to standard error as a line of its own; a process (or a test) may install a sink
+// instead, and a null sink brings the default back. The sink is called under a lock.
 void SetDebugOutputSink(std::function<void(const std::string &)> sink);
 void DebugOutput(const std::string &text);
 
