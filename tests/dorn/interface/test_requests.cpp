@@ -1,5 +1,6 @@
 // Device requests against a simulated scale on loopback: notifications, files, order and lifetime.
 #include "dornclass.h"
+#include "log.h"
 #include "scalefixture.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -250,6 +252,38 @@ TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
                       bytes);
         }
     }
+}
+
+// A long transfer with the log on: the log keeps to its limit with one rotated copy, and every entry
+// starts a line of its own.
+TEST_F(Requests, TheLogKeepsToItsLimitWithOneRotatedCopy) {
+    constexpr size_t kLimit = 64 * 1024;
+    dorn::testhooks::SetLogLimit(kLimit);
+    const std::string log = dir / "log.txt";
+    Dorn_LogSetup(log.c_str());
+    ASSERT_TRUE(Connect(dev, win));
+    sim->ServeFile(2, Pattern(300 * 1024, 5)); // about 1.2 KiB of log per block
+    ASSERT_EQ(Dorn_GetFile(dev, (dir / "in").c_str(), 2, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    Dorn_LogSetup(nullptr);
+    dorn::testhooks::SetLogLimit(0);
+    const std::regex stamp(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )");
+    for (const std::string &path : {log, log + ".1"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        auto bytes = ReadFile(path);
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_LE(text.size(), kLimit);
+        EXPECT_GT(text.size(), kLimit / 2);
+        EXPECT_EQ(text.rfind("[", 0), 0u);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator(); ++it) {
+            size_t at = static_cast<size_t>(it->position());
+            EXPECT_TRUE(at == 0 || text.compare(at - 2, 2, "\r\n") == 0) << at;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(log + ".2"));
+    EXPECT_NE(ReadFile(log).size(), 0u);
 }
 
 TEST_F(Requests, FailedFetchExchangeReportsMinus4ThenTheEnd) {
