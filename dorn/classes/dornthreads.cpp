@@ -478,6 +478,8 @@ void JoinWorkerThreads(std::chrono::milliseconds bound) {
 }
 
 SearchTarget *NewSearch(HWND window, UINT message) {
+    // The device list's end at unload is what ends the searches: it must exist by then.
+    DeviceList::Instance();
     std::lock_guard lock(g_searchMutex);
     if (g_libraryGoing.load())
         return nullptr;

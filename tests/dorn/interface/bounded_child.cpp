@@ -105,6 +105,7 @@ int Run(const std::string &name) {
     const std::string port = std::to_string(sim.Port());
 
     if (search) {
+        Dorn_CreateDevice(); // a caller with a device, as the operator program
         if (Dorn_Search("LAN:UDP", ("TO:127.0.0.1:" + port).c_str(), hwnd, kSearch) != 0)
             return Fail("the search did not start");
         if (!MessageWaits(hwnd))

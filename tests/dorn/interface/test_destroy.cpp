@@ -7,7 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <poll.h>
+#include <thread>
 
 namespace {
 
@@ -53,18 +53,19 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
     std::atomic<int> aliveAfterDestroy{-1};
     std::atomic<bool> noticeWaited{false};
     DORN_DEVICE d = dev;
-    HWND h = win.hwnd();
     if (c.noticeWaits)
         dorn::testhooks::SetDestroyWait(5000); // far beyond what releasing the worker takes
-    win.SetHook([&, d, h](const Note &n) {
+    win.SetHook([&, d](const Note &n) {
         bool now =
             c.inHandler ? n.msg == kSendMsg && n.progress && n.record.nCurrentNum == 1 : n.msg == kDestroyMsg;
         if (!now)
             return;
         if (c.noticeWaits) {
-            // The worker's notice of block 1 is queued for this very thread, which is busy here.
-            pollfd p{MessageWakeFd(h), POLLIN, 0};
-            noticeWaited = poll(&p, 1, 5000) == 1;
+            // Block 1 is answered; its worker sends the notice to this very thread, which is busy
+            // here, and waits for it (with the fault mended, the destroy releases it however far it
+            // has come by then).
+            noticeWaited = sim->WaitForRequests(0x82, 1, 5000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         auto start = Clock::now();
         Dorn_DestroyDevice(d);
