@@ -125,7 +125,8 @@ DORNI_API void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumb
 DORNI_API const char *Dorn_GetIDUserString(DORN_DEVICE device);
 DORNI_API int32_t Dorn_GetIDUserParam(DORN_DEVICE device);
 
-/* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect.
+/* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect,
+ * which makes the link from the settings it finds then (its worker opens it in the device's turn).
  * Returned texts stay valid until the next Dorn_SetID / Dorn_Setup on the device or its destruction. */
 DORNI_API int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings);
 DORNI_API const char *Dorn_GetConnectionType(DORN_DEVICE device);
@@ -136,14 +137,16 @@ DORNI_API int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API DORN_BOOL Dorn_IsConnected(DORN_DEVICE device);
 
-/* Status and reset of the device's files. */
+/* Status and reset of the device's files. The getter gives the mask of the last status or reset
+ * answer as it stands (-1: none yet, or that request failed); it never waits for a request. */
 DORNI_API int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API int32_t Dorn_GetLastFileMask(DORN_DEVICE device);
 DORNI_API int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message);
 /* True while a request of the device is pending or running; never waits. */
 DORNI_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
 
-/* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. */
+/* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. The path
+ * must name a regular file (a fetch creates it); anything else gives -5 at once. */
 DORNI_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
                                 UINT message);
 DORNI_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
