@@ -54,9 +54,19 @@ std::vector<std::vector<uint8_t>> BuildFrames(const std::vector<uint8_t> &file) 
     std::vector<std::vector<uint8_t>> frames;
     for (uint16_t k = 1; k <= nums; ++k) {
         const uint16_t length = static_cast<uint16_t>(1 + 7 + kBlock);
-        std::vector<uint8_t> f = {0xF8, 0x55, 0xCE, uint8_t(length), uint8_t(length >> 8), 0x82,
-                                  1,    uint8_t(nums), uint8_t(nums >> 8), uint8_t(k), uint8_t(k >> 8),
-                                  uint8_t(kBlock), uint8_t(kBlock >> 8)};
+        std::vector<uint8_t> f = {0xF8,
+                                  0x55,
+                                  0xCE,
+                                  uint8_t(length),
+                                  uint8_t(length >> 8),
+                                  0x82,
+                                  1,
+                                  uint8_t(nums),
+                                  uint8_t(nums >> 8),
+                                  uint8_t(k),
+                                  uint8_t(k >> 8),
+                                  uint8_t(kBlock),
+                                  uint8_t(kBlock >> 8)};
         f.insert(f.end(), file.begin() + (k - 1) * kBlock, file.begin() + k * kBlock);
         uint16_t c = crc(f.data() + 5, f.size() - 5);
         f.push_back(uint8_t(c));
@@ -141,10 +151,11 @@ constexpr double kBlocks = double(kFileSize) / kBlock;
 void Print(const char *name, double first, const std::vector<double> &seconds) {
     const double mib = double(kFileSize) / (1 << 20);
     Spread t = Of(seconds);
-    std::printf("%-8s first use %7.2f MiB/s (%5.1f us a block) | then min/median/max %7.2f / %7.2f / %7.2f MiB/s"
-                " (median %5.1f us a block)\n",
-                name, mib / first, first * 1e6 / kBlocks, mib / t.max, mib / t.median, mib / t.min,
-                t.median * 1e6 / kBlocks);
+    std::printf(
+        "%-8s first use %7.2f MiB/s (%5.1f us a block) | then min/median/max %7.2f / %7.2f / %7.2f MiB/s"
+        " (median %5.1f us a block)\n",
+        name, mib / first, first * 1e6 / kBlocks, mib / t.max, mib / t.median, mib / t.min,
+        t.median * 1e6 / kBlocks);
 }
 
 } // namespace
@@ -162,8 +173,9 @@ int main(int argc, char **argv) {
     for (std::size_t i = 0; i < file.size(); ++i)
         file[i] = static_cast<uint8_t>(i * 13 + i / 1024);
     const auto frames = BuildFrames(file);
-    if (frames.front() != scalesim::ScaleSimulator::Frame(0x82, std::vector<uint8_t>(frames.front().begin() + 6,
-                                                                                      frames.front().end() - 2))) {
+    if (frames.front() !=
+        scalesim::ScaleSimulator::Frame(
+            0x82, std::vector<uint8_t>(frames.front().begin() + 6, frames.front().end() - 2))) {
         std::fprintf(stderr, "the prepared frames are not the protocol's\n");
         return 1;
     }

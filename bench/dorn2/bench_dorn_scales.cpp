@@ -128,7 +128,8 @@ Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double blocks = static_cast<double>((bytes + 1023) / 1024 * n);
-    return {static_cast<double>(bytes) * static_cast<double>(n) / seconds, 1e6 * (CpuSeconds() - cpuStart) / blocks};
+    return {static_cast<double>(bytes) * static_cast<double>(n) / seconds,
+            1e6 * (CpuSeconds() - cpuStart) / blocks};
 }
 
 struct Spread {
@@ -149,8 +150,8 @@ void Print(const char *name, const Figure &first, const std::vector<Figure> &rou
     Spread r = Of(rate), c = Of(cpu);
     std::printf("%-6s first use %7.2f MiB/s %6.1f us/block | then min/median/max %7.2f / %7.2f / %7.2f MiB/s,"
                 " CPU %5.1f / %5.1f / %5.1f us/block\n",
-                name, first.bytesPerSecond / (1024 * 1024), first.cpuPerBlockUs, r.min, r.median, r.max, c.min,
-                c.median, c.max);
+                name, first.bytesPerSecond / (1024 * 1024), first.cpuPerBlockUs, r.min, r.median, r.max,
+                c.min, c.median, c.max);
 }
 
 } // namespace

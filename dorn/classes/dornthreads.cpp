@@ -1,8 +1,8 @@
 #include "dornthreads.h"
 
 #include "cntptr.h"
-#include "dornclass.h"
 #include "dorn/dorni.h"
+#include "dornclass.h"
 #include "protocol.h"
 
 #include <atomic>
@@ -213,7 +213,8 @@ void Notify(const FileBlock &b, FileProgress &record) {
 
 // The last notice of a file, sent as the turn ends.
 void NotifyLast(TicketGuard &guard, const FileBlock &b, FileProgress &record) {
-    guard.EndWithSend(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device), *b.notices);
+    guard.EndWithSend(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device),
+                      *b.notices);
 }
 
 int SendFileThread(FileBlock &b) {
@@ -506,9 +507,11 @@ bool LibraryGoing() {
     return g_libraryGoing.load();
 }
 
-int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket, std::unique_ptr<CPort> port) {
-    return Launch(std::unique_ptr<ConnectBlock>(new ConnectBlock{window, message, &device, ticket, std::move(port)}),
-                  ConnectThread);
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket,
+                     std::unique_ptr<CPort> port) {
+    return Launch(
+        std::unique_ptr<ConnectBlock>(new ConnectBlock{window, message, &device, ticket, std::move(port)}),
+        ConnectThread);
 }
 
 int32_t StartDisconnect(CDevice &device, HWND window, UINT message) {
@@ -571,8 +574,8 @@ int32_t SearchCallback(void *user, int32_t status, const char *address, const ui
         std::memcpy(&answer.ResIdWord, payload, 2);
         std::memcpy(answer.ResIdBlock, payload + 2, 20);
         std::memcpy(&answer.ResIdDword, payload + 22, 4);
-        FinishSendMessage(BeginSendMessage(target->window, target->message, 1, reinterpret_cast<LPARAM>(&answer),
-                                           SearchKey(target)));
+        FinishSendMessage(BeginSendMessage(target->window, target->message, 1,
+                                           reinterpret_cast<LPARAM>(&answer), SearchKey(target)));
     } else if (status == 0) {
         FinishSendMessage(BeginSendMessage(target->window, target->message, 0, 0, SearchKey(target)));
         DropSearch(target);

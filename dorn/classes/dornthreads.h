@@ -25,7 +25,8 @@ struct ProtocolTiming;
 
 // The worker installs the port (made from the link settings at the call) in the device's connector
 // when its turn comes, and opens it.
-int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket, std::unique_ptr<CPort> port);
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket,
+                     std::unique_ptr<CPort> port);
 int32_t StartDisconnect(CDevice &device, HWND window, UINT message);
 int32_t StartGetStatus(CDevice &device, HWND window, UINT message);
 int32_t StartResetFiles(CDevice &device, uint16_t mask, HWND window, UINT message);

@@ -97,9 +97,9 @@ struct Window {
 
     // The wake descriptor, closed with the last reference to the window (a poster may be writing).
     int wakeFd = -1;
-    bool fdWanted = false;             // handed out by MessageWakeFd (under the lock)
-    std::atomic<int> fdSignalled{0};   // 1 from a write (made or on its way) until the owner drains it
-    uint64_t fdOwed = 0;               // owner only: writes counted as drained that had not yet come
+    bool fdWanted = false;           // handed out by MessageWakeFd (under the lock)
+    std::atomic<int> fdSignalled{0}; // 1 from a write (made or on its way) until the owner drains it
+    uint64_t fdOwed = 0;             // owner only: writes counted as drained that had not yet come
 };
 
 std::mutex g_mu;
@@ -382,7 +382,8 @@ int PumpMessages(HWND hwnd, int timeoutMs) {
         while (!pending()) {
             int left = -1;
             if (timeoutMs > 0) {
-                auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                auto ms =
+                    std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
                 if (ms.count() <= 0)
                     break;
                 left = static_cast<int>(ms.count());

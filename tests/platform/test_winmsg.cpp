@@ -283,12 +283,10 @@ TEST(WinMsg, CancelWithdrawsTheQueuedMessagesOfAKeyUntilItIsReleased) {
     HWND hwnd = CreateMessageWindow(recordProc, &log);
     int fd = MessageWakeFd(hwnd);
     const uintptr_t key = 0x1234, other = 0x5678;
-    auto keyed = std::async(std::launch::async, [&] {
-        return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 3, key));
-    });
-    auto unkeyed = std::async(std::launch::async, [&] {
-        return FinishSendMessage(BeginSendMessage(hwnd, 2, 0, 4, other));
-    });
+    auto keyed = std::async(std::launch::async,
+                            [&] { return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 3, key)); });
+    auto unkeyed = std::async(std::launch::async,
+                              [&] { return FinishSendMessage(BeginSendMessage(hwnd, 2, 0, 4, other)); });
     for (int i = 0; i < 500 && !readable(fd); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // both queued
@@ -301,9 +299,8 @@ TEST(WinMsg, CancelWithdrawsTheQueuedMessagesOfAKeyUntilItIsReleased) {
     EXPECT_EQ(unkeyed.get(), 8);
     EXPECT_EQ(log.msgs, (std::vector<UINT>{2}));
     ReleaseSentMessageKey(key);
-    auto again = std::async(std::launch::async, [&] {
-        return FinishSendMessage(BeginSendMessage(hwnd, 4, 0, 1, key));
-    });
+    auto again = std::async(std::launch::async,
+                            [&] { return FinishSendMessage(BeginSendMessage(hwnd, 4, 0, 1, key)); });
     pumpUntil(hwnd, [&] { return log.msgs.size() == 2; });
     EXPECT_EQ(again.get(), 2);
     EXPECT_EQ(CancelSentMessages(0), 0);
@@ -322,7 +319,8 @@ TEST(WinMsg, CancelWaitsForAMessageWhoseHandlerRuns) {
         return 7;
     };
     HWND hwnd = CreateMessageWindow(proc, &ctx);
-    auto result = std::async(std::launch::async, [&] { return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 0, 9)); });
+    auto result =
+        std::async(std::launch::async, [&] { return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 0, 9)); });
     std::thread canceller([&] {
         ctx.entered.get_future().wait();
         EXPECT_EQ(CancelSentMessages(9), 0);

@@ -65,10 +65,10 @@ TEST_P(Bounded, EndsWithinTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Bounded,
-                         ::testing::Values("exit-in-file-notice", "exit-in-search-notice", "mask-in-file-notice",
-                                           "setup-in-file-notice", "connect-in-file-notice",
-                                           "mask-while-file-queued", "setup-while-file-queued",
-                                           "connect-while-file-queued"),
+                         ::testing::Values("exit-in-file-notice", "exit-in-search-notice",
+                                           "mask-in-file-notice", "setup-in-file-notice",
+                                           "connect-in-file-notice", "mask-while-file-queued",
+                                           "setup-while-file-queued", "connect-while-file-queued"),
                          [](const auto &info) {
                              std::string n = info.param;
                              for (char &ch : n)

@@ -136,8 +136,8 @@ TEST_F(Requests, LocalPathsThatAreNotRegularFilesAreRefused) {
         const char *name;
         bool fetch;
         std::string path;
-    } cases[] = {{"send from a named pipe", false, fifo}, {"send from a device", false, "/dev/null"},
-                 {"send from a folder", false, dir},      {"fetch into a named pipe", true, fifo},
+    } cases[] = {{"send from a named pipe", false, fifo},    {"send from a device", false, "/dev/null"},
+                 {"send from a folder", false, dir},         {"fetch into a named pipe", true, fifo},
                  {"fetch into a device", true, "/dev/null"}, {"fetch into a folder", true, dir}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,13 +224,25 @@ TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
         Fault fault;
         std::vector<Step> steps;
     } cases[] = {
-        {"send, every answer names another type", false, 4, Fault{FaultKind::OtherType, 0x82, -1, 3},
+        {"send, every answer names another type",
+         false,
+         4,
+         Fault{FaultKind::OtherType, 0x82, -1, 3},
          {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
-        {"fetch, every answer names another type", true, 4, Fault{FaultKind::OtherType, 0x85, -1, 3},
+        {"fetch, every answer names another type",
+         true,
+         4,
+         Fault{FaultKind::OtherType, 0x85, -1, 3},
          {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
-        {"fetch of a missing file, the refusal names another type", true, 5, Fault{FaultKind::OtherType, 0x85},
+        {"fetch of a missing file, the refusal names another type",
+         true,
+         5,
+         Fault{FaultKind::OtherType, 0x85},
          {{-7, 1, 0}, {0, 1, 0}}},
-        {"fetch, a late refusal of block 1 comes before block 2", true, 4, Fault{FaultKind::StaleRefusal, 0x85, 2},
+        {"fetch, a late refusal of block 1 comes before block 2",
+         true,
+         4,
+         Fault{FaultKind::StaleRefusal, 0x85, 2},
          {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
     };
     const auto bytes = Pattern(2500, 11);
@@ -248,7 +260,8 @@ TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
         ASSERT_TRUE(WaitFileEnd(w, msg, !c.fetch));
         EXPECT_EQ(Steps(w, msg), c.steps);
         if (c.steps.size() > 2) {
-            EXPECT_EQ(c.fetch ? ReadFile(dir / "in") : sim->ReceivedFile(c.type).value_or(std::vector<uint8_t>{}),
+            EXPECT_EQ(c.fetch ? ReadFile(dir / "in")
+                              : sim->ReceivedFile(c.type).value_or(std::vector<uint8_t>{}),
                       bytes);
         }
     }
@@ -277,7 +290,8 @@ TEST_F(Requests, TheLogKeepsToItsLimitWithOneRotatedCopy) {
         EXPECT_GT(text.size(), kLimit / 2);
         EXPECT_EQ(text.rfind("[", 0), 0u);
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator();
+             ++it) {
             size_t at = static_cast<size_t>(it->position());
             EXPECT_TRUE(at == 0 || text.compare(at - 2, 2, "\r\n") == 0) << at;
         }
@@ -429,7 +443,8 @@ struct NextRequestCase {
     bool inHandler;
 };
 
-class NextRequestAfterTheLastNotice : public ScaleFixture, public ::testing::WithParamInterface<NextRequestCase> {};
+class NextRequestAfterTheLastNotice : public ScaleFixture,
+                                      public ::testing::WithParamInterface<NextRequestCase> {};
 
 TEST_P(NextRequestAfterTheLastNotice, IsNotRefusedAsBusy) {
     const NextRequestCase c = GetParam();
