@@ -12,8 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using dorn::CDevice;
 
@@ -34,6 +36,26 @@ bool FitsInBlocks(std::FILE *f) {
     fseeko(f, 0, SEEK_SET);
     uint64_t blocks = (static_cast<uint64_t>(size) + dorn::kMaxBlockData - 1) / dorn::kMaxBlockData;
     return size < 0 || blocks <= dorn::kMaxFileBlocks;
+}
+
+// Opens a local file of a transfer. The open never waits (a named pipe without a writer, a device
+// that waits for its line), and only a regular file is taken: anything else has no bytes to send or
+// would swallow the fetched ones. A fetch target is emptied only once it is known to be a file.
+std::FILE *OpenLocalFile(const char *path, bool forFetch) {
+    int flags = (forFetch ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path, flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (forFetch && ftruncate(fd, 0) != 0) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *f = fdopen(fd, forFetch ? "w+b" : "rb");
+    if (!f)
+        ::close(fd);
+    return f;
 }
 
 } // namespace
@@ -86,12 +108,9 @@ int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *setting
     try {
         if (!dorn::IsReadableText(linkType, kTypeProbe) || !dorn::IsReadableText(settings, kSettingsProbe))
             return DORN_E_ARGUMENT;
-        CDevice *d = Dev(device);
-        dorn::TurnQueue::Ticket ticket;
-        if (!d->Turns().Take(ticket))
-            return DORN_E_ARGUMENT;
-        dorn::Turn turn(d->Turns(), ticket);
-        d->SetLink(linkType, settings);
+        // Under the device's short text lock only: a request running or waiting on the device holds
+        // up nobody here.
+        Dev(device)->SetLink(linkType, settings);
         return DORN_OK;
     } catch (...) {
         return DORN_E_ARGUMENT;
@@ -111,23 +130,20 @@ int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message) {
         return DORN_E_ARGUMENT;
     try {
         CDevice *d = Dev(device);
-        // Closing first, outside the turn, makes a request still running on the old link fail at
-        // once instead of being waited for.
+        // Closing first makes a request still running on the old link fail at once instead of being
+        // waited for.
         d->CloseLink();
+        // The link is made from the settings now, so that settings it does not accept are refused
+        // here; the worker puts it in place when its turn comes. Nothing here waits for the device.
+        std::string type, settings;
+        d->CopyLink(type, settings);
+        std::unique_ptr<dorn::CPort> port = dorn::CConnector::MakePort(type, settings);
+        if (!port)
+            return DORN_E_ARGUMENT;
         dorn::TurnQueue::Ticket ticket;
         if (!d->Turns().Take(ticket))
             return DORN_E_ARGUMENT;
-        dorn::TurnQueue::Ticket workerTicket;
-        {
-            dorn::Turn turn(d->Turns(), ticket);
-            if (d->Connector().Create(d->LinkType(), d->Settings()) != 1)
-                return DORN_E_ARGUMENT;
-            d->Connector().SetTimeouts(10, 500, 500);
-            // The worker's turn is taken before this one ends, so nothing gets between them.
-            if (!d->Turns().Take(workerTicket))
-                return DORN_E_ARGUMENT;
-        }
-        return dorn::StartConnect(*d, window, message, workerTicket);
+        return dorn::StartConnect(*d, window, message, ticket, std::move(port));
     } catch (...) {
         return DORN_E_ARGUMENT;
     }
@@ -160,18 +176,8 @@ int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message) {
 }
 
 int32_t Dorn_GetLastFileMask(DORN_DEVICE device) {
-    if (!device)
-        return -1;
-    try {
-        CDevice *d = Dev(device);
-        dorn::TurnQueue::Ticket ticket;
-        if (!d->Turns().Take(ticket))
-            return -1;
-        dorn::Turn turn(d->Turns(), ticket);
-        return d->FileMask();
-    } catch (...) {
-        return -1;
-    }
+    // The mask of the last status or reset answer, read as it stands: no turn, no wait.
+    return device ? Dev(device)->FileMask() : -1;
 }
 
 int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message) {
@@ -204,15 +210,9 @@ int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HW
             return DORN_E_NOT_CONNECTED;
         if (!dorn::IsReadableText(path, 4096))
             return DORN_E_LOCAL_FILE;
-        std::FILE *f = std::fopen(path, "rbe");
+        std::FILE *f = OpenLocalFile(path, false);
         if (!f)
             return DORN_E_LOCAL_FILE;
-        // A folder opens for reading here but has no bytes to send.
-        struct stat info {};
-        if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-            std::fclose(f);
-            return DORN_E_LOCAL_FILE;
-        }
         if (!FitsInBlocks(f)) {
             std::fclose(f);
             return DORN_E_ARGUMENT;
@@ -231,7 +231,7 @@ int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWN
             return DORN_E_NOT_CONNECTED;
         if (!dorn::IsReadableText(path, 4096))
             return DORN_E_LOCAL_FILE;
-        std::FILE *f = std::fopen(path, "w+be");
+        std::FILE *f = OpenLocalFile(path, true);
         if (!f)
             return DORN_E_LOCAL_FILE;
         return dorn::StartGetFile(*Dev(device), f, path, fileType, window, message);
@@ -284,9 +284,11 @@ int32_t Dorn_Search(const char *linkType, const char *settings, HWND window, UIN
     try {
         if (!dorn::IsReadableText(linkType, kTypeProbe) || !dorn::IsReadableText(settings, kSettingsProbe))
             return DORN_E_OPEN;
-        auto *target = new dorn::SearchTarget{window, message};
+        dorn::SearchTarget *target = dorn::NewSearch(window, message);
+        if (!target)
+            return DORN_E_OPEN;
         if (dorn::BroadcastDevices(linkType, settings, dorn::SearchCallback, target) != 1) {
-            delete target;
+            dorn::DropSearch(target);
             return DORN_E_OPEN;
         }
         return DORN_OK;

@@ -3,9 +3,11 @@
 //
 //   bench_dorn_scales [file KiB = 256] [rounds = 7] [windows = 1]
 //
-// Prints the bytes per second of each case and their ratio. The progress messages go to one window
-// pumped by a plain thread, as a caller's window thread would (windows = 8: one window thread per
-// device, to see what the caller's single thread costs).
+// Prints, for each case, the first round in this fresh process and then min / median / max of the
+// rounds that follow (the two cases alternate), the ratio of the medians, and the CPU time of the
+// whole process per block sent. The progress messages go to one window pumped by a plain thread, as
+// a caller's window thread would (windows = 8: one window thread per device, to see what the caller's
+// single thread costs).
 #include "dorn/dorni.h"
 #include "scale_simulator.h"
 #include "support/tempdir.h"
@@ -103,33 +105,54 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Process CPU time spent per block sent, by case.
-double g_cpu[2] = {0, 0};
-double g_blocks[2] = {0, 0};
+struct Figure {
+    double bytesPerSecond;
+    double cpuPerBlockUs; // CPU time of the whole process per block sent
+};
 
-// Sends the file from the first n devices at once, rounds times; bytes per second of all together.
-double Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vector<HWND> &windows, size_t n,
-           const std::string &path, size_t bytes, int rounds) {
+// Sends the file from the first n devices at once.
+Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vector<HWND> &windows, size_t n,
+           const std::string &path, size_t bytes) {
     auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    for (int r = 0; r < rounds; ++r) {
-        int target;
-        {
-            std::lock_guard lock(tally.m);
-            target = tally.finished + static_cast<int>(n);
-        }
-        for (size_t i = 0; i < n; ++i)
-            if (Dorn_SendFile(devices[i], path.c_str(), 1, windows[i], kSend) != 0)
-                std::fprintf(stderr, "a send did not start\n");
-        if (!tally.Wait([&] { return tally.finished >= target || tally.failed; }) || tally.failed) {
-            std::fprintf(stderr, "a send failed\n");
-            std::exit(1);
-        }
+    int target;
+    {
+        std::lock_guard lock(tally.m);
+        target = tally.finished + static_cast<int>(n);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (Dorn_SendFile(devices[i], path.c_str(), 1, windows[i], kSend) != 0)
+            std::fprintf(stderr, "a send did not start\n");
+    if (!tally.Wait([&] { return tally.finished >= target || tally.failed; }) || tally.failed) {
+        std::fprintf(stderr, "a send failed\n");
+        std::exit(1);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_cpu[n > 1] += CpuSeconds() - cpuStart;
-    g_blocks[n > 1] += static_cast<double>((bytes + 1023) / 1024 * n * static_cast<size_t>(rounds));
-    return static_cast<double>(bytes) * static_cast<double>(n) * rounds / seconds;
+    double blocks = static_cast<double>((bytes + 1023) / 1024 * n);
+    return {static_cast<double>(bytes) * static_cast<double>(n) / seconds,
+            1e6 * (CpuSeconds() - cpuStart) / blocks};
+}
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread Of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void Print(const char *name, const Figure &first, const std::vector<Figure> &rounds) {
+    std::vector<double> rate, cpu;
+    for (const Figure &f : rounds) {
+        rate.push_back(f.bytesPerSecond / (1024 * 1024));
+        cpu.push_back(f.cpuPerBlockUs);
+    }
+    Spread r = Of(rate), c = Of(cpu);
+    std::printf("%-6s first use %7.2f MiB/s %6.1f us/block | then min/median/max %7.2f / %7.2f / %7.2f MiB/s,"
+                " CPU %5.1f / %5.1f / %5.1f us/block\n",
+                name, first.bytesPerSecond / (1024 * 1024), first.cpuPerBlockUs, r.min, r.median, r.max,
+                c.min, c.median, c.max);
 }
 
 } // namespace
@@ -178,24 +201,28 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    Run(tally, devices, hwnds, 1, path, bytes, 1); // warm-up
-    // The two cases alternate, so that a change in the machine's load hits both alike; medians.
-    std::vector<double> ones, eights;
+    // The first round of each case in this fresh process, then the two cases alternating, so that a
+    // change in the machine's load hits both alike.
+    const Figure firstOne = Run(tally, devices, hwnds, 1, path, bytes);
+    const Figure firstEight = Run(tally, devices, hwnds, kScales, path, bytes);
+    std::vector<Figure> ones, eights;
     for (int r = 0; r < rounds; ++r) {
-        ones.push_back(Run(tally, devices, hwnds, 1, path, bytes, 1));
-        eights.push_back(Run(tally, devices, hwnds, kScales, path, bytes, 1));
+        ones.push_back(Run(tally, devices, hwnds, 1, path, bytes));
+        eights.push_back(Run(tally, devices, hwnds, kScales, path, bytes));
     }
-    std::sort(ones.begin(), ones.end());
-    std::sort(eights.begin(), eights.end());
-    const double one = ones[ones.size() / 2];
-    const double eight = eights[eights.size() / 2];
-    std::printf("file %zu KiB, median of %d rounds, %zu window thread(s), %u cores\n", kib, rounds,
+    std::printf("file %zu KiB, %d rounds after the first, %zu window thread(s), %u cores\n", kib, rounds,
                 windows.size(), std::thread::hardware_concurrency());
-    std::printf("one device:            %8.2f MiB/s\n", one / (1024 * 1024));
-    std::printf("eight devices at once: %8.2f MiB/s\n", eight / (1024 * 1024));
-    std::printf("ratio:                 %8.2f x\n", eight / one);
-    std::printf("CPU time per block:    %8.1f us alone, %.1f us eight at once (all threads of the process)\n",
-                1e6 * g_cpu[0] / g_blocks[0], 1e6 * g_cpu[1] / g_blocks[1]);
+    Print("one", firstOne, ones);
+    Print("eight", firstEight, eights);
+    std::vector<double> o, e, co, ce;
+    for (int r = 0; r < rounds; ++r) {
+        o.push_back(ones[r].bytesPerSecond);
+        e.push_back(eights[r].bytesPerSecond);
+        co.push_back(ones[r].cpuPerBlockUs);
+        ce.push_back(eights[r].cpuPerBlockUs);
+    }
+    std::printf("ratio of the medians, eight / one: %.2f x; CPU per block at eight / alone: %.2f\n",
+                Of(e).median / Of(o).median, Of(ce).median / Of(co).median);
 
     for (DORN_DEVICE d : devices)
         Dorn_DestroyDevice(d);

@@ -62,7 +62,8 @@ void fnBroadcastThread(std::unique_ptr<BroadcastContext> context) {
         Deadline nextPoll(0);
         uint8_t send[kBufferSize];
         uint8_t recv[kBufferSize];
-        while (!deadline.Passed()) {
+        // At unload the search ends at once: nobody is left to hear it.
+        while (!deadline.Passed() && !LibraryGoing()) {
             if (nextPoll.Passed()) {
                 uint16_t n = PollFrame(send);
                 LogWithDump("BROADCAST CMD_UDP_POLL", send, n);

@@ -1,7 +1,9 @@
 #include "dornclass.h"
 
 #include "cntptr.h"
+#include "deadline.h"
 #include "dornthreads.h"
+#include "winmsg/winmsg.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,9 +26,42 @@ bool WaitAlive(int n, std::chrono::milliseconds timeout) {
     return g_aliveChanged.wait_for(lock, timeout, [&] { return g_alive <= n; });
 }
 
+// The first half of a destroy: from here on the device reports nothing and nobody takes a turn
+// after the returned last ticket.
+TurnQueue::Ticket BeginDestroy(CDevice *device) {
+    // Marked before the queue closes: a worker that ends its turn after this sends nothing.
+    device->MarkGoing();
+    TurnQueue::Ticket last = device->Turns().TakeLast();
+    DeviceList::Instance().Remove(device);
+    // A running exchange fails at once on the closed link.
+    try {
+        device->CloseLink();
+    } catch (...) {
+    }
+    // A worker waiting for a window that is not pumped (its own thread may be the one destroying)
+    // is released; its notice never arrives.
+    device->Notices()->Cancel();
+    return last;
+}
+
+// The second half: whoever brings the turn to the last ticket is the last to touch the device.
+void FinishDestroy(CDevice *device, TurnQueue::Ticket last, std::chrono::milliseconds wait) {
+    if (device->Turns().WaitLast(last, wait, [device] { delete device; }))
+        delete device;
+}
+
 } // namespace
 
-CDevice::CDevice() : connector_(std::make_unique<CConnector>()) {
+NoticeKey::~NoticeKey() {
+    ReleaseSentMessageKey(Key());
+}
+
+void NoticeKey::Cancel() {
+    cancelled_.store(true);
+    CancelSentMessages(Key());
+}
+
+CDevice::CDevice() : connector_(std::make_unique<CConnector>()), notices_(std::make_shared<NoticeKey>()) {
     std::lock_guard lock(g_aliveMutex);
     ++g_alive;
 }
@@ -45,13 +80,38 @@ void CDevice::CloseLink() {
 }
 
 void CDevice::SetLink(const char *linkType, const char *settings) {
-    linkType_ = linkType;
-    settings_ = settings;
+    std::string type(linkType), text(settings);
+    std::lock_guard lock(textLock_);
+    linkType_.swap(type);
+    settings_.swap(text);
+}
+
+const char *CDevice::LinkType() {
+    std::lock_guard lock(textLock_);
+    return linkType_.c_str();
+}
+
+const char *CDevice::Settings() {
+    std::lock_guard lock(textLock_);
+    return settings_.c_str();
+}
+
+void CDevice::CopyLink(std::string &linkType, std::string &settings) {
+    std::lock_guard lock(textLock_);
+    linkType = linkType_;
+    settings = settings_;
 }
 
 void CDevice::SetID(const char *text, int32_t number) {
-    idText_ = text ? text : "";
+    std::string copy(text ? text : "");
+    std::lock_guard lock(textLock_);
+    idText_.swap(copy);
     idNumber_.store(number);
+}
+
+const char *CDevice::IDText() {
+    std::lock_guard lock(textLock_);
+    return idText_.c_str();
 }
 
 DeviceList &DeviceList::Instance() {
@@ -60,7 +120,12 @@ DeviceList &DeviceList::Instance() {
 }
 
 DeviceList::~DeviceList() {
-    // At unload every device still alive goes as if its caller had destroyed it.
+    // At unload every device still alive goes as if its caller had destroyed it, and every search
+    // stops. Nothing of the library waits for a window any more: a window of the thread that unloads
+    // (which may be ending the process) is never pumped again. All of them are released first, then
+    // waited for within one bound.
+    EndSearches();
+    std::vector<std::pair<CDevice *, TurnQueue::Ticket>> going;
     for (;;) {
         CDevice *device = nullptr;
         {
@@ -69,17 +134,17 @@ DeviceList::~DeviceList() {
                 break;
             device = devices_.front();
         }
-        DestroyDevice(device);
+        going.emplace_back(device, BeginDestroy(device));
     }
+    const Deadline deadline(static_cast<unsigned>(DestroyWait().count()));
+    for (auto &[device, last] : going)
+        FinishDestroy(device, last, std::chrono::milliseconds(deadline.MsLeft()));
     // A device left to its workers is freed by the last of them; the library's code must stay
     // until then. They report nothing more and their links are closed, so they end soon.
-    {
-        std::unique_lock lock(g_aliveMutex);
-        g_aliveChanged.wait(lock, [] { return g_alive == 0; });
-    }
+    WaitAlive(0, std::chrono::milliseconds(deadline.MsLeft()));
     // Even a worker that has finished its turn still runs a few instructions of the library on its way
     // out: the library's code must stay until every thread has ended.
-    JoinWorkerThreads();
+    JoinWorkerThreads(std::chrono::milliseconds(deadline.MsLeft()));
 }
 
 void DeviceList::Add(CDevice *device) {
@@ -100,19 +165,7 @@ bool DeviceList::Contains(CDevice *device) {
 }
 
 void DestroyDevice(CDevice *device) {
-    // Marked before the queue closes: a worker that ends its turn after this posts nothing.
-    device->MarkGoing();
-    TurnQueue::Ticket last = device->Turns().TakeLast();
-    DeviceList::Instance().Remove(device);
-    // A running exchange fails at once on the closed link.
-    try {
-        device->CloseLink();
-    } catch (...) {
-    }
-    // The queue is closed: nobody takes a turn after the last ticket, so whoever brings the turn
-    // to it is the last to touch the device.
-    if (device->Turns().WaitLast(last, DestroyWait(), [device] { delete device; }))
-        delete device;
+    FinishDestroy(device, BeginDestroy(device), DestroyWait());
 }
 
 namespace testhooks {

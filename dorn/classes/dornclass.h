@@ -15,6 +15,25 @@ namespace dorn {
 
 class CConnector;
 
+// The key under which a device's sent notices go (see libwinmsg's cancellable sends). The device and
+// every worker that may still send hold it, so its address is not reused while a notice of the device
+// may be on its way; the key is forgotten by the message layer when the last holder lets it go.
+class NoticeKey {
+public:
+    NoticeKey() = default;
+    ~NoticeKey();
+    NoticeKey(const NoticeKey &) = delete;
+    NoticeKey &operator=(const NoticeKey &) = delete;
+
+    uintptr_t Key() const { return reinterpret_cast<uintptr_t>(this); }
+    // Withdraws the notices queued under the key and refuses every later one.
+    void Cancel();
+    bool Cancelled() const { return cancelled_.load(); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};
+
 class CDevice {
 public:
     CDevice();
@@ -34,26 +53,33 @@ public:
     bool Going() const { return going_.load(); }
     void MarkGoing() { going_.store(true); }
 
+    // The key of the device's sent notices; a worker keeps a copy until its last notice is handled.
+    const std::shared_ptr<NoticeKey> &Notices() const { return notices_; }
+
     bool IsConnected() const { return connected_.load(); }
     void SetConnected(bool on) { connected_.store(on); }
 
     int32_t FileMask() const { return fileMask_.load(); }
     void SetFileMask(int32_t mask) { fileMask_.store(mask); }
 
-    // Link type and settings, written under the device's turn; the texts stay valid until the next
-    // SetLink or the device's end.
+    // Link type and settings, kept under a short lock of their own (never held while anything else
+    // is waited for); the texts handed out stay valid until the next SetLink or the device's end.
     void SetLink(const char *linkType, const char *settings);
-    const char *LinkType() const { return linkType_.c_str(); }
-    const char *Settings() const { return settings_.c_str(); }
+    const char *LinkType();
+    const char *Settings();
+    // Copies of both texts, taken together.
+    void CopyLink(std::string &linkType, std::string &settings);
 
-    // Identity kept for the caller.
+    // Identity kept for the caller, under the same short lock.
     void SetID(const char *text, int32_t number);
-    const char *IDText() const { return idText_.c_str(); }
+    const char *IDText();
     int32_t IDNumber() const { return idNumber_.load(); }
 
 private:
     TurnQueue turns_;
     std::unique_ptr<CConnector> connector_;
+    std::shared_ptr<NoticeKey> notices_;
+    std::mutex textLock_;
     std::string linkType_;
     std::string settings_;
     std::atomic<bool> going_{false};
@@ -85,10 +111,10 @@ private:
     std::vector<CDevice *> devices_;
 };
 
-// Destroys a device: marks it as going away, takes it out of the list, closes its link and waits a
-// bounded time for the requests made on it before. When they have all ended it is freed here;
-// otherwise the last of them to end its turn frees it (a worker may be blocked in a notification
-// to the very thread that destroys).
+// Destroys a device: marks it as going away, takes it out of the list, closes its link, withdraws its
+// notices that wait for a window, and waits a bounded time for the requests made on it before. When
+// they have all ended it is freed here; otherwise the last of them to end its turn frees it (a worker
+// may be inside a handler of its notice that runs on the very thread that destroys).
 void DestroyDevice(CDevice *device);
 
 // How long DestroyDevice waits for the requests before it leaves the device to them.

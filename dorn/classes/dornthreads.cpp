@@ -1,14 +1,16 @@
 #include "dornthreads.h"
 
 #include "cntptr.h"
-#include "dornclass.h"
 #include "dorn/dorni.h"
+#include "dornclass.h"
 #include "protocol.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -50,6 +52,20 @@ public:
                 PostMessage(window, message, wParam, lParam);
         });
     }
+    // Ends the turn together with the request's last sent notice: the notice is queued before the
+    // next request of the device starts (so it comes before anything of that one), and a caller that
+    // handles it finds the device free. Then waits for the handler, touching nothing of the device
+    // (the caller may destroy it meanwhile; the key stays alive with its holder).
+    void EndWithSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const NoticeKey &key) {
+        CDevice &device = device_;
+        ended_ = true;
+        uintptr_t sent = 0;
+        queue_.End(ticket_, [&] {
+            if (!device.Going())
+                sent = BeginSendMessage(window, message, wParam, lParam, key.Key());
+        });
+        FinishSendMessage(sent);
+    }
     // Waits for the turn; false when the device is being destroyed (the exchange is skipped).
     bool Wait() {
         queue_.Wait(ticket_);
@@ -72,6 +88,14 @@ struct WorkerBlock {
     UINT message;
     CDevice *device;
     TurnQueue::Ticket ticket;
+};
+
+struct ConnectBlock {
+    HWND window;
+    UINT message;
+    CDevice *device;
+    TurnQueue::Ticket ticket;
+    std::unique_ptr<CPort> port;
 };
 
 struct ResetFilesBlock {
@@ -98,6 +122,7 @@ struct FileBlock {
     std::string path;
     CDevice *device;
     TurnQueue::Ticket ticket;
+    std::shared_ptr<NoticeKey> notices; // outlives the turn: the last notice is sent after it
 };
 
 LPARAM DeviceParam(CDevice *device) {
@@ -119,10 +144,12 @@ bool TakeTurnFor(TicketGuard &guard, HWND window) {
     return IsWindow(window) && guard.Wait() && IsWindow(window);
 }
 
-int ConnectThread(WorkerBlock &b) {
+int ConnectThread(ConnectBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
     if (!TakeTurnFor(guard, b.window))
         return -1;
+    b.device->Connector().Install(std::move(b.port));
+    b.device->Connector().SetTimeouts(10, 500, 500);
     if (b.device->Connector().Open() != 1) {
         b.device->CloseLink();
         guard.EndWithPost(b.window, b.message, static_cast<WPARAM>(DORN_E_OPEN), DeviceParam(b.device));
@@ -176,10 +203,18 @@ int ResetFilesThread(ResetFilesBlock &b) {
     return DORN_E_EXCHANGE;
 }
 
-// Nothing is sent for a device being destroyed: its destroyer may be the window's own thread.
+// A progress notice within the turn. Nothing is sent for a device being destroyed, and a notice
+// still queued when its destroy comes is withdrawn (the destroyer may be the window's own thread).
 void Notify(const FileBlock &b, FileProgress &record) {
     if (!b.device->Going())
-        SendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device));
+        FinishSendMessage(BeginSendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record),
+                                           DeviceParam(b.device), b.notices->Key()));
+}
+
+// The last notice of a file, sent as the turn ends.
+void NotifyLast(TicketGuard &guard, const FileBlock &b, FileProgress &record) {
+    guard.EndWithSend(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device),
+                      *b.notices);
 }
 
 int SendFileThread(FileBlock &b) {
@@ -205,7 +240,7 @@ int SendFileThread(FileBlock &b) {
     if (blocks > kMaxFileBlocks) {
         // Block numbers are 16-bit: such a file cannot be sent at all.
         record.nResult = DORN_E_EXCHANGE;
-        Notify(b, record);
+        NotifyLast(guard, b, record);
         return DORN_E_EXCHANGE;
     }
     const uint16_t nums = static_cast<uint16_t>(blocks);
@@ -220,7 +255,7 @@ int SendFileThread(FileBlock &b) {
         if (std::ferror(f)) {
             // A block that cannot be read is not sent short: the device would keep a wrong file.
             record.nResult = DORN_E_EXCHANGE;
-            Notify(b, record);
+            NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         FileBlockHeader header;
@@ -232,14 +267,15 @@ int SendFileThread(FileBlock &b) {
         FileBlockRef answer;
         if (protocol.CmdTCPDFile(&header, data, &accepted, &answer) != 1 || accepted != 1) {
             record.nResult = DORN_E_EXCHANGE;
-            Notify(b, record);
+            NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         record.nResult = DORN_SUCCESS;
         Notify(b, record);
     }
+    b.file.reset();
     record.nResult = DORN_OK;
-    Notify(b, record);
+    NotifyLast(guard, b, record);
     return 0;
 }
 
@@ -299,7 +335,7 @@ int GetFileThread(FileBlock &b) {
     }
     b.file.reset();
     record.nResult = DORN_OK;
-    Notify(b, record);
+    NotifyLast(guard, b, record);
     return 0;
 }
 
@@ -339,8 +375,16 @@ struct WorkerThreads {
     std::vector<Entry> entries;
 };
 
+// Told by every thread as its body returns; shared with the threads, so that one left running at
+// unload never touches freed memory.
+struct ThreadEnds {
+    std::mutex mutex;
+    std::condition_variable ended;
+};
+
 std::mutex g_workersMutex; // guards making and freeing the registry
 WorkerThreads *g_workers = nullptr;
+std::shared_ptr<ThreadEnds> g_ends = std::make_shared<ThreadEnds>();
 
 WorkerThreads &Workers() {
     std::lock_guard lock(g_workersMutex);
@@ -361,6 +405,15 @@ void JoinEndedLocked(WorkerThreads &w) {
     }
 }
 
+// The searches running, by their targets (see NewSearch); the library's going state.
+std::mutex g_searchMutex;
+std::set<SearchTarget *> g_searches;
+std::atomic<bool> g_libraryGoing{false};
+
+uintptr_t SearchKey(const SearchTarget *target) {
+    return reinterpret_cast<uintptr_t>(target);
+}
+
 } // namespace
 
 bool StartThread(std::function<void()> body) {
@@ -374,12 +427,16 @@ bool StartThread(std::function<void()> body) {
         std::lock_guard lock(w.mutex);
         JoinEndedLocked(w);
         auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([body = std::move(body), done] {
+        std::thread thread([body = std::move(body), done, ends = g_ends] {
             try {
                 body();
             } catch (...) {
             }
-            done->store(true);
+            {
+                std::lock_guard endLock(ends->mutex);
+                done->store(true);
+            }
+            ends->ended.notify_all();
         });
         w.entries.push_back({std::move(thread), std::move(done)});
         return true;
@@ -388,7 +445,7 @@ bool StartThread(std::function<void()> body) {
     }
 }
 
-void JoinWorkerThreads() {
+void JoinWorkerThreads(std::chrono::milliseconds bound) {
     WorkerThreads *w = nullptr;
     {
         std::lock_guard lock(g_workersMutex);
@@ -401,15 +458,60 @@ void JoinWorkerThreads() {
         std::lock_guard lock(w->mutex);
         all.swap(w->entries);
     }
-    for (auto &entry : all)
-        if (entry.thread.joinable())
+    {
+        std::unique_lock lock(g_ends->mutex);
+        g_ends->ended.wait_for(lock, bound, [&] {
+            for (auto &entry : all)
+                if (!entry.done->load())
+                    return false;
+            return true;
+        });
+    }
+    for (auto &entry : all) {
+        if (!entry.thread.joinable())
+            continue;
+        if (entry.done->load())
             entry.thread.join();
+        else
+            entry.thread.detach(); // stuck past the bound (a handler that never returns)
+    }
     delete w;
 }
 
-int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket) {
-    return Launch(std::unique_ptr<WorkerBlock>(new WorkerBlock{window, message, &device, ticket}),
-                  ConnectThread);
+SearchTarget *NewSearch(HWND window, UINT message) {
+    // The device list's end at unload is what ends the searches: it must exist by then.
+    DeviceList::Instance();
+    std::lock_guard lock(g_searchMutex);
+    if (g_libraryGoing.load())
+        return nullptr;
+    auto *target = new SearchTarget{window, message};
+    g_searches.insert(target);
+    return target;
+}
+
+void DropSearch(SearchTarget *target) {
+    std::lock_guard lock(g_searchMutex);
+    g_searches.erase(target);
+    ReleaseSentMessageKey(SearchKey(target));
+    delete target;
+}
+
+void EndSearches() {
+    std::lock_guard lock(g_searchMutex);
+    g_libraryGoing.store(true);
+    for (SearchTarget *target : g_searches)
+        CancelSentMessages(SearchKey(target));
+}
+
+bool LibraryGoing() {
+    return g_libraryGoing.load();
+}
+
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket,
+                     std::unique_ptr<CPort> port) {
+    return Launch(
+        std::unique_ptr<ConnectBlock>(new ConnectBlock{window, message, &device, ticket, std::move(port)}),
+        ConnectThread);
 }
 
 int32_t StartDisconnect(CDevice &device, HWND window, UINT message) {
@@ -441,8 +543,8 @@ namespace {
 int32_t StartFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
                   UINT message, int (*body)(FileBlock &)) {
     FilePtr owned(file);
-    auto block =
-        std::unique_ptr<FileBlock>(new FileBlock{window, message, fileType, nullptr, path, &device, 0});
+    auto block = std::unique_ptr<FileBlock>(
+        new FileBlock{window, message, fileType, nullptr, path, &device, 0, device.Notices()});
     block->file = std::move(owned);
     if (!TakeTicket(device, block->ticket))
         return DORN_E_ARGUMENT;
@@ -464,16 +566,19 @@ int32_t SearchCallback(void *user, int32_t status, const char *address, const ui
     auto *target = static_cast<SearchTarget *>(user);
     if (!target)
         return 1;
+    // Sent under the target's key: at unload a notice that waits for a window nobody pumps any more
+    // is withdrawn.
     if (status == 1 && payload) {
         SearchAnswer answer{};
         answer.Address = address ? address : "";
         std::memcpy(&answer.ResIdWord, payload, 2);
         std::memcpy(answer.ResIdBlock, payload + 2, 20);
         std::memcpy(&answer.ResIdDword, payload + 22, 4);
-        SendMessage(target->window, target->message, 1, reinterpret_cast<LPARAM>(&answer));
+        FinishSendMessage(BeginSendMessage(target->window, target->message, 1,
+                                           reinterpret_cast<LPARAM>(&answer), SearchKey(target)));
     } else if (status == 0) {
-        SendMessage(target->window, target->message, 0, 0);
-        delete target;
+        FinishSendMessage(BeginSendMessage(target->window, target->message, 0, 0, SearchKey(target)));
+        DropSearch(target);
     }
     return 1;
 }

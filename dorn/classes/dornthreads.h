@@ -10,17 +10,23 @@
 
 #include "winmsg/winmsg.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace dorn {
 
 class CDevice;
+class CPort;
 struct ProtocolTiming;
 
-int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket);
+// The worker installs the port (made from the link settings at the call) in the device's connector
+// when its turn comes, and opens it.
+int32_t StartConnect(CDevice &device, HWND window, UINT message, uint64_t ticket,
+                     std::unique_ptr<CPort> port);
 int32_t StartDisconnect(CDevice &device, HWND window, UINT message);
 int32_t StartGetStatus(CDevice &device, HWND window, UINT message);
 int32_t StartResetFiles(CDevice &device, uint16_t mask, HWND window, UINT message);
@@ -30,20 +36,32 @@ int32_t StartSendFile(CDevice &device, std::FILE *file, const char *path, uint8_
 int32_t StartGetFile(CDevice &device, std::FILE *file, const char *path, uint8_t fileType, HWND window,
                      UINT message);
 
-// Where a search reports to (the user data of SearchCallback).
+// Where a search reports to (the user data of SearchCallback). Its address is the key of the
+// search's sent notices.
 struct SearchTarget {
     HWND window;
     UINT message;
 };
 
+// Makes the target of a new search, known until the search's end; null once the library is going.
+SearchTarget *NewSearch(HWND window, UINT message);
+// Frees the target of a search that could not be started.
+void DropSearch(SearchTarget *target);
+
 // The report function of a search started by Dorn_Search: sends each answer to the target window,
 // then the end, and frees the target at the end.
 int32_t SearchCallback(void *user, int32_t status, const char *address, const uint8_t *payload);
 
-// Starts a detached thread; false when it could not be started.
+// At unload: the library is going. Searches stop at their next read, and the notices that they wait
+// in are withdrawn, as are all they send from now on.
+void EndSearches();
+bool LibraryGoing();
+
+// Starts a thread; false when it could not be started.
 bool StartThread(std::function<void()> body);
-// Waits until every thread the library started has ended (at unload, after the devices are gone).
-void JoinWorkerThreads();
+// Waits up to the bound until every thread the library started has ended (at unload, after the
+// devices are gone); a thread still running then is left to itself.
+void JoinWorkerThreads(std::chrono::milliseconds bound);
 
 // The largest file a device can take: block numbers are 16-bit.
 constexpr uint64_t kMaxFileBlocks = 65535;

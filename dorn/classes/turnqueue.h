@@ -55,19 +55,4 @@ private:
     Ticket releaseAt_ = 0;
 };
 
-// Holds a ticket's turn for a scope.
-class Turn {
-public:
-    Turn(TurnQueue &queue, TurnQueue::Ticket ticket) : queue_(queue), ticket_(ticket) {
-        queue_.Wait(ticket_);
-    }
-    ~Turn() { queue_.End(ticket_); }
-    Turn(const Turn &) = delete;
-    Turn &operator=(const Turn &) = delete;
-
-private:
-    TurnQueue &queue_;
-    TurnQueue::Ticket ticket_;
-};
-
 } // namespace dorn

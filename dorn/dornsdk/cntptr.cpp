@@ -9,9 +9,15 @@ CConnector::~CConnector() {
 }
 
 int CConnector::Create(const std::string &type, const std::string &settings) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    try {
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         port_.reset();
+    }
+    return Install(MakePort(type, settings));
+}
+
+std::unique_ptr<CPort> CConnector::MakePort(const std::string &type, const std::string &settings) {
+    try {
         std::unique_ptr<CPort> port;
         if (type == "LAN:TCP")
             port = std::make_unique<TCPPort>();
@@ -20,15 +26,22 @@ int CConnector::Create(const std::string &type, const std::string &settings) {
         else if (type == "SERIAL")
             port = std::make_unique<CSerialPort>();
         else
-            return 0;
+            return nullptr;
         if (port->IOControl(settings) != 1)
-            return 0;
-        port_ = std::move(port);
-        return 1;
+            return nullptr;
+        return port;
     } catch (...) {
-        port_.reset();
-        return 0;
+        return nullptr;
     }
+}
+
+int CConnector::Install(std::unique_ptr<CPort> port) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    try {
+        port_ = std::move(port);
+    } catch (...) {
+    }
+    return port_ ? 1 : 0;
 }
 
 int CConnector::Open() {

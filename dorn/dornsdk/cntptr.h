@@ -22,6 +22,10 @@ public:
 
     // 1 created (configured, not opened), 0 unknown type or settings not accepted (no port then).
     int Create(const std::string &type, const std::string &settings);
+    // The configured port that Create would make, or null; takes no lock and opens nothing.
+    static std::unique_ptr<CPort> MakePort(const std::string &type, const std::string &settings);
+    // Replaces the port (closing the old link) with one made by MakePort; 1, or 0 for null.
+    int Install(std::unique_ptr<CPort> port);
     // The port's Open (1 or 0); -1 without a port.
     int Open();
     // Closes the link, keeps the port (1); -1 without a port.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorn {
 
@@ -21,6 +23,12 @@ std::string &LogPath() {
 }
 
 std::atomic<bool> g_logOn{false};
+std::atomic<std::size_t> g_logLimit{0};
+
+std::size_t LogLimit() {
+    std::size_t limit = g_logLimit.load(std::memory_order_relaxed);
+    return limit ? limit : kLogLimit;
+}
 
 std::mutex &DebugLock() {
     static std::mutex lock;
@@ -57,9 +65,6 @@ void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength) {
     std::lock_guard<std::mutex> guard(LogLock());
     if (LogPath().empty())
         return;
-    std::FILE *file = std::fopen(LogPath().c_str(), "ab");
-    if (!file)
-        return;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -68,6 +73,22 @@ void LogWrite(std::string_view text, const void *dump, std::size_t dumpLength) {
     if (dump && dumpLength) {
         entry.append(static_cast<const char *>(dump), dumpLength);
         entry.append("\r\n");
+    } else if (entry.size() < 2 || entry.compare(entry.size() - 2, 2, "\r\n") != 0) {
+        entry.append("\r\n");
+    }
+    const std::string &path = LogPath();
+    std::FILE *file = std::fopen(path.c_str(), "ab");
+    if (!file)
+        return;
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
+        static_cast<std::size_t>(info.st_size) + entry.size() > LogLimit()) {
+        // Full: the file becomes the one rotated copy and the entry starts a new file.
+        std::fclose(file);
+        std::rename(path.c_str(), (path + ".1").c_str());
+        file = std::fopen(path.c_str(), "ab");
+        if (!file)
+            return;
     }
     std::fwrite(entry.data(), 1, entry.size(), file);
     std::fclose(file);
@@ -132,8 +153,20 @@ void SetDebugOutputSink(std::function<void(const std::string &)> sink) {
 
 void DebugOutput(const std::string &text) {
     std::lock_guard<std::mutex> guard(DebugLock());
-    if (DebugSink())
+    if (DebugSink()) {
         DebugSink()(text);
+        return;
+    }
+    // One write for the whole line, so that lines of several threads never mix.
+    std::string line = text + "\n";
+    ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)written;
 }
+
+namespace testhooks {
+void SetLogLimit(std::size_t bytes) {
+    g_logLimit.store(bytes);
+}
+} // namespace testhooks
 
 } // namespace dorn

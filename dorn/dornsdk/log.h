@@ -2,8 +2,13 @@
 //
 // The log is a plain byte file whose path the caller sets; an empty path switches it off. Every
 // entry is "[dd.mm.yyyy hh:mm:ss] " followed by the caller's text as it is (callers end their texts
-// with CR LF) and, when a dump is given, its raw bytes and CR LF. The file is opened in append mode
-// and closed again for every entry, so it may be moved or deleted while the library runs.
+// with CR LF) and, when a dump is given, its raw bytes and CR LF; an entry that would not end with
+// CR LF gets one, so that no entry runs into the next. The file is opened in append mode and closed
+// again for every entry, so it may be moved or deleted while the library runs.
+//
+// The log never grows past kLogLimit: an entry that would take it past that first renames the file
+// to the same path with ".1" appended (replacing the copy before) and starts a new one, so at most
+// the limit plus one rotated copy of it is kept.
 //
 // Thread safety: every function may be called from any thread. The log lock is the innermost lock
 // of the library: nothing else is locked while it is held.
@@ -16,6 +21,8 @@
 #include <string_view>
 
 namespace dorn {
+
+constexpr std::size_t kLogLimit = 16u << 20;
 
 // Sets the log path; null or empty switches logging off. Opens nothing.
 void LogSetup(const char *path);
@@ -44,8 +51,14 @@ void LogSystemError(std::string_view text, unsigned error);
 std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Stand-in for the system debugger output, where the serial port reports its failures. By default
-// the texts go nowhere; a process (or a test) may install a sink. The sink is called under a lock.
+// each text goes to standard error as a line of its own; a process (or a test) may install a sink
+// instead, and a null sink brings the default back. The sink is called under a lock.
 void SetDebugOutputSink(std::function<void(const std::string &)> sink);
 void DebugOutput(const std::string &text);
+
+namespace testhooks {
+// Replaces kLogLimit (0: back to it).
+void SetLogLimit(std::size_t bytes);
+} // namespace testhooks
 
 } // namespace dorn

@@ -128,6 +128,14 @@ Verdict Stale(const char *name, const std::string &sender, unsigned fileType, un
     return Verdict::Ignore;
 }
 
+// Logs an answer for the requested block that names another file type. Only the block number tells a
+// late answer from the awaited one; the file type is the scale's to echo, and some echo another.
+void OtherType(const char *name, const std::string &sender, unsigned sent, unsigned answered) {
+    if (LogIsOn())
+        LogWrite(Format("Recv %s from %s for FileType=%u, sent FileType=%u - taken as the answer\r\n", name,
+                        sender.c_str(), answered, sent));
+}
+
 } // namespace
 
 CProtocol::CProtocol(CConnector *connector, ProtocolTiming timing) : connector_(connector), timing_(timing) {
@@ -227,8 +235,10 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
                 return Damaged(name, sender, bytes, count);
             FileBlockRef ref = GetFileBlockRef(f.payload);
             // An answer for another block is a late answer to an earlier try or request.
-            if (ref.FileType != header->FileType || ref.CurNum != header->CurNum)
+            if (ref.CurNum != header->CurNum)
                 return Stale(name, sender, ref.FileType, ref.CurNum, bytes, count);
+            if (ref.FileType != header->FileType)
+                OtherType(name, sender, header->FileType, ref.FileType);
             if (LogIsOn())
                 LogWriteDump(Format("Recv %s from %s", name, sender.c_str()), bytes, count);
             *answer = ref;
@@ -265,8 +275,10 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 FileBlockHeader h = GetFileBlockHeader(f.payload);
                 if (f.payloadLength() < kFileBlockHeaderSize + h.DataLen)
                     return Damaged("CMD_TCP_UFILE", sender, bytes, count);
-                if (h.FileType != request->FileType || h.CurNum != request->CurNum)
+                if (h.CurNum != request->CurNum)
                     return Stale("CMD_TCP_UFILE", sender, h.FileType, h.CurNum, bytes, count);
+                if (h.FileType != request->FileType)
+                    OtherType("CMD_TCP_UFILE", sender, request->FileType, h.FileType);
                 if (LogIsOn())
                     LogWriteDump(
                         Format("Recv CMD_TCP_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u, DataLen=%u",
@@ -282,8 +294,11 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 if (f.payloadLength() < kFileBlockRefSize)
                     return Damaged("CMD_TCP_ERR_UFILE", sender, bytes, count);
                 FileBlockRef ref = GetFileBlockRef(f.payload);
-                if (ref.FileType != request->FileType)
+                // A late refusal of an earlier block must not end this one.
+                if (ref.CurNum != request->CurNum)
                     return Stale("CMD_TCP_ERR_UFILE", sender, ref.FileType, ref.CurNum, bytes, count);
+                if (ref.FileType != request->FileType)
+                    OtherType("CMD_TCP_ERR_UFILE", sender, request->FileType, ref.FileType);
                 if (LogIsOn())
                     LogWriteDump(Format("Recv CMD_TCP_ERR_UFILE from %s - FileType=%u, Nums=%u, CurNum=%u",
                                         sender.c_str(), ref.FileType, ref.Nums, ref.CurNum),

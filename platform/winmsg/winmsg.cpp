@@ -1,33 +1,74 @@
-// Message windows: per-window queues of sent and posted messages, one process-wide lock.
+// Message windows: per-window queues of sent and posted messages under one process-wide lock.
+//
+// The lock guards only the tables and queues: no system call and no wake-up runs while it is held.
+// Whoever changes what a sleeping thread waits for notes that thread under the lock and wakes it
+// after the lock is released, and only a thread that really sleeps is woken. Each thread sleeps on a
+// parker of its own (a futex word), so waking one thread never touches another.
+//
+// The wake descriptor of a window (an eventfd) is written only once somebody has asked for it, only
+// when it is not readable already, and not while the owner sits in PumpMessages looking at that
+// window's queues (it sees a new message anyway; when it leaves the pump with messages still
+// pending, it makes the descriptor readable itself).
 #include "winmsg.h"
 
+#include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 namespace {
 
+// One thread's sleep: Park waits until Unpark (or the time-out); an Unpark that comes first is kept.
+class Parker {
+public:
+    void Unpark() {
+        word_.store(1, std::memory_order_release);
+        syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+    // timeoutMs < 0: no time-out. The caller checks its condition again after every return.
+    void Park(int timeoutMs) {
+        if (word_.exchange(0, std::memory_order_acquire) == 1)
+            return;
+        timespec rel{};
+        if (timeoutMs >= 0) {
+            rel.tv_sec = timeoutMs / 1000;
+            rel.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+        }
+        syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 0, timeoutMs >= 0 ? &rel : nullptr, nullptr, 0);
+        word_.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<uint32_t> word_{0};
+};
+
 struct ThreadState {
-    std::condition_variable cv;
-    std::vector<HWND> owned;
+    Parker parker;
+    bool sleeping = false;   // parked or about to park (under the lock); a waker clears it
+    std::vector<HWND> owned; // under the lock
 };
 
 struct SentItem {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    uintptr_t key = 0;
     LRESULT result = 0;
     bool done = false;
-    std::shared_ptr<ThreadState> sender;
+    std::shared_ptr<ThreadState> sender; // the thread that waits for it, once known
 };
 
 struct Posted {
@@ -37,6 +78,11 @@ struct Posted {
 };
 
 struct Window {
+    ~Window() {
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
+
     HWND id = 0;
     WNDPROC proc = nullptr;
     void *ctx = nullptr;
@@ -44,12 +90,21 @@ struct Window {
     std::shared_ptr<ThreadState> ownerState;
     std::deque<Posted> posted;
     std::deque<std::shared_ptr<SentItem>> sent;
-    int wakeFd = -1;
     bool alive = true;
+    // The owner is in PumpMessages for this window and looks at its queues before it runs a handler
+    // or returns (under the lock).
+    bool watched = false;
+
+    // The wake descriptor, closed with the last reference to the window (a poster may be writing).
+    int wakeFd = -1;
+    bool fdWanted = false;           // handed out by MessageWakeFd (under the lock)
+    std::atomic<int> fdSignalled{0}; // 1 from a write (made or on its way) until the owner drains it
+    uint64_t fdOwed = 0;             // owner only: writes counted as drained that had not yet come
 };
 
 std::mutex g_mu;
 std::map<HWND, std::shared_ptr<Window>> g_windows;
+std::set<uintptr_t> g_cancelledKeys;
 HWND g_nextId = 0x10;
 
 std::shared_ptr<ThreadState> &threadState() {
@@ -62,49 +117,128 @@ std::shared_ptr<Window> findLocked(HWND hwnd) {
     return it == g_windows.end() ? nullptr : it->second;
 }
 
-void signalLocked(Window &w) {
-    uint64_t one = 1;
-    if (w.wakeFd >= 0) {
+// Makes the descriptor readable unless a write is made or on its way already.
+void signalFd(Window &w) {
+    if (w.fdSignalled.exchange(1) == 0) {
+        uint64_t one = 1;
         ssize_t r = write(w.wakeFd, &one, sizeof one);
         (void)r;
     }
-    w.ownerState->cv.notify_all();
 }
 
-void drainIfIdleLocked(Window &w) {
-    if (w.wakeFd >= 0 && w.posted.empty() && w.sent.empty()) {
-        uint64_t value;
-        ssize_t r = read(w.wakeFd, &value, sizeof value);
-        (void)r;
+// Owner only, before it looks at the queues: takes back every write counted so far. A write still on
+// its way is remembered and drained by a later call, so the descriptor is never left readable.
+void drainFd(Window &w) {
+    uint64_t expected = w.fdOwed + (w.fdSignalled.exchange(0) == 1 ? 1 : 0);
+    if (!expected)
+        return;
+    uint64_t got = 0;
+    if (read(w.wakeFd, &got, sizeof got) != static_cast<ssize_t>(sizeof got))
+        got = 0;
+    w.fdOwed = expected > got ? expected - got : 0;
+}
+
+// What must happen once the lock is released: threads to wake, descriptors to signal.
+class Wakes {
+public:
+    // Under the lock: a thread that sleeps is noted (once) and counts as awake from now on.
+    void Thread(const std::shared_ptr<ThreadState> &t) {
+        if (t && t->sleeping) {
+            t->sleeping = false;
+            threads_.push_back(t);
+        }
     }
+    // Under the lock: a window that got a message its owner does not watch for.
+    void Message(const std::shared_ptr<Window> &w) {
+        Thread(w->ownerState);
+        if (w->fdWanted && !w->watched)
+            fds_.push_back(w);
+    }
+    // Without the lock.
+    void Run() {
+        for (auto &t : threads_)
+            t->parker.Unpark();
+        threads_.clear();
+        for (auto &w : fds_)
+            signalFd(*w);
+        fds_.clear();
+    }
+    ~Wakes() { Run(); }
+
+private:
+    std::vector<std::shared_ptr<ThreadState>> threads_;
+    std::vector<std::shared_ptr<Window>> fds_;
+};
+
+// Completes a sent message (under the lock); its sender is woken later.
+void completeLocked(SentItem &item, LRESULT result, Wakes &wakes) {
+    if (item.done)
+        return;
+    item.result = result;
+    item.done = true;
+    wakes.Thread(item.sender);
 }
 
-// Runs one sent message of the window; called with the lock held, returns with it held.
-void runSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Window> &w) {
+// Runs the first sent message of the window; the lock is held on entry and on return. Wakes that
+// are due are run while the lock is released for the handler.
+void runSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Window> &w, Wakes &wakes) {
     std::shared_ptr<SentItem> item = w->sent.front();
     w->sent.pop_front();
+    const bool watched = w->watched;
+    w->watched = false;
     lock.unlock();
+    wakes.Run();
     LRESULT result = w->proc(w->id, item->msg, item->wParam, item->lParam, w->ctx);
     lock.lock();
-    if (!item->done) {
-        item->result = result;
-        item->done = true;
-        item->sender->cv.notify_all();
-    }
+    w->watched = watched && w->alive;
+    completeLocked(*item, result, wakes);
 }
 
-// Runs messages sent to any window of the calling thread; lock held. True when it ran one.
-bool runOwnSent(std::unique_lock<std::mutex> &lock) {
+// Runs one message sent to any window of the calling thread; lock held. True when it ran one.
+bool runOwnSent(std::unique_lock<std::mutex> &lock, Wakes &wakes) {
     auto &state = threadState();
-    for (HWND id : std::vector<HWND>(state->owned)) {
+    for (HWND id : state->owned) {
         auto w = findLocked(id);
         if (w && !w->sent.empty()) {
-            runSent(lock, w);
-            drainIfIdleLocked(*w);
+            runSent(lock, w, wakes);
             return true;
         }
     }
     return false;
+}
+
+// Queues a sent message (under the lock); nullptr when the window is gone or the key cancelled.
+std::shared_ptr<SentItem> queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key,
+                                      Wakes &wakes) {
+    auto w = findLocked(hwnd);
+    if (!w || (key && g_cancelledKeys.count(key)))
+        return nullptr;
+    auto item = std::make_shared<SentItem>();
+    item->msg = msg;
+    item->wParam = wParam;
+    item->lParam = lParam;
+    item->key = key;
+    w->sent.push_back(item);
+    wakes.Message(w);
+    return item;
+}
+
+// Waits until the item is done, running what is sent to the thread's own windows meanwhile; lock
+// held on entry and on return.
+LRESULT waitSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<SentItem> &item, Wakes &wakes) {
+    auto &me = threadState();
+    item->sender = me;
+    while (!item->done) {
+        if (runOwnSent(lock, wakes))
+            continue;
+        me->sleeping = true;
+        lock.unlock();
+        wakes.Run();
+        me->parker.Park(-1);
+        lock.lock();
+        me->sleeping = false;
+    }
+    return item->result;
 }
 
 } // namespace
@@ -132,26 +266,22 @@ HWND CreateMessageWindow(WNDPROC proc, void *ctx) {
 }
 
 void DestroyMessageWindow(HWND hwnd) {
+    Wakes wakes; // run after the lock is released
+    std::shared_ptr<Window> w;
     std::lock_guard<std::mutex> lock(g_mu);
-    auto w = findLocked(hwnd);
+    w = findLocked(hwnd);
     if (!w)
         return;
     g_windows.erase(hwnd);
     w->alive = false;
-    for (auto &item : w->sent) {
-        item->result = 0;
-        item->done = true;
-        item->sender->cv.notify_all();
-    }
+    w->watched = false;
+    for (auto &item : w->sent)
+        completeLocked(*item, 0, wakes);
     w->sent.clear();
     w->posted.clear();
     auto &owned = w->ownerState->owned;
     owned.erase(std::remove(owned.begin(), owned.end(), hwnd), owned.end());
-    if (w->wakeFd >= 0) {
-        close(w->wakeFd);
-        w->wakeFd = -1;
-    }
-    w->ownerState->cv.notify_all();
+    wakes.Thread(w->ownerState); // a pump of this window returns
 }
 
 int IsWindow(HWND hwnd) {
@@ -160,16 +290,18 @@ int IsWindow(HWND hwnd) {
 }
 
 int PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Wakes wakes;
     std::lock_guard<std::mutex> lock(g_mu);
     auto w = findLocked(hwnd);
     if (!w)
         return 0;
     w->posted.push_back({msg, wParam, lParam});
-    signalLocked(*w);
+    wakes.Message(w);
     return 1;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Wakes wakes;
     std::unique_lock<std::mutex> lock(g_mu);
     auto w = findLocked(hwnd);
     if (!w)
@@ -178,36 +310,96 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         lock.unlock();
         return w->proc(hwnd, msg, wParam, lParam, w->ctx);
     }
-    auto item = std::make_shared<SentItem>();
-    item->msg = msg;
-    item->wParam = wParam;
-    item->lParam = lParam;
-    item->sender = threadState();
-    w->sent.push_back(item);
-    signalLocked(*w);
     w.reset();
-    while (!item->done) {
-        if (runOwnSent(lock))
-            continue;
-        item->sender->cv.wait(lock);
+    auto item = queueLocked(hwnd, msg, wParam, lParam, 0, wakes);
+    return item ? waitSent(lock, item, wakes) : 0;
+}
+
+uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key) {
+    Wakes wakes;
+    std::lock_guard<std::mutex> lock(g_mu);
+    auto item = queueLocked(hwnd, msg, wParam, lParam, key, wakes);
+    return item ? reinterpret_cast<uintptr_t>(new std::shared_ptr<SentItem>(std::move(item))) : 0;
+}
+
+LRESULT FinishSendMessage(uintptr_t sent) {
+    if (!sent)
+        return 0;
+    std::unique_ptr<std::shared_ptr<SentItem>> handle(reinterpret_cast<std::shared_ptr<SentItem> *>(sent));
+    Wakes wakes;
+    std::unique_lock<std::mutex> lock(g_mu);
+    return waitSent(lock, *handle, wakes);
+}
+
+int CancelSentMessages(uintptr_t key) {
+    if (!key)
+        return 0;
+    Wakes wakes;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_cancelledKeys.insert(key);
+    int withdrawn = 0;
+    for (auto &entry : g_windows) {
+        auto &queue = entry.second->sent;
+        for (auto it = queue.begin(); it != queue.end();) {
+            if ((*it)->key == key) {
+                completeLocked(**it, 0, wakes);
+                it = queue.erase(it);
+                ++withdrawn;
+            } else {
+                ++it;
+            }
+        }
     }
-    return item->result;
+    return withdrawn;
+}
+
+void ReleaseSentMessageKey(uintptr_t key) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_cancelledKeys.erase(key);
 }
 
 int PumpMessages(HWND hwnd, int timeoutMs) {
+    auto &me = threadState();
+    std::shared_ptr<Window> w;
+    bool fd;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        w = findLocked(hwnd);
+        if (!w || w->owner != std::this_thread::get_id())
+            return 0;
+        fd = w->fdWanted;
+    }
+    // Everything written so far is for messages that this pump runs, or leaves pending and signals.
+    if (fd)
+        drainFd(*w);
+
+    Wakes wakes;
     std::unique_lock<std::mutex> lock(g_mu);
-    auto w = findLocked(hwnd);
-    if (!w || w->owner != std::this_thread::get_id())
-        return 0;
+    w->watched = w->alive;
     auto pending = [&] { return !w->alive || !w->sent.empty() || !w->posted.empty(); };
-    if (timeoutMs < 0)
-        w->ownerState->cv.wait(lock, pending);
-    else if (timeoutMs > 0)
-        w->ownerState->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), pending);
+    if (timeoutMs != 0 && !pending()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pending()) {
+            int left = -1;
+            if (timeoutMs > 0) {
+                auto ms =
+                    std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                if (ms.count() <= 0)
+                    break;
+                left = static_cast<int>(ms.count());
+            }
+            me->sleeping = true;
+            lock.unlock();
+            wakes.Run();
+            me->parker.Park(left);
+            lock.lock();
+            me->sleeping = false;
+        }
+    }
 
     int count = 0;
     while (w->alive && !w->sent.empty()) {
-        runSent(lock, w);
+        runSent(lock, w, wakes);
         ++count;
     }
     // Posted messages that arrive while these run wait for the next pump.
@@ -215,24 +407,51 @@ int PumpMessages(HWND hwnd, int timeoutMs) {
     for (size_t i = 0; i < n && w->alive && !w->posted.empty(); ++i) {
         Posted p = w->posted.front();
         w->posted.pop_front();
+        w->watched = false;
         lock.unlock();
+        wakes.Run();
         w->proc(w->id, p.msg, p.wParam, p.lParam, w->ctx);
         lock.lock();
+        w->watched = w->alive;
         ++count;
         while (w->alive && !w->sent.empty()) {
-            runSent(lock, w);
+            runSent(lock, w, wakes);
             ++count;
         }
     }
-    if (w->alive)
-        drainIfIdleLocked(*w);
+    w->watched = false;
+    fd = w->alive && w->fdWanted;
+    lock.unlock();
+    wakes.Run();
+    if (fd) {
+        // Nobody signals a message that came while this pump watched: leave the descriptor readable
+        // exactly when something is still pending.
+        drainFd(*w);
+        bool left;
+        {
+            std::lock_guard<std::mutex> again(g_mu);
+            left = w->alive && (!w->sent.empty() || !w->posted.empty());
+        }
+        if (left)
+            signalFd(*w);
+    }
     return count;
 }
 
 int MessageWakeFd(HWND hwnd) {
-    std::lock_guard<std::mutex> lock(g_mu);
-    auto w = findLocked(hwnd);
-    return w ? w->wakeFd : -1;
+    std::shared_ptr<Window> w;
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        w = findLocked(hwnd);
+        if (!w)
+            return -1;
+        w->fdWanted = true;
+        pending = !w->sent.empty() || !w->posted.empty();
+    }
+    if (pending)
+        signalFd(*w);
+    return w->wakeFd;
 }
 
 } // extern "C"

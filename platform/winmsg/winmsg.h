@@ -7,6 +7,11 @@
  * Thread safety: every function may be called from any thread, except PumpMessages, which only
  * the owner thread may call. A thread that waits in SendMessage keeps running the messages sent
  * to its own windows, so two threads sending to each other do not deadlock.
+ *
+ * Cancellable sends: a sent message may carry a key (any nonzero number the sender chooses, such
+ * as the address of an object that stays alive while it sends). CancelSentMessages withdraws the
+ * messages of a key that the owner has not begun to run and releases their senders; a message whose
+ * handler runs is waited for as usual.
  */
 #ifndef WINMSG_H
 #define WINMSG_H
@@ -48,6 +53,21 @@ WINMSG_API LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 WINMSG_API int PumpMessages(HWND hwnd, int timeoutMs);
 /* A descriptor that is readable while messages are pending; -1 for a window that is gone. */
 WINMSG_API int MessageWakeFd(HWND hwnd);
+
+/* SendMessage in two steps. BeginSendMessage queues the message (also from the owner thread, which
+ * then runs it in its next pump or in FinishSendMessage) and returns at once: a nonzero handle for
+ * FinishSendMessage, or 0 when the window is gone or the key is cancelled (nothing was queued).
+ * FinishSendMessage waits like SendMessage until the handler has run (or the message was withdrawn)
+ * and returns its result (0 for a withdrawn one, and for the handle 0); it must be called exactly
+ * once for every nonzero handle, by the thread that waits. key 0: the message cannot be cancelled. */
+WINMSG_API uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key);
+WINMSG_API LRESULT FinishSendMessage(uintptr_t sent);
+/* Withdraws every queued message of the key that no owner has begun to run (their senders get 0 at
+ * once) and refuses later BeginSendMessage calls with the key, until ReleaseSentMessageKey. Returns
+ * how many messages it withdrew. Key 0 does nothing. */
+WINMSG_API int CancelSentMessages(uintptr_t key);
+/* Forgets a cancelled key, so that it may be used again. */
+WINMSG_API void ReleaseSentMessageKey(uintptr_t key);
 
 #ifdef __cplusplus
 }

@@ -33,7 +33,7 @@ TEST(Log, EntriesAreAppendedAsTheyAreWithDumps) {
     std::regex stamp(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )");
     std::string expected = "first\r\n|Send X\r\nDump:\r\n" +
                            std::string(reinterpret_cast<const char *>(dump), 5) +
-                           "\r\n|no line end|zero dump\r\n";
+                           "\r\n|no line end\r\n|zero dump\r\n";
     EXPECT_EQ(std::regex_replace(log, stamp, "|"), "|" + expected);
     EXPECT_EQ(dorntest::Occurrences(log, "] "), 4u);
 
@@ -72,4 +72,8 @@ TEST(Log, SystemErrorTexts) {
     home.StartLog();
     LogSystemError("[TCPPort::Open] error on connect: ", ECONNREFUSED);
     EXPECT_NE(home.Log().find("] [TCPPort::Open] error on connect: " + text), std::string::npos);
+    // An error without a system text still ends its entry: the next one starts a line of its own.
+    LogSystemError("[X] failed: ", 987654);
+    LogWrite("next\r\n");
+    EXPECT_NE(home.Log().find("] [X] failed: Error #987654: \r\n["), std::string::npos);
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -217,5 +218,118 @@ TEST(WinMsg, OnlyTheOwnerPumpsAndBadHandlesFail) {
     EXPECT_EQ(CreateMessageWindow(nullptr, nullptr), 0u);
     EXPECT_EQ(IsWindow(0), 0);
     DestroyMessageWindow(hwnd);
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, MessagesThatComeWhileAHandlerRunsMakeTheWakeFdReadable) {
+    // A handler that runs a loop of its own (a modal dialog) waits on the wake fd for the messages
+    // that come meanwhile: the pump that called the handler does not see them then.
+    struct Ctx {
+        int fd = -1;
+        bool sawFd = false;
+        std::vector<UINT> msgs;
+    } ctx;
+    auto proc = [](HWND hwnd, UINT msg, WPARAM, LPARAM, void *c) -> LRESULT {
+        auto *x = static_cast<Ctx *>(c);
+        x->msgs.push_back(msg);
+        if (msg == 1) {
+            std::thread([hwnd] { SendMessage(hwnd, 2, 0, 0); }).detach();
+            pollfd p{x->fd, POLLIN, 0};
+            x->sawFd = poll(&p, 1, 5000) == 1;
+            PumpMessages(hwnd, 0); // the inner loop runs the sent message
+        }
+        return 0;
+    };
+    HWND hwnd = CreateMessageWindow(proc, &ctx);
+    ctx.fd = MessageWakeFd(hwnd);
+    PostMessage(hwnd, 1, 0, 0);
+    EXPECT_EQ(PumpMessages(hwnd, 0), 1);
+    EXPECT_TRUE(ctx.sawFd);
+    EXPECT_EQ(ctx.msgs, (std::vector<UINT>{1, 2}));
+    EXPECT_FALSE(readable(ctx.fd));
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, BeginSendQueuesAndFinishWaitsForTheResult) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    int fd = MessageWakeFd(hwnd);
+    std::promise<void> begun;
+    auto result = std::async(std::launch::async, [&] {
+        uintptr_t sent = BeginSendMessage(hwnd, 5, 0, 4, 0);
+        begun.set_value();
+        return sent ? FinishSendMessage(sent) : -1;
+    });
+    // Queued by the time it returns: the owner's fd says so.
+    begun.get_future().wait();
+    EXPECT_TRUE(readable(fd));
+    pumpUntil(hwnd, [&] { return !log.msgs.empty(); });
+    EXPECT_EQ(result.get(), 8);
+    EXPECT_EQ(FinishSendMessage(0), 0);
+    DestroyMessageWindow(hwnd);
+    EXPECT_EQ(BeginSendMessage(hwnd, 5, 0, 4, 0), 0u); // gone
+    // From the owner thread the message waits for the owner's own pump or finish.
+    HWND own = CreateMessageWindow(recordProc, &log);
+    uintptr_t sent = BeginSendMessage(own, 6, 0, 5, 0);
+    ASSERT_NE(sent, 0u);
+    EXPECT_EQ(log.msgs.size(), 1u);
+    EXPECT_EQ(FinishSendMessage(sent), 10);
+    EXPECT_EQ(log.msgs.back(), 6u);
+    DestroyMessageWindow(own);
+}
+
+TEST(WinMsg, CancelWithdrawsTheQueuedMessagesOfAKeyUntilItIsReleased) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    int fd = MessageWakeFd(hwnd);
+    const uintptr_t key = 0x1234, other = 0x5678;
+    auto keyed = std::async(std::launch::async,
+                            [&] { return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 3, key)); });
+    auto unkeyed = std::async(std::launch::async,
+                              [&] { return FinishSendMessage(BeginSendMessage(hwnd, 2, 0, 4, other)); });
+    for (int i = 0; i < 500 && !readable(fd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // both queued
+    EXPECT_EQ(CancelSentMessages(key), 1);
+    ASSERT_EQ(keyed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(keyed.get(), 0);
+    // A later send with the key is refused at once; others go on.
+    EXPECT_EQ(std::async(std::launch::async, [&] { return BeginSendMessage(hwnd, 3, 0, 0, key); }).get(), 0u);
+    pumpUntil(hwnd, [&] { return !log.msgs.empty(); });
+    EXPECT_EQ(unkeyed.get(), 8);
+    EXPECT_EQ(log.msgs, (std::vector<UINT>{2}));
+    ReleaseSentMessageKey(key);
+    auto again = std::async(std::launch::async,
+                            [&] { return FinishSendMessage(BeginSendMessage(hwnd, 4, 0, 1, key)); });
+    pumpUntil(hwnd, [&] { return log.msgs.size() == 2; });
+    EXPECT_EQ(again.get(), 2);
+    EXPECT_EQ(CancelSentMessages(0), 0);
+    DestroyMessageWindow(hwnd);
+}
+
+TEST(WinMsg, CancelWaitsForAMessageWhoseHandlerRuns) {
+    struct Ctx {
+        std::promise<void> entered;
+        std::promise<void> leave;
+    } ctx;
+    auto proc = [](HWND, UINT, WPARAM, LPARAM, void *c) -> LRESULT {
+        auto *x = static_cast<Ctx *>(c);
+        x->entered.set_value();
+        x->leave.get_future().wait();
+        return 7;
+    };
+    HWND hwnd = CreateMessageWindow(proc, &ctx);
+    auto result =
+        std::async(std::launch::async, [&] { return FinishSendMessage(BeginSendMessage(hwnd, 1, 0, 0, 9)); });
+    std::thread canceller([&] {
+        ctx.entered.get_future().wait();
+        EXPECT_EQ(CancelSentMessages(9), 0);
+        EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        ctx.leave.set_value();
+    });
+    pumpUntil(hwnd, [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    canceller.join();
+    EXPECT_EQ(result.get(), 7);
+    ReleaseSentMessageKey(9);
     DestroyMessageWindow(hwnd);
 }

@@ -407,6 +407,8 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
     }
     if (faulty && kind == FaultKind::Short)
         body.resize(body.size() / 2);
+    if (faulty && kind == FaultKind::OtherType && (command == 0x82 || command == 0x85) && !body.empty())
+        body[0] = static_cast<uint8_t>(body[0] + 1);
     std::vector<uint8_t> out = Frame(answerCommand, body);
     if (!faulty)
         return out;
@@ -438,6 +440,14 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
         std::vector<uint8_t> noisy{0x02, M0, 0x00, M0, M1, 0x17};
         noisy.insert(noisy.end(), out.begin(), out.end());
         out = noisy;
+        break;
+    }
+    case FaultKind::StaleRefusal: {
+        if (command == 0x85 && request.curNum > 1) {
+            std::vector<uint8_t> refusal = Frame(0x46, Ref(request.fileType, 0, request.curNum - 1u));
+            refusal.insert(refusal.end(), out.begin(), out.end());
+            out = refusal;
+        }
         break;
     }
     case FaultKind::StaleFirst: {

@@ -54,6 +54,8 @@ enum class FaultKind {
     StaleFirst,   // an answer for the previous block goes first, in the same write
     LongBlock,    // a block answer that declares and carries 1,500 data bytes
     Truncated,    // only the first half of the answer is ever sent
+    OtherType,    // a file block answer names another file type (the requested one + 1)
+    StaleRefusal, // block requests: a refusal (0x46) of the previous block goes first, in the same write
 };
 
 struct Fault {

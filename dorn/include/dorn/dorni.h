@@ -18,15 +18,23 @@
  *
  * Thread safety: every function may be called from any thread. Requests on one device run one
  * after another, in the order in which they were requested. Dorn_SendPLU runs in the caller's
- * thread and is refused (-4) while a request of the same device is pending or running.
+ * thread and is refused (-4) while a request of the same device is pending or running; a request
+ * has ended for it once its last notice has been received (the posted one, or the last sent file
+ * notice: the request gives up the device as that notice is queued).
  *
- * Deadlock rule: the send and fetch workers wait while the caller's handler of a sent progress
- * message runs, and they hold their device meanwhile. Such a handler must not call a function that
- * waits for that device: Dorn_Connect, Dorn_Setup, Dorn_GetLastFileMask, Dorn_DestroyDevice,
- * Dorn_DestoryDevice. It may call Dorn_Disconnect and the other request functions; their workers
- * wait instead of the caller.
+ * Waiting: no function waits for a device's requests except the destroy (below). Dorn_Setup,
+ * Dorn_Connect and Dorn_GetLastFileMask return at once also while a file request of the device runs
+ * or waits, so they may be called from a handler of that device's own notices. Calls that talk to a
+ * scale on the caller's thread wait for that exchange only, within its time-outs: Dorn_SendPLU (five
+ * tries of one second at most), Dorn_IsDeviceConnected and Dorn_LookupLANDevice (their time-out).
  *
- * Lifetime rule: destroying a device waits until every request started on it before has ended.
+ * Lifetime rule: destroying a device stops its requests and waits for them at most 2 seconds; a
+ * notice of the device that still waits for a window is withdrawn (its worker is released), so the
+ * destroy may come from the window's own thread and nothing of the device is reported after it.
+ * Only a worker inside a handler that runs at that moment is waited for (that bound, then the device
+ * is left to it); from within a handler of the device's own notice, the destroy therefore returns
+ * after the bound. Unloading the library ends every device and search in the same way, within one
+ * such bound, also when the caller never pumps or destroys its windows again.
  */
 #ifndef DORNI_H
 #define DORNI_H
@@ -117,7 +125,8 @@ DORNI_API void Dorn_SetID(DORN_DEVICE device, const char *idText, int32_t idNumb
 DORNI_API const char *Dorn_GetIDUserString(DORN_DEVICE device);
 DORNI_API int32_t Dorn_GetIDUserParam(DORN_DEVICE device);
 
-/* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect.
+/* Link settings: "LAN:TCP", "LAN:UDP" or "SERIAL" and its settings string; checked at Dorn_Connect,
+ * which makes the link from the settings it finds then (its worker opens it in the device's turn).
  * Returned texts stay valid until the next Dorn_SetID / Dorn_Setup on the device or its destruction. */
 DORNI_API int32_t Dorn_Setup(DORN_DEVICE device, const char *linkType, const char *settings);
 DORNI_API const char *Dorn_GetConnectionType(DORN_DEVICE device);
@@ -128,14 +137,16 @@ DORNI_API int32_t Dorn_Connect(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API int32_t Dorn_Disconnect(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API DORN_BOOL Dorn_IsConnected(DORN_DEVICE device);
 
-/* Status and reset of the device's files. */
+/* Status and reset of the device's files. The getter gives the mask of the last status or reset
+ * answer as it stands (-1: none yet, or that request failed); it never waits for a request. */
 DORNI_API int32_t Dorn_GetStatus(DORN_DEVICE device, HWND window, UINT message);
 DORNI_API int32_t Dorn_GetLastFileMask(DORN_DEVICE device);
 DORNI_API int32_t Dorn_ResetFiles(DORN_DEVICE device, uint32_t mask, HWND window, UINT message);
 /* True while a request of the device is pending or running; never waits. */
 DORNI_API DORN_BOOL Dorn_IsBusy(DORN_DEVICE device);
 
-/* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. */
+/* File transfer by local path. A file must have fewer than 65,536 blocks of 1,024 bytes. The path
+ * must name a regular file (a fetch creates it); anything else gives -5 at once. */
 DORNI_API int32_t Dorn_SendFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,
                                 UINT message);
 DORNI_API int32_t Dorn_GetFile(DORN_DEVICE device, const char *path, uint8_t fileType, HWND window,

@@ -1,5 +1,8 @@
 #include "scalefixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 
 std::vector<Step> Steps(WindowThread &win, UINT msg) {
@@ -79,4 +82,13 @@ bool ScaleFixture::WaitFileEnd(WindowThread &window, UINT msg, bool sending) {
                 return true;
         return false;
     });
+}
+
+bool ScaleFixture::WaitIdle(DORN_DEVICE device) {
+    for (int i = 0; i < 1000; ++i) {
+        if (!Dorn_IsBusy(device))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

@@ -54,6 +54,8 @@ protected:
     bool Connect(DORN_DEVICE device, WindowThread &window);
     // Waits for the final 0 of a file notification (or the -4 that ends a send).
     bool WaitFileEnd(WindowThread &window, UINT msg, bool sending);
+    // Waits until no request of the device is pending or running; false after 10 s.
+    static bool WaitIdle(DORN_DEVICE device);
 
     std::unique_ptr<scalesim::ScaleSimulator> sim;
     WindowThread win;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -31,8 +32,9 @@ protected:
 
 struct OnWindowCase {
     const char *name;
-    bool inHandler; // destroyed from the handler of the first block's notice (its sender waits)
-    bool queued;    // a status request waits behind the file
+    bool inHandler;   // destroyed from the handler of the first block's notice (its sender waits)
+    bool queued;      // a status request waits behind the file
+    bool noticeWaits; // destroyed from another handler while the first block's notice waits for it
 };
 
 class DestroyOnWindowThread : public Destroy, public ::testing::WithParamInterface<OnWindowCase> {};
@@ -48,22 +50,36 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
     std::promise<size_t> destroyed; // the number of notes when the destroy returned
     auto done = destroyed.get_future();
     std::atomic<long> tookMs{-1};
+    std::atomic<int> aliveAfterDestroy{-1};
+    std::atomic<bool> noticeWaited{false};
     DORN_DEVICE d = dev;
+    if (c.noticeWaits)
+        dorn::testhooks::SetDestroyWait(5000); // far beyond what releasing the worker takes
     win.SetHook([&, d](const Note &n) {
         bool now =
             c.inHandler ? n.msg == kSendMsg && n.progress && n.record.nCurrentNum == 1 : n.msg == kDestroyMsg;
         if (!now)
             return;
+        if (c.noticeWaits) {
+            // Block 1 is answered; its worker sends the notice to this very thread, which is busy
+            // here, and waits for it (with the fault mended, the destroy releases it however far it
+            // has come by then).
+            noticeWaited = sim->WaitForRequests(0x82, 1, 5000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         auto start = Clock::now();
         Dorn_DestroyDevice(d);
         tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        aliveAfterDestroy = dorn::testhooks::DevicesAlive();
         destroyed.set_value(win.All().size());
     });
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     if (c.queued) {
         ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
     }
-    if (!c.inHandler) {
+    if (c.noticeWaits) {
+        PostMessage(win.hwnd(), kDestroyMsg, 0, 0);
+    } else if (!c.inHandler) {
         // Mid-file: block 1 reported, block 2 being answered slowly.
         ASSERT_TRUE(sim->WaitForRequests(0x82, 2, 5000));
         PostMessage(win.hwnd(), kDestroyMsg, 0, 0);
@@ -72,6 +88,13 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
     dev = nullptr;
     const size_t notesAtDestroy = done.get();
     EXPECT_LT(tookMs.load(), 3000);
+    if (c.noticeWaits) {
+        EXPECT_TRUE(noticeWaited.load());
+        // The waiting notice was withdrawn and its worker released: the device went within the
+        // destroy, and no notice of it ever came.
+        EXPECT_EQ(aliveAfterDestroy.load(), alive - 1);
+        EXPECT_TRUE(win.Notes(kSendMsg).empty());
+    }
     // Freed once every request has ended; after the message being handled only the marker came.
     ASSERT_TRUE(dorn::testhooks::WaitDevicesAlive(alive - 1, 5000));
     PostMessage(win.hwnd(), kMarkerMsg, 0, 0);
@@ -84,9 +107,10 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DestroyOnWindowThread,
-                         ::testing::Values(OnWindowCase{"InNoticeHandler", true, false},
-                                           OnWindowCase{"InNoticeHandlerWithQueue", true, true},
-                                           OnWindowCase{"MidBlockWithQueue", false, true}),
+                         ::testing::Values(OnWindowCase{"InNoticeHandler", true, false, false},
+                                           OnWindowCase{"InNoticeHandlerWithQueue", true, true, false},
+                                           OnWindowCase{"MidBlockWithQueue", false, true, false},
+                                           OnWindowCase{"WhileItsNoticeWaits", false, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Destroy, WithNothingPendingFreesAtOnce) {

@@ -4,6 +4,10 @@
 #include "scalefixture.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -70,5 +74,45 @@ TEST_P(Links, ConnectSendFetchDisconnect) {
 
 INSTANTIATE_TEST_SUITE_P(Device, Links, ::testing::Values(Transport::Udp, Transport::Pty),
                          [](const auto &info) { return info.param == Transport::Udp ? "Udp" : "Serial"; });
+
+// A serial line that fails says so on standard error, where it can be seen without a debugger.
+TEST(SerialFailures, AreWrittenToStandardErrorByDefault) {
+    auto dir = std::filesystem::temp_directory_path() / ("dorn-serial-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string savedHive;
+    if (const char *old = std::getenv("TALEKO_MACHINE_REGISTRY"))
+        savedHive = old;
+    setenv("TALEKO_MACHINE_REGISTRY", (dir / "machine.ini").c_str(), 1);
+    registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM13", (dir / "no-such-line").string());
+    WindowThread win;
+    DORN_DEVICE d = Dorn_CreateDevice();
+    ASSERT_EQ(Dorn_Setup(d, "SERIAL", "COM13:9600,N,8,1"), 0);
+
+    const std::string caught = (dir / "stderr").string();
+    std::fflush(stderr);
+    int saved = dup(2);
+    int file = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    EXPECT_EQ(Dorn_Connect(d, win.hwnd(), kConnectMsg), 0);
+    bool notified = win.WaitCount(kConnectMsg, 1);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+
+    ASSERT_TRUE(notified);
+    EXPECT_EQ(win.Notes(kConnectMsg)[0].wParam, -2);
+    std::stringstream text;
+    text << std::ifstream(caught).rdbuf();
+    EXPECT_NE(text.str().find("[CSerialPort::Open] Ошибка открытия COM-порта! (COM13:)\n"), std::string::npos)
+        << text.str();
+    Dorn_DestroyDevice(d);
+    std::filesystem::remove_all(dir);
+    if (savedHive.empty())
+        unsetenv("TALEKO_MACHINE_REGISTRY");
+    else
+        setenv("TALEKO_MACHINE_REGISTRY", savedHive.c_str(), 1);
+}
 
 } // namespace

@@ -1,11 +1,16 @@
 // Device requests against a simulated scale on loopback: notifications, files, order and lifetime.
 #include "dornclass.h"
+#include "log.h"
 #include "scalefixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
+#include <mutex>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -101,8 +106,8 @@ TEST_F(Requests, RefusedBlockEndsTheSendWithoutFinalNotice) {
     sim->AddFault(Fault{FaultKind::Refuse, 0x82, 3, 1});
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     ASSERT_TRUE(WaitFileEnd(win, kSendMsg, true));
-    // The worker has ended when the next request of the device gets its turn.
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1);
+    // The -4 is the last notice: the worker gave the device up with it.
+    EXPECT_EQ(Dorn_IsBusy(dev), 0);
     EXPECT_EQ(Steps(win, kSendMsg), (std::vector<Step>{{1, 1, 5}, {1, 2, 5}, {-4, 3, 5}}));
     EXPECT_EQ(sim->RequestCount(0x82), 3u);
 }
@@ -115,10 +120,45 @@ TEST_F(Requests, FileOf65536BlocksIsRefusedAtTheCall) {
     EXPECT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), -1);
     EXPECT_EQ(Dorn_SendFile(dev, (dir / "missing").c_str(), 1, win.hwnd(), kSendMsg), -5);
     EXPECT_EQ(Dorn_SendFile(dev, dir.c_str(), 1, win.hwnd(), kSendMsg), -5); // a folder
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), -1); // waits for the connect worker's end
-    EXPECT_EQ(Dorn_IsBusy(dev), 0);
+    EXPECT_EQ(Dorn_IsBusy(dev), 0); // the connect worker ended with its notice
     EXPECT_EQ(sim->RequestCount(0x82), 0u);
     EXPECT_TRUE(win.Notes(kSendMsg).empty());
+}
+
+// A local path that is not a regular file is refused at the call, at once and without an exchange: a
+// named pipe (whose open would wait for a writer), a device, a folder.
+TEST_F(Requests, LocalPathsThatAreNotRegularFilesAreRefused) {
+    ASSERT_TRUE(Connect(dev, win));
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    sim->ServeFile(1, Pattern(100, 1));
+    struct Case {
+        const char *name;
+        bool fetch;
+        std::string path;
+    } cases[] = {{"send from a named pipe", false, fifo},    {"send from a device", false, "/dev/null"},
+                 {"send from a folder", false, dir},         {"fetch into a named pipe", true, fifo},
+                 {"fetch into a device", true, "/dev/null"}, {"fetch into a folder", true, dir}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto call = std::async(std::launch::async, [&] {
+            return c.fetch ? Dorn_GetFile(dev, c.path.c_str(), 1, win.hwnd(), kFetchMsg)
+                           : Dorn_SendFile(dev, c.path.c_str(), 1, win.hwnd(), kSendMsg);
+        });
+        if (call.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            // Release a call stuck in opening the pipe, so that the test fails instead of hanging.
+            int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << "the call waited for the pipe";
+            call.wait();
+            if (writer >= 0)
+                close(writer);
+        }
+        EXPECT_EQ(call.get(), -5);
+        ASSERT_TRUE(WaitIdle(dev));
+    }
+    EXPECT_TRUE(win.Notes(kSendMsg).empty());
+    EXPECT_TRUE(win.Notes(kFetchMsg).empty());
+    EXPECT_EQ(sim->RequestCount(0x82) + sim->RequestCount(0x85), 0u);
 }
 
 TEST_F(Requests, FetchWholeFile) {
@@ -170,6 +210,94 @@ TEST_F(Requests, RefusalAfterDataIsAFailedExchangeNotAMissingFile) {
     EXPECT_EQ(steps[1].current, 2);
     EXPECT_EQ(steps[2].result, 0);
     EXPECT_EQ(std::filesystem::file_size(path), 1024u); // what came stays
+}
+
+// An answer is matched to its request by the block number, which is what tells a late answer from the
+// awaited one; a scale that echoes another file type is still answering.
+TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
+    dorn::testhooks::SetWorkerTiming(2, 100);
+    ASSERT_TRUE(Connect(dev, win));
+    struct Case {
+        const char *name;
+        bool fetch;
+        uint8_t type;
+        Fault fault;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"send, every answer names another type",
+         false,
+         4,
+         Fault{FaultKind::OtherType, 0x82, -1, 3},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+        {"fetch, every answer names another type",
+         true,
+         4,
+         Fault{FaultKind::OtherType, 0x85, -1, 3},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+        {"fetch of a missing file, the refusal names another type",
+         true,
+         5,
+         Fault{FaultKind::OtherType, 0x85},
+         {{-7, 1, 0}, {0, 1, 0}}},
+        {"fetch, a late refusal of block 1 comes before block 2",
+         true,
+         4,
+         Fault{FaultKind::StaleRefusal, 0x85, 2},
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}},
+    };
+    const auto bytes = Pattern(2500, 11);
+    WriteFile(dir / "out", bytes);
+    sim->ServeFile(4, bytes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowThread w;
+        sim->ClearFaults();
+        sim->AddFault(c.fault);
+        const UINT msg = c.fetch ? kFetchMsg : kSendMsg;
+        ASSERT_EQ(c.fetch ? Dorn_GetFile(dev, (dir / "in").c_str(), c.type, w.hwnd(), msg)
+                          : Dorn_SendFile(dev, (dir / "out").c_str(), c.type, w.hwnd(), msg),
+                  0);
+        ASSERT_TRUE(WaitFileEnd(w, msg, !c.fetch));
+        EXPECT_EQ(Steps(w, msg), c.steps);
+        if (c.steps.size() > 2) {
+            EXPECT_EQ(c.fetch ? ReadFile(dir / "in")
+                              : sim->ReceivedFile(c.type).value_or(std::vector<uint8_t>{}),
+                      bytes);
+        }
+    }
+}
+
+// A long transfer with the log on: the log keeps to its limit with one rotated copy, and every entry
+// starts a line of its own.
+TEST_F(Requests, TheLogKeepsToItsLimitWithOneRotatedCopy) {
+    constexpr size_t kLimit = 64 * 1024;
+    dorn::testhooks::SetLogLimit(kLimit);
+    const std::string log = dir / "log.txt";
+    Dorn_LogSetup(log.c_str());
+    ASSERT_TRUE(Connect(dev, win));
+    sim->ServeFile(2, Pattern(300 * 1024, 5)); // about 1.2 KiB of log per block
+    ASSERT_EQ(Dorn_GetFile(dev, (dir / "in").c_str(), 2, win.hwnd(), kFetchMsg), 0);
+    ASSERT_TRUE(WaitFileEnd(win, kFetchMsg, false));
+    Dorn_LogSetup(nullptr);
+    dorn::testhooks::SetLogLimit(0);
+    const std::regex stamp(R"(\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )");
+    for (const std::string &path : {log, log + ".1"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        auto bytes = ReadFile(path);
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_LE(text.size(), kLimit);
+        EXPECT_GT(text.size(), kLimit / 2);
+        EXPECT_EQ(text.rfind("[", 0), 0u);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator();
+             ++it) {
+            size_t at = static_cast<size_t>(it->position());
+            EXPECT_TRUE(at == 0 || text.compare(at - 2, 2, "\r\n") == 0) << at;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(log + ".2"));
+    EXPECT_NE(ReadFile(log).size(), 0u);
 }
 
 TEST_F(Requests, FailedFetchExchangeReportsMinus4ThenTheEnd) {
@@ -265,10 +393,12 @@ TEST_F(Requests, WindowGoneWhileWaitingGetsNoExchange) {
     sim->AddFault(Fault{FaultKind::Delay, 0x80, -1, 1, 150});
     ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
     ASSERT_EQ(Dorn_ResetFiles(dev, 1, other.hwnd(), kResetMsg), 0);
-    ASSERT_EQ(Dorn_SendFile(dev, "/dev/null", 1, other.hwnd(), kSendMsg), 0);
+    WriteFile(dir / "empty", {});
+    ASSERT_EQ(Dorn_SendFile(dev, (dir / "empty").c_str(), 1, other.hwnd(), kSendMsg), 0);
     other.DestroyWindow();
     ASSERT_TRUE(win.WaitCount(kStatusMsg, 1));
-    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask())); // all ended
+    ASSERT_TRUE(WaitIdle(dev)); // all ended
+    EXPECT_EQ(Dorn_GetLastFileMask(dev), static_cast<int32_t>(sim->FileMask()));
     EXPECT_TRUE(sim->ResetMasks().empty());
     EXPECT_TRUE(other.All().empty());
 }
@@ -304,6 +434,65 @@ TEST_F(Requests, SingleRecordNeverSharesTheLinkWithARequest) {
     EXPECT_EQ(Dorn_SendPLU(dev, record, 4), 0);
     EXPECT_EQ(sim->RequestCount(0x82), 1u);
 }
+
+// The last notice of a file ends the request: the caller may start the next one at once, from the
+// handler of that notice or right after it.
+struct NextRequestCase {
+    const char *name;
+    bool fetch;
+    bool inHandler;
+};
+
+class NextRequestAfterTheLastNotice : public ScaleFixture,
+                                      public ::testing::WithParamInterface<NextRequestCase> {};
+
+TEST_P(NextRequestAfterTheLastNotice, IsNotRefusedAsBusy) {
+    const NextRequestCase c = GetParam();
+    ASSERT_TRUE(Connect(dev, win));
+    WriteFile(dir / "out", Pattern(1500, 2));
+    sim->ServeFile(2, Pattern(1500, 3));
+    const UINT msg = c.fetch ? kFetchMsg : kSendMsg;
+    const uint8_t record[3] = {1, 2, 3};
+    std::mutex m;
+    std::vector<int32_t> results;
+    DORN_DEVICE d = dev;
+    if (c.inHandler) {
+        win.SetHook([&, d](const Note &n) {
+            if (n.msg == msg && n.progress && n.record.nResult == 0) {
+                int32_t r = Dorn_SendPLU(d, record, sizeof record);
+                std::lock_guard lock(m);
+                results.push_back(r);
+            }
+        });
+    }
+    constexpr int kRounds = 12;
+    for (int i = 0; i < kRounds; ++i) {
+        int32_t started = c.fetch ? Dorn_GetFile(dev, (dir / "in").c_str(), 2, win.hwnd(), msg)
+                                  : Dorn_SendFile(dev, (dir / "out").c_str(), 1, win.hwnd(), msg);
+        ASSERT_EQ(started, 0);
+        ASSERT_TRUE(win.WaitUntil([&](const std::vector<Note> &notes) {
+            int ends = 0;
+            for (const Note &n : notes)
+                ends += n.msg == msg && n.progress && n.record.nResult == 0;
+            return ends == i + 1;
+        }));
+        if (!c.inHandler) {
+            int32_t r = Dorn_SendPLU(dev, record, sizeof record);
+            std::lock_guard lock(m);
+            results.push_back(r);
+        }
+    }
+    std::lock_guard lock(m);
+    EXPECT_EQ(results, std::vector<int32_t>(kRounds, 0));
+    EXPECT_EQ(sim->ReceivedFileCount(101), static_cast<size_t>(kRounds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextRequestAfterTheLastNotice,
+                         ::testing::Values(NextRequestCase{"SendThenRecordInHandler", false, true},
+                                           NextRequestCase{"SendThenRecordAfter", false, false},
+                                           NextRequestCase{"FetchThenRecordInHandler", true, true},
+                                           NextRequestCase{"FetchThenRecordAfter", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Requests, StaysConnectedAfterTheScaleWentAway) {
     dorn::testhooks::SetWorkerTiming(2, 100);
