@@ -9,6 +9,7 @@
 // platform (window made, query run into its data set, shown and painted), types "12" into its filter
 // bar, clears it and scrolls the grid to the last row. Each child also reports how many rows' texts the
 // grid asked for while it was opened and scrolled to the end.
+#include "base/unitAppPath.h"
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "db/statement.h"
@@ -18,7 +19,6 @@
 #include "products/frmPLUForm.h"
 #include "scalefiles/scaletext.h"
 #include "startup/dmMainData.h"
-#include "base/unitAppPath.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +67,8 @@ void MakeProducts(const QString &path) {
         v.uptime = maindata::FormatShelfLife(v.uptimeDay, 0, 0);
         if (i % 3 == 0)
             v.datSale = db::DateTime{2020 + i % 10, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0};
-        v.pluNameWatch = std::string(words[random() % 8]) + " " + words[random() % 8] + " " + std::to_string(i);
+        v.pluNameWatch =
+            std::string(words[random() % 8]) + " " + words[random() % 8] + " " + std::to_string(i);
         v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
         v.pluContWatch = std::string(words[random() % 8]) + ", " + words[random() % 8];
         v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 0);
@@ -216,12 +217,14 @@ int main(int argc, char **argv) {
     for (const char *folder : {"DATA", "BASES", "LANGUAGE", "PIC"})
         QDir(home.path()).mkdir(QString::fromLatin1(folder));
     for (const char *file : {"Data.mdb", "Default.mdb"})
-        if (!QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/") + file, home.filePath(QStringLiteral("DATA/") + file)))
+        if (!QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/") + file,
+                         home.filePath(QStringLiteral("DATA/") + file)))
             Fail("copy");
     QFile::copy(home.filePath("DATA/Default.mdb"), home.filePath("BASES/Taleko.mdb"));
     MakeProducts(home.filePath("BASES/Taleko.mdb"));
     QFile registry(home.filePath("user.ini"));
-    if (!registry.open(QIODevice::WriteOnly) || registry.write("[SOFTWARE/Taleko/Pondera3]\nLanguage=RUS\n") < 0)
+    if (!registry.open(QIODevice::WriteOnly) ||
+        registry.write("[SOFTWARE/Taleko/Pondera3]\nLanguage=RUS\n") < 0)
         Fail("registry");
     registry.close();
 
@@ -236,7 +239,8 @@ int main(int argc, char **argv) {
         bare.push_back(std::stod(Run(env + "'" + self + "' bare" + where)));
         const std::string out = Run(env + "'" + self + "' window" + where);
         double o = 0, f = 0, s = 0;
-        if (std::sscanf(out.c_str(), "%lf %lf %lf %d %d %d", &o, &f, &s, &filtered, &openRows, &scrollRows) != 6)
+        if (std::sscanf(out.c_str(), "%lf %lf %lf %d %d %d", &o, &f, &s, &filtered, &openRows, &scrollRows) !=
+            6)
             Fail("window child said: " + out);
         open.push_back(o);
         filter.push_back(f);
@@ -252,7 +256,8 @@ int main(int argc, char **argv) {
     show("filter \"12\" typed", filter);
     show("scrolled to the last row", scroll);
     std::printf("open / bare (medians): %.2fx\n", Of(open).median / Of(bare).median);
-    std::printf("rows the filter kept: %d; rows whose texts were read: %d on opening, %d scrolling to the end\n",
-                filtered, openRows, scrollRows);
+    std::printf(
+        "rows the filter kept: %d; rows whose texts were read: %d on opening, %d scrolling to the end\n",
+        filtered, openRows, scrollRows);
     return 0;
 }

@@ -32,7 +32,8 @@ TFilterFrame::TFilterFrame(TDataSetGrid &list, QWidget *parent)
     row->addWidget(btnClearAllFilter);
 
     connect(teFilterParam, &QLineEdit::textChanged, this, [this] { teFilterParamPropertiesChange(); });
-    connect(cbFilterColumn, &QComboBox::currentIndexChanged, this, [this] { cbFilterColumnPropertiesChange(); });
+    connect(cbFilterColumn, &QComboBox::currentIndexChanged, this,
+            [this] { cbFilterColumnPropertiesChange(); });
     connect(btnClearFilter, &QPushButton::clicked, this, &TFilterFrame::btnClearFilterClick);
     connect(btnClearAllFilter, &QPushButton::clicked, this, &TFilterFrame::btnClearAllFilterClick);
 }

@@ -5,10 +5,12 @@
 namespace {
 
 bool SameSort(const std::vector<db::SortField> &a, const std::vector<db::SortField> &b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const db::SortField &x, const db::SortField &y) {
-        return x.descending == y.descending && QString::fromStdString(x.field).compare(
-                                                   QString::fromStdString(y.field), Qt::CaseInsensitive) == 0;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const db::SortField &x, const db::SortField &y) {
+                          return x.descending == y.descending &&
+                                 QString::fromStdString(x.field).compare(QString::fromStdString(y.field),
+                                                                         Qt::CaseInsensitive) == 0;
+                      });
 }
 
 } // namespace

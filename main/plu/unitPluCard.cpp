@@ -175,15 +175,15 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     if (inForce(gbPrice)) {
         const double price = v.price.value_or(0);
         if (price < 0 || !std::isfinite(price) || PriceUnits(price, rules.priceDecimal) > kMaxPriceUnits)
-            out.push_back(
-                {"IDS_11", FixedPoint(kMaxPriceUnits, rules.priceDecimal, rules.decimalSeparator)});
+            out.push_back({"IDS_11", FixedPoint(kMaxPriceUnits, rules.priceDecimal, rules.decimalSeparator)});
     }
     if (inForce(gbSert)) {
         const std::string sert = Trimmed(v.sertCode);
         if (!sert.empty() && !IsSertCode(sert))
             out.push_back({"IDS_12", {}});
     }
-    if (inForce(gbUpTime) && !ShelfLifeFits(v.upDays.value_or(0), v.upHours.value_or(0), v.upMinutes.value_or(0)))
+    if (inForce(gbUpTime) &&
+        !ShelfLifeFits(v.upDays.value_or(0), v.upHours.value_or(0), v.upMinutes.value_or(0)))
         out.push_back({"strUPTIME_RANGE", {}});
     if (inForce(gbSale) && !SaleDateFits(v.saleDate))
         out.push_back({"strSALE_RANGE", {}});
@@ -293,8 +293,8 @@ db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
     std::string sql = "UPDATE TBL_PLU SET ";
     for (size_t i = 0; i < std::size(kColumns); ++i) {
         const std::string column = kColumns[i][0], param = kColumns[i][1];
-        sql += (i ? ", " : "") + column + " = CASE WHEN :" + param + " IS NULL THEN " + column + " ELSE :" +
-               param + "_ END";
+        sql += (i ? ", " : "") + column + " = CASE WHEN :" + param + " IS NULL THEN " + column +
+               " ELSE :" + param + "_ END";
     }
     sql += " WHERE PLU_ID = :plu_id";
 
@@ -337,7 +337,8 @@ db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
     return tr.Commit();
 }
 
-db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, const std::function<void(size_t)> &step) {
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids,
+                      const std::function<void(size_t)> &step) {
     db::Transaction tr(conn);
     if (!tr.status().ok())
         return tr.status();

@@ -136,8 +136,9 @@ db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t 
 // called after each product with its index. Unticked columns keep what each product holds; a ticked
 // column takes the row's value even when that is none (an emptied sell-by date is cleared). Number,
 // code, 1C code and the three texts are never touched.
-db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const maindata::PluValues &row,
-                          const GroupTicks &ticks, const std::function<void(size_t)> &step = {});
+db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
+                          const maindata::PluValues &row, const GroupTicks &ticks,
+                          const std::function<void(size_t)> &step = {});
 // Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `step` as above.
 db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids,
                       const std::function<void(size_t)> &step = {});

@@ -53,14 +53,14 @@ constexpr std::pair<const char *, const char *> kTexts[] = {
     {"IDS_155", "Значение вышло из допустимого диапазона от 0 до 65535."},
     {"IDS_156", "Значение вышло из допустимого диапазона от 0 до "},
     // Texts the card added.
-    {"strUPTIME_RANGE", "- значение Срок годности вышло из допустимого диапазона: от 0 до 65535 дн., от 0 до 23 "
-                        "час., от 0 до 59 мин.;"},
+    {"strUPTIME_RANGE",
+     "- значение Срок годности вышло из допустимого диапазона: от 0 до 65535 дн., от 0 до 23 "
+     "час., от 0 до 59 мин.;"},
     {"strSALE_RANGE", "- значение Дата реализации должно быть в пределах 2000 - 2099 годов;"},
     {"strSALE_ENTRY", "Дата реализации должна быть в пределах 2000 - 2099 годов."},
     {"strGROUP_UPDATED", "Выбранная группа товаров обновлена."},
     {"strGROUP_FAILED", "Невозможно обновить выбранную группу товаров, ни один товар не изменен:"},
     {"strDELETE_FAILED", "Невозможно удалить выбранные товары, ни один товар не удален:"},
-    {"strSAVE_FAILED", "Невозможно сохранить товар:"},
 };
 
 QLineEdit *Edit(QWidget *parent, const char *name, const QString &digits = {}) {
@@ -99,7 +99,8 @@ QSpinBox *Spin(QWidget *parent, const char *name, int maximum) {
 
 void Grey(QWidget *w, bool grey) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, grey ? w->palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               grey ? w->palette().color(QPalette::Window) : QApplication::palette().color(QPalette::Base));
     w->setPalette(p);
 }
 
@@ -356,10 +357,12 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     connect(btnMessage2, &QPushButton::clicked, this, &TPLUCardForm::btnMessage2Click);
     connect(btnMessage3, &QPushButton::clicked, this, &TPLUCardForm::btnMessage3Click);
     connect(btnSaleClear, &QToolButton::clicked, this, [this] { SetEmptySale(); });
-    connect(btnSaleNow, &QToolButton::clicked, this, [this] { deSale->setDateTime(QDateTime::currentDateTime()); });
+    connect(btnSaleNow, &QToolButton::clicked, this,
+            [this] { deSale->setDateTime(QDateTime::currentDateTime()); });
 
     // Every data control marks the product changed, the centring box included.
-    for (QLineEdit *e : {tePLU, teName, teCont, meCodeNum, ceGroup, cePrice, meSert, mePack, mePr, teAdvert, me1C})
+    for (QLineEdit *e :
+         {tePLU, teName, teCont, meCodeNum, ceGroup, cePrice, meSert, mePack, mePr, teAdvert, me1C})
         connect(e, &QLineEdit::textChanged, this, &TPLUCardForm::IsEditChange);
     connect(chbCenter, &QCheckBox::stateChanged, this, [this](int state) {
         if (state != Qt::PartiallyChecked)
@@ -400,9 +403,8 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
 TPLUCardForm::~TPLUCardForm() = default;
 
 QCheckBox *TPLUCardForm::GroupBoxOf(plu::GroupBox box) const {
-    const std::array<QCheckBox *, plu::kGroupBoxCount> boxes{chbChbCenter, chbGroup, chbPrice, chbSert,
-                                                             chbSale,      chbUpTime, chbPack,  chbLabel,
-                                                             chbBarcode,   chbPr};
+    const std::array<QCheckBox *, plu::kGroupBoxCount> boxes{
+        chbChbCenter, chbGroup, chbPrice, chbSert, chbSale, chbUpTime, chbPack, chbLabel, chbBarcode, chbPr};
     return boxes[size_t(box)];
 }
 
@@ -423,8 +425,8 @@ void TPLUCardForm::SetSertMask(const QString &mask) {
 
 void TPLUCardForm::SetPriceFormat() {
     const int decimals = std::max(0, SystemSettings.PRICEdecimal);
-    const QString pattern = decimals == 0 ? QStringLiteral("\\d{0,9}")
-                                          : QStringLiteral("\\d{0,9}([.,]\\d{0,%1})?").arg(decimals);
+    const QString pattern =
+        decimals == 0 ? QStringLiteral("\\d{0,9}") : QStringLiteral("\\d{0,9}([.,]\\d{0,%1})?").arg(decimals);
     cePrice->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), cePrice));
 }
 
@@ -464,8 +466,8 @@ std::optional<db::DateTime> TPLUCardForm::SaleValue() const {
     const QDateTime dt = deSale->dateTime();
     if (dt <= kNoSale)
         return std::nullopt;
-    return db::DateTime{dt.date().year(),   dt.date().month(),  dt.date().day(),
-                        dt.time().hour(),   dt.time().minute(), dt.time().second()};
+    return db::DateTime{dt.date().year(), dt.date().month(),  dt.date().day(),
+                        dt.time().hour(), dt.time().minute(), dt.time().second()};
 }
 
 plu::CardValues TPLUCardForm::Values() const {
@@ -525,7 +527,8 @@ void TPLUCardForm::SetValues(const plu::CardValues &v) {
     loading_ = true;
     loaded_ = v;
     chbCenter->setTristate(!v.center);
-    chbCenter->setCheckState(!v.center ? Qt::PartiallyChecked : (*v.center == 1 ? Qt::Checked : Qt::Unchecked));
+    chbCenter->setCheckState(!v.center ? Qt::PartiallyChecked
+                                       : (*v.center == 1 ? Qt::Checked : Qt::Unchecked));
     auto number = [](QLineEdit *e, const std::optional<int64_t> &n) {
         e->setText(n ? QString::number(*n) : QString());
     };
@@ -568,8 +571,8 @@ void TPLUCardForm::SetGroupLayout() {
         Grey(e, true);
     for (QPushButton *b : {btnDelete, btnMessage1, btnMessage2, btnMessage3})
         b->setEnabled(false);
-    std::vector<plu::GroupBox> shown{plu::gbCenter, plu::gbGroup, plu::gbPrice, plu::gbSert, plu::gbSale,
-                                     plu::gbUpTime};
+    std::vector<plu::GroupBox> shown{plu::gbCenter, plu::gbGroup, plu::gbPrice,
+                                     plu::gbSert,   plu::gbSale,  plu::gbUpTime};
     if (WorkMode != 2000)
         shown.insert(shown.end(), {plu::gbPack, plu::gbLabel, plu::gbBarcode, plu::gbPr});
     for (plu::GroupBox b : shown) {
@@ -582,9 +585,9 @@ void TPLUCardForm::SetGroupLayout() {
 
 void TPLUCardForm::ApplyWorkMode() {
     if (WorkMode == 2000) {
-        for (QWidget *w : std::initializer_list<QWidget *>{mePack, lcbLabel, lcbBar, mePr, teAdvert, me1C, labPack,
-                                                           labLabel, labBarcode, labPr, labAdvert, lab1C,
-                                                           btnMessage3, chbPack, chbLabel, chbBarcode, chbPr})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 mePack, lcbLabel, lcbBar, mePr, teAdvert, me1C, labPack, labLabel, labBarcode, labPr,
+                 labAdvert, lab1C, btnMessage3, chbPack, chbLabel, chbBarcode, chbPr})
             w->hide();
     } else if (WorkMode == 1000) {
         for (QPushButton *b : {btnDelete, btnPrevProd, btnNextProd})
@@ -791,8 +794,9 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     if (mode == plu::pcmAdd || mode == plu::pcmEdit) {
         bool taken = false;
         const int64_t ownId = mode == plu::pcmAdd ? 0 : (ids.empty() ? 0 : ids.front());
-        if (db::Status s = maindata::IsTitleTaken(conn, maindata::tkPlu, ownId, "", row.pluNum, taken); !s.ok()) {
-            ShowFailure(Msg("strSAVE_FAILED"), s);
+        if (db::Status s = maindata::IsTitleTaken(conn, maindata::tkPlu, ownId, "", row.pluNum, taken);
+            !s.ok()) {
+            ShowFailure(Msg("IDS_13"), s);
             return false;
         }
         if (taken) {
@@ -804,7 +808,7 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     if (mode == plu::pcmAdd) {
         int64_t id = 0;
         if (db::Status s = plu::AddPlu(conn, row, id); !s.ok()) {
-            ShowFailure(Msg("strSAVE_FAILED"), s);
+            ShowFailure(Msg("IDS_13"), s);
             return false;
         }
         ids.assign(1, id);
@@ -819,7 +823,7 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     }
     if (mode == plu::pcmEdit) {
         if (db::Status s = plu::cmdUpdatePLU(conn, ids.empty() ? 0 : ids.front(), row); !s.ok()) {
-            ShowFailure(Msg("strSAVE_FAILED"), s);
+            ShowFailure(Msg("IDS_13"), s);
             return false;
         }
         Modified = false;

@@ -44,7 +44,8 @@ public:
     QGroupBox *gbProductCard = nullptr;
     QLabel *labPLU, *labCenter, *labName, *labCont, *labCodeNum, *labGroup, *labPrice, *labSert, *labSale,
         *labUpTime, *labDay, *labHour, *labMin, *labPack, *labLabel, *labBarcode, *labPr, *labAdvert, *lab1C;
-    QLineEdit *tePLU, *teName, *teCont, *meCodeNum, *ceGroup, *cePrice, *meSert, *mePack, *mePr, *teAdvert, *me1C;
+    QLineEdit *tePLU, *teName, *teCont, *meCodeNum, *ceGroup, *cePrice, *meSert, *mePack, *mePr, *teAdvert,
+        *me1C;
     QCheckBox *chbCenter;
     QPushButton *btnMessage1, *btnMessage2, *btnMessage3;
     QDateTimeEdit *deSale;

@@ -11,7 +11,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 
-TPLUForm::TPLUForm(QWidget *parent) : TSimplePLUForm(QStringLiteral("TPLUForm"), QStringLiteral("splPLU"), parent) {
+TPLUForm::TPLUForm(QWidget *parent)
+    : TSimplePLUForm(QStringLiteral("TPLUForm"), QStringLiteral("splPLU"), parent) {
     setWindowTitle(QStringLiteral("База товаров"));
     siLangRT.Add({{"IDS_0", "База товаров пуста!"},
                   {"IDS_1", "Необходимо выбрать одну или несколько записей!"},
@@ -157,7 +158,8 @@ int ShowPLUForm(bool wizard) {
                            static_cast<QWidget *>(form.btnAdd), static_cast<QWidget *>(form.btnDelete)})
             w->setEnabled(false);
         if (form.qryPLU.IsEmpty()) {
-            if (db::Status s = maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
+            if (db::Status s =
+                    maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
                 !s.ok())
                 form.siLangRT.Error(QString::fromStdString(s.message()));
             (void)RequeryKeepPosition(form.qryPLU, "PLU_ID");

@@ -113,9 +113,8 @@ TSimplePLUForm::TSimplePLUForm(const QString &component, const QString &splitter
     main->addWidget(gbFilter);
     main->addWidget(panPLU, 1);
 
-    Preview = new TPreviewHost(this, splPreview, PreviewFrame, splitterKey, [this] {
-        RenderLabelPreview(PreviewFrame, 0, CurrentPluId(), ckUser);
-    });
+    Preview = new TPreviewHost(this, splPreview, PreviewFrame, splitterKey,
+                               [this] { RenderLabelPreview(PreviewFrame, 0, CurrentPluId(), ckUser); });
 }
 
 TSimplePLUForm::~TSimplePLUForm() {

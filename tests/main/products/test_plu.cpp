@@ -66,7 +66,8 @@ TEST_F(Products, ListShowsOneRowPerProductWithNumbersThatSortAsNumbers) {
     Add(9, "Молоко", 100000, "2010-01-02 03:04:05");
     Add(1200, "Масло");
     // Two label formats under one number must not show a product twice.
-    ASSERT_TRUE(conn.Exec("INSERT INTO TBL_LABEL (NUM, TITLE, SIZE_ID, DEF) VALUES (1, 'Двойник', 7, 0)").ok());
+    ASSERT_TRUE(
+        conn.Exec("INSERT INTO TBL_LABEL (NUM, TITLE, SIZE_ID, DEF) VALUES (1, 'Двойник', 7, 0)").ok());
     ASSERT_TRUE(conn.Exec("UPDATE TBL_PLU SET BAR_FMT = 999 WHERE PLU_NUM = 9").ok());
     db::DataSet ds(conn);
     OpenList(ds);
@@ -161,7 +162,8 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
              v.sertCode = "АБ1";
          },
          {"IDS_7", "IDS_12"}},
-        {"no formats", [](CardValues &v, CheckRules &) { v.labelFmt = v.barFmt = std::nullopt; },
+        {"no formats",
+         [](CardValues &v, CheckRules &) { v.labelFmt = v.barFmt = std::nullopt; },
          {"IDS_8", "IDS_9"}},
         {"formats hidden in working mode 2000 are not checked",
          [](CardValues &v, CheckRules &r) {
@@ -197,7 +199,8 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
         {"certificate AZ09", [](CardValues &v, CheckRules &) { v.sertCode = "AZ09"; }, {}},
         {"certificate АБ+2", [](CardValues &v, CheckRules &) { v.sertCode = "АБ+2"; }, {"IDS_12"}},
         {"certificate А112", [](CardValues &v, CheckRules &) { v.sertCode = "А112"; }, {"IDS_12"}},
-        {"Greek letters are not the scale's", [](CardValues &v, CheckRules &) { v.sertCode = "ΑΒ12"; },
+        {"Greek letters are not the scale's",
+         [](CardValues &v, CheckRules &) { v.sertCode = "ΑΒ12"; },
          {"IDS_12"}},
         {"certificate of five", [](CardValues &v, CheckRules &) { v.sertCode = "АБ123"; }, {"IDS_12"}},
         {"the longest shelf life",
@@ -310,7 +313,9 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     const int64_t a = Add(1, "a", 500, "2024-01-01 00:00:00");
     const int64_t b = Add(2, "b", 600, "2024-02-02 00:00:00");
     const int64_t c = Add(3, "c", 700, "2024-03-03 00:00:00");
-    auto state = [&] { return Text("SELECT PLU_NUM, PLU_PRICE, MAIN_GROUP, DAT_SALE FROM TBL_PLU ORDER BY PLU_NUM"); };
+    auto state = [&] {
+        return Text("SELECT PLU_NUM, PLU_PRICE, MAIN_GROUP, DAT_SALE FROM TBL_PLU ORDER BY PLU_NUM");
+    };
 
     CardValues v;
     v.price = 10;
@@ -318,10 +323,12 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     plu::GroupTicks ticks{};
     ticks[plu::gbPrice] = true;
     std::vector<size_t> steps;
-    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, 2, {}), ticks, [&](size_t i) { steps.push_back(i); })
-                    .ok());
+    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, 2, {}), ticks, [&](size_t i) {
+                    steps.push_back(i);
+                }).ok());
     EXPECT_EQ(steps, (std::vector<size_t>{0, 1}));
-    EXPECT_EQ(state(), "1,1000,1,2024-01-01 00:00:00,2,1000,2,2024-02-02 00:00:00,3,700,3,2024-03-03 00:00:00");
+    EXPECT_EQ(state(),
+              "1,1000,1,2024-01-01 00:00:00,2,1000,2,2024-02-02 00:00:00,3,700,3,2024-03-03 00:00:00");
 
     // A ticked sell-by date left empty clears it.
     ticks = {};

@@ -55,8 +55,8 @@ protected:
         ProgramFolder::TearDown();
     }
 
-    // A card scene: the card shows its product (its timer, when it runs one), then `act` works on it; the card is left by
-    // "Вернуться" unless `act` closed it.
+    // A card scene: the card shows its product (its timer, when it runs one), then `act` works on it; the
+    // card is left by "Вернуться" unless `act` closed it.
     void CardScene(std::function<void(TPLUCardForm &)> act) {
         scenes.push_back([act = std::move(act)](QDialog &d) {
             auto &card = dynamic_cast<TPLUCardForm &>(d);
@@ -101,7 +101,8 @@ protected:
         QTableView &table = form.grPLU->Table();
         table.selectionModel()->clear();
         if (focus >= 0)
-            table.selectionModel()->setCurrentIndex(table.model()->index(focus, 1), QItemSelectionModel::NoUpdate);
+            table.selectionModel()->setCurrentIndex(table.model()->index(focus, 1),
+                                                    QItemSelectionModel::NoUpdate);
         form.grPLU->SelectSourceRows(rows);
     }
 
@@ -168,7 +169,8 @@ TEST_F(ProductWindows, FilterBarKeepsOneCriterionPerColumnAndTheFooterCounts) {
 
 TEST_F(ProductWindows, PricesShowWithTheirDecimals) {
     Add(1, "a", 12345);
-    for (const auto &[decimals, shown] : std::vector<std::pair<int, QString>>{{2, "123.45"}, {0, "12345"}, {3, "12.345"}}) {
+    for (const auto &[decimals, shown] :
+         std::vector<std::pair<int, QString>>{{2, "123.45"}, {0, "12345"}, {3, "12.345"}}) {
         SystemSettings.PRICEdecimal = decimals;
         TPLUForm form;
         EXPECT_EQ(form.grPLU->Value(0, TSimplePLUForm::colPLU_PRICE).toString(), shown) << decimals;
@@ -189,6 +191,7 @@ TEST_F(ProductWindows, SortGoesToTheCardWhoseNextFollowsIt) {
     form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NUM, Qt::ShiftModifier);
     EXPECT_EQ(form.grPLU->SortText(), "PLU_NAME_WATCH DESC,PLU_NUM");
     EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"10", "11", "9", "100"}));
+    form.teFilterParam->setText("1"); // the card keeps to the rows the filter leaves
 
     QStringList walked;
     bool prevOff = false, nextOff = false;
@@ -204,13 +207,13 @@ TEST_F(ProductWindows, SortGoesToTheCardWhoseNextFollowsIt) {
     });
     Select(form, {0}, 0);
     form.btnEditClick();
-    EXPECT_EQ(walked, (QStringList{"10", "11", "9", "100"}));
+    EXPECT_EQ(walked, (QStringList{"10", "11", "100"}));
     EXPECT_TRUE(prevOff && nextOff);
     EXPECT_TRUE(script.Boxes().empty());
-    // Back in the list: the grid's order, and the product the card ended on.
-    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"10", "11", "9", "100"}));
+    // Back in the list: the grid's filter and order, and the product the card ended on.
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"10", "11", "100"}));
     EXPECT_EQ(form.qryPLU.Get("PLU_NUM").AsInt64(), 100);
-    EXPECT_EQ(form.grPLU->CurrentSourceRow(), 3);
+    EXPECT_EQ(form.grPLU->CurrentSourceRow(), 2);
 }
 
 TEST_F(ProductWindows, EmptyCatalogue) {
@@ -302,9 +305,10 @@ TEST_F(ProductWindows, AddThenEditAndLeaveAProduct) {
     });
     form.btnAddClick();
     EXPECT_TRUE(script.Boxes().empty());
-    EXPECT_EQ(Rows("SELECT PLU_NUM, PLU_PRICE, PLU_NAME_WATCH, hex(PLU_NAME_SCALE), LABEL_FMT > 0 FROM TBL_PLU "
-                   "WHERE PLU_NUM = 8"),
-              "8,1234,Сахар,0005D1E0F5E0F00D,1");
+    EXPECT_EQ(
+        Rows("SELECT PLU_NUM, PLU_PRICE, PLU_NAME_WATCH, hex(PLU_NAME_SCALE), LABEL_FMT > 0 FROM TBL_PLU "
+             "WHERE PLU_NUM = 8"),
+        "8,1234,Сахар,0005D1E0F5E0F00D,1");
     EXPECT_EQ(form.qryPLU.Get("PLU_NUM").AsInt64(), 8); // the list stands on it
 
     // Moving on without a change asks nothing; a changed price asks, and No drops it; a changed
@@ -348,14 +352,14 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             {[&] { card.cePrice->setText("160000"); },
              "Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого диапазона от 0 до "
              "159999.99"},
-            {[&] { card.ceGroup->setText("65536"); },
-             "Невозможно сохранить товар:\n\r- значение № основной группы вышло из допустимого диапазона от 0 "
-             "до 65535;"},
+            {[&] { card.ceGroup->setText("65536"); }, "Невозможно сохранить товар:\n\r- значение № основной "
+                                                      "группы вышло из допустимого диапазона от 0 "
+                                                      "до 65535;"},
             {[&] { card.lcbLabel->setCurrentIndex(-1); },
              "Невозможно сохранить товар:\n\r- не указан Формат этикетки;"},
-            {[&] { card.sedUpTimeHour->setValue(24); },
-             "Невозможно сохранить товар:\n\r- значение Срок годности вышло из допустимого диапазона: от 0 до "
-             "65535 дн., от 0 до 23 час., от 0 до 59 мин.;"},
+            {[&] { card.sedUpTimeHour->setValue(24); }, "Невозможно сохранить товар:\n\r- значение Срок "
+                                                        "годности вышло из допустимого диапазона: от 0 до "
+                                                        "65535 дн., от 0 до 23 час., от 0 до 59 мин.;"},
         };
         for (const auto &c : cases) {
             card.ShowCurrentProduct(); // the stored product again
@@ -392,14 +396,33 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             EXPECT_EQ(BoxTexts(), QStringList{e.message});
             EXPECT_EQ(e.editor->text(), e.typed);
         }
-        for (const auto &[spin, value, bound] : std::vector<std::tuple<QSpinBox *, int, QString>>{
-                 {card.sedUpTimeDay, 65536, "65535"}, {card.sedUpTimeHour, 24, "23"}, {card.sedUpTimeMin, 60, "59"}}) {
+        for (const auto &[spin, value, bound] :
+             std::vector<std::tuple<QSpinBox *, int, QString>>{{card.sedUpTimeDay, 65536, "65535"},
+                                                               {card.sedUpTimeHour, 24, "23"},
+                                                               {card.sedUpTimeMin, 60, "59"}}) {
             script.Clear();
             script.Reply(Answer::Ok);
             spin->setValue(value);
             card.sedUpTimePropertiesValidate(spin);
             EXPECT_EQ(BoxTexts(), QStringList{"Значение вышло из допустимого диапазона от 0 до " + bound});
         }
+        // A name the scale's code page cannot hold is refused in the text editor; leaving it changes
+        // nothing.
+        script.Clear();
+        script.Reply(Answer::Ok);
+        const std::string name = card.NameScale;
+        scenes.push_front([](QDialog &d) {
+            auto &editor = dynamic_cast<TStringForm &>(d);
+            editor.SetCurrentText("Ωmega");
+            editor.btnOk->click();
+            EXPECT_TRUE(editor.isVisible());
+            editor.btnExit->click();
+            return editor.result();
+        });
+        card.btnMessage1->click();
+        EXPECT_EQ(BoxTexts(), QStringList{"Текст содержит символ, которого нет в кодовой странице весов"});
+        EXPECT_EQ(card.NameScale, name);
+        EXPECT_EQ(card.teName->text(), "a");
         // The price editor takes what PRICEdecimal allows.
         int pos = 0;
         QString three = QStringLiteral("1.234"), two = QStringLiteral("1,23");
@@ -416,21 +439,25 @@ TEST_F(ProductWindows, GroupEditChangesTheTickedColumnsAndReportsIt) {
     const int64_t a = Add(1, "a", 100), b = Add(2, "b", 200);
     Add(3, "c", 300);
     for (int64_t id : {a, b})
-        ASSERT_TRUE(data->BaseConnect
-                        .Exec("UPDATE TBL_PLU SET DAT_SALE = '2024-01-01 00:00:00', MAIN_GROUP = 4 WHERE PLU_ID = :id",
-                              {{"id", id}})
-                        .ok());
+        ASSERT_TRUE(
+            data->BaseConnect
+                .Exec(
+                    "UPDATE TBL_PLU SET DAT_SALE = '2024-01-01 00:00:00', MAIN_GROUP = 4 WHERE PLU_ID = :id",
+                    {{"id", id}})
+                .ok());
     TPLUForm form;
-    script.Reply(Answer::Yes).Reply(Answer::Ok) // Сохранить: confirmed, reported
-        .Reply(Answer::Yes)                     // leaving with a change: save
+    script.Reply(Answer::Yes)
+        .Reply(Answer::Ok)  // Сохранить: confirmed, reported
+        .Reply(Answer::Yes) // leaving with a change: save
         .Reply(Answer::Yes)
         .Reply(Answer::Ok);
     CardScene([&](TPLUCardForm &card) {
         EXPECT_EQ(card.CardMode, plu::pcmGroupEdit);
         EXPECT_TRUE(card.tePLU->isReadOnly());
         EXPECT_TRUE(card.meCodeNum->isReadOnly());
-        for (QWidget *w : std::initializer_list<QWidget *>{card.btnDelete, card.btnMessage1, card.btnMessage2,
-                                                           card.btnMessage3, card.btnPrevProd, card.btnNextProd})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{card.btnDelete, card.btnMessage1, card.btnMessage2,
+                                              card.btnMessage3, card.btnPrevProd, card.btnNextProd})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         int shown = 0;
         for (size_t box = 0; box < plu::kGroupBoxCount; ++box) {
@@ -484,19 +511,21 @@ TEST_F(ProductWindows, FailedGroupChangeWritesNothingAndSaysSo) {
     Select(form, {0, 1}, 0);
     form.btnEditClick();
     ASSERT_EQ(BoxTexts().size(), 2);
-    EXPECT_TRUE(BoxTexts()[1].startsWith("Невозможно обновить выбранную группу товаров, ни один товар не изменен:\n\r"));
+    EXPECT_TRUE(BoxTexts()[1].startsWith(
+        "Невозможно обновить выбранную группу товаров, ни один товар не изменен:\n\r"));
     EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU ORDER BY PLU_NUM"), "100,200");
 }
 
 TEST_F(ProductWindows, WorkingMode2000HidesAndKeepsTheFormats) {
     WorkMode = 2000;
     Add(4, "a", 100);
-    ASSERT_TRUE(data->BaseConnect.Exec("UPDATE TBL_PLU SET LABEL_FMT = 0, BAR_FMT = NULL, PACK_WEIG = 50").ok());
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("UPDATE TBL_PLU SET LABEL_FMT = 0, BAR_FMT = NULL, PACK_WEIG = 50").ok());
     TPLUForm form;
     CardScene([&](TPLUCardForm &card) {
-        for (QWidget *w : std::initializer_list<QWidget *>{card.lcbLabel, card.lcbBar, card.mePack, card.mePr,
-                                                           card.teAdvert, card.me1C, card.labLabel,
-                                                           card.btnMessage3})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{card.lcbLabel, card.lcbBar, card.mePack, card.mePr,
+                                              card.teAdvert, card.me1C, card.labLabel, card.btnMessage3})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         card.cePrice->setText("2");
         card.btnSaveClick();
