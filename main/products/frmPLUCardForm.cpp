@@ -179,6 +179,7 @@ private:
 
 TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCardForm"), parent) {
     setWindowTitle(QStringLiteral("Редактор товара"));
+    resize(920, 600);
     for (const auto &[id, text] : kTexts)
         siLangRT.Add(QString::fromLatin1(id), QString::fromUtf8(text));
 

@@ -14,6 +14,7 @@
 TPLUForm::TPLUForm(QWidget *parent)
     : TSimplePLUForm(QStringLiteral("TPLUForm"), QStringLiteral("splPLU"), parent) {
     setWindowTitle(QStringLiteral("База товаров"));
+    resize(1024, 640);
     siLangRT.Add({{"IDS_0", "База товаров пуста!"},
                   {"IDS_1", "Необходимо выбрать одну или несколько записей!"},
                   {"IDS_5", " (Шаг 2 из 5)"},
