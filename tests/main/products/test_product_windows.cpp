@@ -196,6 +196,7 @@ TEST_F(ProductWindows, SortGoesToTheCardWhoseNextFollowsIt) {
     QStringList walked;
     bool prevOff = false, nextOff = false;
     CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.DataSet(), &form.qryPLU); // one row set for list and card
         EXPECT_EQ(card.DataSet()->SortText(), "PLU_NAME_WATCH DESC,PLU_NUM");
         prevOff = !card.btnPrevProd->isEnabled();
         walked << card.tePLU->text();
