@@ -61,12 +61,14 @@ enum class FilterOp {
     GreaterOrEqual,
     Like,
     NotLike,
+    BeginsWith, // the text as typed, literally ('%', '_' and quotes are plain characters), then anything
     IsNull,
     IsNotNull
 };
 
-// A condition on one field. Text compares without regard to case; Like uses '%' and '_' (so the
-// grid's "begins with" is {Like, "12%"}). A number compared with a text compares as text. Null
+// A condition on one field. Text compares without regard to case; Like uses '%' and '_', BeginsWith
+// takes its value literally (a filter bar's typed text: {BeginsWith, "12"} keeps 12, 120, 1200 ...).
+// A number compared with a text compares as its text. Null
 // fields pass only IsNull and NotLike/NotEqual never hold for them (as in SQL).
 struct FieldCondition {
     FilterOp op = FilterOp::Like;

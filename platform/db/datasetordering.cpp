@@ -38,6 +38,30 @@ int CompareLoose(const Value &a, const Value &b, bool noCase) {
     return CompareValues(a, b);
 }
 
+// The LIKE pattern of a literal prefix: the text with its wildcards escaped, then '%'.
+LikePattern PrefixPattern(std::string_view text) {
+    std::string pattern;
+    pattern.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return LikePattern(pattern, U'\\');
+}
+
+// The prepared pattern of a condition that has one.
+std::optional<LikePattern> PatternOf(const FieldCondition &c) {
+    if (c.value.IsNull())
+        return std::nullopt;
+    if (c.op == FilterOp::Like || c.op == FilterOp::NotLike)
+        return LikePattern(c.value.AsText());
+    if (c.op == FilterOp::BeginsWith)
+        return PrefixPattern(c.value.AsText());
+    return std::nullopt;
+}
+
 } // namespace
 
 // --- Locate ----------------------------------------------------------------------------------------
@@ -102,9 +126,10 @@ bool DataSet::MatchesCondition(const Value &cell, const FieldCondition &c) const
         return false;
     switch (c.op) {
     case FilterOp::Like:
-    case FilterOp::NotLike: {
-        bool m = LikePattern(c.value.AsText()).Matches(cell.AsText());
-        return c.op == FilterOp::Like ? m : !m;
+    case FilterOp::NotLike:
+    case FilterOp::BeginsWith: {
+        bool m = PatternOf(c)->Matches(cell.AsText());
+        return c.op == FilterOp::NotLike ? !m : m;
     }
     default:
         break;
@@ -157,15 +182,10 @@ void DataSet::Rebuild(bool resort) {
     for (auto &c : conditions_)
         c.index = FieldIndex(c.field);
     view_.reserve(order_.size());
-    // Prefix conditions (the grids' "begins with") are prepared once, not per row.
+    // Patterns (LIKE and the filter bars' "begins with") are prepared once, not per row.
     std::vector<std::optional<LikePattern>> patterns;
-    for (const auto &c : conditions_) {
-        if ((c.condition.op == FilterOp::Like || c.condition.op == FilterOp::NotLike) &&
-            !c.condition.value.IsNull())
-            patterns.emplace_back(LikePattern(c.condition.value.AsText()));
-        else
-            patterns.emplace_back();
-    }
+    for (const auto &c : conditions_)
+        patterns.push_back(PatternOf(c.condition));
     for (uint32_t r : order_) {
         bool pass = true;
         for (size_t j = 0; j < conditions_.size() && pass; ++j) {
@@ -176,7 +196,7 @@ void DataSet::Rebuild(bool resort) {
                 } else {
                     bool m = cell.type() == ValueType::Text ? patterns[j]->Matches(cell.Text())
                                                             : patterns[j]->Matches(cell.AsText());
-                    pass = conditions_[j].condition.op == FilterOp::Like ? m : !m;
+                    pass = conditions_[j].condition.op == FilterOp::NotLike ? !m : m;
                 }
             } else {
                 pass = MatchesCondition(cell, conditions_[j].condition);

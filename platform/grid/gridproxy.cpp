@@ -72,6 +72,11 @@ void GridProxy::SetSortKeys(const QList<SortKey> &keys) {
             clean << k;
     }
     keys_ = clean;
+    if (sourceSort_) {
+        sourceSort_(keys_);
+        emit SortChanged();
+        return;
+    }
     if (keys_.isEmpty())
         sort(-1);
     else {
@@ -79,6 +84,13 @@ void GridProxy::SetSortKeys(const QList<SortKey> &keys) {
         sort(0, Qt::AscendingOrder);
     }
     emit SortChanged();
+}
+
+void GridProxy::SetSourceSort(SourceSort apply) {
+    sourceSort_ = std::move(apply);
+    if (sourceSort_)
+        sort(-1); // the source's own order from now on
+    SetSortKeys(keys_);
 }
 
 void GridProxy::setSourceModel(QAbstractItemModel *source) {
@@ -90,6 +102,8 @@ void GridProxy::setSourceModel(QAbstractItemModel *source) {
     // The base class re-sorts only for its own sort column; a change in any sort key column counts.
     connect(source, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
+                if (sourceSort_)
+                    return;
                 for (const SortKey &k : keys_) {
                     if (k.column >= from.column() && k.column <= to.column()) {
                         invalidate();

@@ -45,6 +45,12 @@ public:
 
     // Multi-column sort; an empty list shows the source order.
     void SetSortKeys(const QList<SortKey> &keys);
+    // Hands sorting to the source: the keys are still kept (and SortChanged told), but the proxy shows
+    // the source's order and `apply` gets every new list of keys to sort the source by. An empty
+    // function gives sorting back to the proxy.
+    using SourceSort = std::function<void(const QList<SortKey> &keys)>;
+    void SetSourceSort(SourceSort apply);
+    bool SortsInSource() const { return bool(sourceSort_); }
     const QList<SortKey> &SortKeys() const { return keys_; }
 
     void SetCaption(int column, const QString &caption);
@@ -77,6 +83,7 @@ private:
     bool active_ = true;
     RowPredicate predicate_;
     QList<SortKey> keys_;
+    SourceSort sourceSort_;
     QHash<int, QString> captions_;
     QHash<int, Formatter> formatters_;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)

@@ -97,6 +97,10 @@ public:
     void ClickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The sort keys as field names: "PLU_NAME_WATCH DESC,PLU_NUM"; empty when unsorted.
     QString SortText() const;
+    // Sorting done by the source model (a data set sorting its own rows, which its other users then
+    // walk in the same order): header clicks set the keys as before and `apply` sorts the source; the
+    // grid shows the source's order.
+    void SetSourceSort(GridProxy::SourceSort apply) { proxy_->SetSourceSort(std::move(apply)); }
 
     // --- Footer
     void SetFooterCount(int column);

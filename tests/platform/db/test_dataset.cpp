@@ -316,6 +316,27 @@ TEST_F(DataSetTest, FilterConditionsAndPredicate) {
     EXPECT_EQ(Column(later, "NUM"), "3,5");
 }
 
+// A typed prefix is taken literally: the wildcards of LIKE and quotes are plain characters in it.
+TEST_F(DataSetTest, BeginsWithTakesTheTypedTextLiterally) {
+    Run("INSERT INTO P (NUM, NAME) VALUES (40, '50% жирности'), (41, '50 и более'), (42, 'a_b'),"
+        " (43, 'axb'), (44, 'O''Brien'), (45, 'o''brien 2'), (46, 'back\\slash')");
+    DataSet ds(conn);
+    OpenProducts(ds);
+    const struct {
+        const char *field, *typed, *expected;
+    } cases[] = {
+        {"NAME", "50%", "40"},        {"NAME", "50", "40,41"},      {"NAME", "a_", "42"},
+        {"NAME", "%", ""},            {"NAME", "_", ""},            {"NAME", "o'b", "44,45"},
+        {"NAME", "back\\", "46"},      {"NAME", "ёЖ", "1200"},       {"NUM", "12", "12,120,1200"},
+        {"NUM", "4", "40,41,42,43,44,45,46"}, {"NAME", "", "12,3,120,7,1200,5,40,41,42,43,44,45,46"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ds.SetCondition(c.field, {FilterOp::BeginsWith, c.typed, c.typed}).ok());
+        EXPECT_EQ(Column(ds, "NUM"), c.expected) << c.field << " " << c.typed;
+        ASSERT_TRUE(ds.ClearConditions().ok());
+    }
+}
+
 TEST_F(DataSetTest, MultiColumnSortIsStableAndCaseInsensitive) {
     DataSet ds(conn);
     OpenProducts(ds);

@@ -171,6 +171,24 @@ TEST_F(GridTest, MultiColumnSortByHeaderClicks) {
     EXPECT_EQ(Column(Num).last(), QStringLiteral("3"));
 }
 
+// A source that sorts itself (a data set walked by others in the same order): the grid keeps the keys
+// and their text, hands them over, and shows the source's order.
+TEST_F(GridTest, SortHandedToTheSource) {
+    QList<QList<SortKey>> handed;
+    grid.SetSourceSort([&](const QList<SortKey> &keys) { handed << keys; });
+    grid.ClickHeader(Price);
+    grid.ClickHeader(Name, Qt::ShiftModifier);
+    ASSERT_EQ(handed.size(), 3); // the empty keys when the source took over, then two clicks
+    EXPECT_EQ(handed.last(), (QList<SortKey>{{Price, Qt::AscendingOrder}, {Name, Qt::AscendingOrder}}));
+    EXPECT_EQ(grid.SortText(), QStringLiteral("PLU_PRICE,PLU_NAME_WATCH"));
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "3", "1200", "7"})); // as the source holds them
+    model.item(2, Price)->setData(1000.0, Qt::DisplayRole);
+    EXPECT_EQ(Column(Num), (QStringList{"12", "120", "3", "1200", "7"}));
+    // Given back, the grid sorts by the keys it kept.
+    grid.SetSourceSort({});
+    EXPECT_EQ(Column(Num), (QStringList{"7", "120", "1200", "12", "3"}));
+}
+
 TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
     grid.ClickHeader(Price, Qt::NoModifier);
     grid.ClickHeader(Price, Qt::NoModifier); // descending: 12, 1200, 120, 3, 7

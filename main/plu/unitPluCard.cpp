@@ -1,0 +1,354 @@
+#include "unitPluCard.h"
+
+#include "codepage/codepage.h"
+#include "core/dmMainServices.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "db/unocase.h"
+#include "scalefiles/scaletext.h"
+
+#include <cmath>
+
+namespace plu {
+
+namespace {
+
+db::Value Blob(std::string_view bytes) {
+    return db::Value::Blob(bytes);
+}
+
+db::Value Optional(const std::optional<int> &v) {
+    return v ? db::Value(*v) : db::Value();
+}
+
+std::optional<int64_t> IntOf(const db::Value &v) {
+    return v.IsNull() ? std::nullopt : std::optional<int64_t>(v.AsInt64());
+}
+
+// VariantOrDefault of a number: none and 0 give the default.
+int64_t OrDefault(const std::optional<int64_t> &v, int64_t def = 0) {
+    return v && *v != 0 ? *v : def;
+}
+
+std::string Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool IsCodePageLetter(char32_t ch) {
+    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'))
+        return true;
+    // Every character of the Cyrillic block that the code page holds is a letter.
+    return ch >= 0x0400 && ch <= 0x04FF && codepage::FromUnicode(ch).has_value();
+}
+
+} // namespace
+
+int64_t PowerOfTen(int n) {
+    int64_t p = 1;
+    for (int i = 0; i < n && i < 18; ++i)
+        p *= 10;
+    return p;
+}
+
+std::string FixedPoint(int64_t units, int decimals, std::string_view separator) {
+    const bool negative = units < 0;
+    std::string digits = std::to_string(negative ? -units : units);
+    if (decimals <= 0)
+        return (negative ? "-" : "") + digits;
+    if (digits.size() <= size_t(decimals))
+        digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+    const size_t point = digits.size() - size_t(decimals);
+    return (negative ? "-" : "") + digits.substr(0, point) + std::string(separator) + digits.substr(point);
+}
+
+int64_t PriceUnits(double price, int decimals) {
+    return std::llround(price * double(PowerOfTen(decimals)));
+}
+
+db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardValues &values, bool &found) {
+    values = {};
+    found = false;
+    db::Statement st = maindata::qryGetPLU(conn, pluId);
+    if (!st.status().ok())
+        return st.status();
+    if (!st.Next())
+        return st.status();
+    found = true;
+    values.center = int(st.Column("PLU_STAT").AsInt64());
+    values.pluNum = IntOf(st.Column("PLU_NUM"));
+    values.codeNum = IntOf(st.Column("CODE_NUM"));
+    values.oneCCode = st.Column("1C_CODE").AsText();
+    values.mainGroup = IntOf(st.Column("MAIN_GROUP"));
+    if (auto price = IntOf(st.Column("PLU_PRICE")))
+        values.price = double(*price) / double(PowerOfTen(priceDecimal));
+    values.sertCode = st.Column("SERT_CODE").AsText();
+    values.saleDate = db::ReadDateTime(st.Column("DAT_SALE"));
+    values.upDays = IntOf(st.Column("UPTIMEDAY"));
+    values.upHours = IntOf(st.Column("UPTIMEHOUR"));
+    values.upMinutes = IntOf(st.Column("UPTIMEMIN"));
+    values.pack = IntOf(st.Column("PACK_WEIG"));
+    if (auto n = IntOf(st.Column("LABEL_FMT")))
+        values.labelFmt = int(*n);
+    if (auto n = IntOf(st.Column("BAR_FMT")))
+        values.barFmt = int(*n);
+    values.barPrefix = IntOf(st.Column("BAR_PR"));
+    values.nameWatch = st.Column("PLU_NAME_WATCH").AsText();
+    values.contWatch = st.Column("PLU_CONT_WATCH").AsText();
+    values.advertWatch = st.Column("ADVERT_WATCH").AsText();
+    auto scale = [&](const char *column) {
+        const db::Value v = st.Column(column);
+        return scalefiles::ScaleTextFromStored(v.IsNull() ? std::nullopt
+                                                          : std::optional<std::string>(v.AsBytes()));
+    };
+    values.nameScale = scale("PLU_NAME_SCALE");
+    values.contScale = scale("PLU_CONT_SCALE");
+    values.advertScale = scale("ADVERT_SCALE");
+    return st.status();
+}
+
+db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values) {
+    values = {};
+    values.center = 0;
+    int number = 0;
+    if (db::Status s = maindata::NextPluNumber(conn, pluInsert, number); !s.ok())
+        return s;
+    values.pluNum = number;
+    values.codeNum = 0;
+    values.mainGroup = 0;
+    values.price = 0;
+    values.upDays = values.upHours = values.upMinutes = 0;
+    values.pack = 0;
+    values.barPrefix = 0;
+    values.labelFmt = 1;
+    values.barFmt = 1;
+    if (workMode == 3000) {
+        maindata::DefaultLabel label;
+        if (db::Status s = maindata::GetDefaultLabel(conn, workMode, label); !s.ok())
+            return s;
+        values.labelFmt = label.labelNum;
+        values.barFmt = label.barNum;
+    }
+    values.nameScale = values.contScale = values.advertScale = scalefiles::EmptyScaleText();
+    return {};
+}
+
+bool IsSertCode(std::string_view utf8) {
+    std::vector<char32_t> chars;
+    for (size_t pos = 0; pos < utf8.size() && chars.size() <= 4;)
+        chars.push_back(db::NextCodePoint(utf8, pos));
+    if (chars.size() != 4)
+        return false;
+    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    return IsCodePageLetter(chars[0]) && IsCodePageLetter(chars[1]) && digit(chars[2]) && digit(chars[3]);
+}
+
+bool SaleDateFits(const std::optional<db::DateTime> &date) {
+    return !date || (date->IsValid() && date->year >= kFirstSaleYear && date->year <= kLastSaleYear);
+}
+
+bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes) {
+    return days >= 0 && days <= kMaxShelfDays && hours >= 0 && hours <= kMaxShelfHours && minutes >= 0 &&
+           minutes <= kMaxShelfMinutes;
+}
+
+std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
+    std::vector<Problem> out;
+    const bool group = rules.mode == pcmGroupEdit;
+    auto inForce = [&](GroupBox box) { return !group || rules.ticks[size_t(box)]; };
+    if (!group && rules.workMode != 1000 && v.pluNum.value_or(0) <= 0)
+        out.push_back({"IDS_7", {}});
+    if (rules.workMode != 2000) {
+        if (inForce(gbLabel) && v.labelFmt.value_or(0) <= 0)
+            out.push_back({"IDS_8", {}});
+        if (inForce(gbBarcode) && v.barFmt.value_or(0) <= 0)
+            out.push_back({"IDS_9", {}});
+    }
+    if (inForce(gbGroup)) {
+        const int64_t g = v.mainGroup.value_or(0);
+        if (g < 0 || g > kMaxMainGroup)
+            out.push_back({"IDS_10", {}});
+    }
+    if (inForce(gbPrice)) {
+        const double price = v.price.value_or(0);
+        if (price < 0 || !std::isfinite(price) || PriceUnits(price, rules.priceDecimal) > kMaxPriceUnits)
+            out.push_back({"IDS_11", FixedPoint(kMaxPriceUnits, rules.priceDecimal, rules.decimalSeparator)});
+    }
+    if (inForce(gbSert)) {
+        const std::string sert = Trimmed(v.sertCode);
+        if (!sert.empty() && !IsSertCode(sert))
+            out.push_back({"IDS_12", {}});
+    }
+    if (inForce(gbUpTime) &&
+        !ShelfLifeFits(v.upDays.value_or(0), v.upHours.value_or(0), v.upMinutes.value_or(0)))
+        out.push_back({"strUPTIME_RANGE", {}});
+    if (inForce(gbSale) && !SaleDateFits(v.saleDate))
+        out.push_back({"strSALE_RANGE", {}});
+    return out;
+}
+
+maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnits &units) {
+    maindata::PluValues r;
+    r.pluStat = v.center.value_or(0);
+    r.pluNum = int(OrDefault(v.pluNum));
+    r.codeNum = OrDefault(v.codeNum);
+    r.oneCCode = Trimmed(v.oneCCode);
+    r.mainGroup = int(OrDefault(v.mainGroup));
+    r.pluPrice = v.price ? PriceUnits(*v.price, priceDecimal) : 0;
+    r.sertCode = Trimmed(v.sertCode);
+    r.datSale = v.saleDate;
+    r.uptimeDay = int(OrDefault(v.upDays));
+    r.uptimeHour = int(OrDefault(v.upHours));
+    r.uptimeMin = int(OrDefault(v.upMinutes));
+    r.uptime = maindata::FormatShelfLife(r.uptimeDay, r.uptimeHour, r.uptimeMin, units.day, units.hour,
+                                         units.minute);
+    r.packWeig = int(OrDefault(v.pack));
+    r.labelFmt = int(OrDefault(v.labelFmt ? std::optional<int64_t>(*v.labelFmt) : std::nullopt));
+    r.barFmt = int(OrDefault(v.barFmt ? std::optional<int64_t>(*v.barFmt) : std::nullopt));
+    r.barPr = int(OrDefault(v.barPrefix));
+    r.pluNameWatch = Trimmed(v.nameWatch);
+    r.pluContWatch = Trimmed(v.contWatch);
+    r.advertWatch = Trimmed(v.advertWatch);
+    r.pluNameScale = v.nameScale;
+    r.pluContScale = v.contScale;
+    r.advertScale = v.advertScale;
+    return r;
+}
+
+namespace {
+
+db::Status ReadFormats(db::Connection &conn, std::string_view sql, std::vector<FormatItem> &items) {
+    items.clear();
+    db::Statement st(conn, sql);
+    while (st.Next())
+        items.push_back({int(st.Column("NUM").AsInt64()), st.Column("TITLE").AsText()});
+    return st.status();
+}
+
+} // namespace
+
+db::Status qryLabel(db::Connection &conn, std::vector<FormatItem> &items) {
+    return ReadFormats(conn, "SELECT LABEL_ID, NUM, TITLE FROM TBL_LABEL WHERE NUM > 0 ORDER BY NUM", items);
+}
+
+db::Status qryBar(db::Connection &conn, std::vector<FormatItem> &items) {
+    return ReadFormats(conn, "SELECT NUM, TITLE FROM TBL_BAR WHERE NUM > 0 ORDER BY NUM", items);
+}
+
+db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const maindata::PluValues &p) {
+    return conn.Exec(R"(
+UPDATE TBL_PLU SET PLU_NUM = :plu_num, PLU_STAT = :plu_stat, LABEL_FMT = :label_fmt, BAR_FMT = :bar_fmt,
+       BAR_PR = :bar_pr, PLU_PRICE = :plu_price, PACK_WEIG = :pack_weig, MAIN_GROUP = :main_group,
+       DAT_SALE = :dat_sale, SERT_CODE = :sert_code, UPTIMEDAY = :uptimeday, UPTIMEHOUR = :uptimehour,
+       UPTIMEMIN = :uptimemin, UPTIME = :uptime, CODE_NUM = :code_num, "1C_CODE" = :1c_code,
+       PLU_NAME_WATCH = :plu_name_watch, PLU_NAME_SCALE = :plu_name_scale, PLU_CONT_WATCH = :plu_cont_watch,
+       PLU_CONT_SCALE = :plu_cont_scale, ADVERT_WATCH = :advert_watch, ADVERT_SCALE = :advert_scale
+WHERE PLU_ID = :plu_id)",
+                     {{"plu_num", p.pluNum},
+                      {"plu_stat", p.pluStat},
+                      {"label_fmt", Optional(p.labelFmt)},
+                      {"bar_fmt", Optional(p.barFmt)},
+                      {"bar_pr", p.barPr},
+                      {"plu_price", p.pluPrice},
+                      {"pack_weig", p.packWeig},
+                      {"main_group", p.mainGroup},
+                      {"dat_sale", db::DateTimeValue(p.datSale)},
+                      {"sert_code", p.sertCode},
+                      {"uptimeday", p.uptimeDay},
+                      {"uptimehour", p.uptimeHour},
+                      {"uptimemin", p.uptimeMin},
+                      {"uptime", p.uptime},
+                      {"code_num", p.codeNum},
+                      {"1c_code", p.oneCCode ? db::Value(*p.oneCCode) : db::Value()},
+                      {"plu_name_watch", p.pluNameWatch},
+                      {"plu_name_scale", Blob(p.pluNameScale)},
+                      {"plu_cont_watch", p.pluContWatch},
+                      {"plu_cont_scale", Blob(p.pluContScale)},
+                      {"advert_watch", p.advertWatch},
+                      {"advert_scale", Blob(p.advertScale)},
+                      {"plu_id", pluId}});
+}
+
+db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t &pluId) {
+    pluId = 0;
+    if (db::Status s = maindata::cmdInsertPLU(conn, row); !s.ok())
+        return s;
+    pluId = maindata::GetNewID(conn);
+    return {};
+}
+
+db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const maindata::PluValues &p,
+                          const GroupTicks &ticks, const std::function<void(size_t)> &step) {
+    // cmdUpdateGroupPLU: two parameters per column; a column keeps its value while :x is NULL and takes
+    // :x_ otherwise (which may itself be NULL).
+    static constexpr const char *kColumns[][2] = {
+        {"PLU_STAT", "plu_stat"},     {"LABEL_FMT", "label_fmt"},   {"BAR_FMT", "bar_fmt"},
+        {"BAR_PR", "bar_pr"},         {"PLU_PRICE", "plu_price"},   {"PACK_WEIG", "pack_weig"},
+        {"MAIN_GROUP", "main_group"}, {"DAT_SALE", "dat_sale"},     {"SERT_CODE", "sert_code"},
+        {"UPTIMEDAY", "uptimeday"},   {"UPTIMEHOUR", "uptimehour"}, {"UPTIMEMIN", "uptimemin"},
+        {"UPTIME", "uptime"}};
+    std::string sql = "UPDATE TBL_PLU SET ";
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        const std::string column = kColumns[i][0], param = kColumns[i][1];
+        sql += (i ? ", " : "") + column + " = CASE WHEN :" + param + " IS NULL THEN " + column +
+               " ELSE :" + param + "_ END";
+    }
+    sql += " WHERE PLU_ID = :plu_id";
+
+    const std::pair<const char *, std::pair<GroupBox, db::Value>> values[] = {
+        {"plu_stat", {gbCenter, p.pluStat}},
+        {"label_fmt", {gbLabel, Optional(p.labelFmt)}},
+        {"bar_fmt", {gbBarcode, Optional(p.barFmt)}},
+        {"bar_pr", {gbPr, p.barPr}},
+        {"plu_price", {gbPrice, p.pluPrice}},
+        {"pack_weig", {gbPack, p.packWeig}},
+        {"main_group", {gbGroup, p.mainGroup}},
+        {"dat_sale", {gbSale, db::DateTimeValue(p.datSale)}},
+        {"sert_code", {gbSert, p.sertCode}},
+        {"uptimeday", {gbUpTime, p.uptimeDay}},
+        {"uptimehour", {gbUpTime, p.uptimeHour}},
+        {"uptimemin", {gbUpTime, p.uptimeMin}},
+        {"uptime", {gbUpTime, p.uptime}}};
+
+    db::Transaction tr(conn);
+    if (!tr.status().ok())
+        return tr.status();
+    db::Statement st(conn, sql);
+    if (!st.status().ok())
+        return st.status();
+    for (const auto &[param, v] : values) {
+        const bool ticked = ticks[size_t(v.first)];
+        if (db::Status s = st.Bind(param, ticked ? db::Value(1) : db::Value()); !s.ok())
+            return s;
+        if (db::Status s = st.Bind(std::string(param) + "_", ticked ? v.second : db::Value()); !s.ok())
+            return s;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (db::Status s = st.Bind("plu_id", ids[i]); !s.ok())
+            return s;
+        if (db::Status s = st.Exec(); !s.ok())
+            return s;
+        if (step)
+            step(i);
+    }
+    return tr.Commit();
+}
+
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids,
+                      const std::function<void(size_t)> &step) {
+    db::Transaction tr(conn);
+    if (!tr.status().ok())
+        return tr.status();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (db::Status s = maindata::cmdDeletePLU(conn, ids[i]); !s.ok())
+            return s;
+        if (step)
+            step(i);
+    }
+    return tr.Commit();
+}
+
+} // namespace plu

@@ -1,0 +1,174 @@
+#include "frmPLUForm.h"
+
+#include "frmPLUCardForm.h"
+
+#include "plu/unitPluList.h"
+#include "startup/dmMainData.h"
+#include "startup/dmMainDataServices.h"
+#include "startup/unitDataSetUtils.h"
+#include "startup/unitWindows.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+TPLUForm::TPLUForm(QWidget *parent)
+    : TSimplePLUForm(QStringLiteral("TPLUForm"), QStringLiteral("splPLU"), parent) {
+    setWindowTitle(QStringLiteral("База товаров"));
+    resize(1024, 640);
+    siLangRT.Add({{"IDS_0", "База товаров пуста!"},
+                  {"IDS_1", "Необходимо выбрать одну или несколько записей!"},
+                  {"IDS_5", " (Шаг 2 из 5)"},
+                  {"IDS_31", "Товары"}});
+
+    pbDelete = new QProgressBar(panMain);
+    pbDelete->setObjectName(QStringLiteral("pbDelete"));
+    pbDelete->hide();
+    panMain->layout()->addWidget(pbDelete);
+
+    auto *buttons = new QHBoxLayout(panButton);
+    auto button = [this, buttons](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnImport = button("btnImport", "Импорт");
+    btnExport = button("btnExport", "Перенести в...");
+    PopupMenu = new QMenu(btnExport);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    miExcel = PopupMenu->addAction(QStringLiteral("Excel"));
+    miExcel->setObjectName(QStringLiteral("miExcel"));
+    miText = PopupMenu->addAction(QStringLiteral("Текст"));
+    miText->setObjectName(QStringLiteral("miText"));
+    btnExport->setMenu(PopupMenu);
+    btnAdd = button("btnAdd", "Добавить");
+    btnEdit = button("btnEdit", "Редактировать");
+    btnDelete = button("btnDelete", "Удалить");
+    buttons->addStretch(1);
+    btnExit = button("btnExit", "Выход");
+
+    panMaster = new QWidget(panButton);
+    panMaster->setObjectName(QStringLiteral("panMaster"));
+    auto *master = new QHBoxLayout(panMaster);
+    master->setContentsMargins(0, 0, 0, 0);
+    auto masterButton = [this, master](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromUtf8(text), panMaster);
+        b->setObjectName(QString::fromLatin1(name));
+        master->addWidget(b);
+        return b;
+    };
+    btnMasterPrev = masterButton("btnMasterPrev", " < Предыдущий");
+    btnMasterNext = masterButton("btnMasterNext", "Следующий >");
+    btnMasterExit = masterButton("btnMasterExit", "Завершить");
+    buttons->addWidget(panMaster);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TPLUForm::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TPLUForm::btnEditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TPLUForm::btnDeleteClick);
+    connect(btnImport, &QPushButton::clicked, this, &TPLUForm::btnImportClick);
+    connect(miExcel, &QAction::triggered, this, &TPLUForm::miExcelClick);
+    connect(miText, &QAction::triggered, this, &TPLUForm::miTextClick);
+    connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btnMasterPrev, &QPushButton::clicked, this, [this] { done(9); });
+    connect(btnMasterNext, &QPushButton::clicked, this, [this] { done(10); });
+    connect(btnMasterExit, &QPushButton::clicked, this, [this] { done(2); });
+    connect(grPLU, &grid::GridView::CellDoubleClicked, this, [this] { btnEdit->click(); });
+
+    FormCreate();
+}
+
+std::vector<int64_t> TPLUForm::GetSelectedPluIds() const {
+    if (qryPLU.IsEmpty())
+        return {0};
+    return PLUList().SelectedKeys("PLU_ID");
+}
+
+void TPLUForm::OpenCardForSelection(int mode, QProgressBar *bar) {
+    if (qryPLU.IsEmpty() && (mode == plu::pcmEdit || mode == plu::pcmDelete)) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
+        return;
+    }
+    std::vector<int64_t> ids = GetSelectedPluIds();
+    if (mode == plu::pcmAdd)
+        ids = {ids.empty() ? 0 : ids.front()};
+    if (ids.empty()) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
+        return;
+    }
+    PreviewGuard = -1;
+    const QString sortText = grPLU->SortText();
+    const int64_t id = OpenPLUCard(mode, ids, bar, sortText, qryPLU);
+
+    (void)PLUList().ApplySort();
+    if (db::Status s = ReopenDataSet(qryPLU); !s.ok())
+        ShowFailure(s);
+    if (!qryPLU.Locate({"PLU_ID"}, {db::Value(id)}))
+        (void)qryPLU.First();
+    PLUList().ShowCurrent();
+    repaint();
+    QApplication::processEvents();
+    PreviewGuard = 1;
+    RefreshPreview();
+}
+
+void TPLUForm::btnAddClick() {
+    OpenCardForSelection(plu::pcmAdd, nullptr);
+}
+
+void TPLUForm::btnEditClick() {
+    OpenCardForSelection(plu::pcmEdit, nullptr);
+}
+
+void TPLUForm::btnDeleteClick() {
+    OpenCardForSelection(plu::pcmDelete, pbDelete);
+}
+
+void TPLUForm::btnImportClick() {
+    if (const auto &show = ShowFunctions().ShowImportForm)
+        show();
+    if (db::Status s = RequeryKeepPosition(qryPLU, "PLU_ID"); !s.ok())
+        ShowFailure(s);
+    repaint();
+    QApplication::processEvents();
+    PreviewGuard = 1;
+    RefreshPreview();
+}
+
+void TPLUForm::miExcelClick() {
+    ExportGridToExcel(*grPLU, siLangRT.Text(QStringLiteral("IDS_31")));
+}
+
+void TPLUForm::miTextClick() {
+    ExportGridToText(*grPLU, siLangRT.Text(QStringLiteral("IDS_31")));
+}
+
+int ShowPLUForm(bool wizard) {
+    TPLUForm form;
+    if (wizard) {
+        form.setWindowTitle(form.windowTitle() + form.siLangRT.Text(QStringLiteral("IDS_5")));
+        form.btnExit->hide();
+    } else {
+        form.panMaster->hide();
+    }
+    if (WorkMode == 2000)
+        form.btnImport->hide();
+    // Nothing to import with until the import window is part of the program.
+    form.btnImport->setEnabled(bool(ShowFunctions().ShowImportForm));
+    if (WorkMode == 1000) {
+        for (QWidget *w : {static_cast<QWidget *>(form.btnImport), static_cast<QWidget *>(form.btnExport),
+                           static_cast<QWidget *>(form.btnAdd), static_cast<QWidget *>(form.btnDelete)})
+            w->setEnabled(false);
+        if (form.qryPLU.IsEmpty()) {
+            if (db::Status s =
+                    maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
+                !s.ok())
+                form.siLangRT.Error(QString::fromStdString(s.message()));
+            (void)RequeryKeepPosition(form.qryPLU, "PLU_ID");
+        }
+    }
+    int result = TSimpleForm::RunModal(form);
+    if (result != 9 && result != 10)
+        result = 2;
+    form.SaveSplitter();
+    return result;
+}

@@ -1,0 +1,9 @@
+#include "unitProductWindows.h"
+
+#include "frmPLUForm.h"
+
+#include "startup/unitWindows.h"
+
+void RegisterProductWindows(TShowFunctions &functions) {
+    functions.ShowPLUForm = ShowPLUForm;
+}

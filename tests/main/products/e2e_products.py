@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Drives the running operator program through the accessibility bus, as a user would: opens the
+product catalogue, adds two products through the product card, finds one by the filter bar, edits its
+price, deletes it, and checks after each step that the user database holds what the windows show.
+
+Arguments: the application name, the user database and the file holding its password (read with the
+sqlcipher shell)."""
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def wait_for(what, find, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = find()
+        except GLib.GError:
+            found = None  # a window closed while it was being read: look again
+        if found is not None:
+            return found
+        time.sleep(0.1)
+    sys.exit("e2e: no " + what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        a = desktop.getChildAtIndex(i)
+        if a is not None and a.name == name:
+            return a
+    return None
+
+
+def find(root, role, name):
+    for node in walk(root):
+        if node.getRoleName() == role and node.name == name and showing(node):
+            return node
+    return None
+
+
+def window(application, title):
+    return wait_for("window " + title, lambda: find(application, "dialog", title))
+
+
+def press(root, text):
+    button = wait_for("button " + text, lambda: find(root, "push button", text))
+    button.queryAction().doAction(0)
+
+
+def type_into(root, name, text):
+    box = wait_for("field " + name, lambda: find(root, "text", name))
+    box.queryEditableText().setTextContents(text)
+    wait_for("text %r in %s" % (text, name), lambda: box if box.queryText().getText(0, -1) == text else None)
+
+
+def field(root, name):
+    box = find(root, "text", name)
+    return None if box is None else box.queryText().getText(0, -1)
+
+
+def answer(application, expected, button, closes=True):
+    def find_alert():
+        for node in walk(application):
+            if node.getRoleName() == "alert":
+                return node
+        return None
+    alert = wait_for("box " + expected, find_alert)
+    texts = [n.name for n in walk(alert) if n.getRoleName() == "label"]
+    if not any(expected in t for t in texts):
+        sys.exit("e2e: unexpected box %r" % texts)
+    press(alert, button)
+    if closes:
+        wait_for("box closed", lambda: None if find_alert() else True)
+
+
+def cells(catalogue):
+    table = wait_for("product grid", lambda: next(
+        (n for n in walk(catalogue) if n.getRoleName() == "table" and showing(n)), None))
+    return [n.name for n in walk(table) if n.getRoleName() == "table cell"]
+
+
+def footer_count(catalogue, rows):
+    # The footer shows the number of rows under "№ PLU".
+    return wait_for("footer %d" % rows, lambda: find(catalogue, "label", str(rows)))
+
+
+class Database:
+    def __init__(self, path, password_file):
+        self.path = path
+        with open(password_file, encoding="utf-8") as f:
+            self.password = f.read().strip()
+
+    def rows(self, sql):
+        script = ("PRAGMA key = '%s';\nPRAGMA cipher_page_size = 1024;\nPRAGMA kdf_iter = 64000;\n"
+                  "PRAGMA cipher_use_hmac = ON;\n.headers off\n%s;\n" % (self.password, sql))
+        out = subprocess.run(["sqlcipher", self.path], input=script, capture_output=True, text=True,
+                             check=True).stdout
+        # The shell answers the key pragma with "ok" on some versions.
+        return [line for line in out.splitlines() if line and line != "ok"]
+
+
+def add_product(application, catalogue, db, number, price):
+    press(catalogue, "Добавить")
+    card = window(application, "Редактор товара")
+    wait_for("the next number", lambda: field(card, "tePLU") or None)
+    type_into(card, "tePLU", number)
+    type_into(card, "cePrice", price)
+    press(card, "Сохранить")
+    wait_for("product %s stored" % number,
+             lambda: True if db.rows("SELECT COUNT(*) FROM TBL_PLU WHERE PLU_NUM = " + number) == ["1"] else None)
+    # Saved, the card goes on editing the new product: nothing is left to ask on leaving.
+    press(card, "Вернуться")
+    wait_for("card closed", lambda: None if find(application, "dialog", "Редактор товара") else True)
+
+
+def main():
+    name, base, password_file = sys.argv[1:4]
+    db = Database(base, password_file)
+    application = wait_for("application " + name, lambda: app(name))
+    press(application, "База товаров")
+    catalogue = window(application, "База товаров")
+
+    add_product(application, catalogue, db, "4711", "12.34")
+    add_product(application, catalogue, db, "5", "1")
+    footer_count(catalogue, 2)
+    if db.rows("SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU ORDER BY PLU_NUM") != ["5|100", "4711|1234"]:
+        sys.exit("e2e: database after adding: %r" % db.rows("SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU"))
+
+    # Found by the filter bar ("№ PLU" is the column filtered first).
+    type_into(catalogue, "teFilterParam", "47")
+    footer_count(catalogue, 1)
+    shown = cells(catalogue)
+    if "4711" not in shown or "12.34" not in shown or "5" in shown:
+        sys.exit("e2e: filtered list shows %r" % shown)
+
+    # Its price edited in the card.
+    press(catalogue, "Редактировать")
+    card = window(application, "Редактор товара")
+    wait_for("product 4711 in the card", lambda: True if field(card, "tePLU") == "4711" else None)
+    if field(card, "cePrice") != "12.34":
+        sys.exit("e2e: card shows price %r" % field(card, "cePrice"))
+    type_into(card, "cePrice", "56.78")
+    press(card, "Сохранить")
+    wait_for("new price stored",
+             lambda: True if db.rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_NUM = 4711") == ["5678"] else None)
+    press(card, "Вернуться")
+    wait_for("card closed", lambda: None if find(application, "dialog", "Редактор товара") else True)
+    wait_for("new price in the list", lambda: True if "56.78" in cells(catalogue) else None)
+
+    # Deleted after the question; the other product stays.
+    press(catalogue, "Удалить")
+    answer(application, "Вы действительно хотите удалить этот товар?", "Да")
+    footer_count(catalogue, 0)
+    if db.rows("SELECT PLU_NUM FROM TBL_PLU") != ["5"]:
+        sys.exit("e2e: database after deleting: %r" % db.rows("SELECT PLU_NUM FROM TBL_PLU"))
+
+    press(catalogue, "Выход")
+    wait_for("catalogue closed", lambda: None if find(application, "dialog", "База товаров") else True)
+    press(application, "Выход")
+    answer(application, "Вы действительно хотите выйти?", "Да", closes=False)  # the program ends
+    print("e2e: product added, found by the filter, its price edited, deleted; the database agrees")
+
+
+if __name__ == "__main__":
+    main()

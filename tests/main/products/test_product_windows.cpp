@@ -1,0 +1,657 @@
+// The product catalogue and the product card, headless on the program's own databases, driven through
+// their handlers with the scripted dialog service. Modal windows run as "scenes": each window the
+// program opens modally takes the next scene, which acts on it and returns its result.
+#include "../startup/fixture.h"
+
+#include "core/dmMainServices.h"
+#include "editors/frmStringForm.h"
+#include "plu/unitPluCard.h"
+#include "plu/unitPluList.h"
+#include "preview/unitPreviewHost.h"
+#include "products/frmPLUCardForm.h"
+#include "products/frmPLUForm.h"
+#include "products/unitProductWindows.h"
+#include "startup/frmMainForm.h"
+#include "startup/unitWindows.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSplitter>
+#include <QTableWidget>
+
+#include <deque>
+
+using dialogs::Answer;
+
+namespace {
+
+const QString kLeave = QStringLiteral("Товар был изменен!\n\rСохранить?");
+
+class ProductWindows : public ProgramFolder {
+protected:
+    using Scene = std::function<int(QDialog &)>;
+
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        UserBase("Taleko.mdb");
+        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        ASSERT_TRUE(script.Boxes().empty());
+        QLocale::setDefault(QLocale::c()); // prices with a point
+        TSimpleForm::ModalRunner = [this](QDialog &dialog) {
+            if (scenes.empty()) {
+                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
+                return 0;
+            }
+            Scene scene = std::move(scenes.front());
+            scenes.pop_front();
+            dialog.show();
+            return scene(dialog);
+        };
+    }
+    void TearDown() override {
+        EXPECT_TRUE(scenes.empty()) << scenes.size() << " scenes left";
+        TSimpleForm::ModalRunner = nullptr;
+        ProgramFolder::TearDown();
+    }
+
+    // A card scene: the card shows its product (its timer, when it runs one), then `act` works on it; the
+    // card is left by "Вернуться" unless `act` closed it.
+    void CardScene(std::function<void(TPLUCardForm &)> act) {
+        scenes.push_back([act = std::move(act)](QDialog &d) {
+            auto &card = dynamic_cast<TPLUCardForm &>(d);
+            if (card.Timer->isActive())
+                card.TimerTimer();
+            if (card.isVisible())
+                act(card);
+            if (card.isVisible())
+                card.btnBack->click();
+            return card.result();
+        });
+    }
+
+    int64_t Add(int num, const std::string &name, int64_t price = 0, int64_t code = 0) {
+        maindata::PluValues v = plu::StandardProduct();
+        v.pluNum = num;
+        v.pluNameWatch = name;
+        v.pluNameScale = *scalefiles::MakeScaleTextLine(name, 1);
+        v.pluPrice = price;
+        v.codeNum = code;
+        v.barFmt = 1;
+        int64_t id = 0;
+        EXPECT_TRUE(plu::AddPlu(data->BaseConnect, v, id).ok());
+        return id;
+    }
+    std::string Rows(const std::string &sql) {
+        db::Statement st(data->BaseConnect, sql);
+        std::string out;
+        while (st.Next())
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
+        return out;
+    }
+    static QStringList Column(TPLUForm &form, int column) {
+        QStringList out;
+        for (int r = 0; r < form.grPLU->RowCount(); ++r)
+            out << form.grPLU->Value(r, column).toString();
+        return out;
+    }
+    // Selects grid rows, and leaves the focus on `focus` without selecting it (-1: no focus).
+    static void Select(TPLUForm &form, const QList<int> &rows, int focus) {
+        QTableView &table = form.grPLU->Table();
+        table.selectionModel()->clear();
+        if (focus >= 0)
+            table.selectionModel()->setCurrentIndex(table.model()->index(focus, 1),
+                                                    QItemSelectionModel::NoUpdate);
+        form.grPLU->SelectSourceRows(rows);
+    }
+
+    std::deque<Scene> scenes;
+};
+
+TEST_F(ProductWindows, ColumnsAndFilterListByWorkingMode) {
+    const struct {
+        int mode, listed;
+        bool extraColumns;
+    } cases[] = {{3000, 15, true}, {2000, 9, false}, {1000, 15, true}};
+    for (const auto &c : cases) {
+        WorkMode = c.mode;
+        TPLUForm form;
+        EXPECT_EQ(form.windowTitle(), "База товаров");
+        EXPECT_EQ(form.cbFilterColumn->count(), c.listed) << c.mode;
+        EXPECT_EQ(form.cbFilterColumn->itemText(0), "№ PLU");
+        EXPECT_EQ(form.cbFilterColumn->itemText(8), "Код органа сертификации");
+        EXPECT_EQ(form.gbFilter->FilterColumn(), TSimplePLUForm::colPLU_NUM);
+        EXPECT_FALSE(form.grPLU->IsColumnVisible(TSimplePLUForm::colPLU_ID));
+        EXPECT_EQ(form.grPLU->CustomizableColumns().size(), c.listed);
+        for (int col : {TSimplePLUForm::colPACK_WEIG, TSimplePLUForm::col1C_CODE}) {
+            EXPECT_EQ(form.grPLU->IsColumnVisible(col), c.extraColumns) << c.mode;
+            EXPECT_EQ(form.grPLU->IsColumnCustomizable(col), c.extraColumns) << c.mode;
+        }
+        EXPECT_EQ(form.grPLU->ColumnCaption(TSimplePLUForm::colPLU_PRICE), "Цена за ед.");
+    }
+}
+
+TEST_F(ProductWindows, FilterBarKeepsOneCriterionPerColumnAndTheFooterCounts) {
+    for (int num : {12, 120, 129, 1200, 3, 21})
+        Add(num, num % 2 ? "Молоко " + std::to_string(num) : "Сыр " + std::to_string(num), 0, num + 500);
+    TPLUForm form;
+    EXPECT_EQ(form.grPLU->FooterText(TSimplePLUForm::colPLU_NUM), "6");
+    form.teFilterParam->setText("12");
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"12", "120", "129", "1200"}));
+    EXPECT_EQ(form.qryPLU.RecordCount(), 4); // the data set itself holds only the rows shown
+    EXPECT_EQ(form.grPLU->FooterText(TSimplePLUForm::colPLU_NUM), "4");
+    form.btnClearAllFilter->click();
+
+    // Name, then product code: both hold; back on the name its text shows again.
+    form.cbFilterColumn->setCurrentIndex(2);
+    EXPECT_EQ(form.gbFilter->FilterColumn(), TSimplePLUForm::colPLU_NAME);
+    form.teFilterParam->setText("сыр");
+    form.cbFilterColumn->setCurrentIndex(1);
+    EXPECT_EQ(form.teFilterParam->text(), "");
+    form.teFilterParam->setText("62"); // codes are the numbers + 500
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"120"}));
+    form.cbFilterColumn->setCurrentIndex(2);
+    EXPECT_EQ(form.teFilterParam->text(), "сыр");
+    form.btnClearFilter->click(); // the name's criterion only
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"120", "129"}));
+    form.btnClearAllFilter->click();
+    EXPECT_EQ(form.grPLU->RowCount(), 6);
+
+    // A column the operator hid shows again when it is filtered.
+    form.grPLU->SetColumnVisible(TSimplePLUForm::colPLU_CONT, false);
+    form.cbFilterColumn->setCurrentIndex(3);
+    form.teFilterParam->setText("x");
+    EXPECT_TRUE(form.grPLU->IsColumnVisible(TSimplePLUForm::colPLU_CONT));
+    EXPECT_EQ(form.grPLU->RowCount(), 0);
+    EXPECT_EQ(form.grPLU->FooterText(TSimplePLUForm::colPLU_NUM), "0");
+}
+
+TEST_F(ProductWindows, PricesShowWithTheirDecimals) {
+    Add(1, "a", 12345);
+    for (const auto &[decimals, shown] :
+         std::vector<std::pair<int, QString>>{{2, "123.45"}, {0, "12345"}, {3, "12.345"}}) {
+        SystemSettings.PRICEdecimal = decimals;
+        TPLUForm form;
+        EXPECT_EQ(form.grPLU->Value(0, TSimplePLUForm::colPLU_PRICE).toString(), shown) << decimals;
+    }
+}
+
+TEST_F(ProductWindows, SortGoesToTheCardWhoseNextFollowsIt) {
+    Add(9, "Банан");
+    Add(10, "Яблоко");
+    Add(100, "Апельсин");
+    Add(11, "Яблоко");
+    TPLUForm form;
+    form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NUM, Qt::NoModifier);
+    form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NUM, Qt::NoModifier);
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"100", "11", "10", "9"})); // as numbers
+    form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NAME, Qt::NoModifier);
+    form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NAME, Qt::NoModifier);
+    form.grPLU->ClickHeader(TSimplePLUForm::colPLU_NUM, Qt::ShiftModifier);
+    EXPECT_EQ(form.grPLU->SortText(), "PLU_NAME_WATCH DESC,PLU_NUM");
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"10", "11", "9", "100"}));
+    form.teFilterParam->setText("1"); // the card keeps to the rows the filter leaves
+
+    QStringList walked;
+    bool prevOff = false, nextOff = false;
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.DataSet(), &form.qryPLU); // one row set for list and card
+        EXPECT_EQ(card.DataSet()->SortText(), "PLU_NAME_WATCH DESC,PLU_NUM");
+        prevOff = !card.btnPrevProd->isEnabled();
+        walked << card.tePLU->text();
+        while (card.btnNextProd->isEnabled()) {
+            card.btnNextProd->click();
+            walked << card.tePLU->text();
+        }
+        nextOff = !card.btnNextProd->isEnabled();
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(walked, (QStringList{"10", "11", "100"}));
+    EXPECT_TRUE(prevOff && nextOff);
+    EXPECT_TRUE(script.Boxes().empty());
+    // Back in the list: the grid's filter and order, and the product the card ended on.
+    EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_NUM), (QStringList{"10", "11", "100"}));
+    EXPECT_EQ(form.qryPLU.Get("PLU_NUM").AsInt64(), 100);
+    EXPECT_EQ(form.grPLU->CurrentSourceRow(), 2);
+}
+
+TEST_F(ProductWindows, EmptyCatalogue) {
+    TPLUForm form;
+    script.Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnEditClick();
+    form.btnDeleteClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{"База товаров пуста!", "База товаров пуста!"}));
+
+    // Add: the next number, the default label's formats; leaving at once asks, since a new card counts
+    // as changed.
+    maindata::DefaultLabel label;
+    ASSERT_TRUE(maindata::GetDefaultLabel(data->BaseConnect, 3000, label).ok());
+    script.Clear();
+    script.Reply(Answer::Cancel).Reply(Answer::No);
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.windowTitle(), "Редактор товара");
+        EXPECT_EQ(card.CardMode, plu::pcmAdd);
+        EXPECT_EQ(card.tePLU->text(), "1");
+        EXPECT_EQ(card.lcbLabel->currentData(Qt::UserRole).toInt(), label.labelNum);
+        EXPECT_EQ(card.lcbBar->currentData(Qt::UserRole).toInt(), label.barNum);
+        EXPECT_FALSE(card.btnNextProd->isEnabled());
+        EXPECT_TRUE(card.Modified);
+        card.btnBack->click(); // Cancel: stays
+        EXPECT_TRUE(card.isVisible());
+        card.btnBack->click(); // No: closes
+        EXPECT_FALSE(card.isVisible());
+    });
+    form.btnAddClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{kLeave, kLeave}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TBL_PLU"), "0");
+}
+
+TEST_F(ProductWindows, SelectionIsTheSelectedRowsAndTheFocusedOneOnlyWithoutThem) {
+    const int64_t a = Add(1, "a"), b = Add(2, "b"), c = Add(3, "c");
+    TPLUForm form;
+    Select(form, {0, 2}, 1);
+    EXPECT_EQ(form.GetSelectedPluIds(), (std::vector<int64_t>{a, c}));
+    Select(form, {}, 1);
+    EXPECT_EQ(form.GetSelectedPluIds(), (std::vector<int64_t>{b}));
+    Select(form, {}, -1);
+    form.grPLU->Table().setCurrentIndex({});
+    script.Reply(Answer::Ok);
+    form.btnEditClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{"Необходимо выбрать одну или несколько записей!"}));
+
+    // A group delete takes the two selected products, not the focused one.
+    script.Clear();
+    script.Reply(Answer::Yes);
+    Select(form, {0, 2}, 1);
+    form.btnDeleteClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены что хотите удалить выбранную группу товаров?"}));
+    EXPECT_EQ(Rows("SELECT PLU_NUM FROM TBL_PLU"), "2");
+    EXPECT_FALSE(form.pbDelete->isVisible());
+    EXPECT_TRUE(form.panForm->isEnabled());
+    EXPECT_EQ(form.grPLU->RowCount(), 1);
+
+    // One product: its own question; No deletes nothing.
+    script.Clear();
+    script.Reply(Answer::No);
+    form.btnDeleteClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{"Вы действительно хотите удалить этот товар?"}));
+    EXPECT_EQ(Rows("SELECT PLU_NUM FROM TBL_PLU"), "2");
+}
+
+TEST_F(ProductWindows, AddThenEditAndLeaveAProduct) {
+    Add(5, "Хлеб", 1000);
+    Add(7, "Соль", 500);
+    TPLUForm form;
+    // A new product: its name from the text editor, then saved; the card goes on editing it.
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.tePLU->text(), "8"); // PLUinsert 1: after the largest
+        scenes.push_front([](QDialog &d) {
+            auto &editor = dynamic_cast<TStringForm &>(d);
+            editor.SetCurrentText("Сахар");
+            editor.btnOk->click();
+            return editor.result();
+        });
+        card.btnMessage1->click();
+        EXPECT_EQ(card.teName->text(), "Сахар");
+        card.cePrice->setText("12.34");
+        card.btnSaveClick();
+        EXPECT_EQ(card.CardMode, plu::pcmEdit);
+        EXPECT_FALSE(card.Modified);
+        EXPECT_EQ(card.DataSet()->Get("PLU_NUM").AsInt64(), 8);
+        EXPECT_EQ(card.PluIdArray.front(), card.DataSet()->Get("PLU_ID").AsInt64());
+        EXPECT_TRUE(card.btnPrevProd->isEnabled());
+        EXPECT_FALSE(card.btnNextProd->isEnabled());
+    });
+    form.btnAddClick();
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(
+        Rows("SELECT PLU_NUM, PLU_PRICE, PLU_NAME_WATCH, hex(PLU_NAME_SCALE), LABEL_FMT > 0 FROM TBL_PLU "
+             "WHERE PLU_NUM = 8"),
+        "8,1234,Сахар,0005D1E0F5E0F00D,1");
+    EXPECT_EQ(form.qryPLU.Get("PLU_NUM").AsInt64(), 8); // the list stands on it
+
+    // Moving on without a change asks nothing; a changed price asks, and No drops it; a changed
+    // centring alone asks as well, and Yes stores it.
+    script.Reply(Answer::No).Reply(Answer::Yes);
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.tePLU->text(), "5");
+        card.btnNextProdClick();
+        EXPECT_EQ(card.tePLU->text(), "7");
+        card.cePrice->setText("99");
+        card.btnNextProdClick();
+        EXPECT_EQ(card.tePLU->text(), "8");
+        card.btnPrevProdClick(); // unchanged
+        card.chbCenter->setChecked(true);
+        card.btnPrevProdClick();
+        EXPECT_EQ(card.tePLU->text(), "5");
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{kLeave, kLeave}));
+    EXPECT_EQ(Rows("SELECT PLU_NUM, PLU_PRICE, PLU_STAT FROM TBL_PLU ORDER BY PLU_NUM"),
+              "5,1000,0,7,500,1,8,1234,0");
+}
+
+TEST_F(ProductWindows, EveryRefusalOfTheCard) {
+    Add(5, "a");
+    Add(6, "b");
+    TPLUForm form;
+    CardScene([&](TPLUCardForm &card) {
+        const struct {
+            std::function<void()> change;
+            QString message;
+        } cases[] = {
+            {[&] {
+                 card.tePLU->clear();
+                 card.meSert->setText("АБ1");
+             },
+             "Невозможно сохранить товар:\n\r- не указан Номер PLU;\n\r - значение Код сертификации должно "
+             "состоять из 2 букв и 2 цифр;"},
+            {[&] { card.tePLU->setText("6"); }, "Товар с таким Номером PLU уже существует!"},
+            {[&] { card.cePrice->setText("160000"); },
+             "Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого диапазона от 0 до "
+             "159999.99"},
+            {[&] { card.ceGroup->setText("65536"); }, "Невозможно сохранить товар:\n\r- значение № основной "
+                                                      "группы вышло из допустимого диапазона от 0 "
+                                                      "до 65535;"},
+            {[&] { card.lcbLabel->setCurrentIndex(-1); },
+             "Невозможно сохранить товар:\n\r- не указан Формат этикетки;"},
+            {[&] { card.sedUpTimeHour->setValue(24); }, "Невозможно сохранить товар:\n\r- значение Срок "
+                                                        "годности вышло из допустимого диапазона: от 0 до "
+                                                        "65535 дн., от 0 до 23 час., от 0 до 59 мин.;"},
+        };
+        for (const auto &c : cases) {
+            card.ShowCurrentProduct(); // the stored product again
+            c.change();
+            script.Clear();
+            script.Reply(Answer::Ok);
+            card.btnSaveClick();
+            EXPECT_EQ(BoxTexts(), QStringList{c.message});
+            EXPECT_EQ(script.Boxes().front().boxKind, dialogs::BoxKind::Error);
+        }
+        // The editors' own checks on leaving a field: the message, and the text stays.
+        card.ShowCurrentProduct();
+        const struct {
+            QLineEdit *editor;
+            QString typed;
+            std::function<void()> validate;
+            QString message;
+        } entries[] = {
+            {card.mePr, "", [&] { card.mePrPropertiesValidate(); },
+             "Неверный Префикс штрихкода.\n\rЗначение должно состоять из одной или двух цифр."},
+            {card.meSert, "АБ1", [&] { card.meSertPropertiesValidate(); },
+             "Неверный Код сертификации.\n\rНеобходимо ввести 2 буквы и 2 цифры."},
+            {card.ceGroup, "70000", [&] { card.ceGroupPropertiesValidate(); },
+             "Значение вышло из допустимого диапазона от 0 до 65535."},
+            {card.cePrice, "160000", [&] { card.cePricePropertiesValidate(); },
+             "Значение вышло из допустимого диапазона от 0 до 159999.99"},
+        };
+        for (const auto &e : entries) {
+            script.Clear();
+            script.Reply(Answer::Ok);
+            e.editor->setText(e.typed);
+            e.editor->setModified(true);
+            e.validate();
+            EXPECT_EQ(BoxTexts(), QStringList{e.message});
+            EXPECT_EQ(e.editor->text(), e.typed);
+        }
+        for (const auto &[spin, value, bound] :
+             std::vector<std::tuple<QSpinBox *, int, QString>>{{card.sedUpTimeDay, 65536, "65535"},
+                                                               {card.sedUpTimeHour, 24, "23"},
+                                                               {card.sedUpTimeMin, 60, "59"}}) {
+            script.Clear();
+            script.Reply(Answer::Ok);
+            spin->setValue(value);
+            card.sedUpTimePropertiesValidate(spin);
+            EXPECT_EQ(BoxTexts(), QStringList{"Значение вышло из допустимого диапазона от 0 до " + bound});
+        }
+        // A name the scale's code page cannot hold is refused in the text editor; leaving it changes
+        // nothing.
+        script.Clear();
+        script.Reply(Answer::Ok);
+        const std::string name = card.NameScale;
+        scenes.push_front([](QDialog &d) {
+            auto &editor = dynamic_cast<TStringForm &>(d);
+            editor.SetCurrentText("Ωmega");
+            editor.btnOk->click();
+            EXPECT_TRUE(editor.isVisible());
+            editor.btnExit->click();
+            return editor.result();
+        });
+        card.btnMessage1->click();
+        EXPECT_EQ(BoxTexts(), QStringList{"Текст содержит символ, которого нет в кодовой странице весов"});
+        EXPECT_EQ(card.NameScale, name);
+        EXPECT_EQ(card.teName->text(), "a");
+        // The price editor takes what PRICEdecimal allows.
+        int pos = 0;
+        QString three = QStringLiteral("1.234"), two = QStringLiteral("1,23");
+        EXPECT_EQ(card.cePrice->validator()->validate(three, pos), QValidator::Invalid);
+        EXPECT_EQ(card.cePrice->validator()->validate(two, pos), QValidator::Acceptable);
+        card.Modified = false;
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(Rows("SELECT PLU_NUM, MAIN_GROUP, UPTIMEHOUR FROM TBL_PLU ORDER BY PLU_NUM"), "5,0,0,6,0,0");
+}
+
+TEST_F(ProductWindows, GroupEditChangesTheTickedColumnsAndReportsIt) {
+    const int64_t a = Add(1, "a", 100), b = Add(2, "b", 200);
+    Add(3, "c", 300);
+    for (int64_t id : {a, b})
+        ASSERT_TRUE(
+            data->BaseConnect
+                .Exec(
+                    "UPDATE TBL_PLU SET DAT_SALE = '2024-01-01 00:00:00', MAIN_GROUP = 4 WHERE PLU_ID = :id",
+                    {{"id", id}})
+                .ok());
+    TPLUForm form;
+    script.Reply(Answer::Yes)
+        .Reply(Answer::Ok)  // Сохранить: confirmed, reported
+        .Reply(Answer::Yes) // leaving with a change: save
+        .Reply(Answer::Yes)
+        .Reply(Answer::Ok);
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.CardMode, plu::pcmGroupEdit);
+        EXPECT_TRUE(card.tePLU->isReadOnly());
+        EXPECT_TRUE(card.meCodeNum->isReadOnly());
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{card.btnDelete, card.btnMessage1, card.btnMessage2,
+                                              card.btnMessage3, card.btnPrevProd, card.btnNextProd})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        int shown = 0;
+        for (size_t box = 0; box < plu::kGroupBoxCount; ++box) {
+            QCheckBox *c = card.GroupBoxOf(plu::GroupBox(box));
+            shown += c->isVisible();
+            EXPECT_FALSE(c->isChecked());
+        }
+        EXPECT_EQ(shown, 10);
+        EXPECT_EQ(card.tePLU->text(), "");
+        EXPECT_EQ(card.chbCenter->checkState(), Qt::PartiallyChecked);
+
+        card.chbPrice->setChecked(true);
+        card.cePrice->setText("10");
+        card.btnSaveClick();
+        EXPECT_EQ(card.CardMode, plu::pcmGroupEdit);
+        EXPECT_FALSE(card.Modified);
+        EXPECT_TRUE(card.isVisible());
+
+        // A ticked sell-by date left empty clears it; Yes on leaving saves and closes.
+        card.chbPrice->setChecked(false);
+        card.chbSale->setChecked(true);
+        card.ceGroup->setText("9"); // unticked: not written
+        card.btnBack->click();
+        EXPECT_FALSE(card.isVisible());
+    });
+    Select(form, {0, 1}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены что хотите обновить выбранную группу товаров?",
+                                       "Выбранная группа товаров обновлена.", kLeave,
+                                       "Вы уверены что хотите обновить выбранную группу товаров?",
+                                       "Выбранная группа товаров обновлена."}));
+    EXPECT_EQ(Rows("SELECT PLU_NUM, PLU_PRICE, MAIN_GROUP, DAT_SALE FROM TBL_PLU ORDER BY PLU_NUM"),
+              "1,1000,4,null,2,1000,4,null,3,300,0,null");
+}
+
+TEST_F(ProductWindows, FailedGroupChangeWritesNothingAndSaysSo) {
+    Add(1, "a", 100);
+    Add(2, "b", 200);
+    ASSERT_TRUE(data->BaseConnect
+                    .Exec("CREATE TRIGGER refuse BEFORE UPDATE ON TBL_PLU WHEN OLD.PLU_NUM = 2 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .ok());
+    TPLUForm form;
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    CardScene([&](TPLUCardForm &card) {
+        card.chbPrice->setChecked(true);
+        card.cePrice->setText("10");
+        card.btnSaveClick();
+        card.Modified = false;
+    });
+    Select(form, {0, 1}, 0);
+    form.btnEditClick();
+    ASSERT_EQ(BoxTexts().size(), 2);
+    EXPECT_TRUE(BoxTexts()[1].startsWith(
+        "Невозможно обновить выбранную группу товаров, ни один товар не изменен:\n\r"));
+    EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU ORDER BY PLU_NUM"), "100,200");
+}
+
+TEST_F(ProductWindows, WorkingMode2000HidesAndKeepsTheFormats) {
+    WorkMode = 2000;
+    Add(4, "a", 100);
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("UPDATE TBL_PLU SET LABEL_FMT = 0, BAR_FMT = NULL, PACK_WEIG = 50").ok());
+    TPLUForm form;
+    CardScene([&](TPLUCardForm &card) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{card.lcbLabel, card.lcbBar, card.mePack, card.mePr,
+                                              card.teAdvert, card.me1C, card.labLabel, card.btnMessage3})
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        card.cePrice->setText("2");
+        card.btnSaveClick();
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_TRUE(script.Boxes().empty()); // no message names a field that cannot be seen
+    EXPECT_EQ(Rows("SELECT PLU_PRICE, LABEL_FMT, BAR_FMT, PACK_WEIG FROM TBL_PLU"), "200,0,0,50");
+
+    // A group edit shows the six boxes of the mode.
+    Add(5, "b");
+    CardScene([&](TPLUCardForm &card) {
+        int shown = 0;
+        for (size_t box = 0; box < plu::kGroupBoxCount; ++box)
+            shown += card.GroupBoxOf(plu::GroupBox(box))->isVisible();
+        EXPECT_EQ(shown, 6);
+    });
+    ASSERT_TRUE(form.qryPLU.Requery().ok());
+    Select(form, {0, 1}, 0);
+    form.btnEditClick();
+}
+
+TEST_F(ProductWindows, DeletingFromTheCard) {
+    Add(5, "a");
+    TPLUForm form;
+    // "Удалить" on a new card cancels the addition and shows the catalogue's product.
+    script.Reply(Answer::Yes).Reply(Answer::Yes);
+    bool closedByItself = false;
+    CardScene([&](TPLUCardForm &card) {
+        card.btnDeleteClick();
+        EXPECT_EQ(card.CardMode, plu::pcmEdit);
+        EXPECT_EQ(card.tePLU->text(), "5");
+        // Deleting the only product left closes the card.
+        card.btnDeleteClick();
+        closedByItself = !card.isVisible();
+    });
+    form.btnAddClick();
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены что хотите отменить добавление товара?",
+                                       "Вы действительно хотите удалить этот товар?"}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TBL_PLU"), "0");
+    EXPECT_EQ(form.grPLU->RowCount(), 0);
+}
+
+TEST_F(ProductWindows, ShowFunctionByModeAndWizard) {
+    // Working mode 1000 on an empty table: the one standard product, and no adding or deleting.
+    WorkMode = 1000;
+    scenes.push_back([](QDialog &d) {
+        auto &form = dynamic_cast<TPLUForm &>(d);
+        EXPECT_FALSE(form.btnAdd->isEnabled());
+        EXPECT_FALSE(form.btnDelete->isEnabled());
+        EXPECT_FALSE(form.btnExport->isEnabled());
+        EXPECT_FALSE(form.btnImport->isEnabled());
+        EXPECT_TRUE(form.btnEdit->isEnabled());
+        EXPECT_EQ(form.grPLU->RowCount(), 1);
+        EXPECT_FALSE(form.panMaster->isVisible());
+        form.btnExit->click();
+        return form.result();
+    });
+    EXPECT_EQ(ShowPLUForm(false), 2);
+    EXPECT_EQ(Rows("SELECT PLU_NUM, LABEL_FMT, PLU_NAME_WATCH, hex(PLU_NAME_SCALE), DAT_SALE FROM TBL_PLU"),
+              "0,1,,00000D,null");
+
+    // The wizard's step 2; in working mode 2000 there is no import.
+    WorkMode = 2000;
+    scenes.push_back([](QDialog &d) {
+        auto &form = dynamic_cast<TPLUForm &>(d);
+        EXPECT_EQ(form.windowTitle(), "База товаров (Шаг 2 из 5)");
+        EXPECT_FALSE(form.btnExit->isVisible());
+        EXPECT_FALSE(form.btnImport->isVisible());
+        EXPECT_TRUE(form.panMaster->isVisible());
+        form.btnMasterNext->click();
+        return form.result();
+    });
+    EXPECT_EQ(ShowPLUForm(true), 10);
+    scenes.push_back([](QDialog &d) {
+        d.reject(); // the close box
+        return d.result();
+    });
+    EXPECT_EQ(ShowPLUForm(true), 2);
+}
+
+TEST_F(ProductWindows, PreviewSplitterStateIsKeptPerWindow) {
+    scenes.push_back([](QDialog &d) {
+        auto &form = dynamic_cast<TPLUForm &>(d);
+        EXPECT_TRUE(form.Preview->IsOpen());
+        form.Preview->SetOpen(false);
+        return 2;
+    });
+    ShowPLUForm(false);
+    EXPECT_EQ(Setting("DATA/Data.mdb", "splPLU"), "0");
+    EXPECT_EQ(Setting("DATA/Data.mdb", "splPLUCard"), "1");
+    scenes.push_back([](QDialog &d) {
+        EXPECT_FALSE(dynamic_cast<TPLUForm &>(d).Preview->IsOpen());
+        return 2;
+    });
+    ShowPLUForm(false);
+}
+
+TEST_F(ProductWindows, MainWindowAndWizardOpenTheCatalogueInBothModes) {
+    RegisterProductWindows(ShowFunctions());
+    for (int mode : {3000, 2000}) {
+        TMainForm main(mode);
+        QPushButton *button = mode == 3000 ? main.btnProductRV : main.btnProductSR;
+        EXPECT_TRUE(button->isEnabled());
+        scenes.push_back([](QDialog &d) {
+            EXPECT_EQ(d.objectName(), "TPLUForm");
+            return 2;
+        });
+        button->click();
+        EXPECT_TRUE(scenes.empty());
+        // The wizard runs its step 2 through the same function.
+        scenes.push_back([](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), "База товаров (Шаг 2 из 5)");
+            return 10;
+        });
+        EXPECT_EQ(ShowFunctions().ShowPLUForm(true), 10);
+    }
+    ShowFunctions().ShowPLUForm = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
