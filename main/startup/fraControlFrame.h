@@ -20,6 +20,7 @@ public:
 
     // The data source: the data set the buttons act on (nullptr: none).
     void SetDataSet(db::DataSet *dataSet);
+    db::DataSet *dsControl() const { return dataSet_; }
 
     void btnAddClick();
     void btnDeleteClick();

@@ -387,6 +387,13 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 
 void TMainForm::reject() { close(); }
 
+QFont Style() {
+    const QString name = lang::Dispatcher::Instance().Text(QStringLiteral("TMainForm"), QStringLiteral("Style.FontName"));
+    QFont font(name.isEmpty() ? QStringLiteral("MS Sans Serif") : name);
+    font.setPixelSize(11);
+    return font;
+}
+
 QString ChooseLanguage() {
     TLangForm form;
     QList<TMainData::LanguageItem> items;

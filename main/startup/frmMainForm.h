@@ -7,6 +7,7 @@
 #include "unitWizard.h"
 #include "winmsg/winmsg.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -102,6 +103,10 @@ private:
     TExchangeHandlers *handlers_ = nullptr;
     QHash<QString, QLabel *> pictures_;
 };
+
+// The text style of product and label texts ("MS Sans Serif", 11 pixels); a language file may name
+// another font (TMainForm, "Style.FontName").
+QFont Style();
 
 // The language dialog of the first start: returns the chosen language code.
 QString ChooseLanguage();

@@ -47,6 +47,7 @@ public:
 
     // A read-only model refuses every edit (the data set's own rules apply otherwise).
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool IsReadOnly() const { return readOnly_; }
 
     static bool IsScaleTextField(const QString &field);
 
@@ -58,6 +59,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Sorts the data set by that one column (multi-column sorts: DataSet::SetSort).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    int CurrentRow() const { return ds_.RecNo(); }
 
 public slots:
     // Moves the data set's current row (posting a pending change); false when that fails.

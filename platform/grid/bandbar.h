@@ -21,6 +21,7 @@ class BandBar : public QWidget {
 public:
     explicit BandBar(QHeaderView *header, QWidget *parent = nullptr);
     void SetBands(const QList<Band> &bands);
+    const QList<Band> &Bands() const { return bands_; }
     void SetLeftOffset(std::function<int()> offset) { offset_ = std::move(offset); }
     void Refresh();
 

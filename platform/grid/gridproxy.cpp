@@ -53,14 +53,24 @@ void GridProxy::SetRowPredicate(RowPredicate predicate) {
     Refilter();
 }
 
+void GridProxy::SetOperatorText(Op op, const QString &text) {
+    opTexts_[int(op)] = text;
+    emit FilterChanged();
+}
+
+void GridProxy::SetJoinText(const QString &text) {
+    join_ = text;
+    emit FilterChanged();
+}
+
 QString GridProxy::FilterText() const {
     QStringList parts;
     for (const Condition &c : conditions_) {
-        const QString op = DefaultOpText(c.op);
+        const QString op = opTexts_.contains(int(c.op)) ? opTexts_.value(int(c.op)) : DefaultOpText(c.op);
         const QString shown = c.displayText.isEmpty() ? c.value.toString() : c.displayText;
         parts << QStringLiteral("%1 %2 %3").arg(Caption(c.column), op, shown);
     }
-    return parts.join(QStringLiteral(" и "));
+    return parts.join(join_);
 }
 
 void GridProxy::SetSortKeys(const QList<SortKey> &keys) {
@@ -131,6 +141,15 @@ void GridProxy::SetFormatter(int column, Formatter formatter) {
         emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
+void GridProxy::SetFont(int column, const QFont &font) {
+    fonts_[column] = font;
+}
+
+void GridProxy::SetValueRole(int role) {
+    valueRole_ = role;
+    invalidate();
+}
+
 QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && captions_.contains(section))
         return captions_.value(section);
@@ -175,6 +194,8 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
     }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))
         return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));
+    if (role == Qt::FontRole && fonts_.contains(index.column()))
+        return fonts_.value(index.column());
     return QSortFilterProxyModel::data(index, role);
 }
 
@@ -184,7 +205,7 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
         return true;
     if (active_) {
         for (const Condition &c : conditions_)
-            if (!Matches(c, source->index(sourceRow, c.column, sourceParent).data(Qt::DisplayRole)))
+            if (!Matches(c, source->index(sourceRow, c.column, sourceParent).data(valueRole_)))
                 return false;
     }
     return !predicate_ || predicate_(*source, sourceRow);
@@ -193,8 +214,8 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
 bool GridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
     const QAbstractItemModel *source = sourceModel();
     for (const SortKey &k : keys_) {
-        const int c = CompareValues(source->index(left.row(), k.column, left.parent()).data(Qt::DisplayRole),
-                                    source->index(right.row(), k.column, right.parent()).data(Qt::DisplayRole));
+        const int c = CompareValues(source->index(left.row(), k.column, left.parent()).data(valueRole_),
+                                    source->index(right.row(), k.column, right.parent()).data(valueRole_));
         if (c != 0)
             return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
     }

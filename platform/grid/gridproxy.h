@@ -5,6 +5,7 @@
 
 #include "condition.h"
 
+#include <QFont>
 #include <QHash>
 #include <QSortFilterProxyModel>
 
@@ -40,8 +41,10 @@ public:
     void SetFilterActive(bool active);
     bool FilterActive() const { return active_; }
     void SetRowPredicate(RowPredicate predicate);
-    // "Caption op display text" for every condition, joined by " и ".
+    // "Caption op display text" for every condition, joined by the join text (default " и ").
     QString FilterText() const;
+    void SetOperatorText(Op op, const QString &text);
+    void SetJoinText(const QString &text);
 
     // Multi-column sort; an empty list shows the source order.
     void SetSortKeys(const QList<SortKey> &keys);
@@ -56,11 +59,15 @@ public:
     void SetCaption(int column, const QString &caption);
     QString Caption(int column) const;
     void SetFormatter(int column, Formatter formatter);
+    void SetFont(int column, const QFont &font);
     // Shows a column as a check box: ticked when the value equals `checked`; ticking writes `checked`,
     // clearing writes `unchecked` (as the source's edit role). Not while read-only.
     void SetCheckColumn(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     bool IsCheckColumn(int column) const { return checks_.contains(column); }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The role whose values are filtered and sorted (default Qt::DisplayRole).
+    void SetValueRole(int role);
+    int ValueRole() const { return valueRole_; }
 
     void setSourceModel(QAbstractItemModel *source) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -86,6 +93,10 @@ private:
     SourceSort sourceSort_;
     QHash<int, QString> captions_;
     QHash<int, Formatter> formatters_;
+    QHash<int, QFont> fonts_;
+    QHash<int, QString> opTexts_;
+    QString join_ = QStringLiteral(" и ");
+    int valueRole_ = Qt::DisplayRole;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
     bool readOnly_ = true;
 };

@@ -116,6 +116,9 @@ QAbstractItemModel *GridView::SourceModel() const {
 void GridView::ApplyColumns() {
     for (auto it = hidden_.cbegin(); it != hidden_.cend(); ++it)
         table_->setColumnHidden(it.key(), it.value());
+    for (auto it = widths_.cbegin(); it != widths_.cend(); ++it)
+        if (header_->sectionResizeMode(it.key()) == QHeaderView::Interactive)
+            table_->setColumnWidth(it.key(), it.value());
     UpdateFooter();
 }
 
@@ -137,6 +140,14 @@ QString GridView::ColumnField(int column) const {
         return fields_.value(column);
     return SourceModel() ? SourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
                          : QString();
+}
+
+int GridView::ColumnByField(const QString &field) const {
+    const int count = proxy_->columnCount();
+    for (int c = 0; c < count; ++c)
+        if (ColumnField(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 void GridView::SetColumnVisible(int column, bool visible) {
@@ -180,11 +191,19 @@ QList<int> GridView::VisibleColumns() const {
     return out;
 }
 
+void GridView::SetColumnWidth(int column, int width) {
+    widths_[column] = width;
+    table_->setColumnWidth(column, width);
+}
+
 void GridView::SetColumnPainter(int column, CellPainter painter) {
     delegate_->SetPainter(column, std::move(painter));
     table_->viewport()->update();
 }
 
+void GridView::SetColumnFont(int column, const QFont &font) {
+    proxy_->SetFont(column, font);
+}
 void GridView::SetColumnFormatter(int column, Formatter formatter) {
     proxy_->SetFormatter(column, std::move(formatter));
 }
@@ -223,6 +242,10 @@ void GridView::SetBands(const QList<Band> &bands) {
     bands_->SetBands(bands);
 }
 
+QList<Band> GridView::Bands() const {
+    return bands_->Bands();
+}
+
 QMenu *GridView::CreateColumnChooser(QWidget *parent) {
     auto *menu = new QMenu(parent);
     for (int column : CustomizableColumns()) {
@@ -250,12 +273,17 @@ void GridView::ClearConditions() {
     proxy_->ClearConditions();
 }
 
+void GridView::SetFilterBarMode(FilterBarMode mode) {
+    filterBarMode_ = mode;
+    UpdateFilterBar();
+}
+
 QString GridView::FilterBarText() const {
     return filterBar_->isHidden() ? QString() : filterBar_->Text();
 }
 
 void GridView::UpdateFilterBar() {
-    const bool show = !proxy_->Conditions().isEmpty();
+    const bool show = filterBarMode_ == FilterBarMode::Auto && !proxy_->Conditions().isEmpty();
     filterBar_->Show(proxy_->FilterText(), proxy_->FilterActive());
     filterBar_->setHidden(!show);
     UpdateFooter();
@@ -264,7 +292,7 @@ void GridView::UpdateFilterBar() {
 // --- Sort
 
 void GridView::ClickHeader(int column, Qt::KeyboardModifiers modifiers) {
-    if (column < 0)
+    if (!sortingEnabled_ || column < 0)
         return;
     QList<SortKey> keys = proxy_->SortKeys();
     auto found =
@@ -328,7 +356,7 @@ QString GridView::FooterText(int column) const {
     case Summary::Sum: {
         double sum = 0;
         for (int r = 0; r < proxy_->rowCount(); ++r) {
-            const QVariant v = proxy_->mapToSource(proxy_->index(r, column)).data(Qt::DisplayRole);
+            const QVariant v = proxy_->mapToSource(proxy_->index(r, column)).data(proxy_->ValueRole());
             bool ok = false;
             double d = v.toDouble(&ok);
             if (!ok)

@@ -27,6 +27,7 @@ class FilterBar;
 class FooterBar;
 class SortHeader;
 
+enum class FilterBarMode { Auto, Never }; // Auto: shown while there are conditions
 
 class GridView : public QWidget {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     // of the source model.
     void SetColumnField(int column, const QString &field);
     QString ColumnField(int column) const;
+    int ColumnByField(const QString &field) const; // -1 when none
     void SetColumnVisible(int column, bool visible);
     bool IsColumnVisible(int column) const;
     // Whether the column chooser offers the column (default: yes).
@@ -58,7 +60,9 @@ public:
     QList<int> CustomizableColumns() const;
     // Visible columns in display order.
     QList<int> VisibleColumns() const;
+    void SetColumnWidth(int column, int width);
     void SetColumnPainter(int column, CellPainter painter);
+    void SetColumnFont(int column, const QFont &font);
     void SetColumnFormatter(int column, Formatter formatter);
     // A look-up column: shows the text of each stored key and edits with a drop-down of the choices.
     void SetColumnLookup(int column, const QList<LookupItem> &items);
@@ -71,6 +75,7 @@ public:
     void SetAutoWidth(bool on);
     // Band captions above the column header (none by default).
     void SetBands(const QList<Band> &bands);
+    QList<Band> Bands() const;
     // The chooser menu as the header shows it (checkable actions; toggling shows or hides a column).
     QMenu *CreateColumnChooser(QWidget *parent);
 
@@ -85,12 +90,15 @@ public:
     bool FilterActive() const { return proxy_->FilterActive(); }
     void SetRowPredicate(RowPredicate predicate) { proxy_->SetRowPredicate(std::move(predicate)); }
     QString FilterText() const { return proxy_->FilterText(); }
-    // The text the filter bar shows (empty while hidden: it shows while there are conditions).
+    void SetFilterBarMode(FilterBarMode mode);
+    // The text the filter bar shows (empty while hidden).
     QString FilterBarText() const;
 
     // --- Sort
     void SetSortKeys(const QList<SortKey> &keys) { proxy_->SetSortKeys(keys); }
     QList<SortKey> SortKeys() const { return proxy_->SortKeys(); }
+    void ClearSort() { proxy_->SetSortKeys({}); }
+    void SetSortingEnabled(bool on) { sortingEnabled_ = on; }
     // What a click on a column header does: alone, the column becomes the only key (a second click
     // reverses it); with Shift it is added as the last key (or reversed when already a key); with Ctrl
     // it is dropped from the keys.
@@ -156,10 +164,13 @@ private:
     FooterBar *footer_;
     BandBar *bands_;
     FilterBar *filterBar_;
+    FilterBarMode filterBarMode_ = FilterBarMode::Auto;
+    bool sortingEnabled_ = true;
     bool footerVisible_ = true;
     QHash<int, QString> fields_;
     QHash<int, bool> customizable_;
     QHash<int, bool> hidden_;
+    QHash<int, int> widths_;
     QHash<int, FooterItem> footerItems_;
 };
 

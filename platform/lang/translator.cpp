@@ -151,6 +151,10 @@ dialogs::Answer Translator::Confirm(const QString &text, dialogs::Buttons button
     return Message(dialogs::BoxKind::Confirmation, text, buttons);
 }
 
+QString Translator::Input(const QString &caption, const QString &prompt, const QString &text) const {
+    return dialogs::Dialogs::Current().Input(caption, prompt, text);
+}
+
 QString Translator::OpenFile(dialogs::FileRequest request) const {
     return dialogs::Dialogs::Current().OpenFile(request);
 }

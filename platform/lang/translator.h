@@ -8,7 +8,7 @@
 // show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in
 // ones, shows the active language at once and again whenever the language or the texts change.
 //
-// Message boxes and file dialogs asked through a Translator get their captions and button
+// Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below), then go through
 // the dialog service (dialogs.h).
 #pragma once
@@ -57,6 +57,7 @@ public:
     dialogs::Answer Warning(const QString &text, dialogs::Buttons buttons = dialogs::Buttons::YesNo) const;
     dialogs::Answer Confirm(const QString &text, dialogs::Buttons buttons = dialogs::Buttons::YesNo) const;
     dialogs::Answer Message(dialogs::BoxKind kind, const QString &text, dialogs::Buttons buttons) const;
+    QString Input(const QString &caption, const QString &prompt, const QString &text) const;
     QString OpenFile(dialogs::FileRequest request) const;
     QString SaveFile(dialogs::FileRequest request) const;
 

@@ -20,7 +20,7 @@ using plu::Problem;
 class Products : public ::testing::Test {
 protected:
     void SetUp() override {
-        const db::Status s = testdb::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
+        const db::Status s = testsupport::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
         ASSERT_TRUE(s.ok()) << s.message();
     }
     int64_t Add(int num, const std::string &name, int64_t price = 0, const char *sale = nullptr) {
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(s.ok()) << s.message();
     }
 
-    testdb::TempDir dir;
+    testsupport::TempDir dir;
     db::Connection conn;
 };
 
