@@ -5,6 +5,8 @@
 // a picture of each of the three pages there and ends.
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
+#include "importforms/unitImportWindows.h"
+#include "settings/unitSettingsWindows.h"
 #include "startup/dmMainData.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
@@ -38,6 +40,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     TMainData data;
     RegisterExchangeWindows(ShowFunctions());
+    RegisterImportWindows(ShowFunctions());
+    RegisterSettingsWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

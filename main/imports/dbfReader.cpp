@@ -195,12 +195,11 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
     for (const DbfField &f : fields_) {
         if (f.type != 'M')
             continue;
-        if (memo_.size() < 512) {
-            if (!memo_.empty()) {
-                error = "the memo file is damaged";
-                return false;
-            }
-            break; // no memo file: memo fields read as empty
+        if (memo_.empty())
+            break; // no memo file: a memo field with a block number reads as unreadable
+        if (memo_.size() < 32) {
+            error = "the memo file is damaged";
+            return false;
         }
         const uint16_t block = Le16(memo_, 20);
         memoBlock_ = block >= 64 && block <= 32768 && version == 0x8B ? block : 512;

@@ -16,6 +16,8 @@ struct TShowFunctions {
     std::function<int()> ShowConfForm;
     std::function<int()> ShowUpLoadForm;
     std::function<int()> ShowBaseForm;
+    // The product import; the product catalogue opens it and refreshes its list afterwards.
+    std::function<int()> ShowImportForm;
 };
 
 // The program's show functions. The executable fills them once, before the main window is made, from
