@@ -4,9 +4,12 @@
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "db/unocase.h"
 #include "importText.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <unordered_map>
 
 namespace imports {
@@ -15,8 +18,6 @@ namespace {
 
 constexpr std::string_view kLf = "\n\r";
 
-constexpr std::string_view kFindSql =
-    R"(SELECT PLU_ID FROM TBL_PLU WHERE "1C_CODE" = :c1_code ORDER BY PLU_ID LIMIT 1)";
 constexpr std::string_view kInsertSql = R"(
 INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, MAIN_GROUP,
   DAT_SALE, SERT_CODE, PLU_NAME_WATCH, PLU_NAME_SCALE, PLU_CONT_WATCH, PLU_CONT_SCALE, ADVERT_WATCH,
@@ -102,8 +103,22 @@ public:
     db::Status Run(maindata::Progress &progress, DbfImportResult &result);
 
 private:
-    std::string T(std::string_view id) const { return texts_.Text(id); }
-    int Field(std::string_view name) const { return table_.FieldIndex(name); }
+    // Texts, looked up once per identifier.
+    const std::string &T(std::string_view id) const {
+        for (const auto &[i, text] : textCache_)
+            if (i == id)
+                return text;
+        textCache_.emplace_back(std::string(id), texts_.Text(id));
+        return textCache_.back().second;
+    }
+    // Field indexes, looked up once per name.
+    int Field(std::string_view name) const {
+        for (const auto &[n, i] : fields_)
+            if (n == name)
+                return i;
+        fields_.emplace_back(std::string(name), table_.FieldIndex(name));
+        return fields_.back().second;
+    }
 
     std::optional<std::string> Text(size_t record, std::string_view name, std::string_view caption,
                                     RecordState &st, bool key = false) const {
@@ -138,13 +153,22 @@ private:
     const maindata::TextLookup &texts_;
     std::unordered_map<int, int64_t> numbers_; // product number -> the product holding it
     std::unordered_map<int64_t, int> owners_;  // and back
+    std::unordered_map<std::string, int64_t> codes_; // folded 1C_CODE -> the product matched on it
+    mutable std::vector<std::pair<std::string, int>> fields_;
+    mutable std::deque<std::pair<std::string, std::string>> textCache_;
     int maxNumber_ = 0, firstFree_ = 1;
 };
 
+// The products already there, read once: their numbers, and their accounting codes as the column's
+// collation compares them (folded case), the first product of a code by PLU_ID.
 db::Status Importer::LoadNumbers() {
-    db::Statement st(conn_, "SELECT PLU_ID, PLU_NUM FROM TBL_PLU WHERE PLU_NUM > 0 ORDER BY PLU_ID");
+    db::Statement st(conn_, R"(SELECT PLU_ID, PLU_NUM, "1C_CODE" FROM TBL_PLU ORDER BY PLU_ID)");
     while (st.Next()) {
+        if (st.ColumnType(2) != db::ValueType::Null)
+            codes_.emplace(db::FoldText(st.ColumnText(2)), st.ColumnInt64(0));
         const int64_t number = st.ColumnInt64(1);
+        if (number <= 0)
+            continue;
         if (number > 0 && number <= INT32_MAX && numbers_.emplace(int(number), st.ColumnInt64(0)).second)
             owners_.emplace(st.ColumnInt64(0), int(number));
         maxNumber_ = std::max<int64_t>(maxNumber_, std::min<int64_t>(number, INT32_MAX));
@@ -191,8 +215,8 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         return result.status = transaction.status();
     if (db::Status s = LoadNumbers(); !s.ok())
         return result.status = s;
-    db::Statement find(conn_, kFindSql), insert(conn_, kInsertSql), update(conn_, kUpdateSql);
-    for (const db::Statement *st : {&find, &insert, &update})
+    db::Statement insert(conn_, kInsertSql), update(conn_, kUpdateSql);
+    for (const db::Statement *st : {&insert, &update})
         if (!st->status().ok())
             return result.status = st->status();
 
@@ -208,7 +232,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         advert = {{"PRD_INFO", "strIMPORT_43"}};
     }
     // Captions, looked up once.
-    auto caption = [this](const char *id) { return T(id); };
+    auto caption = [this](const char *id) { return std::string(T(id)); };
     const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"), cPlu = "Код PLU",
                       cPrefix = caption("strIMPORT_12"), cBar = caption("strIMPORT_14"),
                       cGroup = caption("strIMPORT_16"), cGroupName = caption("strIMPORT_18"),
@@ -220,14 +244,20 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
 
     const size_t count = table_.RecordCount();
-    // The bar moves when what it shows can change: at most about a thousand times a file.
-    const size_t stride = std::max<size_t>(1, count / 1000);
+    // The bar moves, and the window gets its pending work done, about ten times a second: often enough
+    // to look alive, seldom enough that painting costs next to nothing against the writing.
+    using Clock = std::chrono::steady_clock;
+    auto lastShown = Clock::now();
     progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
-        if ((record + 1) % stride == 0 || record + 1 == count) {
-            progress.Move(maindata::Bar::kFile, int64_t(record + 1));
-            progress.KeepAlive();
+        if ((record + 1) % 64 == 0 || record + 1 == count) {
+            const auto now = Clock::now();
+            if (now - lastShown >= std::chrono::milliseconds(100) || record + 1 == count) {
+                lastShown = now;
+                progress.Move(maindata::Bar::kFile, int64_t(record + 1));
+                progress.KeepAlive();
+            }
         }
         if (table_.IsDeleted(record))
             continue;
@@ -294,16 +324,11 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         }
 
         int64_t pluId = 0;
+        std::string folded;
         if (st.outcome != kRefused) {
-            (void)find.Reset();
-            (void)find.Bind("c1_code", code1C);
-            if (find.Next())
-                pluId = find.ColumnInt64(0);
-            if (!find.status().ok()) {
-                failure = find.status();
-                break;
-            }
-            (void)find.Reset();
+            folded = db::FoldText(code1C);
+            if (const auto match = codes_.find(folded); match != codes_.end())
+                pluId = match->second;
             if (plu > 0) {
                 const auto holder = numbers_.find(plu);
                 if (holder != numbers_.end() && holder->second != pluId)
@@ -365,6 +390,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                 state = T("strIMPORT_99");
             } else {
                 Take(number, conn_.LastInsertId());
+                codes_.emplace(std::move(folded), conn_.LastInsertId());
                 state = T("strIMPORT_77");
             }
             ++result.written;

@@ -47,6 +47,41 @@ void CivilFromDays(int64_t z, int &y, int &m, int &d) {
     y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
+// UTF-8 to the scales' code page through a table built once from the code page's own one ('?' for a
+// character outside it): the product import packs every text of every record.
+std::string ToCodePage(std::string_view utf8) {
+    static const std::vector<uint8_t> kTable = [] {
+        std::vector<uint8_t> t(0x10000, uint8_t('?'));
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = codepage::ToUnicode(uint8_t(b));
+            if (c < 0x10000)
+                t[c] = uint8_t(b);
+        }
+        return t;
+    }();
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const uint8_t b = uint8_t(utf8[i]);
+        if (b < 0x80) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t c = n == 4 ? b & 0x07 : n == 3 ? b & 0x0F : b & 0x1F;
+        bool valid = n > 1 && i + n <= utf8.size();
+        for (size_t k = 1; valid && k < n; ++k) {
+            const uint8_t cont = uint8_t(utf8[i + k]);
+            valid = (cont & 0xC0) == 0x80;
+            c = c << 6 | (cont & 0x3F);
+        }
+        out += valid && c < 0x10000 ? char(kTable[c]) : '?';
+        i += valid ? n : 1;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string CutChars(std::string_view text, size_t count) {
@@ -74,7 +109,7 @@ std::vector<scalefiles::ScaleLine> SplitLongLines(const std::vector<scalefiles::
 }
 
 std::string PackImportText(std::string_view utf8) {
-    const std::string bytes = codepage::Utf8ToBytes(utf8);
+    const std::string bytes = ToCodePage(utf8);
     std::string out;
     std::string_view rest = bytes;
     while (!rest.empty()) {
