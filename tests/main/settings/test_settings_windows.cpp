@@ -7,6 +7,7 @@
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"
 #include "settings/unitSettingsWindows.h"
+#include "startup/frmMainForm.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>
@@ -271,6 +272,30 @@ TEST_F(SettingsWindow, WorkingMode1000OpensTheReferenceEditorsOnlyForAReferenceD
     ShowBaseForm();
     EXPECT_EQ(runs, 1);
     WorkMode = 3000;
+}
+
+TEST_F(SettingsWindow, TheMainWindowsSettingsButtonOpensTheDialogAndShowsWhatChanged) {
+    RegisterSettingsWindows(ShowFunctions());
+    {
+        TMainForm main(3000);
+        ASSERT_TRUE(main.btnOptionRV->isEnabled());
+        TSimpleForm::ModalRunner = [this](QDialog &dialog) {
+            auto *f = qobject_cast<TBaseForm *>(&dialog);
+            EXPECT_NE(f, nullptr);
+            if (!f)
+                return 0;
+            EXPECT_EQ(f->labBaseName->text(), SystemSettings.BASEfile);
+            const auto items = f->lbFiles->findItems("Other", Qt::MatchExactly);
+            f->lbFiles->setCurrentItem(items.value(0));
+            script.Reply(Answer::Ok);
+            f->btnAttachClick();
+            return 2;
+        };
+        main.btnOptionRV->click();
+        EXPECT_EQ(main.sbPanels[2]->text(), "Other.mdb");
+    }
+    ShowFunctions().ShowBaseForm = nullptr;
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(SettingsWindow, TheSettingsEditorsChangeExistingRows) {
