@@ -354,7 +354,8 @@ bool TBaseForm::ApplySettings() {
 
 void TBaseForm::AttachBase(const QString &path, const QString &name) {
     TMainData *data = TMainData::Instance();
-    if (path == SystemSettings.BASEfile || IsAttached(path)) {
+    // The attached database is known by the file it is, not by the text of its path.
+    if (IsAttached(path)) {
         siLangRT.Error(T("IDS_9"));
         return;
     }
@@ -406,7 +407,7 @@ void TBaseForm::btnAttachFormClick() {
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;
-    if (path == SystemSettings.BASEfile || IsAttached(path)) {
+    if (IsAttached(path)) {
         siLangRT.Error(T("IDS_9"));
         return;
     }

@@ -121,6 +121,44 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     }
 }
 
+TEST(DbfReader, AnyCutOrChangedByteIsReadSafelyOrRefused) {
+    // Every prefix of a table, and every byte of its header changed, either parse and read within
+    // bounds (the sanitizer build checks that) or are refused.
+    const std::vector<Field> fields = {{"ID", 'C', 4}, {"N", 'N', 5}, {"NOTE", 'M', 10}};
+    const std::string table = MakeTable(fields, {{{{"ID", "a"}, {"N", "1"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "7"}}}},
+                                        CodePage::kWindows1251, 0xC9, 0x8B);
+    std::string memo(64 * 2, '\0');
+    memo[20] = 64;
+    memo.replace(64, 12, std::string("\xFF\xFF\x08\x00\x0C\x00\x00\x00" "memo", 12));
+    auto readAll = [](const DbfTable &t) {
+        size_t chars = 0;
+        for (size_t r = 0; r < t.RecordCount(); ++r)
+            for (int f = 0; f < t.FieldCount(); ++f)
+                chars += t.Text(r, f).value_or("").size() + t.Raw(r, f).size() + t.IsDeleted(r);
+        return chars;
+    };
+    for (size_t n = 0; n <= table.size(); ++n) {
+        DbfTable t;
+        std::string error;
+        if (t.Parse(table.substr(0, n), memo.substr(0, n % (memo.size() + 1)), error))
+            readAll(t);
+    }
+    for (size_t i = 0; i < 32 + 32 * fields.size() + 1; ++i)
+        for (uint8_t value : {uint8_t(0), uint8_t(0x7F), uint8_t(0xFF)}) {
+            std::string changed = table;
+            changed[i] = char(value);
+            DbfTable t;
+            std::string error;
+            if (t.Parse(changed, memo, error))
+                readAll(t);
+        }
+    DbfTable whole;
+    std::string error;
+    ASSERT_TRUE(whole.Parse(table, memo, error)) << error;
+    EXPECT_EQ(*whole.Text(0, 2), "memo");
+    EXPECT_FALSE(whole.Text(1, 2).has_value());
+}
+
 TEST(DbfReader, OpensFilesWithTheirMemoBesideThem) {
     testsupport::TempDir dir;
     const std::vector<Field> fields = {{"NOTE", 'M', 10}};
