@@ -6,6 +6,8 @@
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
 #include "products/unitProductWindows.h"
+#include "importforms/unitImportWindows.h"
+#include "settings/unitSettingsWindows.h"
 #include "startup/dmMainData.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
@@ -40,6 +42,8 @@ int main(int argc, char **argv) {
     TMainData data;
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
+    RegisterImportWindows(ShowFunctions());
+    RegisterSettingsWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

@@ -16,7 +16,7 @@ struct TShowFunctions {
     std::function<int()> ShowConfForm;
     std::function<int()> ShowUpLoadForm;
     std::function<int()> ShowBaseForm;
-    // The product import, opened from the product catalogue.
+    // The product import; the product catalogue opens it and refreshes its list afterwards.
     std::function<int()> ShowImportForm;
 };
 

@@ -11,12 +11,15 @@ namespace db {
 
 namespace {
 
+// ASCII letters only, without the locale's tolower (every bind and column look-up runs through here).
 bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
             return false;
+    }
     return true;
 }
 

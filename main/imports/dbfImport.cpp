@@ -1,0 +1,442 @@
+#include "dbfImport.h"
+
+#include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "db/unocase.h"
+#include "importText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <unordered_map>
+
+namespace imports {
+
+namespace {
+
+constexpr std::string_view kLf = "\n\r";
+
+constexpr std::string_view kInsertSql = R"(
+INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, MAIN_GROUP,
+  DAT_SALE, SERT_CODE, PLU_NAME_WATCH, PLU_NAME_SCALE, PLU_CONT_WATCH, PLU_CONT_SCALE, ADVERT_WATCH,
+  ADVERT_SCALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, UPTIME, CODE_NUM, "1C_CODE")
+VALUES (:prd_plu, :flg_cntr, :label_fmt, :barcod_fmt, :prd_prefix, :prd_prce, :prd_tare, :grp_id,
+  :prd_date, :prd_cert, :prd_name, :prd_name_scale, :prd_comp, :prd_comp_scale, :prd_info,
+  :prd_info_scale, :prd_life, 0, 0, :prd_life_text, :prd_code, :prd_id))";
+constexpr std::string_view kUpdateSql = R"(
+UPDATE TBL_PLU SET PLU_NUM = CASE WHEN :prd_plu = 0 THEN PLU_NUM ELSE :prd_plu END, PLU_STAT = :flg_cntr,
+  BAR_PR = :prd_prefix, PLU_PRICE = :prd_prce, PACK_WEIG = :prd_tare, MAIN_GROUP = :grp_id,
+  DAT_SALE = :prd_date, SERT_CODE = :prd_cert, PLU_NAME_WATCH = :prd_name, PLU_NAME_SCALE = :prd_name_scale,
+  PLU_CONT_WATCH = :prd_comp, PLU_CONT_SCALE = :prd_comp_scale, ADVERT_WATCH = :prd_info,
+  ADVERT_SCALE = :prd_info_scale, UPTIMEDAY = :prd_life, UPTIMEHOUR = 0, UPTIMEMIN = 0,
+  UPTIME = :prd_life_text, CODE_NUM = :prd_code, "1C_CODE" = :prd_id
+WHERE PLU_ID = :plu_id)";
+
+// A character counts as a letter of a certificate code when it is a Latin or a Cyrillic letter.
+bool IsLetter(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x400 && c <= 0x45F);
+}
+
+std::u32string Utf32(std::string_view utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint8_t b = uint8_t(utf8[i]);
+        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+        out += c;
+        i += n;
+    }
+    return out;
+}
+
+// The certificate code of the product card: empty, or two letters and two digits.
+bool CertificateFits(std::string_view code) {
+    const std::u32string c = Utf32(code);
+    if (c.empty())
+        return true;
+    return c.size() == 4 && IsLetter(c[0]) && IsLetter(c[1]) && c[2] >= '0' && c[2] <= '9' && c[3] >= '0' &&
+           c[3] <= '9';
+}
+
+size_t CharCount(std::string_view utf8) {
+    return size_t(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
+}
+
+// One record's reading: its outcome and the two caption lists.
+struct RecordState {
+    int outcome = kLoaded;
+    std::string wrong, missing;
+    std::vector<std::string> refusals;
+
+    static void AddTo(std::string &list, std::string_view caption, bool textField) {
+        if (!list.empty())
+            list += ',';
+        if (textField)
+            list += ' ';
+        list += caption;
+    }
+    void Failed(std::string_view caption, bool textField, bool key) {
+        if (key) {
+            outcome = kRefused;
+            AddTo(missing, caption, textField);
+        } else if (outcome == kLoaded) {
+            outcome = kWarning;
+        }
+        AddTo(wrong, caption, textField);
+    }
+    void Refuse(std::string reason) {
+        outcome = kRefused;
+        refusals.push_back(std::move(reason));
+    }
+};
+
+class Importer {
+public:
+    Importer(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
+             const maindata::TextLookup &texts)
+        : conn_(conn), table_(table), options_(options), texts_(texts) {}
+
+    db::Status Run(maindata::Progress &progress, DbfImportResult &result);
+
+private:
+    // Texts, looked up once per identifier.
+    const std::string &T(std::string_view id) const {
+        for (const auto &[i, text] : textCache_)
+            if (i == id)
+                return text;
+        textCache_.emplace_back(std::string(id), texts_.Text(id));
+        return textCache_.back().second;
+    }
+    // Field indexes, looked up once per name.
+    int Field(std::string_view name) const {
+        for (const auto &[n, i] : fields_)
+            if (n == name)
+                return i;
+        fields_.emplace_back(std::string(name), table_.FieldIndex(name));
+        return fields_.back().second;
+    }
+
+    std::optional<std::string> Text(size_t record, std::string_view name, std::string_view caption,
+                                    RecordState &st, bool key = false) const {
+        std::optional<std::string> v = table_.Text(record, Field(name));
+        if (!v)
+            st.Failed(caption, true, key);
+        return v;
+    }
+    int Number(size_t record, std::string_view name, std::string_view caption, RecordState &st) const {
+        const std::optional<std::string> v = table_.Text(record, Field(name));
+        std::optional<int32_t> n;
+        if (v) {
+            const int field = Field(name);
+            if (table_.Fields()[size_t(field)].type == 'L')
+                n = (*v == "T" || *v == "t" || *v == "Y" || *v == "y") ? 1 : 0;
+            else
+                n = WholeNumber(*v);
+        }
+        if (!n)
+            st.Failed(caption, false, false);
+        return n.value_or(0);
+    }
+
+    db::Status LoadNumbers();
+    int NewNumber();
+    void Take(int number, int64_t id);
+    void Release(int number, int64_t id);
+
+    db::Connection &conn_;
+    const DbfTable &table_;
+    const DbfImportOptions &options_;
+    const maindata::TextLookup &texts_;
+    std::unordered_map<int, int64_t> numbers_; // product number -> the product holding it
+    std::unordered_map<int64_t, int> owners_;  // and back
+    std::unordered_map<std::string, int64_t> codes_; // folded 1C_CODE -> the product matched on it
+    mutable std::vector<std::pair<std::string, int>> fields_;
+    mutable std::deque<std::pair<std::string, std::string>> textCache_;
+    int maxNumber_ = 0, firstFree_ = 1;
+};
+
+// The products already there, read once: their numbers, and their accounting codes as the column's
+// collation compares them (folded case), the first product of a code by PLU_ID.
+db::Status Importer::LoadNumbers() {
+    db::Statement st(conn_, R"(SELECT PLU_ID, PLU_NUM, "1C_CODE" FROM TBL_PLU ORDER BY PLU_ID)");
+    while (st.Next()) {
+        if (st.ColumnType(2) != db::ValueType::Null)
+            codes_.emplace(db::FoldText(st.ColumnText(2)), st.ColumnInt64(0));
+        const int64_t number = st.ColumnInt64(1);
+        if (number <= 0)
+            continue;
+        if (number > 0 && number <= INT32_MAX && numbers_.emplace(int(number), st.ColumnInt64(0)).second)
+            owners_.emplace(st.ColumnInt64(0), int(number));
+        maxNumber_ = std::max<int64_t>(maxNumber_, std::min<int64_t>(number, INT32_MAX));
+    }
+    return st.status();
+}
+
+// The number NextPluNumber would give, kept in step with what this import has written.
+int Importer::NewNumber() {
+    if (options_.pluInsert == 1)
+        return maxNumber_ < INT32_MAX ? maxNumber_ + 1 : 0;
+    while (numbers_.count(firstFree_))
+        ++firstFree_;
+    return firstFree_;
+}
+
+void Importer::Take(int number, int64_t id) {
+    if (number <= 0)
+        return;
+    // A product leaves its old number for the new one.
+    if (const auto old = owners_.find(id); old != owners_.end() && old->second != number)
+        Release(old->second, id);
+    numbers_[number] = id;
+    owners_[id] = number;
+    maxNumber_ = std::max(maxNumber_, number);
+}
+
+void Importer::Release(int number, int64_t id) {
+    const auto it = numbers_.find(number);
+    if (it != numbers_.end() && it->second == id) {
+        numbers_.erase(it);
+        owners_.erase(id);
+        firstFree_ = std::min(firstFree_, number);
+    }
+}
+
+db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) {
+    result = DbfImportResult{};
+    maindata::DefaultLabel label;
+    if (db::Status s = maindata::GetDefaultLabel(conn_, options_.workMode, label); !s.ok())
+        return result.status = s;
+    db::Transaction transaction(conn_);
+    if (!transaction.status().ok())
+        return result.status = transaction.status();
+    if (db::Status s = LoadNumbers(); !s.ok())
+        return result.status = s;
+    db::Statement insert(conn_, kInsertSql), update(conn_, kUpdateSql);
+    for (const db::Statement *st : {&insert, &update})
+        if (!st->status().ok())
+            return result.status = st->status();
+
+    const int fieldCount = table_.FieldCount();
+    std::vector<std::pair<const char *, const char *>> contents = {{"PRD_CMP1", "strIMPORT_35"},
+                                                                   {"PRD_CMP2", "strIMPORT_37"}};
+    std::vector<std::pair<const char *, const char *>> advert = {{"PRD_INF1", "strIMPORT_45"},
+                                                                 {"PRD_INF2", "strIMPORT_47"}};
+    if (fieldCount == 22) {
+        contents.push_back({"PRD_CMP3", "strIMPORT_39"});
+        contents.push_back({"PRD_CMP4", "strIMPORT_41"});
+    } else if (fieldCount == 19) {
+        advert = {{"PRD_INFO", "strIMPORT_43"}};
+    }
+    // Captions, looked up once.
+    auto caption = [this](const char *id) { return std::string(T(id)); };
+    const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"), cPlu = "Код PLU",
+                      cPrefix = caption("strIMPORT_12"), cBar = caption("strIMPORT_14"),
+                      cGroup = caption("strIMPORT_16"), cGroupName = caption("strIMPORT_18"),
+                      cMsr = caption("strIMPORT_20"), cMsrName = caption("strIMPORT_22"),
+                      cPrice = caption("strIMPORT_24"), cCert = caption("strIMPORT_26"),
+                      cTare = caption("strIMPORT_28"), cLife = caption("strIMPORT_30"),
+                      cDate = caption("strIMPORT_32"), cId = caption("strIMPORT_46"),
+                      cName = caption("strIMPORT_52");
+    const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
+
+    const size_t count = table_.RecordCount();
+    // The bar moves, and the window gets its pending work done, about ten times a second: often enough
+    // to look alive, seldom enough that painting costs next to nothing against the writing.
+    using Clock = std::chrono::steady_clock;
+    auto lastShown = Clock::now();
+    progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
+    db::Status failure;
+    for (size_t record = 0; record < count && failure.ok(); ++record) {
+        if ((record + 1) % 64 == 0 || record + 1 == count) {
+            const auto now = Clock::now();
+            if (now - lastShown >= std::chrono::milliseconds(100) || record + 1 == count) {
+                lastShown = now;
+                progress.Move(maindata::Bar::kFile, int64_t(record + 1));
+                progress.KeepAlive();
+            }
+        }
+        if (table_.IsDeleted(record))
+            continue;
+        const size_t n = record + 1;
+        RecordState st;
+        const int centre = Number(record, "FLG_CNTR", cCentre, st);
+        const int code = Number(record, "PRD_CODE", cCode, st);
+        const int plu = Number(record, "PRD_PLU", cPlu, st);
+        const int prefix = Number(record, "PRD_PREF", cPrefix, st);
+        Text(record, "PRD_BAR", cBar, st);
+        const int group = Number(record, "GRP_ID", cGroup, st);
+        Text(record, "GRP_NAME", cGroupName, st);
+        Number(record, "MSR_ID", cMsr, st);
+        Text(record, "MSR_NAME", cMsrName, st);
+        int64_t price = 0;
+        {
+            const std::optional<std::string> text = table_.Text(record, Field("PRD_PRCE"));
+            const std::optional<int64_t> p = text ? PriceHundredths(*text) : std::nullopt;
+            if (p)
+                price = *p;
+            else
+                st.Failed(cPrice, false, false);
+        }
+        const std::string cert = Text(record, "PRD_CERT", cCert, st).value_or(std::string());
+        const int tare = Number(record, "PRD_TARE", cTare, st);
+        const int life = Number(record, "PRD_LIFE", cLife, st);
+        std::optional<db::DateTime> date;
+        {
+            const std::optional<std::string> text = table_.Text(record, Field("PRD_DATE"));
+            bool ok = text.has_value();
+            if (text)
+                date = ImportDate(*text, ok);
+            if (!ok)
+                st.Failed(cDate, false, false);
+        }
+        std::string contentsText, advertText;
+        for (const auto &[name, id] : contents)
+            contentsText += Text(record, name, T(id), st).value_or(std::string());
+        for (const auto &[name, id] : advert)
+            advertText += Text(record, name, T(id), st).value_or(std::string());
+        const std::optional<std::string> idText = Text(record, "PRD_ID", cId, st, true);
+        const std::optional<std::string> nameText = Text(record, "PRD_NAME", cName, st, true);
+        const std::string code1C = idText.value_or(std::string());
+        // A blank identifier would match every other blank one: such a record is refused.
+        if (idText && code1C.find_first_not_of(" \t") == std::string::npos)
+            st.Failed(cId, true, true);
+
+        const std::string name = CutChars(nameText.value_or(std::string()), 250);
+        const std::string cont = CutChars(contentsText, 1000);
+        const std::string adv = CutChars(advertText, 400);
+
+        // The product card's limits.
+        if (st.outcome != kRefused) {
+            if (price < 0 || price > kMaxPriceHundredths)
+                st.Refuse(maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {cPrice}));
+            if (group < 0 || group > kMaxGroup)
+                st.Refuse(maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {cGroup}));
+            if (!CertificateFits(cert))
+                st.Refuse(maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {cCert}));
+            if (CharCount(code1C) > kMaxCode1CChars)
+                st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cId, std::to_string(kMaxCode1CChars)}));
+            if (plu < 0)
+                st.Refuse(maindata::FillIn(T("strIMPORT_PLU_NEGATIVE"), {cPlu}));
+        }
+
+        int64_t pluId = 0;
+        std::string folded;
+        if (st.outcome != kRefused) {
+            folded = db::FoldText(code1C);
+            if (const auto match = codes_.find(folded); match != codes_.end())
+                pluId = match->second;
+            if (plu > 0) {
+                const auto holder = numbers_.find(plu);
+                if (holder != numbers_.end() && holder->second != pluId)
+                    st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(plu)}));
+            }
+        }
+
+        std::string state;
+        if (st.outcome != kRefused) {
+            std::string nameScale = PackImportText(name), contScale = PackImportText(cont),
+                        advScale = PackImportText(adv);
+            for (std::string *s : {&nameScale, &contScale, &advScale})
+                if (s->empty())
+                    *s = scalefiles::EmptyScaleText();
+            db::Statement &st2 = pluId ? update : insert;
+            int number = plu;
+            if (!pluId && number == 0)
+                number = NewNumber();
+            if (!pluId && number == 0) {
+                failure = db::Status(db::ErrorCode::InvalidArgument, "no free product number is left");
+                break;
+            }
+            (void)st2.Reset();
+            db::Params params = {
+                {"prd_plu", number},
+                {"flg_cntr", centre},
+                {"prd_prefix", prefix},
+                {"prd_prce", price},
+                {"prd_tare", tare},
+                {"grp_id", group},
+                {"prd_date", db::DateTimeValue(date)},
+                {"prd_cert", cert},
+                {"prd_name", ImportDisplayText(name)},
+                {"prd_name_scale", db::Value::Blob(nameScale)},
+                {"prd_comp", ImportDisplayText(cont)},
+                {"prd_comp_scale", db::Value::Blob(contScale)},
+                {"prd_info", ImportDisplayText(adv)},
+                {"prd_info_scale", db::Value::Blob(advScale)},
+                {"prd_life", life},
+                {"prd_life_text", maindata::FormatShelfLife(life, 0, 0, dayUnit, hourUnit, minuteUnit)},
+                {"prd_code", code},
+                {"prd_id", code1C},
+            };
+            if (pluId) {
+                params.push_back({"plu_id", pluId});
+            } else {
+                params.push_back({"label_fmt", label.labelNum});
+                params.push_back({"barcod_fmt", label.barNum});
+            }
+            db::Status s = st2.BindAll(params);
+            if (s.ok())
+                s = st2.Exec();
+            if (!s.ok()) {
+                failure = s;
+                break;
+            }
+            if (pluId) {
+                Take(plu, pluId);
+                state = T("strIMPORT_99");
+            } else {
+                Take(number, conn_.LastInsertId());
+                codes_.emplace(std::move(folded), conn_.LastInsertId());
+                state = T("strIMPORT_77");
+            }
+            ++result.written;
+        }
+
+        std::string shownId = code1C, shownName = name;
+        if (st.outcome != kLoaded) {
+            if (shownId.empty())
+                shownId = "???";
+            if (shownName.empty())
+                shownName = "???";
+            state = T(st.outcome == kRefused ? "strIMPORT_100" : "strIMPORT_101");
+            ++result.problemRecords;
+            if (result.problemRecords <= 24)
+                result.errorLines += std::string(kLf) + T("strIMPORT_102") + std::to_string(n);
+            else if (result.problemRecords == 25)
+                result.errorLines += std::string(kLf) + "...";
+        }
+        state += T("strIMPORT_103") + shownId + ".";
+        if (!st.missing.empty())
+            state += T("strIMPORT_104") + st.missing + ".";
+        if (!st.wrong.empty())
+            state += T("strIMPORT_105") + st.wrong + ".";
+        if (!st.refusals.empty()) {
+            state += T("strIMPORT_REFUSED");
+            for (size_t i = 0; i < st.refusals.size(); ++i)
+                state += (i ? ", " : "") + st.refusals[i];
+            state += ".";
+        }
+        result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
+    }
+    progress.Stop();
+    if (!failure.ok()) {
+        result.written = 0;
+        return result.status = failure; // the transaction rolls back
+    }
+    return result.status = transaction.Commit();
+}
+
+} // namespace
+
+db::Status ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
+                             const maindata::TextLookup &texts, maindata::Progress &progress,
+                             DbfImportResult &result) {
+    Importer importer(conn, table, options, texts);
+    return importer.Run(progress, result);
+}
+
+} // namespace imports

@@ -1,0 +1,60 @@
+// The product import from the accounting system's dBase file: every record becomes a product of
+// TBL_PLU, matched on 1C_CODE (updated when a product has that code, inserted otherwise), and gets one
+// row of the result list with its outcome.
+//
+// The whole file goes in one transaction: a failure of the database rolls every record back, so the
+// user database is either as before or holds the whole file. Records the import refuses (no
+// identifier or name, a product number another product holds, values outside what the product card
+// accepts) are not written and are reported in their row.
+//
+// Texts come from the data module's table through the look-up; progress goes to the file bar.
+// Threads: as the connection.
+#pragma once
+
+#include "core/unitProgress.h"
+#include "core/unitTextLookup.h"
+#include "db/connection.h"
+#include "dbfReader.h"
+
+#include <string>
+#include <vector>
+
+namespace imports {
+
+// Outcome of a record (IS_ERROR of the result list).
+enum RecordOutcome { kLoaded = 0, kRefused = 1, kWarning = 2 };
+
+struct DbfResultRow {
+    std::string num;   // the record's ordinal in the file, from 1
+    std::string title; // the product name, at most 250 characters
+    std::string state; // the outcome text, at most 1000 characters
+    int isError = kLoaded;
+};
+
+struct DbfImportOptions {
+    int workMode = 3000; // chooses the default label format of new products
+    int pluInsert = 1;   // numbering of new products (PLUinsert)
+};
+
+struct DbfImportResult {
+    std::vector<DbfResultRow> rows;
+    // The record numbers of the rows with problems, as the closing message lists them: LF CR "№" n
+    // for the first 24, then LF CR "...".
+    std::string errorLines;
+    int problemRecords = 0;
+    int written = 0;
+    db::Status status; // a database failure: nothing of the file was kept
+};
+
+// The largest values the product card accepts.
+inline constexpr int64_t kMaxPriceHundredths = 15999999;
+inline constexpr int kMaxGroup = 65535;
+inline constexpr size_t kMaxCode1CChars = 50;
+
+// Imports every record of the table that is not deleted. Returns the database status (also in the
+// result); the result rows are filled either way.
+db::Status ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
+                             const maindata::TextLookup &texts, maindata::Progress &progress,
+                             DbfImportResult &result);
+
+} // namespace imports

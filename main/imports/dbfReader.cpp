@@ -1,0 +1,284 @@
+#include "dbfReader.h"
+
+#include "codepage/codepage.h"
+#include "files/boundedfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace imports {
+
+namespace {
+
+// The upper half of DOS code page 866.
+constexpr std::array<char16_t, 128> kDos866 = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
+    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
+    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
+    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
+    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+void AppendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+uint32_t Le32(std::string_view b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t Le16(std::string_view b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+bool AsciiEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
+           });
+}
+
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+std::string_view Trim(std::string_view s) {
+    s = TrimRight(s);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
+} // namespace
+
+CodePage CodePageOfDriver(uint8_t driver) {
+    switch (driver) {
+    case 0x26: // DOS Russian
+    case 0x65: // Russian MS-DOS
+        return CodePage::kDos866;
+    case 0xC9: // Russian Windows
+        return CodePage::kWindows1251;
+    default:
+        return CodePage::kUnknown;
+    }
+}
+
+std::string DecodeText(std::string_view bytes, CodePage page) {
+    if (page != CodePage::kDos866)
+        return codepage::BytesToUtf8(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const uint8_t b = uint8_t(ch);
+        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(kDos866[b - 0x80]));
+    }
+    return out;
+}
+
+std::string EncodeDos866(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint8_t b = uint8_t(utf8[i]);
+        char32_t c = b;
+        size_t n = 1;
+        if (b >= 0xE0 && i + 2 < utf8.size()) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(uint8_t(utf8[i + 1]) & 0x3F) << 6 | (uint8_t(utf8[i + 2]) & 0x3F);
+            n = 3;
+        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
+            c = char32_t(b & 0x1F) << 6 | (uint8_t(utf8[i + 1]) & 0x3F);
+            n = 2;
+        }
+        i += n;
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        const auto it = std::find(kDos866.begin(), kDos866.end(), char16_t(c));
+        out += it == kDos866.end() ? '?' : char(0x80 + (it - kDos866.begin()));
+    }
+    return out;
+}
+
+bool DbfTable::Open(const std::string &path, std::string &error) {
+    files::ReadResult table = files::ReadRegularFile(path, kMaxDbfBytes);
+    if (!table.ok()) {
+        error = table.reason;
+        return false;
+    }
+    // The memo file beside the table: same name, extension .dbt in either case.
+    std::string memo;
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? path.substr(0, dot)
+                                 : path;
+    for (const char *ext : {".dbt", ".DBT"}) {
+        files::ReadResult m = files::ReadRegularFile(stem + ext, kMaxDbfBytes);
+        if (m.ok()) {
+            memo = std::move(m.bytes);
+            break;
+        }
+    }
+    if (!Parse(std::move(table.bytes), std::move(memo), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
+    bytes_ = std::move(bytes);
+    memo_ = std::move(memo);
+    fields_.clear();
+    count_ = 0;
+    const std::string_view b = bytes_;
+    if (b.size() < 33) {
+        error = "the file is too short for a dBase table";
+        return false;
+    }
+    const uint8_t version = uint8_t(b[0]);
+    if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31) {
+        error = "the file is not a dBase table";
+        return false;
+    }
+    count_ = Le32(b, 4);
+    headerLength_ = Le16(b, 8);
+    recordLength_ = Le16(b, 10);
+    driver_ = uint8_t(b[29]);
+    if (headerLength_ < 33 || headerLength_ > b.size() || recordLength_ < 1) {
+        error = "the table header is damaged";
+        return false;
+    }
+    size_t offset = 1;
+    for (size_t at = 32; at + 32 <= headerLength_ && b[at] != '\x0D'; at += 32) {
+        DbfField f;
+        const std::string_view name = b.substr(at, 11);
+        f.name = std::string(name.substr(0, std::min(name.find('\0'), name.size())));
+        for (char &c : f.name)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 32);
+        f.type = b[at + 11];
+        if (f.type >= 'a' && f.type <= 'z')
+            f.type = char(f.type - 32);
+        f.length = uint8_t(b[at + 16]);
+        f.decimals = uint8_t(b[at + 17]);
+        if (f.type == 'C') // character fields may use the decimals byte as the high byte of the length
+            f.length += f.decimals * 256, f.decimals = 0;
+        f.offset = int(offset);
+        offset += size_t(f.length);
+        fields_.push_back(std::move(f));
+    }
+    if (fields_.empty() || offset > recordLength_) {
+        error = "the table's field list is damaged";
+        return false;
+    }
+    // Every record the header counts must be in the file.
+    if (count_ > (b.size() - headerLength_) / recordLength_) {
+        error = "the table is shorter than its header says (" + std::to_string(count_) + " records)";
+        return false;
+    }
+    for (const DbfField &f : fields_) {
+        if (f.type != 'M')
+            continue;
+        if (memo_.empty())
+            break; // no memo file: a memo field with a block number reads as unreadable
+        if (memo_.size() < 32) {
+            error = "the memo file is damaged";
+            return false;
+        }
+        const uint16_t block = Le16(memo_, 20);
+        memoBlock_ = block >= 64 && block <= 32768 && version == 0x8B ? block : 512;
+        memoLevel4_ = version == 0x8B;
+        break;
+    }
+    if (page_ == CodePage::kUnknown)
+        page_ = CodePageOfDriver(driver_);
+    return true;
+}
+
+int DbfTable::FieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (AsciiEqual(fields_[i].name, name))
+            return int(i);
+    return -1;
+}
+
+bool DbfTable::IsDeleted(size_t record) const {
+    return record < count_ && bytes_[headerLength_ + record * recordLength_] == '*';
+}
+
+std::string_view DbfTable::Raw(size_t record, int field) const {
+    if (record >= count_ || field < 0 || field >= int(fields_.size()))
+        return {};
+    const DbfField &f = fields_[size_t(field)];
+    return std::string_view(bytes_).substr(headerLength_ + record * recordLength_ + size_t(f.offset),
+                                           size_t(f.length));
+}
+
+std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
+    uint64_t block = 0;
+    if (pointer.size() == 4) {
+        block = Le32(pointer, 0);
+    } else {
+        for (char c : Trim(pointer)) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            block = block * 10 + uint64_t(c - '0');
+            if (block > memo_.size())
+                return std::nullopt;
+        }
+    }
+    if (block == 0)
+        return std::string();
+    if (memo_.empty() || block > memo_.size() / memoBlock_)
+        return std::nullopt;
+    const std::string_view m = memo_;
+    const size_t at = size_t(block) * memoBlock_;
+    if (at + 8 <= m.size() && uint8_t(m[at]) == 0xFF && uint8_t(m[at + 1]) == 0xFF && m[at + 2] == 0x08 &&
+        m[at + 3] == 0) {
+        const uint32_t length = Le32(m, at + 4);
+        if (length < 8 || length - 8 > m.size() - at - 8)
+            return std::nullopt;
+        return std::string(m.substr(at + 8, length - 8));
+    }
+    if (memoLevel4_)
+        return std::nullopt;
+    // Level III: the text runs to the end-of-text byte.
+    const size_t end = m.find('\x1A', at);
+    return std::string(m.substr(at, end == std::string_view::npos ? m.size() - at : end - at));
+}
+
+std::optional<std::string> DbfTable::Text(size_t record, int field) const {
+    if (record >= count_ || field < 0 || field >= int(fields_.size()))
+        return std::nullopt;
+    const std::string_view raw = Raw(record, field);
+    switch (fields_[size_t(field)].type) {
+    case 'C':
+        return DecodeText(TrimRight(raw), page_);
+    case 'M': {
+        std::optional<std::string> memo = Memo(raw);
+        if (!memo)
+            return std::nullopt;
+        return DecodeText(TrimRight(*memo), page_);
+    }
+    default:
+        return std::string(Trim(raw));
+    }
+}
+
+} // namespace imports

@@ -1,0 +1,78 @@
+// A small reader of dBase tables (the product file the accounting system exports): level III/IV
+// headers, character (C), numeric (N, F), date (D) and logical (L) fields, memo fields (M) from the
+// .dbt file beside the table when there is one, deleted records marked as such.
+//
+// The whole file is read within a bound and checked before any record is handed out: a header,
+// field list or record area that does not fit the file is an error, never a guess. Texts are decoded
+// from the table's code page (Windows-1251 or DOS 866) to UTF-8.
+//
+// Threads: a table is a plain value; any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace imports {
+
+enum class CodePage { kUnknown, kWindows1251, kDos866 };
+
+// The code page a table's language-driver byte names; kUnknown for 0 and bytes we do not know.
+CodePage CodePageOfDriver(uint8_t driver);
+// Bytes of the code page to UTF-8 (kUnknown reads as Windows-1251).
+std::string DecodeText(std::string_view bytes, CodePage page);
+// UTF-8 to DOS 866 bytes ('?' for a character outside it); for writing test files.
+std::string EncodeDos866(std::string_view utf8);
+
+struct DbfField {
+    std::string name; // as in the header, upper case ASCII
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    int offset = 0; // within the record, behind the deletion flag
+};
+
+// The largest table file the import reads.
+inline constexpr int64_t kMaxDbfBytes = int64_t(1) << 30;
+
+class DbfTable {
+public:
+    // Reads the table at `path` (and its memo file when a memo field needs one). On failure returns
+    // false with a message for the operator in `error` (the path and what is wrong).
+    bool Open(const std::string &path, std::string &error);
+    // The same from bytes in memory (memo bytes: the .dbt file, empty when there is none).
+    bool Parse(std::string bytes, std::string memo, std::string &error);
+
+    const std::vector<DbfField> &Fields() const { return fields_; }
+    int FieldCount() const { return int(fields_.size()); }
+    // Index of a field by name (ASCII case ignored); -1 when the table has none.
+    int FieldIndex(std::string_view name) const;
+    size_t RecordCount() const { return count_; }
+    uint8_t Driver() const { return driver_; }
+
+    void SetCodePage(CodePage page) { page_ = page; }
+    CodePage Page() const { return page_; }
+
+    bool IsDeleted(size_t record) const;
+    // The raw bytes of a field of a record (no trimming).
+    std::string_view Raw(size_t record, int field) const;
+    // The field as text: character and memo fields decoded and trimmed of trailing blanks, numeric
+    // fields trimmed, dates as "YYYYMMDD", logical fields as their letter. None when the value cannot
+    // be read (a memo block outside the memo file).
+    std::optional<std::string> Text(size_t record, int field) const;
+
+private:
+    std::optional<std::string> Memo(std::string_view pointer) const;
+
+    std::string bytes_, memo_;
+    std::vector<DbfField> fields_;
+    size_t count_ = 0, headerLength_ = 0, recordLength_ = 0;
+    uint8_t driver_ = 0;
+    CodePage page_ = CodePage::kUnknown;
+    size_t memoBlock_ = 512;
+    bool memoLevel4_ = false;
+};
+
+} // namespace imports

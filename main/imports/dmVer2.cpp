@@ -1,0 +1,654 @@
+#include "dmVer2.h"
+
+#include "codepage/codepage.h"
+#include "core/dmMainDataQueries.h"
+#include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+#include "importText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+namespace imports {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
+           });
+}
+
+// One source table read whole: the asked columns in order.
+struct Table {
+    std::vector<std::string> columns;
+    std::vector<OldRow> rows;
+    int Col(std::string_view name) const {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (SameName(columns[i], name))
+                return int(i);
+        return -1;
+    }
+};
+
+// A row with its columns by name.
+class Row {
+public:
+    Row(const Table &t, const OldRow &r) : t_(t), r_(r) {}
+    const db::Value &V(std::string_view name) const {
+        static const db::Value kNull;
+        const int i = t_.Col(name);
+        return i < 0 ? kNull : r_[size_t(i)];
+    }
+    // A number column as a 32-bit integer: empty is 0.
+    int Int(std::string_view name) const {
+        const db::Value &v = V(name);
+        const int64_t n = v.type() == db::ValueType::Real ? int64_t(std::llround(v.Real())) : v.AsInt64();
+        return int(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+    }
+    int64_t Int64(std::string_view name) const {
+        const db::Value &v = V(name);
+        return v.type() == db::ValueType::Real ? int64_t(std::llround(v.Real())) : v.AsInt64();
+    }
+    std::optional<int> OptInt(std::string_view name) const {
+        if (V(name).IsNull())
+            return std::nullopt;
+        return Int(name);
+    }
+    std::string Text(std::string_view name) const { return V(name).IsNull() ? std::string() : V(name).AsText(); }
+    std::optional<db::DateTime> Date(std::string_view name) const {
+        const db::Value &v = V(name);
+        if (v.type() == db::ValueType::Real || v.type() == db::ValueType::Integer)
+            return AccessDate(v.AsDouble());
+        if (v.type() == db::ValueType::Text)
+            return db::ReadDateTime(v);
+        return std::nullopt;
+    }
+
+private:
+    const Table &t_;
+    const OldRow &r_;
+};
+
+// The columns each version's import reads, table by table.
+struct TableSpec {
+    const char *name;
+    std::vector<std::string> columns;
+};
+
+std::vector<std::string> BarColumns(std::vector<std::string> head) {
+    for (int i = 1; i <= 12; ++i) {
+        head.push_back(std::to_string(i) + "a");
+        head.push_back(std::to_string(i) + "b");
+    }
+    return head;
+}
+
+std::vector<TableSpec> Specs(OldVersion version, int workMode) {
+    if (version == OldVersion::k20) {
+        std::vector<TableSpec> specs = {
+            {"TBL_CONF", {"CONF_ID", "TYPE_ID", "KEY_ID", "NAME", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
+            {"TBL_LOG",
+             {"LOG_ID", "PLU_NUM", "DAY_WEIGHT", "DAY_COUNT", "MONTH_WEIGHT", "MONTH_COUNT", "TRANS_DATE",
+              "CREATE_DATE", "BALANCE"}},
+            {"TBL_PLU",
+             {"PLU_ID", "PLU_NUM", "PLU_STAT", "MODE", "LABEL_FMT", "BARCOD_FMT", "BARCOD_PR", "PLU_PRICE",
+              "PACK_WEIG", "CODE_NUM", "DAT_SALE", "UPTIMEMIN", "UPTIMEHOUR", "UPTIMEDAY", "UPTIME", "SERT_CODE",
+              "MAIN_GROUP", "1C_CODE", "PLU_NAME"}},
+            {"TBL_TEXT", {"PLU_ID", "TEXT_TYPE", "LABEL_TEXT_ID", "TEXT_ID"}},
+            {"TBL_MULTITEXT", {"TEXT_ID", "FONT_ID", "NUM", "TEXT"}},
+            {"TBL_LABEL", {"LABEL_ID", "NUM", "MODE", "NAME", "SIZE_ID", "DEF"}},
+            {"TBL_LABEL_DETAIL", {"LABEL_ID", "NUM", "X", "Y", "h", "l", "PARAM", "STATUS_ID"}},
+            {"TBL_LABEL_TEXT", {"LABEL_TEXT_ID", "LABEL_ID", "NUM"}},
+            {"TBL_KEY", {"KEY_ID", "NUM", "MODE", "NAME"}},
+            {"TBL_KEY_DETAIL", {"KEY_ID", "NO_KEY", "PLU_NUM", "KEY_TYPE"}},
+            {"TBL_BAR", BarColumns({"NUM", "MODE", "NAME"})},
+            {"TBL_LOGO", {"NUM", "MODE", "NAME", "LOGO"}},
+        };
+        if (workMode == 1000)
+            specs.push_back({"SPR_LABEL_NAME", {"NUM", "NAME", "SHORT_NAME"}});
+        return specs;
+    }
+    return {
+        {"Conf", {"ID_CONF", "TYPE", "NO_FK", "NAME", "TITLE", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
+        {"Total",
+         {"ID_LOG", "PLU_NUM", "DAY_WEIGHT", "DAY_COUNT", "MONTH_WEIGHT", "MONTH_COUNT", "TRANS_DATE",
+          "CREATE_DATE", "BALANCE"}},
+        {"Product",
+         {"PLU_ID", "PLU_NUM", "PLU_STAT", "LABEL_FMT", "BARCOD_FMT", "BARCOD_PR", "PLU_PRICE", "PACK_WEIG",
+          "CODE_NUM", "DAT_SALE", "UPTIMEMIN", "UPTIMEHOUR", "UPTIMEDAY", "UPTIME", "SERT_CODE", "MAIN_GROUP",
+          "PLU_NAME"}},
+        {"MultiTextName", {"RECORD", "ID_FONT", "NUM", "TEXT"}},
+        {"MultiTextCont", {"RECORD", "ID_FONT", "NUM", "TEXT"}},
+        {"MultiTextAdvert", {"RECORD", "ID_FONT", "NUM", "TEXT"}},
+        {"Label", {"ID_LABEL", "NUM", "TITLE", "ID_SIZE", "DEF"}},
+        {"LABEL_DETAIL", {"ID_LABEL", "NUM", "X", "Y", "h", "l", "PARAM", "STATUS"}},
+        {"TEXT", {"ID_TEXT", "ID_LABEL", "NUM"}},
+        {"MULTITEXT", {"RECORD", "ID_FONT", "NUM", "TEXT"}},
+        {"FK", {"ID_FK", "NUM", "TITLE"}},
+        {"FK_DETAIL", {"ID_FK", "NO_KEY", "PLU_NUM", "KEY_TYPE"}},
+        {"Barcode", BarColumns({"NUM", "TITLE"})},
+        {"Logo", {"NUM", "TITLE", "LOGO"}},
+    };
+}
+
+// Lines of an old multi-line text, by their NUM.
+struct OldLine {
+    int num = 0;
+    int font = 0;
+    std::string text; // UTF-8
+};
+using Lines = std::vector<OldLine>;
+
+struct OldText {
+    std::string scale, display;
+};
+
+// The old-text rule: one ScaleText line per row (longer rows split into lines of 255), the rows'
+// texts joined by one blank as the DisplayText.
+OldText MakeOldText(Lines lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const OldLine &a, const OldLine &b) { return a.num < b.num; });
+    std::vector<scalefiles::ScaleLine> scale;
+    std::string display;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        scale.push_back({uint8_t(std::clamp(lines[i].font, 0, 255)), codepage::Utf8ToBytes(lines[i].text)});
+        display += (i ? " " : "") + lines[i].text;
+    }
+    OldText out;
+    scalefiles::Result<std::string> bytes = scalefiles::EncodeScaleText(SplitLongLines(scale));
+    out.scale = bytes.ok() ? *bytes : scalefiles::EmptyScaleText();
+    out.display = CutChars(display, scalefiles::kDisplayTextChars);
+    return out;
+}
+
+// A picture as stored: from its "BM" header on, as long as the header says when that fits; none
+// without a header.
+std::optional<std::string> BarePicture(const db::Value &v) {
+    if (v.IsNull())
+        return std::nullopt;
+    const std::string bytes = v.AsBytes();
+    const size_t at = bytes.find("BM");
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string picture = bytes.substr(at);
+    if (picture.size() >= 6) {
+        const uint32_t size = uint32_t(uint8_t(picture[2])) | uint32_t(uint8_t(picture[3])) << 8 |
+                              uint32_t(uint8_t(picture[4])) << 16 | uint32_t(uint8_t(picture[5])) << 24;
+        if (size >= 14 && size < picture.size())
+            picture.resize(size);
+    }
+    return picture;
+}
+
+db::Status Failed(std::string_view what, const db::Status &s) {
+    return db::Status(s.code(), std::string(what) + ": " + s.message());
+}
+
+} // namespace
+
+int RenumberLabelField(int oldNumber) {
+    static const std::map<int, int> kMap = {{9, 14},  {14, 9},  {36, 37}, {37, 40}, {40, 46}, {41, 42},
+                                            {42, 43}, {43, 44}, {44, 45}, {45, 36}, {46, 41}};
+    const auto it = kMap.find(oldNumber);
+    return it == kMap.end() ? oldNumber : it->second;
+}
+
+bool TVer2::LoadBase20(OldDatabase &source) { return Load(source, OldVersion::k20); }
+bool TVer2::LoadBase10(OldDatabase &source) { return Load(source, OldVersion::k10); }
+
+bool TVer2::Load(OldDatabase &source, OldVersion version) {
+    report_ = OldImportReport{};
+    const bool v20 = version == OldVersion::k20;
+    auto T = [this](std::string_view id) { return texts_.Text(id); };
+
+    // 1. Read every table the import needs; nothing is changed before all of them are here.
+    std::map<std::string, Table> tables;
+    for (const TableSpec &spec : Specs(version, workMode_)) {
+        Table &t = tables[spec.name];
+        t.columns = spec.columns;
+        const db::Status s = source.Read(spec.name, spec.columns, t.rows);
+        if (!s.ok()) {
+            progress_.ErrorBox(T(v20 ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") + s.message() + "\"");
+            return false;
+        }
+    }
+    auto rowsOf = [&tables](const char *name) -> const Table & { return tables.at(name); };
+
+    // The mode filter of version 2.0: 1000 alone in mode 1000, else the rows of 2000 and 3000.
+    auto inMode = [&](const Table &t, const OldRow &r) {
+        if (!v20)
+            return true;
+        const int mode = Row(t, r).Int("MODE");
+        return workMode_ == 1000 ? mode == 1000 : (mode == 2000 || mode == 3000);
+    };
+    // The number rule: 2.0 gives mode 2000 number 0; 1.0 gives -1 number 0.
+    auto numberOf = [&](const Row &r) {
+        if (v20)
+            return r.Int("MODE") == 2000 ? 0 : r.Int("NUM");
+        const int n = r.Int("NUM");
+        return n == -1 ? 0 : n;
+    };
+
+    // Products, sorted by number.
+    const Table &plu = rowsOf(v20 ? "TBL_PLU" : "Product");
+    std::vector<const OldRow *> products;
+    for (const OldRow &r : plu.rows)
+        if (inMode(plu, r) && (v20 || Row(plu, r).Int("PLU_NUM") > 0))
+            products.push_back(&r);
+    std::stable_sort(products.begin(), products.end(), [&plu](const OldRow *a, const OldRow *b) {
+        return Row(plu, *a).Int("PLU_NUM") < Row(plu, *b).Int("PLU_NUM");
+    });
+
+    // Texts of the products: by product and kind (2.0) or from the three line tables (1.0).
+    std::unordered_map<int64_t, Lines> multiText; // 2.0 TEXT_ID / 1.0 label text RECORD -> lines
+    const Table &mt = rowsOf(v20 ? "TBL_MULTITEXT" : "MULTITEXT");
+    for (const OldRow &r : mt.rows) {
+        const Row row(mt, r);
+        multiText[row.Int64(v20 ? "TEXT_ID" : "RECORD")].push_back(
+            {row.Int("NUM"), row.Int(v20 ? "FONT_ID" : "ID_FONT"), row.Text("TEXT")});
+    }
+    std::map<std::pair<int64_t, int>, int64_t> textOfProduct; // (PLU_ID, TEXT_TYPE) -> TEXT_ID, first row
+    std::unordered_map<int64_t, int64_t> textOfLabelText;      // LABEL_TEXT_ID -> TEXT_ID, first row
+    std::unordered_map<int64_t, Lines> names10, conts10, adverts10;
+    if (v20) {
+        const Table &tt = rowsOf("TBL_TEXT");
+        for (const OldRow &r : tt.rows) {
+            const Row row(tt, r);
+            textOfProduct.emplace(std::make_pair(row.Int64("PLU_ID"), row.Int("TEXT_TYPE")), row.Int64("TEXT_ID"));
+            if (!row.V("LABEL_TEXT_ID").IsNull())
+                textOfLabelText.emplace(row.Int64("LABEL_TEXT_ID"), row.Int64("TEXT_ID"));
+        }
+    } else {
+        for (auto [name, map] : {std::pair{"MultiTextName", &names10}, std::pair{"MultiTextCont", &conts10},
+                                 std::pair{"MultiTextAdvert", &adverts10}}) {
+            const Table &t = rowsOf(name);
+            for (const OldRow &r : t.rows) {
+                const Row row(t, r);
+                (*map)[row.Int64("RECORD")].push_back({row.Int("NUM"), row.Int("ID_FONT"), row.Text("TEXT")});
+            }
+        }
+    }
+    auto productText = [&](const Row &p, int kind) -> OldText {
+        const int64_t id = p.Int64("PLU_ID");
+        if (v20) {
+            const auto it = textOfProduct.find({id, kind});
+            const auto lines = it == textOfProduct.end() ? multiText.end() : multiText.find(it->second);
+            return MakeOldText(lines == multiText.end() ? Lines{} : lines->second);
+        }
+        const auto &map = kind == 2000 ? names10 : kind == 3000 ? conts10 : adverts10;
+        const auto it = map.find(id);
+        return MakeOldText(it == map.end() ? Lines{} : it->second);
+    };
+
+    // Numbers held by more than one product, and the one product a number stands for in the totals.
+    std::map<int, int> numberCount;
+    std::unordered_map<int, std::pair<int64_t, std::string>> nameOfNumber; // lowest PLU_ID wins
+    for (const OldRow &r : plu.rows) {
+        const Row row(plu, r);
+        const int num = row.Int("PLU_NUM");
+        const int64_t id = row.Int64("PLU_ID");
+        auto [it, added] = nameOfNumber.try_emplace(num, id, row.Text("PLU_NAME"));
+        if (!added && id < it->second.first)
+            it->second = {id, row.Text("PLU_NAME")};
+    }
+    for (const OldRow *r : products)
+        ++numberCount[Row(plu, *r).Int("PLU_NUM")];
+    for (const auto &[num, n] : numberCount)
+        if (n > 1 && num > 0)
+            report_.collidingNumbers.push_back(num);
+
+    const Table &labels = rowsOf(v20 ? "TBL_LABEL" : "Label");
+    const Table &details = rowsOf(v20 ? "TBL_LABEL_DETAIL" : "LABEL_DETAIL");
+    const Table &labelTexts = rowsOf(v20 ? "TBL_LABEL_TEXT" : "TEXT");
+    const Table &keys = rowsOf(v20 ? "TBL_KEY" : "FK");
+    const Table &keyDetails = rowsOf(v20 ? "TBL_KEY_DETAIL" : "FK_DETAIL");
+    const Table &bars = rowsOf(v20 ? "TBL_BAR" : "Barcode");
+    const Table &logos = rowsOf(v20 ? "TBL_LOGO" : "Logo");
+    const Table &confs = rowsOf(v20 ? "TBL_CONF" : "Conf");
+    const Table &logs = rowsOf(v20 ? "TBL_LOG" : "Total");
+    const bool mode1000 = v20 && workMode_ == 1000;
+    const bool withScales = !mode1000;
+
+    auto sortedBy = [](const Table &t, std::vector<const OldRow *> rows, const char *column) {
+        std::stable_sort(rows.begin(), rows.end(), [&t, column](const OldRow *a, const OldRow *b) {
+            return Row(t, *a).Int(column) < Row(t, *b).Int(column);
+        });
+        return rows;
+    };
+    auto filtered = [&](const Table &t, const std::function<bool(const Row &)> &keep) {
+        std::vector<const OldRow *> out;
+        for (const OldRow &r : t.rows)
+            if (inMode(t, r) && keep(Row(t, r)))
+                out.push_back(&r);
+        return out;
+    };
+    auto all = [](const Row &) { return true; };
+    const auto labelRows = sortedBy(labels, filtered(labels, all), "NUM");
+    const auto keyRows = sortedBy(keys, filtered(keys, all), "NUM");
+    const auto barRows = sortedBy(bars, filtered(bars, all), "NUM");
+    const auto logoRows = filtered(logos, [&](const Row &r) { return v20 || r.Int("NUM") > 0; });
+    std::unordered_map<int64_t, std::vector<const OldRow *>> detailsOf, textsOf, keysOf;
+    for (const OldRow &r : details.rows)
+        detailsOf[Row(details, r).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].push_back(&r);
+    for (const OldRow &r : labelTexts.rows)
+        textsOf[Row(labelTexts, r).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].push_back(&r);
+    for (const OldRow &r : keyDetails.rows)
+        keysOf[Row(keyDetails, r).Int64(v20 ? "KEY_ID" : "ID_FK")].push_back(&r);
+
+    size_t total = products.size() + labelRows.size() + keyRows.size() + barRows.size() + logoRows.size();
+    for (const OldRow *l : labelRows) {
+        const int64_t id = Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL");
+        total += detailsOf[id].size() + textsOf[id].size();
+    }
+    if (withScales)
+        total += confs.rows.size() + logs.rows.size();
+    if (mode1000)
+        total += rowsOf("SPR_LABEL_NAME").rows.size();
+
+    // 2. One transaction: clear, then copy.
+    maindata::DefaultLabel def;
+    db::Status failure = maindata::GetDefaultLabel(target_, workMode_, def);
+    db::Transaction transaction(target_);
+    if (failure.ok())
+        failure = transaction.status();
+    if (failure.ok())
+        failure = maindata::ClearAllData(target_, texts_.Text("strEMPTY_SHE"), texts_.Text("strEMPTY_HE"));
+    if (failure.ok())
+        failure = maindata::cmdDeleteConf(target_);
+    if (failure.ok())
+        failure = maindata::cmdDeleteLog(target_);
+
+    progress_.Start(maindata::Bar::kTotal, int64_t(total), T("strVER2_6"));
+    size_t steps = 0;
+    auto step = [&] {
+        progress_.Step(maindata::Bar::kFile);
+        progress_.Step(maindata::Bar::kTotal);
+        if (++steps % 64 == 0)
+            progress_.KeepAlive();
+    };
+    auto phase = [&](size_t count, const char *caption, const std::function<db::Status()> &body) {
+        if (!failure.ok())
+            return;
+        progress_.Start(maindata::Bar::kFile, int64_t(count), T(caption));
+        failure = body();
+    };
+
+    // Products.
+    phase(products.size(), "strVER2_7", [&]() -> db::Status {
+        for (const OldRow *r : products) {
+            const Row p(plu, *r);
+            maindata::PluValues v;
+            v.pluNum = p.Int("PLU_NUM");
+            v.pluStat = p.Int("PLU_STAT");
+            const bool fixed = v20 && p.Int("MODE") == 2000;
+            const int labelFmt = p.Int("LABEL_FMT"), barFmt = p.Int("BARCOD_FMT");
+            v.labelFmt = fixed || (!v20 && labelFmt == 0) ? def.labelNum : labelFmt;
+            v.barFmt = fixed || (!v20 && barFmt == 0) ? def.barNum : barFmt;
+            v.barPr = p.Int("BARCOD_PR");
+            const db::Value &price = p.V("PLU_PRICE");
+            v.pluPrice = (price.type() == db::ValueType::Text ? PriceHundredths(price.Text())
+                                                              : PriceHundredths(price.AsDouble()))
+                             .value_or(0);
+            v.packWeig = p.Int("PACK_WEIG");
+            v.codeNum = p.Int64("CODE_NUM");
+            v.mainGroup = p.Int("MAIN_GROUP");
+            v.datSale = p.Date("DAT_SALE");
+            v.uptimeDay = p.Int("UPTIMEDAY");
+            v.uptimeHour = p.Int("UPTIMEHOUR");
+            v.uptimeMin = p.Int("UPTIMEMIN");
+            v.uptime = p.Text("UPTIME");
+            v.sertCode = p.Text("SERT_CODE");
+            if (v20 && !p.V("1C_CODE").IsNull())
+                v.oneCCode = p.Text("1C_CODE");
+            const OldText name = productText(p, 2000), cont = productText(p, 3000), advert = productText(p, 4000);
+            v.pluNameScale = name.scale, v.pluNameWatch = name.display;
+            v.pluContScale = cont.scale, v.pluContWatch = cont.display;
+            v.advertScale = advert.scale, v.advertWatch = advert.display;
+            if (db::Status s = maindata::cmdInsertPLU(target_, v); !s.ok())
+                return Failed("TBL_PLU " + std::to_string(v.pluNum), s);
+            ++report_.products;
+            step();
+        }
+        return {};
+    });
+
+    // Label formats, then their elements.
+    size_t elementCount = labelRows.size();
+    for (const OldRow *l : labelRows)
+        elementCount += detailsOf[Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].size();
+    phase(elementCount, "strVER2_71", [&]() -> db::Status {
+        for (const OldRow *r : labelRows) {
+            const Row l(labels, *r);
+            const int num = numberOf(l);
+            if (mode1000) {
+                bool found = false;
+                int64_t id = 0;
+                std::string title;
+                if (db::Status s = maindata::GetLabelByNum(target_, num, found, id, title); !s.ok())
+                    return s;
+                if (!found) {
+                    if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                        return s;
+                    if (db::Status s = maindata::cmdAddLabelDetail(target_, maindata::GetNewID(target_),
+                                                                   scalefiles::EmptyScaleText());
+                        !s.ok())
+                        return s;
+                }
+            }
+            if (db::Status s = maindata::cmdCopyLabel(target_, num, l.Text(v20 ? "NAME" : "TITLE"),
+                                                      l.Int(v20 ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
+                !s.ok())
+                return Failed("TBL_LABEL " + std::to_string(num), s);
+            step();
+        }
+        for (const OldRow *r : labelRows) {
+            const Row l(labels, *r);
+            const int num = numberOf(l);
+            const auto elements = sortedBy(details, detailsOf[l.Int64(v20 ? "LABEL_ID" : "ID_LABEL")], "NUM");
+            for (const OldRow *e : elements) {
+                const Row d(details, *e);
+                const int field = RenumberLabelField(d.Int("NUM"));
+                maindata::ElementPlacement place;
+                place.x = d.Int("X"), place.y = d.Int("Y"), place.h = d.Int("h"), place.l = d.Int("l");
+                place.param = d.OptInt("PARAM");
+                if (v20 && place.param && (field == 17 || field == 49))
+                    place.param = -*place.param;
+                place.statusId = d.Int(v20 ? "STATUS_ID" : "STATUS");
+                if (db::Status s = maindata::cmdCopyLabelDetail(target_, num, field, place); !s.ok())
+                    return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
+                step();
+            }
+        }
+        return {};
+    });
+
+    // Label texts.
+    size_t textCount = 0;
+    for (const OldRow *l : labelRows)
+        textCount += textsOf[Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].size();
+    phase(textCount, "strVER2_100", [&]() -> db::Status {
+        for (const OldRow *r : labelRows) {
+            const Row l(labels, *r);
+            const int num = numberOf(l);
+            for (const OldRow *t : sortedBy(labelTexts, textsOf[l.Int64(v20 ? "LABEL_ID" : "ID_LABEL")], "NUM")) {
+                const Row row(labelTexts, *t);
+                int64_t textId = 0;
+                if (v20) {
+                    const auto it = textOfLabelText.find(row.Int64("LABEL_TEXT_ID"));
+                    textId = it == textOfLabelText.end() ? 0 : it->second;
+                } else {
+                    textId = row.Int64("ID_TEXT");
+                }
+                const auto lines = multiText.find(textId);
+                const OldText text = MakeOldText(lines == multiText.end() || (v20 && textId == 0) ? Lines{} : lines->second);
+                if (db::Status s = maindata::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
+                    !s.ok())
+                    return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
+                step();
+            }
+        }
+        return {};
+    });
+
+    // Keyboard layouts: both bars move after every tenth key and once at the end of a layout.
+    phase(keyRows.size(), "strVER2_118", [&]() -> db::Status {
+        for (const OldRow *r : keyRows) {
+            const Row k(keys, *r);
+            const int num = numberOf(k);
+            if (db::Status s = maindata::cmdCopyKey(target_, num, k.Text(v20 ? "NAME" : "TITLE")); !s.ok())
+                return Failed("TBL_KEY " + std::to_string(num), s);
+            int n = 0;
+            for (const OldRow *d : sortedBy(keyDetails, keysOf[k.Int64(v20 ? "KEY_ID" : "ID_FK")], "NO_KEY")) {
+                const Row key(keyDetails, *d);
+                if (db::Status s = maindata::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
+                                                              key.Int("KEY_TYPE"));
+                    !s.ok())
+                    return Failed("TBL_KEY_DETAIL " + std::to_string(num), s);
+                if (++n % 10 == 0)
+                    progress_.KeepAlive();
+            }
+            step();
+        }
+        return {};
+    });
+
+    // Bar-code formats.
+    phase(barRows.size(), "strVER2_135", [&]() -> db::Status {
+        for (const OldRow *r : barRows) {
+            const Row b(bars, *r);
+            const int num = numberOf(b);
+            if (mode1000) {
+                db::Statement find = maindata::qryGetBar(target_, num);
+                const bool found = find.Next();
+                if (!find.status().ok())
+                    return find.status();
+                if (!found)
+                    if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                        return s;
+            }
+            maindata::BarPositions positions;
+            for (int i = 0; i < 12; ++i) {
+                positions[size_t(i)].letter = b.Text(std::to_string(i + 1) + "a");
+                positions[size_t(i)].digit = b.Text(std::to_string(i + 1) + "b");
+            }
+            if (db::Status s = maindata::cmdCopyBar(target_, num, b.Text(v20 ? "NAME" : "TITLE"), positions); !s.ok())
+                return Failed("TBL_BAR " + std::to_string(num), s);
+            step();
+        }
+        return {};
+    });
+
+    // Logos: the number as it stands.
+    phase(logoRows.size(), "strVER2_145", [&]() -> db::Status {
+        for (const OldRow *r : logoRows) {
+            const Row g(logos, *r);
+            const int num = g.Int("NUM");
+            if (mode1000) {
+                db::Statement find = maindata::qryGetLogo(target_, num);
+                const bool found = find.Next();
+                if (!find.status().ok())
+                    return find.status();
+                if (!found)
+                    if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                        return s;
+            }
+            if (db::Status s = maindata::cmdCopyLogo(target_, num, g.Text(v20 ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
+                !s.ok())
+                return Failed("TBL_LOGO " + std::to_string(num), s);
+            step();
+        }
+        return {};
+    });
+
+    if (withScales) {
+        phase(confs.rows.size(), "strVER2_156", [&]() -> db::Status {
+            for (const OldRow &r : confs.rows) {
+                const Row c(confs, r);
+                std::string title = c.Text("NAME");
+                if (!v20 && !c.Text("TITLE").empty())
+                    title += "(" + c.Text("TITLE") + ")";
+                const db::Status s = target_.Exec(
+                    "INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, PORT, LAST_LOAD_DATE, LAST_UPLOAD_DATE, "
+                    "LAST_TOTAL_DATE) VALUES (:type_id, :key_num, :title, :addr, :port, :load, :upload, NULL)",
+                    {{"type_id", c.Int(v20 ? "TYPE_ID" : "TYPE")},
+                     {"key_num", c.Int(v20 ? "KEY_ID" : "NO_FK")},
+                     {"title", title},
+                     {"addr", c.Text("ADDR")},
+                     {"port", c.V("PORT")},
+                     {"load", db::DateTimeValue(c.Date("LAST_LOAD_DATE"))},
+                     {"upload", db::DateTimeValue(c.Date("LAST_UPLOAD_DATE"))}});
+                if (!s.ok())
+                    return Failed("TBL_CONF", s);
+                step();
+            }
+            return {};
+        });
+        const std::string notCode = T("strPLU_NOT_CODE"), notFound = T("strPLU_NOT_FOUND");
+        phase(logs.rows.size(), "strVER2_156", [&]() -> db::Status {
+            for (const OldRow &r : logs.rows) {
+                const Row t(logs, r);
+                const int num = t.Int("PLU_NUM");
+                const auto product = nameOfNumber.find(num);
+                const std::string name = num == 0 ? notCode : product == nameOfNumber.end() ? notFound
+                                                                                           : product->second.second;
+                const db::Status s = target_.Exec(
+                    "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, "
+                    "TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:plu_num, :plu_name, :day_weight, :day_count, "
+                    ":month_weight, :month_count, :trans_date, :create_date, :balance)",
+                    {{"plu_num", num},
+                     {"plu_name", CutChars(name, 250)},
+                     {"day_weight", t.Int64("DAY_WEIGHT")},
+                     {"day_count", t.Int("DAY_COUNT")},
+                     {"month_weight", t.Int64("MONTH_WEIGHT")},
+                     {"month_count", t.Int("MONTH_COUNT")},
+                     {"trans_date", db::DateTimeValue(t.Date("TRANS_DATE"))},
+                     {"create_date", db::DateTimeValue(t.Date("CREATE_DATE"))},
+                     {"balance", t.Text("BALANCE")}});
+                if (!s.ok())
+                    return Failed("TBL_LOG", s);
+                step();
+            }
+            return {};
+        });
+    }
+
+    if (mode1000) {
+        const Table &names = rowsOf("SPR_LABEL_NAME");
+        phase(names.rows.size(), "strVER2_190", [&]() -> db::Status {
+            for (const OldRow &r : names.rows) {
+                const Row n(names, r);
+                const db::Status s = target_.Exec(
+                    "UPDATE SPR_LABEL_NAME SET NAME = :name, SHORT_NAME = :short_name WHERE NUM = :num",
+                    {{"name", n.Text("NAME")}, {"short_name", n.Text("SHORT_NAME")}, {"num", RenumberLabelField(n.Int("NUM"))}});
+                if (!s.ok())
+                    return Failed("SPR_LABEL_NAME", s);
+                step();
+            }
+            return {};
+        });
+    }
+
+    if (failure.ok())
+        failure = transaction.Commit();
+    progress_.Stop();
+    if (!failure.ok()) {
+        transaction.Rollback();
+        progress_.ErrorBox(T("strVER2_DB") + failure.message());
+        return false;
+    }
+    if (!report_.collidingNumbers.empty()) {
+        std::string list;
+        for (int n : report_.collidingNumbers)
+            list += (list.empty() ? "" : ", ") + std::to_string(n);
+        progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {list}));
+    }
+    return true;
+}
+
+} // namespace imports

@@ -1,0 +1,7 @@
+// The settings windows' place in the program: the main window's "Настройки".
+#pragma once
+
+struct TShowFunctions;
+
+// Fills in ShowBaseForm.
+void RegisterSettingsWindows(TShowFunctions &functions);
