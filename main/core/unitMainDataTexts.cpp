@@ -146,6 +146,8 @@ constexpr MainDataText kTexts[] = {
     {"IDS_260", " файла "},
     // Shown when a scale stops reporting in the middle of an exchange.
     {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
+    // Asked to start while another exchange or search still runs.
+    {"strEXCHANGE_BUSY", "Обмен с весами уже идёт. Дождитесь его окончания."},
 };
 
 } // namespace

@@ -47,5 +47,6 @@ struct LogTexts {
 // deleting. Then reopens the data set keeping LOG_ID; false when that failed (shown too).
 bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
                    const LogTexts &ids, const std::function<db::Status(qint64)> &deleteById);
-// Exports the frame's grid (format 0 Excel, 1 text, 2 CSV from the export view) to EXPORT/name.
-void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts);
+// Exports the frame's grid through the data module's export services (format 0 Excel, 1 text, 2 CSV
+// from the export view) to EXPORT/name, with their messages.
+void ExportLog(TLogFrame &frame, int format, const QString &name);

@@ -109,7 +109,8 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
     RefuseDeletes("TMP_LOG");
     const QString refused = Why("DELETE FROM TMP_LOG");
     testsupport::QtTempDir card;
-    script.Reply(Answer::Ok); // the rows of an earlier window cannot be removed at opening
+    // The rows of an earlier window are offered for saving; dropping them is refused.
+    script.Reply(Answer::No).Reply(Answer::Ok);
     WhileShown<TTotalForm>([] { return ShowTotalForm(false); }, [&](TTotalForm &form) {
         // They show, and the buttons work on them.
         EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
@@ -125,7 +126,7 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
         // Totals from a card would mix with them: the reading does not start.
         form.cbSD->addItem(card.path());
         form.cbSD->setCurrentText(card.path());
-        script.Reply(Answer::Yes).Reply(Answer::Ok);
+        script.Reply(Answer::Yes).Reply(Answer::No).Reply(Answer::Ok);
         form.btnTotalSDClick();
         EXPECT_EQ(form.panSD->text(), QString());
         script.Reply(Answer::No); // leave the unsaved totals
