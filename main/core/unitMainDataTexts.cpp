@@ -203,11 +203,12 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
     return out;
 }
 
-std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file) {
+namespace {
+
+// The sentence of a failure the program can tell in its own words; null for the others.
+const char *FailureSentence(const db::Status &status) {
     const char *id = nullptr;
     switch (status.code()) {
-    case db::ErrorCode::Ok:
-        return {};
     case db::ErrorCode::FileNotFound:
         id = "strDB_NOT_FOUND";
         break;
@@ -232,13 +233,29 @@ std::string DatabaseFailureText(const db::Status &status, const TextLookup &text
     case db::ErrorCode::AlreadyExists:
         id = "strDB_EXISTS";
         break;
-    case db::ErrorCode::Refused:
-        return status.message();
     default:
         break;
     }
-    std::string text = id ? texts.Text(id) : texts.Text("strDB_FAILURE") + status.message();
-    if (id && !file.empty())
+    return id;
+}
+
+} // namespace
+
+std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts) {
+    const char *id = FailureSentence(status);
+    return id ? texts.Text(id) : status.message();
+}
+
+std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file) {
+    if (status.ok())
+        return {};
+    if (status.code() == db::ErrorCode::Refused)
+        return status.message(); // the program's own check, in its own words
+    const char *id = FailureSentence(status);
+    if (!id)
+        return texts.Text("strDB_FAILURE") + status.message();
+    std::string text = texts.Text(id);
+    if (!file.empty())
         text += ": \"" + std::string(file) + "\"";
     return text;
 }

@@ -49,6 +49,9 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
 // when given; otherwise "Ошибка базы данных: " and the layer's own technical text. A refusal of the
 // program's own checks is its text as it stands.
 std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file = {});
+// The reason alone, for a message that says itself what failed: the sentence, or the layer's own
+// technical text where the program has none.
+std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts);
 
 // The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
 // the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).

@@ -398,7 +398,7 @@ void EditScaleText(std::string &scaleText, const QString &currentDisplay, int ma
         // Without the font list the text can still be edited: the reason is shown, the fonts stay numbers.
         if (!qryFont.status().ok()) {
             fonts.clear();
-            form.siLangRT.Error(QString::fromStdString(qryFont.status().message()));
+            form.siLangRT.Error(DatabaseFailureMessage(qryFont.status()));
         }
     }
     form.LoadFonts(fonts);

@@ -198,10 +198,8 @@ bool TTotalForm::SaveToLog() {
         s = maindata::cmdDeleteTmpLogAll(UserDb());
     if (s.ok())
         s = tx.Commit();
-    if (!s.ok()) {
-        siLangRT.Error(QString::fromStdString(s.message()));
+    if (!ShowFailure(s, siLangRT))
         return false;
-    }
     Reopen();
     return true;
 }

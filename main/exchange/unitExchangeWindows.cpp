@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
 #include "base/unitUtils.h"
+#include "startup/dmMainData.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindows.h"
 
@@ -56,7 +57,7 @@ QString PortNumber(const QString &comboText) {
 bool ShowFailure(const db::Status &status, const lang::Translator &texts) {
     if (status.ok())
         return true;
-    texts.Error(QString::fromStdString(status.message()));
+    texts.Error(DatabaseFailureMessage(status));
     return false;
 }
 

@@ -35,8 +35,8 @@ TPopupCombo *MakeCardCombo(QWidget *parent);
 // The digits after "COM"; empty when the text is no port.
 QString PortNumber(const QString &comboText);
 
-// Shows the database layer's message of a failed status in an error box of `texts`; true when the
-// status is a success (nothing is shown then).
+// Shows a failed status of the database layer, in the program's words, in an error box of `texts`;
+// true when the status is a success (nothing is shown then).
 bool ShowFailure(const db::Status &status, const lang::Translator &texts);
 
 struct LogTexts {

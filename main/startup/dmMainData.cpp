@@ -84,10 +84,7 @@ std::optional<UserPrefetch> g_userPrefetch;
 
 QString Quoted(const QString &text) { return kQuote + text + kQuote; }
 
-// A failure of the database layer in the data module's texts (`file` named when given).
-QString DbText(const db::Status &status, const QString &file = {}) {
-    return QString::fromStdString(maindata::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
-}
+QString DbText(const db::Status &status) { return DatabaseFailureMessage(status); }
 
 // The file of a connection as the operator knows it.
 QString FileOf(const db::Connection &connection) {
@@ -182,6 +179,10 @@ private:
 const maindata::TextLookup &DataModuleTexts() {
     static const TDataModuleTexts texts;
     return texts;
+}
+
+QString DatabaseFailureMessage(const db::Status &status, const QString &file) {
+    return QString::fromStdString(maindata::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
 }
 
 db::Connection *TMainData::ConnectionOf(int kind) {

@@ -80,6 +80,10 @@ void PrefetchReferenceBase();
 // of core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
 const maindata::TextLookup &DataModuleTexts();
 
+// A failure of the database layer as the operator reads it, in the data module's texts
+// (maindata::DatabaseFailureText): never the layer's English sentence where the program has its own.
+QString DatabaseFailureMessage(const db::Status &status, const QString &file = {});
+
 class TMainData : public QObject {
     Q_OBJECT
 public:

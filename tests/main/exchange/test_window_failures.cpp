@@ -38,18 +38,19 @@ protected:
         db::Statement st(data->BaseConnect, "SELECT COUNT(*) FROM " + table);
         return st.Next() ? st.ColumnInt64(0) : -1;
     }
-    // What the database layer says to a statement, or to opening a data set on a query, right now.
+    // What the database layer says to a statement, or to opening a data set on a query, right now, as
+    // the window shows it: the program's words before the layer's technical text.
     QString Why(const std::string &sql) {
         const db::Status s = data->BaseConnect.Exec(sql);
         EXPECT_FALSE(s.ok()) << sql;
-        return QString::fromStdString(s.message());
+        return "Ошибка базы данных: " + QString::fromStdString(s.message());
     }
     QString WhyOpen(const std::string &sql) {
         db::DataSet probe(data->BaseConnect);
         probe.SetSql(sql);
         const db::Status s = probe.Open();
         EXPECT_FALSE(s.ok()) << sql;
-        return QString::fromStdString(s.message());
+        return "Ошибка базы данных: " + QString::fromStdString(s.message());
     }
     QStringList ErrorTexts() const {
         QStringList out;

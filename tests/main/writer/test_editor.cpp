@@ -75,7 +75,7 @@ TEST_F(Editor, AFontListThatCannotBeReadIsShownAndTheTextStillEdits) {
     auto [text, display] = Edit(Hex("03 02 41 42 0D"), 250, false, [&](TStringForm &f) {
         ASSERT_EQ(script.Boxes().size(), 1u);
         EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
-        EXPECT_EQ(script.Boxes()[0].text.toStdString(), why);
+        EXPECT_EQ(script.Boxes()[0].text.toStdString(), "Ошибка базы данных: " + why);
         EXPECT_EQ(Texts(f), QStringList{"AB"});
         f.btnOk->click();
     });
