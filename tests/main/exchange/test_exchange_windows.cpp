@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 using dialogs::Answer;
 
@@ -296,6 +297,30 @@ TEST_F(Windows, AFailedResetIsToldAsSuchAndTheTotalsStay) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
     script.Reply(Answer::No);
     form.done(2);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
+TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
+    std::vector<int> plus(40);
+    std::iota(plus.begin(), plus.end(), 1);
+    std::string summary;
+    for (int plu : plus)
+        summary += SummaryOf({plu});
+    sim->ServeFile(7, Vec(summary)); // two blocks
+    sim->AddFault({scalesim::FaultKind::Refuse, 0x85, 2, 10, 0});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[1].contains("Filename: " + home.filePath("FILES/summary.dat") + " FileType: 7"))
+        << texts[1].toStdString();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+    EXPECT_TRUE(sim->ResetMasks().empty());
     form.qryTmpLog.Close();
     form.qryTmpLogSCV.Close();
 }
