@@ -119,4 +119,5 @@ void ExportLog(TLogFrame &frame, int format, const QString &name) {
 void RegisterExchangeWindows(TShowFunctions &functions) {
     functions.ShowLoadForm = ShowLoadForm;
     functions.ShowTotalForm = ShowTotalForm;
+    FrameTexts().LogFrame = RegisterLogFrameTexts;
 }

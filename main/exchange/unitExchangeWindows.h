@@ -18,7 +18,8 @@ class TLogFrame;
 int ShowLoadForm(bool wizard);
 int ShowTotalForm(bool wizard);
 void ShowLogForm();
-// Fills in ShowLoadForm and ShowTotalForm of the main window.
+// Fills in ShowLoadForm and ShowTotalForm of the main window, and the texts of the totals frame for
+// the translation-mode dialog.
 void RegisterExchangeWindows(TShowFunctions &functions);
 
 // A combo box that refills its list each time it drops down.

@@ -14,6 +14,10 @@
 #include "engine/scaleFileBuilder.h"
 #include "scale_simulator.h"
 #include "exchange/unitExchangeUi.h"
+#include "exchange/unitExchangeWindows.h"
+#include "lang/translationeditor.h"
+#include "startup/frmTransForm.h"
+#include "startup/unitWindows.h"
 #include "engine/unitScaleReader.h"
 
 #include <QAccessible>
@@ -584,6 +588,48 @@ TEST_F(Windows, ExportsOfTheLogAndTheTotalsTellWhereTheFileWent) {
     log.qryLogSCV.Close();
     totals.qryTmpLog.Close();
     totals.qryTmpLogSCV.Close();
+}
+
+TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
+    TShowFunctions functions;
+    RegisterExchangeWindows(functions);
+    LanguageFile = home.filePath(QStringLiteral("lang.sil"));
+    TTransForm dialog;
+    EXPECT_FALSE(dialog.btnTransLog->isEnabled());
+    dialog.chbTrans->setChecked(true);
+    ASSERT_TRUE(dialog.btnTransLog->isEnabled());
+    TSimpleForm::ModalRunner = [](QDialog &shown) {
+        auto *editor = qobject_cast<lang::TranslationEditor *>(&shown);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(editor->windowTitle(), "TLogFrame");
+        for (const auto &[id, text] : {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
+                                       std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
+            const auto found = editor->grTexts->findItems(id, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << id;
+            if (found.size() == 1)
+                editor->grTexts->item(found[0]->row(), 2)->setText(text);
+        }
+        return int(QDialog::Accepted);
+    };
+    dialog.btnTransLog->click();
+    TSimpleForm::ModalRunner = nullptr;
+    // A frame shown in the second language carries the new texts.
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    EXPECT_EQ(form.LogFrame->title(), "Журнал");
+    data->LangDispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(form.LogFrame->title(), "Log");
+    EXPECT_EQ(form.LogFrame->grLog->ColumnCaption(form.LogFrame->Model()->ColumnOfField("PLU_NUM")), "PLU");
+    data->LangDispatcher.SetActiveLanguage(1);
+    EXPECT_EQ(form.LogFrame->grLog->ColumnCaption(form.LogFrame->Model()->ColumnOfField("PLU_NUM")), "№ PLU");
+    dialog.chbTrans->setChecked(false);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+    FrameTexts() = {};
 }
 
 TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
