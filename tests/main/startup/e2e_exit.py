@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Drives the running operator program through the accessibility bus, as a user would: reads the
 status bar, presses "Выход", answers "Нет" (the program stays), presses "Выход" again and answers "Да"."""
+import re
 import sys
 import time
 
@@ -62,7 +63,9 @@ def main():
     name = sys.argv[1]
     application = wait_for("application " + name, lambda: app(name))
     exit_button = wait_for("button Выход", lambda: find(application, "push button", "Выход"))
-    version = wait_for("version label", lambda: find(application, "label", "3.0.0.1"))
+    version = wait_for("version label", lambda: next(
+        (n for n in walk(application) if n.getRoleName() == "label" and re.fullmatch(r"\d+(\.\d+){3}", n.name)),
+        None))
     assert version is not None
     press(exit_button)
     answer(application, "Нет")
