@@ -1,10 +1,11 @@
 #include "unitExchangeWindows.h"
 
+#include "base/unitAppPath.h"
+#include "base/unitUtils.h"
 #include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
 #include "grid/gridexport.h"
-#include "base/unitAppPath.h"
-#include "base/unitUtils.h"
+#include "startup/dmMainDataServices.h"
 #include "startup/unitWindows.h"
 
 #include <QRegularExpression>
@@ -76,19 +77,14 @@ void DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const
         QList<qint64> keys;
         for (int row : selected)
             keys << frame.LogIdOf(row);
-        if (bar) {
-            bar->setRange(0, int(keys.size()) - 1);
-            bar->setValue(0);
-            bar->setFormat(texts.Text(QString::fromLatin1(ids.deleting)) + QStringLiteral(" %p%"));
-            bar->show();
-        }
+        // The window is busy meanwhile; position 0 (the first row) advances the bar by one.
+        ProgressStart(bar, int(keys.size()) - 1,
+                      texts.Text(QString::fromLatin1(ids.deleting)) + QStringLiteral(" %p%"));
         for (int i = 0; i < keys.size(); ++i) {
             deleteById(keys[i]);
-            if (bar)
-                bar->setValue(i == 0 ? bar->value() + 1 : i);
+            ProgressStep(bar, i);
         }
-        if (bar)
-            bar->hide();
+        ProgressStop(bar);
     }
     (void)data.Requery("LOG_ID");
 }
