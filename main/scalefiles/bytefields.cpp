@@ -2,12 +2,16 @@
 
 #include "codepage/codepage.h"
 
+#include <algorithm>
+
 namespace scalefiles {
 
 void AppendIntLE(std::string &buffer, int64_t value, int count) {
+    const size_t at = buffer.size();
+    buffer.resize(at + size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         int64_t remainder = value % 256;
-        buffer += char(uint8_t(remainder & 0xFF));
+        buffer[at + size_t(i)] = char(uint8_t(remainder & 0xFF));
         value /= 256;
     }
 }

@@ -10,9 +10,15 @@
 namespace scalefiles {
 namespace {
 
-// Builds one record field by field; the first refusal stops it.
+// Builds one record field by field, in a buffer of its own or the caller's (emptied first); the first
+// refusal stops it.
 class RecordBuilder {
 public:
+    RecordBuilder() : out_(own_) {}
+    explicit RecordBuilder(std::string &out) : out_(out) { out_.clear(); }
+    RecordBuilder(const RecordBuilder &) = delete;
+    RecordBuilder &operator=(const RecordBuilder &) = delete;
+
     // An unsigned field of `count` bytes; `high` < 0 means the whole field.
     void Unsigned(int64_t value, int count, std::string_view field, int64_t high = -1) {
         Checked(value, count, 0, high < 0 ? UnsignedFieldMax(count) : high, field);
@@ -48,6 +54,7 @@ public:
     }
     bool ok() const { return status_.ok(); }
     std::string &bytes() { return out_; }
+    const Status &status() const { return status_; }
     Result<std::string> Finish() {
         if (!status_)
             return status_.error();
@@ -55,7 +62,8 @@ public:
     }
 
 private:
-    std::string out_;
+    std::string own_;
+    std::string &out_;
     Status status_;
 };
 
@@ -87,8 +95,9 @@ bool ValidDate(int y, int m, int d, int h, int mi, int s) {
 }
 
 // A ScaleText field: zero bytes stand for 00 00 0D; anything malformed is refused.
-std::string CheckedScaleText(RecordBuilder &b, const std::string &text, std::string_view field) {
-    std::string bytes = text.empty() ? EmptyScaleText() : text;
+std::string_view CheckedScaleText(RecordBuilder &b, const std::string &text, std::string_view field) {
+    static const std::string kEmptyText = EmptyScaleText();
+    std::string_view bytes = text.empty() ? std::string_view(kEmptyText) : std::string_view(text);
     if (b.ok()) {
         if (auto valid = ValidateScaleText(bytes); !valid) {
             Error e = valid.error();
@@ -152,12 +161,21 @@ ShelfLife SplitShelfLife(uint64_t minutes) {
 // --- products.dat ---
 
 Result<std::string> Encode(const ProductRecord &r) {
-    RecordBuilder b;
+    std::string bytes;
+    if (Status s = EncodeInto(r, bytes); !s)
+        return s.error();
+    return bytes;
+}
+
+Status EncodeInto(const ProductRecord &r, std::string &out) {
+    RecordBuilder b(out);
     b.Unsigned(r.pluNum, 4, "PLU_NUM");
-    std::string name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
-    std::string contents = CheckedScaleText(b, r.contents, "PLU_CONT_SCALE");
-    std::string advert = CheckedScaleText(b, r.advert, "ADVERT_SCALE");
+    const std::string_view name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
+    const std::string_view contents = CheckedScaleText(b, r.contents, "PLU_CONT_SCALE");
+    const std::string_view advert = CheckedScaleText(b, r.advert, "ADVERT_SCALE");
     size_t length = 38 + name.size() + contents.size() + advert.size();
+    if (b.ok())
+        out.reserve(length);
     if (b.ok() && length > 0xFFFF) {
         b.Fail(Error{ErrorCode::kRecordTooLong, "PLU_NAME_SCALE", int64_t(length), 0,
                      "Тексты товара слишком длинные для записи файла Продуктов (" + std::to_string(length) +
@@ -196,7 +214,7 @@ Result<std::string> Encode(const ProductRecord &r) {
             sum += uint8_t(c);
         b.Fixed(sum % 256, 1);
     }
-    return b.Finish();
+    return b.status();
 }
 
 Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
@@ -297,7 +315,7 @@ Result<std::string> Encode(const TextRecord &r) {
     RecordBuilder b;
     b.FormatNumber(r.labelNumber, 2, "NUM");
     b.Unsigned(r.textNumber, 2, "NUM_TEXT");
-    std::string text = CheckedScaleText(b, r.scaleText, "TEXT_SCALE");
+    const std::string_view text = CheckedScaleText(b, r.scaleText, "TEXT_SCALE");
     b.Fixed(int64_t(text.size()), 2); // a valid text is at most 65535 bytes
     b.Raw(text);
     return b.Finish();
