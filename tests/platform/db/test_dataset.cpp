@@ -1,6 +1,6 @@
 #include "db/dataset.h"
-#include "dbtestutil.h"
 #include "db/statement.h"
+#include "dbtestutil.h"
 
 using db::DataSet;
 using db::DataSetState;
@@ -102,6 +102,40 @@ TEST_F(DataSetTest, OpenWithParametersAndNavigate) {
     EXPECT_TRUE(empty.Eof() && empty.Bof() && empty.IsEmpty());
     EXPECT_EQ(empty.RecNo(), -1);
     EXPECT_TRUE(empty.Get(0).IsNull());
+}
+
+// Rows are stored in blocks of a fixed number of rows: reading, editing, inserting and sorting work the
+// same across their borders.
+TEST_F(DataSetTest, RowsAcrossTheStoresBlocks) {
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2042)"
+        " INSERT INTO P (NUM, NAME, PRICE, GRP) SELECT 10000 + i, 'Товар ' || i, i, 1 FROM n");
+    DataSet ds(conn);
+    OpenProducts(ds);
+    const int rows = 2 * int(db::RowStore::kRowsPerBlock);
+    ASSERT_EQ(ds.RecordCount(), rows); // exactly two full blocks
+    const int num = ds.FieldIndex("NUM");
+    EXPECT_EQ(ds.ValueAt(5, num).AsInt64(), 5); // the last of the six products made first
+    for (int at : {6, 1023, 1024, rows - 1})
+        EXPECT_EQ(ds.ValueAt(at, num).AsInt64(), 10000 + at - 5) << at;
+    EXPECT_EQ(ds.ValueAt(1024, ds.FieldIndex("NAME")).AsText(), "Товар 1019");
+
+    ASSERT_TRUE(ds.MoveTo(1024).ok());
+    ASSERT_TRUE(ds.Edit().ok());
+    ASSERT_TRUE(ds.Set("PRICE", 7).ok());
+    ASSERT_TRUE(ds.Post().ok());
+    EXPECT_EQ(Stored("SELECT PRICE FROM P WHERE NUM = 11019"), "7");
+
+    ASSERT_TRUE(ds.Append().ok()); // the first row of a third block
+    ASSERT_TRUE(ds.Set("NUM", 99999).ok());
+    ASSERT_TRUE(ds.Post().ok());
+    EXPECT_EQ(ds.RecordCount(), rows + 1);
+    EXPECT_EQ(ds.Get("NUM").Int(), 99999);
+    EXPECT_EQ(ds.ValueAt(1024, ds.FieldIndex("PRICE")).AsInt64(), 7);
+
+    ASSERT_TRUE(ds.SetSort({{"NUM", true}}).ok());
+    EXPECT_EQ(ds.ValueAt(0, num).AsInt64(), 99999);
+    EXPECT_EQ(ds.ValueAt(1, num).AsInt64(), 12042);
+    EXPECT_EQ(ds.ValueAt(rows, num).AsInt64(), 3);
 }
 
 TEST_F(DataSetTest, PostUpdatesOnlyChangedColumns) {
@@ -381,37 +415,47 @@ TEST_F(DataSetTest, ChangesOfTheRowsKeepTheCurrentRow) {
         int num; // of the current row afterwards; 0: none
     } cases[] = {
         {"filter keeps a visible row", [](DataSet &d) { d.Locate({"NUM"}, {12}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
+         },
          "about reset@1 current1 scroll@1", 1, 12},
         {"filter hides the row: the first one", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
+         },
          "about reset@0 current0 scroll@0", 0, 5},
         {"filter hides every row", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 9, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 9, ""});
+         },
          "about reset@-1 current-1 scroll@-1", -1, 0},
         {"sort moves the row without scrolling", [](DataSet &d) { d.Locate({"NUM"}, {5}); },
          [](DataSet &d) { return d.SetSortText("NUM DESC"); }, "about reset@4 current4", 4, 5},
-        {"requery finds the key", [&](DataSet &d) {
+        {"requery finds the key",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("INSERT INTO P (NUM, NAME) VALUES (1, 'a')");
          },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@4 afterOpen current4 scroll@4", 4, 12},
-        {"requery without the row: the same row number", [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@4 afterOpen current4 scroll@4", 4,
+         12},
+        {"requery without the row: the same row number",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DELETE FROM P WHERE NUM IN (3, 12)");
          },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@3 afterOpen current3 scroll@3", 3, 1200},
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@3 afterOpen current3 scroll@3", 3,
+         1200},
         {"requery of an emptied set", [&](DataSet &) { Run("DELETE FROM P"); },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@-1 afterOpen current-1 scroll@-1", -1, 0},
-        {"failed requery keeps rows and row", [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@-1 afterOpen current-1 scroll@-1",
+         -1, 0},
+        {"failed requery keeps rows and row",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DROP TABLE P");
          },
          [](DataSet &d) { return d.Requery(); }, "close open about reset@3", 3, 12},
-        {"cancel of an append: the row before", [](DataSet &d) {
+        {"cancel of an append: the row before",
+         [](DataSet &d) {
              ASSERT_TRUE(d.MoveTo(2).ok());
              ASSERT_TRUE(d.Append().ok());
          },
