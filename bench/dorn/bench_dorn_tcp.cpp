@@ -197,14 +197,20 @@ int main(int argc, char **argv) {
     };
     const auto lib = rate(library), raw = rate(bare);
     std::printf("1 MiB in 1024-byte blocks over loopback TCP; min / median / max\n");
-    std::printf("warm, %d rounds:  library %s, bare %s, library / bare %s\n", rounds,
+    // Library / bare in throughput is bare / library in time.
+    std::printf("warm, %d rounds:  library %s, bare %s, library / bare %s, round by round %s\n", rounds,
                 benchsupport::Show(lib, "MiB/s").c_str(), benchsupport::Show(raw, "MiB/s").c_str(),
-                benchsupport::Ratio(lib, raw).c_str());
+                benchsupport::Ratio(lib, raw).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(bare, library), "x", 2).c_str());
     if (fresh > 0) {
-        const auto flib = rate(benchsupport::Column(firsts[0])), fraw = rate(benchsupport::Column(firsts[1]));
-        std::printf("first round in a fresh process, %d runs:  library %s, bare %s, library / bare %s\n",
-                    fresh, benchsupport::Show(flib, "MiB/s").c_str(),
-                    benchsupport::Show(fraw, "MiB/s").c_str(), benchsupport::Ratio(flib, fraw).c_str());
+        const auto flibMs = benchsupport::Column(firsts[0]), frawMs = benchsupport::Column(firsts[1]);
+        const auto flib = rate(flibMs), fraw = rate(frawMs);
+        std::printf(
+            "first round in a fresh process, %d runs:  library %s, bare %s, library / bare %s, round by "
+            "round %s\n",
+            fresh, benchsupport::Show(flib, "MiB/s").c_str(), benchsupport::Show(fraw, "MiB/s").c_str(),
+            benchsupport::Ratio(flib, fraw).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(frawMs, flibMs), "x", 2).c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
     return 0;

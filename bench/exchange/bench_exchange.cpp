@@ -227,13 +227,18 @@ int main(int argc, char **argv) {
     std::printf("  button (write + send, the window's bars): %s\n", benchsupport::Show(sb).c_str());
     std::printf("  writer alone (the window's bars):         %s\n", benchsupport::Show(sw).c_str());
     std::printf("  library alone:                            %s\n", benchsupport::Show(sl).c_str());
-    std::printf("  button / library: %s\n", benchsupport::Ratio(sb, sl).c_str());
+    std::printf("  button / library: %s (min to min, median to median, max to max), round by round %s\n",
+                benchsupport::Ratio(sb, sl).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(button, bare), "x", 2).c_str());
     if (fresh > 0) {
-        const auto fb = benchsupport::SpreadOf(benchsupport::Column(firsts[0])),
-                   fl = benchsupport::SpreadOf(benchsupport::Column(firsts[1]));
-        std::printf("first use in a fresh process, %d runs: button %s, library %s, button / library %s\n",
-                    fresh, benchsupport::Show(fb).c_str(), benchsupport::Show(fl).c_str(),
-                    benchsupport::Ratio(fb, fl).c_str());
+        const auto fb = benchsupport::Column(firsts[0]), fl = benchsupport::Column(firsts[1]);
+        std::printf(
+            "first use in a fresh process, %d runs: button %s, library %s, button / library %s, round "
+            "by round %s\n",
+            fresh, benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(fl)).c_str(),
+            benchsupport::Ratio(benchsupport::SpreadOf(fb), benchsupport::SpreadOf(fl)).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(fb, fl), "x", 2).c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
     QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));

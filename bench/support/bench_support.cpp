@@ -35,6 +35,13 @@ std::string Ratio(const Spread &a, const Spread &b) {
     return text;
 }
 
+Spread PairedRatios(const std::vector<double> &a, const std::vector<double> &b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    return SpreadOf(ratios);
+}
+
 std::string Load() {
     std::ifstream in("/proc/loadavg");
     double one = 0, five = 0, fifteen = 0;

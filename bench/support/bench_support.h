@@ -28,6 +28,8 @@ Spread SpreadOf(std::vector<double> values);
 std::string Show(const Spread &s, const char *unit = "ms", int decimals = 1);
 // "1.21 / 1.30 / 1.42x": the ratio of each order statistic, min to min, median to median, max to max.
 std::string Ratio(const Spread &a, const Spread &b);
+// The ratios of paired rounds (a[i] / b[i]: rounds run side by side share the machine's moments).
+Spread PairedRatios(const std::vector<double> &a, const std::vector<double> &b);
 // "load average 3.41 4.02 4.50" from /proc/loadavg.
 std::string Load();
 

@@ -192,24 +192,27 @@ int main(int argc, char **argv) {
                 uintmax_t(checksum % 1000));
     std::printf("warm, %d rounds, min / median / max:\n", rounds);
     std::printf("  bare SELECT:                    %s\n", benchsupport::Show(sb).c_str());
-    std::printf("  build on the window's bars:     %s   to the bare SELECT %s\n",
-                benchsupport::Show(sw).c_str(), benchsupport::Ratio(sw, sb).c_str());
-    std::printf("  builder without bars:           %s   to the bare SELECT %s\n",
-                benchsupport::Show(sn).c_str(), benchsupport::Ratio(sn, sb).c_str());
+    std::printf("  build on the window's bars:     %s   to the bare SELECT %s, round by round %s\n",
+                benchsupport::Show(sw).c_str(), benchsupport::Ratio(sw, sb).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(window, bare), "x", 2).c_str());
+    std::printf("  builder without bars:           %s   to the bare SELECT %s, round by round %s\n",
+                benchsupport::Show(sn).c_str(), benchsupport::Ratio(sn, sb).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(builder, bare), "x", 2).c_str());
     std::printf("  peak above idle (window build): %s (idle RSS %ld kB)\n",
                 benchsupport::Show(benchsupport::SpreadOf(peaks), "MB").c_str(),
                 benchsupport::StatusKb("VmRSS:"));
     if (fresh > 0) {
-        const auto fb = benchsupport::SpreadOf(benchsupport::Column(firsts[0])),
-                   fw = benchsupport::SpreadOf(benchsupport::Column(firsts[1]));
+        const auto fb = benchsupport::Column(firsts[0]), fw = benchsupport::Column(firsts[1]);
         auto peak = benchsupport::Column(firsts[1], "peak_kb");
         for (double &p : peak)
             p /= 1024.0;
         std::printf(
-            "first use in a fresh process, %d runs: bare SELECT %s, build on the window's bars %s, ratio %s, "
-            "peak above idle %s\n",
-            fresh, benchsupport::Show(fb).c_str(), benchsupport::Show(fw).c_str(),
-            benchsupport::Ratio(fw, fb).c_str(),
+            "first use in a fresh process, %d runs: bare SELECT %s, build on the window's bars %s, ratio "
+            "%s, round by round %s, peak above idle %s\n",
+            fresh, benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(fw)).c_str(),
+            benchsupport::Ratio(benchsupport::SpreadOf(fw), benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(fw, fb), "x", 2).c_str(),
             benchsupport::Show(benchsupport::SpreadOf(peak), "MB").c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
