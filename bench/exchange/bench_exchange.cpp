@@ -213,10 +213,20 @@ int main(int argc, char **argv) {
     const auto firsts =
         benchsupport::RunFreshRounds(fresh, {"button", "library"}, {std::to_string(products), "0", "0"});
     std::vector<double> button, writer, bare;
+    // The three take turns at going first.
     for (int r = 0; r < rounds; ++r) {
-        button.push_back(Button(script));
-        writer.push_back(Writer());
-        bare.push_back(Bare{b}.Run(settings));
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                button.push_back(Button(script));
+                break;
+            case 1:
+                writer.push_back(Writer());
+                break;
+            default:
+                bare.push_back(Bare{b}.Run(settings));
+            }
+        }
     }
     const double kib = double(QFileInfo(home + "/FILES/products.dat").size()) / 1024.0;
     const auto sb = benchsupport::SpreadOf(button), sw = benchsupport::SpreadOf(writer),

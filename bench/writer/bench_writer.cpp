@@ -178,12 +178,23 @@ int main(int argc, char **argv) {
     const auto firsts =
         benchsupport::RunFreshRounds(fresh, {"bare", "window"}, {std::to_string(products), "0", "0"});
     std::vector<double> bare, builder, window, peaks;
+    // The three take turns at going first.
     for (int r = 0; r < rounds; ++r) {
-        bare.push_back(BareSelect(conn));
-        builder.push_back(Builder(conn, folder));
-        const Windowed w = OnWindow();
-        window.push_back(w.ms);
-        peaks.push_back(double(w.peakKb) / 1024.0);
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                bare.push_back(BareSelect(conn));
+                break;
+            case 1:
+                builder.push_back(Builder(conn, folder));
+                break;
+            default: {
+                const Windowed w = OnWindow();
+                window.push_back(w.ms);
+                peaks.push_back(double(w.peakKb) / 1024.0);
+            }
+            }
+        }
     }
     const auto sb = benchsupport::SpreadOf(bare), sn = benchsupport::SpreadOf(builder),
                sw = benchsupport::SpreadOf(window);
