@@ -227,12 +227,15 @@ void ShowProgressText(QProgressBar *bar, const QString &text) {
         bar->setFormat(text);
 }
 
-void ProgressKeepAlive() {
+int ProgressKeepAlive() {
     static Clock::time_point next{};
-    if (Clock::now() < next)
-        return;
-    QCoreApplication::processEvents();
-    next = Clock::now() + kPace;
+    Clock::time_point now = Clock::now();
+    if (now >= next) {
+        QCoreApplication::processEvents();
+        now = Clock::now();
+        next = now + kPace;
+    }
+    return int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
 }
 
 bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {

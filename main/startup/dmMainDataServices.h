@@ -33,7 +33,8 @@ void ProgressStop(QProgressBar *bar, bool stayVisible = false);
 void ShowProgressText(QProgressBar *bar, const QString &text);
 // Lets the application process pending events (painting, input, the device library's reports), at
 // most about every 20 ms: calls in between return at once. For loops of long work on the window thread.
-void ProgressKeepAlive();
+// Returns the milliseconds until it next processes events.
+int ProgressKeepAlive();
 
 // Exports what the grid shows to AppPath + "EXPORT/" + name + extension. The name must be a plain file
 // name (no folder part); any other name, or a failed write, gives an error box and false.

@@ -64,7 +64,7 @@ void TWindowProgress::Stop() {
 }
 
 void TWindowProgress::KeepAlive() {
-    ProgressKeepAlive();
+    (void)ProgressKeepAlive();
 }
 
 void TWindowProgress::ErrorBox(const std::string &text) {
