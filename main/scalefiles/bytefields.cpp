@@ -2,16 +2,19 @@
 
 #include "codepage/codepage.h"
 
-#include <algorithm>
-
 namespace scalefiles {
 
 void AppendIntLE(std::string &buffer, int64_t value, int count) {
-    const size_t at = buffer.size();
-    buffer.resize(at + size_t(std::max(count, 0)));
+    char bytes[8];
+    if (value >= 0 && count >= 0 && count <= 8) { // plain little-endian
+        for (int i = 0; i < count; ++i)
+            bytes[i] = char(uint8_t(uint64_t(value) >> (8 * i)));
+        buffer.append(bytes, size_t(count));
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         int64_t remainder = value % 256;
-        buffer[at + size_t(i)] = char(uint8_t(remainder & 0xFF));
+        buffer += char(uint8_t(remainder & 0xFF));
         value /= 256;
     }
 }

@@ -27,7 +27,11 @@ public:
                  std::string_view where = {}) {
         if (!status_)
             return;
-        status_ = AppendChecked(out_, value, count, low, high, field);
+        if (value >= low && value <= high) {
+            AppendIntLE(out_, value, count);
+            return;
+        }
+        status_ = AppendChecked(out_, value, count, low, high, field); // the refusal, worded once
         if (!status_ && !where.empty())
             Fail(Error(status_.error()), where);
     }
@@ -147,9 +151,10 @@ Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes) 
     const std::pair<int64_t, const char *> parts[] = {
         {days, "UPTIMEDAY"}, {hours, "UPTIMEHOUR"}, {minutes, "UPTIMEMIN"}};
     for (const auto &[value, field] : parts) {
+        if (value >= 0 && value <= 0xFFFF)
+            continue;
         std::string ignored;
-        if (auto checked = AppendChecked(ignored, value, 2, 0, 0xFFFF, field); !checked)
-            return checked.error();
+        return AppendChecked(ignored, value, 2, 0, 0xFFFF, field).error(); // the refusal, worded once
     }
     return uint64_t(minutes) + 60 * uint64_t(hours) + 1440 * uint64_t(days);
 }
