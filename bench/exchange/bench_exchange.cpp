@@ -5,10 +5,11 @@
 //
 // "button": TLoadForm's COM button clicked, the confirmation answered by the scripted dialog service:
 // the six files written from the user database on the window's bars, then sent by the exchange engine
-// (event-loop wait, the program's own message window) until its disconnect's notification; the closing
-// box is answered at once. "writer": writing the six files alone on the same window's bars.
+// (its wait on the window thread, the program's own message window) until its disconnect's
+// notification; the closing box is answered at once. "writer": writing the six files alone on the same
+// window's bars; "engine send": the engine's send alone on them.
 // "library": the six files sent by the bare library calls on a plain message loop (connect, six sends
-// one after another, disconnect), no engine, no Qt. The three alternate round by round; the first
+// one after another, disconnect), no engine, no Qt. The four take turns round by round; the first
 // button and the first library send of a fresh process are timed apart (children of this program).
 //
 // Usage: bench_exchange [products = 10000] [rounds = 5] [fresh runs = 3]
@@ -138,6 +139,20 @@ double Button(dialogs::ScriptedDialogs &script) {
     return ms;
 }
 
+// The exchange engine's send alone (the files written before), on the window's bars.
+double EngineSend() {
+    TLoadForm form;
+    form.show();
+    QApplication::processEvents();
+    TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    engine.SetTotalsReceiver(nullptr);
+    const auto t0 = Clock::now();
+    if (!engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchange::ExchangeWindow()))
+        std::exit(1);
+    return benchsupport::Ms(Clock::now() - t0);
+}
+
 // The writer alone on the window's bars.
 double Writer() {
     TLoadForm form;
@@ -212,16 +227,19 @@ int main(int argc, char **argv) {
     Writer(); // the files, for the library's first fresh run
     const auto firsts =
         benchsupport::RunFreshRounds(fresh, {"button", "library"}, {std::to_string(products), "0", "0"});
-    std::vector<double> button, writer, bare;
-    // The three take turns at going first.
+    std::vector<double> button, writer, send, bare;
+    // The four take turns at going first.
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
             case 0:
                 button.push_back(Button(script));
                 break;
             case 1:
                 writer.push_back(Writer());
+                break;
+            case 2:
+                send.push_back(EngineSend());
                 break;
             default:
                 bare.push_back(Bare{b}.Run(settings));
@@ -236,6 +254,9 @@ int main(int argc, char **argv) {
     std::printf("warm, %d rounds, min / median / max:\n", rounds);
     std::printf("  button (write + send, the window's bars): %s\n", benchsupport::Show(sb).c_str());
     std::printf("  writer alone (the window's bars):         %s\n", benchsupport::Show(sw).c_str());
+    std::printf("  engine send alone (the window's bars):    %s   to the library, round by round %s\n",
+                benchsupport::Show(benchsupport::SpreadOf(send)).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(send, bare), "x", 2).c_str());
     std::printf("  library alone:                            %s\n", benchsupport::Show(sl).c_str());
     std::printf("  button / library: %s (min to min, median to median, max to max), round by round %s\n",
                 benchsupport::Ratio(sb, sl).c_str(),

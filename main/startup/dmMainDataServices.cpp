@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -69,9 +70,11 @@ void SetBusy(QProgressBar *bar, bool busy) {
 }
 
 using Clock = std::chrono::steady_clock;
-// How often a bar and the event loop are looked after at most: faster than the eye needs, rarely
-// enough to cost nothing.
+// How often pending events are processed at most (input stays responsive) and how often a bar moves
+// on its way at most (twenty pictures a second: smooth to the eye, and painting a bar costs about a
+// millisecond).
 constexpr auto kPace = std::chrono::milliseconds(20);
+constexpr auto kBarPace = std::chrono::milliseconds(50);
 
 class BarCount;
 void Show(QProgressBar *bar, BarCount &c, bool now);
@@ -79,20 +82,33 @@ void Show(QProgressBar *bar, BarCount &c, bool now);
 // What a bar counts, kept beside it (a child object, gone with the bar), and what it shows of that.
 class BarCount : public QObject {
 public:
-    explicit BarCount(QProgressBar *bar) : QObject(bar) {
+    explicit BarCount(QProgressBar *bar) : QObject(bar), bar_(bar) {
         late_.setSingleShot(true);
         QObject::connect(&late_, &QTimer::timeout, this, [this, bar] { Show(bar, *this, false); });
+    }
+    ~BarCount() override {
+        for (BarCount *&recent : recent_)
+            if (recent == this)
+                recent = nullptr;
     }
     int position = 0;
     int maximum = 0;
     int shownPercent = -1;      // -1: no maximum (the bar shows that it is busy)
     Clock::time_point nextShow; // a new percentage before this waits for the event loop
 
+    // Work steps its bars in turn, many times: the counts of the last few bars are at hand.
     static BarCount &Of(QProgressBar *bar) {
+        for (BarCount *recent : recent_)
+            if (recent && recent->bar_ == bar)
+                return *recent;
+        BarCount *found = nullptr;
         for (QObject *child : bar->children())
-            if (auto *count = dynamic_cast<BarCount *>(child))
-                return *count;
-        return *new BarCount(bar);
+            if ((found = dynamic_cast<BarCount *>(child)))
+                break;
+        if (!found)
+            found = new BarCount(bar);
+        recent_[next_++ % std::size(recent_)] = found;
+        return *found;
     }
     int Percent() const { return maximum > 0 ? int(int64_t(position) * 100 / maximum) : -1; }
     // Shows the count once the pace allows (the timer runs in the event loop).
@@ -103,7 +119,10 @@ public:
     void Settled() { late_.stop(); }
 
 private:
+    QProgressBar *bar_;
     QTimer late_;
+    static inline BarCount *recent_[4] = {};
+    static inline unsigned next_ = 0;
 };
 
 // Changes the bar without painting it now; the event loop paints it.
@@ -114,7 +133,7 @@ template <typename Change> void Quietly(QProgressBar *bar, Change change) {
 }
 
 // Hands the count to the bar when what the bar shows changes: at once when `now` (a start, a rewind, a
-// stop) or when it reaches its end, otherwise at most every kPace (the last count wins).
+// stop) or when it reaches its end, otherwise at most every kBarPace (the last count wins).
 void Show(QProgressBar *bar, BarCount &c, bool now) {
     const int percent = c.Percent();
     if (!now && percent == c.shownPercent)
@@ -131,7 +150,7 @@ void Show(QProgressBar *bar, BarCount &c, bool now) {
     c.shownPercent = percent;
     c.Settled();
     if (!now)
-        c.nextShow = at + kPace;
+        c.nextShow = at + kBarPace;
 }
 
 QString Msg(const char *id) {

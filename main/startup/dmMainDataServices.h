@@ -12,8 +12,9 @@ class GridView;
 
 // Progress on a window's bar. A bar is redrawn only when what it shows changes: its integer
 // percentage (or whether it has a maximum at all) and its text. The services keep the bar's count
-// beside it and hand the bar a new position only then, and never paint it at once: the event loop
-// paints it. So a step costs a compare, and work may step its bars as often as it likes.
+// beside it and hand the bar a new position only then, on its way at most every 50 ms (at once at its
+// start, its end and its stop), and never paint it at once: the event loop paints it. So a step costs
+// a compare, and work may step its bars as often as it likes.
 //
 // Shows the bar (minimum 0, the maximum, position 0, the caption as its text when not null), gives its
 // window the hourglass cursor and disables the window's client panel panForm (the bar still shows);
