@@ -1,9 +1,9 @@
 #include "scaleFileBuilder.h"
 
+#include "db/datetime.h"
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
-#include "db/datetime.h"
 #include "db/statement.h"
 
 #include "scalefiles/logo.h"

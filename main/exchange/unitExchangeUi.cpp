@@ -1,9 +1,9 @@
 #include "unitExchangeUi.h"
 
-#include "base/unitAppPath.h"
 #include "startup/dmMainData.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
+#include "base/unitAppPath.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"

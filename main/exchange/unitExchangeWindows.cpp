@@ -1,10 +1,10 @@
 #include "unitExchangeWindows.h"
 
-#include "base/unitAppPath.h"
-#include "base/unitUtils.h"
 #include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
 #include "grid/gridexport.h"
+#include "base/unitAppPath.h"
+#include "base/unitUtils.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindows.h"
 

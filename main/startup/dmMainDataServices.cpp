@@ -1,9 +1,9 @@
 #include "dmMainDataServices.h"
 
-#include "base/unitAppPath.h"
 #include "dmMainData.h"
 #include "frmSimpleForm.h"
 #include "grid/gridexport.h"
+#include "base/unitAppPath.h"
 
 #include "dialogs/dialogs.h"
 

@@ -7,14 +7,14 @@
 #include "../startup/fixture.h"
 
 #include "core/dmMainDataQueries.h"
-#include "engine/scaleFileBuilder.h"
-#include "engine/unitScaleReader.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
-#include "exchange/unitExchangeUi.h"
 #include "registry/registry.h"
+#include "engine/scaleFileBuilder.h"
 #include "scale_simulator.h"
+#include "exchange/unitExchangeUi.h"
+#include "engine/unitScaleReader.h"
 
 #include <QApplication>
 

@@ -4,12 +4,12 @@
 
 #include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
-#include "editors/frmStringForm.h"
-#include "exchange/unitDornUsefull.h"
-#include "hex.h"
-#include "scalefiles/scaletext.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
+#include "editors/frmStringForm.h"
+#include "hex.h"
+#include "exchange/unitDornUsefull.h"
+#include "scalefiles/scaletext.h"
 
 #include "grid/gridview.h"
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "db/dataset.h"
-#include "db/statement.h"
 #include "dbtestutil.h"
+#include "db/statement.h"
 
 using db::DataSet;
 using db::DataSetState;
@@ -415,47 +415,37 @@ TEST_F(DataSetTest, ChangesOfTheRowsKeepTheCurrentRow) {
         int num; // of the current row afterwards; 0: none
     } cases[] = {
         {"filter keeps a visible row", [](DataSet &d) { d.Locate({"NUM"}, {12}); },
-         [](DataSet &d) {
-             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
-         },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
          "about reset@1 current1 scroll@1", 1, 12},
         {"filter hides the row: the first one", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) {
-             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
-         },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
          "about reset@0 current0 scroll@0", 0, 5},
         {"filter hides every row", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) {
-             return d.SetCondition("GRP", {FilterOp::Equal, 9, ""});
-         },
+         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 9, ""}); },
          "about reset@-1 current-1 scroll@-1", -1, 0},
         {"sort moves the row without scrolling", [](DataSet &d) { d.Locate({"NUM"}, {5}); },
          [](DataSet &d) { return d.SetSortText("NUM DESC"); }, "about reset@4 current4", 4, 5},
-        {"requery finds the key",
-         [&](DataSet &d) {
+        {"requery finds the key", [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("INSERT INTO P (NUM, NAME) VALUES (1, 'a')");
          },
-         [](DataSet &d) { return d.Requery(); }, "close open about reset@4 afterOpen current4 scroll@4", 4,
-         12},
-        {"requery without the row: the same row number",
-         [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@4 afterOpen current4 scroll@4", 4, 12},
+        {"requery without the row: the same row number", [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DELETE FROM P WHERE NUM IN (3, 12)");
          },
-         [](DataSet &d) { return d.Requery(); }, "close open about reset@3 afterOpen current3 scroll@3", 3,
-         1200},
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@3 afterOpen current3 scroll@3", 3, 1200},
         {"requery of an emptied set", [&](DataSet &) { Run("DELETE FROM P"); },
-         [](DataSet &d) { return d.Requery(); }, "close open about reset@-1 afterOpen current-1 scroll@-1",
-         -1, 0},
-        {"failed requery keeps rows and row",
-         [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); },
+         "close open about reset@-1 afterOpen current-1 scroll@-1", -1, 0},
+        {"failed requery keeps rows and row", [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DROP TABLE P");
          },
          [](DataSet &d) { return d.Requery(); }, "close open about reset@3", 3, 12},
-        {"cancel of an append: the row before",
-         [](DataSet &d) {
+        {"cancel of an append: the row before", [](DataSet &d) {
              ASSERT_TRUE(d.MoveTo(2).ok());
              ASSERT_TRUE(d.Append().ok());
          },
