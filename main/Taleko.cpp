@@ -3,6 +3,7 @@
 // Two switches for our own tools, read from the environment: TALEKO_QUIT_AFTER_SHOW=1 ends the
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
+#include "base/unitAppPath.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
 #include "startup/dmMainData.h"
@@ -34,9 +35,18 @@ void GrabPages(TMainForm &form, const QString &folder) {
 
 int main(int argc, char **argv) {
     ReadVersionInfo();
-    PrefetchReferenceBase();
+    // The user's program folder is made ready before anything in it is opened.
+    QString notReady;
+    const bool ready = PrepareProgramFolder(&notReady);
+    if (ready)
+        PrefetchReferenceBase();
     QApplication app(argc, argv);
     TMainData data;
+    if (!ready) {
+        data.siLangRT_MainData.Error(data.Msg("strHOME_NOT_READY").arg(AppPath()) + QStringLiteral("\n\r") +
+                                     notReady);
+        return 1;
+    }
     RegisterExchangeWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
