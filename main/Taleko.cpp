@@ -4,6 +4,7 @@
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
 #include "base/unitAppPath.h"
+#include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
 #include "startup/dmMainData.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 
 #ifndef TALEKO_START_MODE
@@ -41,6 +43,9 @@ int main(int argc, char **argv) {
     if (ready)
         PrefetchReferenceBase();
     QApplication app(argc, argv);
+    // Every window of the build carries its icon.
+    app.setWindowIcon(QIcon(QPixmap::fromImage(TMainPictures::Instance().BuiltIn(
+        TALEKO_START_MODE == 2000 ? QStringLiteral("ico_taleko2000") : QStringLiteral("ico_taleko")))));
     TMainData data;
     if (!ready) {
         data.siLangRT_MainData.Error(data.Msg("strHOME_NOT_READY").arg(AppPath()) + QStringLiteral("\n\r") +

@@ -136,10 +136,10 @@ bool PrepareProgramFolder(const QString &installed, const QString &home, QString
     const bool hadReference = QFileInfo::exists(reference);
     if (!MakeFolder(to, error))
         return false;
-    if (from != to)
-        for (const char *part : kReadOnlyParts)
-            if (!CopyMissing(from, to, QString::fromLatin1(part), error))
-                return false;
+    for (const char *part : kReadOnlyParts)
+        if (!MakeFolder(to + QString::fromLatin1(part), error) ||
+            (from != to && !CopyMissing(from, to, QString::fromLatin1(part), error)))
+            return false;
     for (const char *folder : kDataFolders)
         if (!MakeFolder(to + QString::fromLatin1(folder), error))
             return false;

@@ -39,7 +39,8 @@ void SetAppPath(const QString &folder);
 
 // Makes a program folder ready from the installed folder: every file of the installed DATA/,
 // LANGUAGE/ and PIC/ that the program folder lacks is copied in (files it holds are kept: they may
-// carry the user's settings and translations), BASES/, FILES/ and EXPORT/ are made, and a program
+// carry the user's settings and translations), those three and BASES/, FILES/ and EXPORT/ are
+// made, and a program
 // folder that got its reference database just now also gets its first user database,
 // BASES/Taleko.mdb, a copy of DATA/Default.mdb. Nothing is copied when both are the same folder. A
 // copy is written under a temporary name and renamed when whole. False, with *error telling why,

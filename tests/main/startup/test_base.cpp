@@ -119,7 +119,7 @@ TEST_F(Base, NewProgramFolderIsMadeReadyFromTheInstalledOne) {
         EXPECT_EQ(Content(user + part), part.toUtf8()) << part.toStdString();
         EXPECT_TRUE(QFileInfo(user + part).isWritable()) << part.toStdString();
     }
-    for (const char *folder : {"BASES", "FILES", "EXPORT"})
+    for (const char *folder : {"BASES", "FILES", "EXPORT", "LANGUAGE"})
         EXPECT_TRUE(QFileInfo(user + folder).isDir()) << folder;
     EXPECT_EQ(Content(user + "BASES/Taleko.mdb"), QByteArray("DATA/Default.mdb"));
     EXPECT_TRUE(QDir(user).entryList({"*.part"}, QDir::Files).isEmpty());
@@ -252,6 +252,11 @@ TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
     EXPECT_EQ(pics.Bar().size(), QSize(208, 800));
     EXPECT_EQ(pics.Flag().size(), QSize(24, 16));
     EXPECT_EQ(pics.Picture("imgScale").size(), QSize(192, 64)); // decoded from JPEG
+    // The window icons of the two builds differ.
+    const QImage extended = pics.BuiltIn("ico_taleko"), standard = pics.BuiltIn("ico_taleko2000");
+    EXPECT_EQ(extended.size(), QSize(64, 64));
+    EXPECT_EQ(standard.size(), QSize(64, 64));
+    EXPECT_NE(extended, standard);
     for (const QString &name : TMainPictures::PictureNames())
         EXPECT_FALSE(pics.Picture(name).isNull()) << name.toStdString();
 }
