@@ -3,12 +3,12 @@
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
 #include "db/statement.h"
+#include "lang/qtlanguage.h"
 #include "unitExchangeWindows.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -68,12 +68,14 @@ TLogForm::TLogForm(QWidget *parent)
     deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setAccessibleName(QStringLiteral("deFrom"));
     deFrom->setCalendarPopup(true);
+    deFrom->setDisplayFormat(lang::DateFormat());
     row->addWidget(deFrom);
     row->addWidget(new QLabel(QStringLiteral("По:"), filter));
     deTo = new QDateEdit(filter);
     deTo->setObjectName(QStringLiteral("deTo"));
     deTo->setAccessibleName(QStringLiteral("deTo"));
     deTo->setCalendarPopup(true);
+    deTo->setDisplayFormat(lang::DateFormat());
     row->addWidget(deTo);
     btnClearFilter = new QPushButton(QStringLiteral("Применить фильтр"), filter);
     btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
@@ -159,10 +161,8 @@ void TLogForm::btnClearClick() {
     }
     const QDate from = From(), to = To();
     const QString br = QStringLiteral("\n\r");
-    const QLocale locale;
-    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) +
-                         locale.toString(from, QLocale::ShortFormat) +
-                         siLangRT.Text(QStringLiteral("IDS_7")) + locale.toString(to, QLocale::ShortFormat) +
+    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) + lang::DateText(from) +
+                         siLangRT.Text(QStringLiteral("IDS_7")) + lang::DateText(to) +
                          siLangRT.Text(QStringLiteral("IDS_8")) + br +
                          siLangRT.Text(QStringLiteral("IDS_9")) + br + siLangRT.Text(QStringLiteral("IDS_2"));
     if (siLangRT.Confirm(text) == dialogs::Answer::Yes &&
@@ -175,15 +175,14 @@ void TLogForm::btnClearClick() {
 
 void TLogForm::btnClearFilterClick() {
     const QDate from = From(), to = To();
-    const QLocale locale;
     const int column = LogFrame->Model()->ColumnOfField(QStringLiteral("CREATE_DATE"));
     LogFrame->grLog->ClearConditions();
     LogFrame->grLog->AddCondition(
         {column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
-         locale.toString(from, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_14"))});
+         lang::DateText(from) + siLangRT.Text(QStringLiteral("IDS_14"))});
     LogFrame->grLog->AddCondition(
         {column, grid::Op::LessEqual, QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
-         locale.toString(to, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_15"))});
+         lang::DateText(to) + siLangRT.Text(QStringLiteral("IDS_15"))});
     LogFrame->grLog->SetFilterActive(true);
 }
 

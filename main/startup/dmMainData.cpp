@@ -7,6 +7,7 @@
 #include "base/unitAppPath.h"
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
+#include "lang/qtlanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -468,6 +469,8 @@ bool TMainData::LoadLanguage(const QString &code) {
     }
     if (!LangDispatcher.SetActiveLanguage(SystemSettings.LANGnum))
         return fail(QStringLiteral("LANGnum %1").arg(SystemSettings.LANGnum));
+    // Qt's own texts and the dates and numbers follow the language too.
+    lang::UseLanguage(code);
     LoadCommonStrings();
     return true;
 }
