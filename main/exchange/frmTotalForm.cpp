@@ -1,5 +1,6 @@
 #include "frmTotalForm.h"
 
+#include "base/unitAppPath.h"
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
 #include "db/transaction.h"
@@ -96,7 +97,7 @@ bool TTotalForm::Reopen() {
 bool TTotalForm::ConfirmRead() {
     const QString br = QStringLiteral("\n\r");
     return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12")) + br + QLatin1Char('"') +
-                            SystemSettings.BASEfile + QLatin1Char('"') + br +
+                            ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"') + br +
                             siLangRT.Text(QStringLiteral("IDS_13"))) == dialogs::Answer::Yes;
 }
 

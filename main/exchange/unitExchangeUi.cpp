@@ -123,7 +123,7 @@ void PrepareEngine(TDornExchange &engine) {
 }
 
 std::string FilesFolder() {
-    return (AppPath() + QStringLiteral("/FILES/")).toStdString();
+    return (AppPath() + QStringLiteral("FILES/")).toStdString();
 }
 
 std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {

@@ -106,7 +106,7 @@ void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Tr
     static const exports::Format kFormats[] = {exports::Format::Xlsx, exports::Format::Text,
                                                exports::Format::Csv};
     const grid::GridView &view = format == 2 ? *frame.grLogCSVView : *frame.grLog;
-    const auto result = grid::ExportGrid(view, kFormats[format], AppPath() + QStringLiteral("/EXPORT"), name);
+    const auto result = grid::ExportGrid(view, kFormats[format], AppPath() + QStringLiteral("EXPORT"), name);
     if (!result.ok) {
         texts.Error(result.error);
         return;

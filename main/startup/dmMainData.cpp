@@ -224,7 +224,7 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
     const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
     if (status.ok())
         return true;
-    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + shownPath + kLf + kLf +
+    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + ProgramPath(shownPath) + kLf + kLf +
                             Msg("IDS_12") + Quoted(QString::fromStdString(status.message())));
     return false;
 }
@@ -358,7 +358,7 @@ bool TMainData::TryUserBase(const QString &path) {
     int type = 0;
     const bool ok = GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
                     GetSystemInt(QStringLiteral("BASEtype"), type, ckUser) &&
-                    CheckBaseVersion(version, type, 2, Msg("IDS_138") + path + kQuote);
+                    CheckBaseVersion(version, type, 2, Msg("IDS_138") + ProgramPath(path) + kQuote);
     if (!ok)
         CloseConnection(BaseConnect);
     return ok;
