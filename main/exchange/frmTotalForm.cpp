@@ -65,9 +65,15 @@ TTotalForm::TTotalForm(QWidget *parent)
     btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     auto *menu = new QMenu(btnExport);
-    connect(menu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, &TTotalForm::miExcelClick);
-    connect(menu->addAction(QStringLiteral("Текст")), &QAction::triggered, this, &TTotalForm::miTextClick);
-    connect(menu->addAction(QStringLiteral("CSV")), &QAction::triggered, this, &TTotalForm::miCSVClick);
+    QAction *miExcel = menu->addAction(QStringLiteral("Excel"));
+    miExcel->setObjectName(QStringLiteral("miExcel"));
+    connect(miExcel, &QAction::triggered, this, &TTotalForm::miExcelClick);
+    QAction *miText = menu->addAction(QStringLiteral("Текст"));
+    miText->setObjectName(QStringLiteral("miText"));
+    connect(miText, &QAction::triggered, this, &TTotalForm::miTextClick);
+    QAction *miCSV = menu->addAction(QStringLiteral("CSV"));
+    miCSV->setObjectName(QStringLiteral("miCSV"));
+    connect(miCSV, &QAction::triggered, this, &TTotalForm::miCSVClick);
     btnExport->setMenu(menu);
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnLog, btnExport})
         layButtons->addWidget(b);
