@@ -42,6 +42,7 @@ prefix="$work/prefix"
 cmake --install build --prefix "$prefix" > /dev/null
 for part in bin/Taleko bin/Taleko2000 lib/taleko/libdorn.so.1 lib/taleko/libwinmsg.so.1 \
             share/taleko/DATA/Data.mdb share/taleko/DATA/Default.mdb share/taleko/DATA/HelpSR.pdf \
+            share/taleko/LANGUAGE/ENG/Data.mdb share/taleko/LANGUAGE/ENG/lang.sil \
             share/applications/taleko.desktop share/applications/taleko2000.desktop \
             share/icons/hicolor/64x64/apps/taleko.png share/icons/hicolor/256x256/apps/taleko2000.png; do
     [ -f "$prefix/$part" ] || fail "the installed tree lacks $part"
@@ -63,6 +64,12 @@ start RUS "$prefix/bin/Taleko2000" XDG_DATA_HOME="$work/xdg"
 start RUS "$prefix/bin/Taleko2000" TALEKO_HOME="$work/home2" XDG_DATA_HOME="$work/xdg2"
 ready "$work/home2"
 [ ! -e "$work/xdg2" ] || fail "TALEKO_HOME set, yet \$XDG_DATA_HOME/taleko was made"
+# Installed, in English: the English language folder came along and the language stays chosen.
+start ENG "$prefix/bin/Taleko" TALEKO_HOME="$work/home3"
+for part in Data.mdb lang.sil flag.bmp HelpRV.pdf FONTS/font_m_12x24.bmp; do
+    [ -f "$work/home3/LANGUAGE/ENG/$part" ] || fail "the English language folder lacks $part"
+done
+grep -q '^Language=ENG' "$TALEKO_USER_REGISTRY" || fail "the English start did not keep its language"
 
 [ "$before" = "$(listing)" ] || fail "starting the installed program changed the installed tree"
 echo "install stage: passed"
