@@ -62,7 +62,7 @@ def main():
     name = sys.argv[1]
     application = wait_for("application " + name, lambda: app(name))
     exit_button = wait_for("button Выход", lambda: find(application, "push button", "Выход"))
-    version = wait_for("version label", lambda: find(application, "label", "3.0.0.1"))
+    version = wait_for("version label", lambda: find(application, "label", "3.0.1.17"))
     assert version is not None
     press(exit_button)
     answer(application, "Нет")
