@@ -50,6 +50,10 @@ done
 for folder in BASES FILES EXPORT; do
     [ ! -e "$prefix/share/taleko/$folder" ] || fail "the installed tree holds the user's $folder/"
 done
+# The files the program writes to are installed as shipped, whatever the build's folder went through.
+for part in DATA/Data.mdb LANGUAGE/ENG/Data.mdb LANGUAGE/ENG/lang.sil; do
+    cmp -s "build/shipped/$part" "$prefix/share/taleko/$part" || fail "$part is not installed as shipped"
+done
 desktop-file-validate "$prefix"/share/applications/*.desktop || fail "a desktop entry is not valid"
 ldd "$prefix/bin/Taleko" | grep -q "libdorn.so.1 => $prefix/bin/../lib/taleko/" ||
     fail "the installed program does not load its own device library"
