@@ -487,7 +487,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: mkpictures <source.cpp> <program-folder> <icon-folder> [<language code>...]\n");
+        std::fprintf(stderr,
+                     "usage: mkpictures <source.cpp> <program-folder> <icon-folder> [<language code>...]\n");
         return 2;
     }
     const QString fontDir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
@@ -552,9 +553,10 @@ int main(int argc, char **argv) {
     // The icons: the extended build's and the standard build's, for the windows and the desktop.
     const QString icons = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(icons);
-    const Palette standard{QColor(255, 236, 196), QColor(236, 150, 50), QColor(70, 40, 20), QColor(20, 110, 190)};
-    for (const auto &[name, palette] : {std::pair{QStringLiteral("taleko"), classic},
-                                        std::pair{QStringLiteral("taleko2000"), standard}}) {
+    const Palette standard{QColor(255, 236, 196), QColor(236, 150, 50), QColor(70, 40, 20),
+                           QColor(20, 110, 190)};
+    for (const auto &[name, palette] :
+         {std::pair{QStringLiteral("taleko"), classic}, std::pair{QStringLiteral("taleko2000"), standard}}) {
         const QImage icon = Icon(palette);
         entries.push_back({QStringLiteral("ico_") + name,
                            Png(icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation))});

@@ -189,12 +189,11 @@ void TLogForm::btnClearFilterClick() {
     const QDate from = From(), to = To();
     const int column = LogFrame->Model()->ColumnOfField(QStringLiteral("CREATE_DATE"));
     LogFrame->grLog->ClearConditions();
-    LogFrame->grLog->AddCondition(
-        {column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
-         lang::DateText(from) + siLangRT.Text(QStringLiteral("IDS_14"))});
-    LogFrame->grLog->AddCondition(
-        {column, grid::Op::LessEqual, QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
-         lang::DateText(to) + siLangRT.Text(QStringLiteral("IDS_15"))});
+    LogFrame->grLog->AddCondition({column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
+                                   lang::DateText(from) + siLangRT.Text(QStringLiteral("IDS_14"))});
+    LogFrame->grLog->AddCondition({column, grid::Op::LessEqual,
+                                   QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
+                                   lang::DateText(to) + siLangRT.Text(QStringLiteral("IDS_15"))});
     LogFrame->grLog->SetFilterActive(true);
 }
 

@@ -224,8 +224,8 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
     const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
     if (status.ok())
         return true;
-    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + ProgramPath(shownPath) + kLf + kLf +
-                            Msg("IDS_12") + Quoted(QString::fromStdString(status.message())));
+    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + ProgramPath(shownPath) +
+                            kLf + kLf + Msg("IDS_12") + Quoted(QString::fromStdString(status.message())));
     return false;
 }
 

@@ -11,7 +11,8 @@ constexpr int kTranslated = 2; // the language a language file adds
 }
 
 TranslationEditor::TranslationEditor(Translator &component, QWidget *parent)
-    : QDialog(parent), siLangRT(QStringLiteral("TTransEditor"), component.Owner(), this), component_(component) {
+    : QDialog(parent), siLangRT(QStringLiteral("TTransEditor"), component.Owner(), this),
+      component_(component) {
     setObjectName(QStringLiteral("TTransEditor"));
     setWindowTitle(QStringLiteral("Редактор перевода"));
     resize(640, 480);

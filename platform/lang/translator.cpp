@@ -59,7 +59,8 @@ template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
             for (int c = 0; c < table->columnCount(); ++c)
                 if (QTableWidgetItem *header = table->horizontalHeaderItem(c))
                     f(
-                        name + QStringLiteral(".Column%1").arg(c) + kCaption, [header] { return header->text(); },
+                        name + QStringLiteral(".Column%1").arg(c) + kCaption,
+                        [header] { return header->text(); },
                         [header](const QString &t) { header->setText(t); });
         f(
             name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });

@@ -1,10 +1,10 @@
 // The menu window driven headless with the mouse: launches go to a stand-in opener, boxes to a
 // scripted dialog service.
 #include "Main.h"
-#include "unitDiskPages.h"
 #include "dialogs/scripteddialogs.h"
 #include "diskfixture.h"
 #include "support/qttempdir.h"
+#include "unitDiskPages.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -368,7 +368,8 @@ TEST_F(DiskWindowTest, PageTitlesFitLeftOfTheFlags) {
         for (int page : {1, 2, 3}) {
             const QString title = PageTitle(page, language);
             const QFont font = TitleFont(title);
-            EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), TitleArea().width()) << title.toStdString();
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), TitleArea().width())
+                << title.toStdString();
             EXPECT_GE(font.pixelSize(), 16) << title.toStdString();
         }
     // Titles that fit keep the full size.

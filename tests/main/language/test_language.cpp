@@ -4,6 +4,8 @@
 #include "../startup/fixture.h"
 
 #include "base/unitPictures.h"
+#include "base/unitUtils.h"
+#include "db/statement.h"
 #include "editors/frmStringForm.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
@@ -16,8 +18,6 @@
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
-#include "base/unitUtils.h"
-#include "db/statement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -120,7 +120,8 @@ TEST_F(Language, EnglishFileHasATextForEveryTextOfTheProgramAndNoOther) {
     QStringList missing, unknown;
     for (auto c = program.components.cbegin(); c != program.components.cend(); ++c)
         for (auto t = c.value().cbegin(); t != c.value().cend(); ++t)
-            if (!t.value().value(0).isEmpty() && english.components.value(c.key()).value(t.key()).value(1).isEmpty())
+            if (!t.value().value(0).isEmpty() &&
+                english.components.value(c.key()).value(t.key()).value(1).isEmpty())
                 missing << QStringLiteral("[%1] %2=%3").arg(c.key(), t.key(), t.value().value(0));
     for (auto c = english.components.cbegin(); c != english.components.cend(); ++c)
         for (auto t = c.value().cbegin(); t != c.value().cend(); ++t)
@@ -145,12 +146,22 @@ TEST_F(Language, EnglishReferenceBaseHoldsTheSameRowsInEnglish) {
     const struct {
         const char *table, *column;
     } texts[] = {
-        {"SPR_LABEL_NAME", "NAME"}, {"SPR_LABEL_NAME", "SHORT_NAME"}, {"SPR_SIZE", "TITLE"},
-        {"SPR_FRAME", "TITLE"},     {"SPR_TYPE", "TITLE"},            {"TBL_LABEL", "TITLE"},
-        {"TBL_BAR", "TITLE"},       {"TBL_LOGO", "TITLE"},            {"TBL_KEY", "TITLE"},
-        {"TBL_LABEL_DETAIL", "PARAM_TEXT"}, {"TBL_LABEL_DETAIL", "TEXT_WATCH"},
-        {"TBL_PLU", "PLU_NAME_WATCH"}, {"TBL_PLU", "PLU_CONT_WATCH"}, {"TBL_PLU", "ADVERT_WATCH"},
-        {"TBL_PLU", "UPTIME"},      {"SYS_SYSTEM", "COMMENT"},
+        {"SPR_LABEL_NAME", "NAME"},
+        {"SPR_LABEL_NAME", "SHORT_NAME"},
+        {"SPR_SIZE", "TITLE"},
+        {"SPR_FRAME", "TITLE"},
+        {"SPR_TYPE", "TITLE"},
+        {"TBL_LABEL", "TITLE"},
+        {"TBL_BAR", "TITLE"},
+        {"TBL_LOGO", "TITLE"},
+        {"TBL_KEY", "TITLE"},
+        {"TBL_LABEL_DETAIL", "PARAM_TEXT"},
+        {"TBL_LABEL_DETAIL", "TEXT_WATCH"},
+        {"TBL_PLU", "PLU_NAME_WATCH"},
+        {"TBL_PLU", "PLU_CONT_WATCH"},
+        {"TBL_PLU", "ADVERT_WATCH"},
+        {"TBL_PLU", "UPTIME"},
+        {"SYS_SYSTEM", "COMMENT"},
     };
     for (const auto &t : texts) {
         const std::string all = std::string("SELECT COUNT(*) FROM ") + t.table;
@@ -165,10 +176,11 @@ TEST_F(Language, EnglishReferenceBaseHoldsTheSameRowsInEnglish) {
         }
     }
     // The language's own settings; the others as the built-in language has them.
-    EXPECT_EQ(count(english, "SELECT COUNT(*) FROM SYS_SYSTEM"), count(russian, "SELECT COUNT(*) FROM SYS_SYSTEM"));
-    for (const auto &[key, value] : {std::pair{"LANGname", "English"}, std::pair{"LANGnum", "2"},
-                                     std::pair{"FONTdefault", "0"}, std::pair{"BASEtype", "1"},
-                                     std::pair{"BASEfile", ".\\BASES\\Taleko.mdb"}})
+    EXPECT_EQ(count(english, "SELECT COUNT(*) FROM SYS_SYSTEM"),
+              count(russian, "SELECT COUNT(*) FROM SYS_SYSTEM"));
+    for (const auto &[key, value] :
+         {std::pair{"LANGname", "English"}, std::pair{"LANGnum", "2"}, std::pair{"FONTdefault", "0"},
+          std::pair{"BASEtype", "1"}, std::pair{"BASEfile", ".\\BASES\\Taleko.mdb"}})
         EXPECT_EQ(Setting("LANGUAGE/ENG/Data.mdb", key), value) << key;
 }
 
@@ -249,9 +261,11 @@ TEST_F(Language, QtTextsAndDatesFollowTheLanguage) {
 
 TEST_F(Language, LogQuestionWritesDatesInTheLanguage) {
     ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
-    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 08:00:00')").ok());
-    for (const auto &[code, from, to] : {std::tuple{"RUS", "01.12.2026", "14.12.2026"},
-                                         std::tuple{"ENG", "12/1/2026", "12/14/2026"}}) {
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 08:00:00')")
+            .ok());
+    for (const auto &[code, from, to] :
+         {std::tuple{"RUS", "01.12.2026", "14.12.2026"}, std::tuple{"ENG", "12/1/2026", "12/14/2026"}}) {
         lang::UseLanguage(code);
         TLogForm form;
         (void)form.qryLog.Open();
@@ -261,7 +275,8 @@ TEST_F(Language, LogQuestionWritesDatesInTheLanguage) {
         script.Reply(Answer::No);
         form.btnClearClick();
         const QString question = script.Boxes().back().text;
-        EXPECT_TRUE(question.contains(QString(from) + " 00:00:00 -" + to + " 23:59:59 ")) << question.toStdString();
+        EXPECT_TRUE(question.contains(QString(from) + " 00:00:00 -" + to + " 23:59:59 "))
+            << question.toStdString();
         form.qryLog.Close();
     }
 }

@@ -57,7 +57,8 @@ QByteArray Content(const QString &path) {
 // Sets or clears an environment variable for the length of a scope.
 class EnvScope {
 public:
-    EnvScope(const char *name, const QString &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    EnvScope(const char *name, const QString &value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
@@ -90,9 +91,17 @@ TEST_F(Base, ProgramFoldersByLayoutAndEnvironment) {
         {"build folder with TALEKO_HOME", build, user, xdg, build + "/", user + "/"},
         {"installed, XDG_DATA_HOME", prefix + "/bin", {}, xdg, prefix + "/share/taleko/", xdg + "/taleko/"},
         {"installed, TALEKO_HOME first", prefix + "/bin", user, xdg, prefix + "/share/taleko/", user + "/"},
-        {"installed, relative XDG_DATA_HOME ignored", prefix + "/bin", {}, "rel/data", prefix + "/share/taleko/",
+        {"installed, relative XDG_DATA_HOME ignored",
+         prefix + "/bin",
+         {},
+         "rel/data",
+         prefix + "/share/taleko/",
          QDir::homePath() + "/.local/share/taleko/"},
-        {"installed, no XDG_DATA_HOME", prefix + "/bin", {}, {}, prefix + "/share/taleko/",
+        {"installed, no XDG_DATA_HOME",
+         prefix + "/bin",
+         {},
+         {},
+         prefix + "/share/taleko/",
          QDir::homePath() + "/.local/share/taleko/"},
     };
     for (const auto &c : cases) {
@@ -105,8 +114,10 @@ TEST_F(Base, ProgramFoldersByLayoutAndEnvironment) {
 
 TEST_F(Base, NewProgramFolderIsMadeReadyFromTheInstalledOne) {
     const QString installed = home.filePath("share/taleko/"), user = home.filePath("home/");
-    const QStringList parts = {"DATA/Data.mdb", "DATA/Default.mdb", "DATA/FONTS/font_s_8x16.bmp", "DATA/HelpRV.pdf",
-                               "LANGUAGE/ENG/lang.sil", "LANGUAGE/ENG/FONTS/font_s_8x16.bmp", "PIC/Modern/Close.png"};
+    const QStringList parts = {
+        "DATA/Data.mdb",       "DATA/Default.mdb",      "DATA/FONTS/font_s_8x16.bmp",
+        "DATA/HelpRV.pdf",     "LANGUAGE/ENG/lang.sil", "LANGUAGE/ENG/FONTS/font_s_8x16.bmp",
+        "PIC/Modern/Close.png"};
     for (const QString &part : parts) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(installed + part).absolutePath()));
         Touch(installed + part, part.toUtf8());
@@ -150,7 +161,8 @@ TEST_F(Base, ProgramFolderThatCannotBeMadeReadyTellsWhy) {
         QString from, to, names;
     } cases[] = {
         {"a file where the folder should be", installed, home.filePath("taken/"), home.filePath("taken")},
-        {"no reference database anywhere", home.filePath("nothing/"), home.filePath("fresh/"), "DATA/Data.mdb"},
+        {"no reference database anywhere", home.filePath("nothing/"), home.filePath("fresh/"),
+         "DATA/Data.mdb"},
     };
     for (const auto &c : cases) {
         QString why;

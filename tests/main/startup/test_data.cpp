@@ -38,7 +38,8 @@ TEST_F(Data, FirstStartWithoutLanguageMakesFreshUserBase) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].boxKind, BoxKind::Error);
     // The stored path .\BASES\Taleko.mdb is shown the one way messages show paths.
-    EXPECT_TRUE(boxes[0].text.startsWith("Невозможно открыть базу данных Пользователя!" + kLf + Path("BASES/Taleko.mdb")))
+    EXPECT_TRUE(boxes[0].text.startsWith("Невозможно открыть базу данных Пользователя!" + kLf +
+                                         Path("BASES/Taleko.mdb")))
         << boxes[0].text.toStdString();
     const QString fresh = Path("BASES/Taleko.mdb");
     EXPECT_EQ(boxes[1].boxKind, BoxKind::Information);
@@ -143,7 +144,8 @@ TEST_F(Data, UserBaseOfReferenceTypeDependsOnMode) {
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
     const QStringList texts = BoxTexts();
     ASSERT_GE(texts.size(), 1);
-    EXPECT_EQ(texts[0], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Ref.mdb") + "\"" + kLf +
+    EXPECT_EQ(texts[0], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Ref.mdb") +
+                            "\"" + kLf +
                             "т.к. вместо Пользовательской базы данных подключается база данных Pondera.");
 }
 
