@@ -612,7 +612,7 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
         EXPECT_NE(editor, nullptr);
         if (!editor)
             return int(QDialog::Rejected);
-        EXPECT_EQ(editor->windowTitle(), "TLogFrame");
+        EXPECT_TRUE(editor->labComponent->text().contains("TLogFrame"));
         for (const auto &[id, text] : {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
                                        std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
             const auto found = editor->grTexts->findItems(id, Qt::MatchExactly);
