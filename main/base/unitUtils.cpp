@@ -61,7 +61,20 @@ QStringList ListSerialPorts() {
     return out;
 }
 
+namespace {
+std::function<QStringList()> &DrivesSource() {
+    static std::function<QStringList()> source;
+    return source;
+}
+} // namespace
+
+void SetRemovableDrivesSource(std::function<QStringList()> source) {
+    DrivesSource() = std::move(source);
+}
+
 QStringList ListRemovableDrives() {
+    if (DrivesSource())
+        return DrivesSource()();
     QStringList out;
     for (const std::string &mountPoint : drives::RemovableMountPoints())
         out << QString::fromStdString(mountPoint);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include "core/unitFileCopy.h"
 
 // The registry key of the program's own values under the current user.
@@ -29,6 +31,8 @@ QStringList ListSerialPorts();
 
 // The mount points of the mounted removable drives.
 QStringList ListRemovableDrives();
+// Replaces where ListRemovableDrives looks (tests); an empty function returns to the machine's drives.
+void SetRemovableDrivesSource(std::function<QStringList()> source);
 
 // CopyFileKeepDate of core/unitFileCopy.h for the windows' texts.
 void CopyFileKeepDate(const QString &source, const QString &destination);

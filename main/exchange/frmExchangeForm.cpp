@@ -6,6 +6,7 @@
 TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWidget *parent)
     : TSimpleForm(component, parent) {
     setWindowTitle(layout.title);
+    siLangRT.Add(QStringLiteral("strNO_CARD"), QStringLiteral("Карта памяти не вставлена!"));
     layMain = new QVBoxLayout(panMain);
     gbBox = new QGroupBox(layout.title, panMain);
     gbBox->setObjectName(layout.boxName);
@@ -84,6 +85,12 @@ QString TExchangeForm::ChosenPort(const char *noPortId) {
 }
 
 bool TExchangeForm::CardChosen(const char *noCardId) {
+    // The card may have been taken out (or another put in) since the list was filled.
+    RefreshCardCombo(*cbSD);
+    if (cbSD->count() == 0) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("strNO_CARD")));
+        return false;
+    }
     if (!cbSD->currentText().isEmpty())
         return true;
     siLangRT.Error(siLangRT.Text(QString::fromLatin1(noCardId)));

@@ -34,17 +34,21 @@ TPopupCombo *MakePortCombo(QWidget *parent) {
     return combo;
 }
 
+void RefreshCardCombo(QComboBox &combo) {
+    const QString chosen = combo.currentText();
+    const QStringList cards = ListRemovableDrives();
+    combo.clear();
+    combo.addItems(cards);
+    // Keep the card chosen while it is still there; a single card is chosen for the user.
+    combo.setCurrentIndex(cards.contains(chosen) ? int(cards.indexOf(chosen)) : cards.size() == 1 ? 0 : -1);
+}
+
 TPopupCombo *MakeCardCombo(QWidget *parent) {
     auto *combo = new TPopupCombo(parent);
     combo->setObjectName(QStringLiteral("cbSD"));
     combo->setAccessibleName(QStringLiteral("cbSD"));
-    combo->addItems({QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"),
-                     QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("J")});
-    combo->setCurrentIndex(-1);
-    combo->onPopup = [](TPopupCombo &c) {
-        c.clear();
-        c.addItems(ListRemovableDrives());
-    };
+    combo->onPopup = [](TPopupCombo &c) { RefreshCardCombo(c); };
+    RefreshCardCombo(*combo);
     return combo;
 }
 

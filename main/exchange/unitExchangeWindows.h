@@ -31,8 +31,11 @@ public:
 };
 // cbCOM: "COM1".."COM4", edited only as "COM" and digits; drops down the PC's serial ports.
 TPopupCombo *MakePortCombo(QWidget *parent);
-// cbSD: the removable drives (their mount points), fixed list.
+// cbSD: the mount points of the removable drives, read again each time it drops down; empty when no
+// card is inserted.
 TPopupCombo *MakeCardCombo(QWidget *parent);
+// Fills a card combo with the mounted cards, keeping the chosen one while it is still mounted.
+void RefreshCardCombo(QComboBox &combo);
 // The digits after "COM"; empty when the text is no port.
 QString PortNumber(const QString &comboText);
 

@@ -14,6 +14,7 @@
 #include "engine/scaleFileBuilder.h"
 #include "scale_simulator.h"
 #include "exchange/unitExchangeUi.h"
+#include "base/unitUtils.h"
 #include "exchange/unitExchangeWindows.h"
 #include "lang/translationeditor.h"
 #include "startup/frmTransForm.h"
@@ -32,6 +33,12 @@
 using dialogs::Answer;
 
 namespace {
+
+// Makes `path` the one mounted card the windows see and chooses it.
+void InsertCard(const QString &path, QComboBox &combo) {
+    SetRemovableDrivesSource([path] { return QStringList{path}; });
+    RefreshCardCombo(combo);
+}
 
 std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -366,8 +373,7 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForBeforeTheyGo) {
         (void)form.qryTmpLog.Open();
         (void)form.qryTmpLogSCV.Open();
         form.cbCOM->setCurrentText(QStringLiteral("COM5"));
-        form.cbSD->addItem(card.path());
-        form.cbSD->setCurrentText(card.path());
+        InsertCard(card.path(), *form.cbSD);
         script.Reply(Answer::Yes).Reply(c.answer);
         if (c.answer != Answer::Cancel)
             script.Reply(Answer::Ok);
@@ -491,12 +497,42 @@ TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
         EXPECT_EQ(ReadAll(Files(name)), written[type]) << name;
 }
 
+// The card lists hold only the mount points the drive layer reports: none means no card inserted,
+// a card taken out after the list was filled is not used, and one card is chosen for the user.
+TEST_F(Windows, TheCardListHoldsOnlyMountedCards) {
+    QStringList mounted;
+    SetRemovableDrivesSource([&] { return mounted; });
+    TLoadForm load;
+    TTotalForm totals;
+    const std::vector<std::pair<QComboBox *, QPushButton *>> windows = {{load.cbSD, load.btnLoadSD},
+                                                                         {totals.cbSD, totals.btnTotalSD}};
+    for (const auto &[combo, button] : windows) {
+        mounted = {};
+        RefreshCardCombo(*combo);
+        EXPECT_EQ(combo->count(), 0);
+        script.Reply(Answer::Ok);
+        button->click();
+        EXPECT_EQ(BoxTexts().last(), "Карта памяти не вставлена!");
+        mounted = {"/media/card"};
+        RefreshCardCombo(*combo);
+        EXPECT_EQ(combo->currentText(), "/media/card");
+        mounted = {};
+        script.Reply(Answer::Ok);
+        button->click();
+        EXPECT_EQ(BoxTexts().last(), "Карта памяти не вставлена!") << "the card was taken out";
+        mounted = {"/media/a", "/media/b"};
+        RefreshCardCombo(*combo);
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->currentIndex(), -1) << "two cards: the user chooses";
+    }
+    SetRemovableDrivesSource(nullptr);
+}
+
 TEST_F(Windows, MemoryCardThroughTheDialogs) {
     testsupport::QtTempDir card;
     {
         TLoadForm form;
-        form.cbSD->addItem(card.path());
-        form.cbSD->setCurrentText(card.path());
+        InsertCard(card.path(), *form.cbSD);
         script.Reply(Answer::Yes).Reply(Answer::Ok);
         form.btnLoadSDClick();
         EXPECT_EQ(BoxTexts().last(), "Загрузка файлов на карту прошла успешно!");
@@ -509,8 +545,7 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
     (void)form.qryTmpLog.Open();
     (void)form.qryTmpLogSCV.Open();
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
-    form.cbSD->addItem(card.path());
-    form.cbSD->setCurrentText(card.path());
+    InsertCard(card.path(), *form.cbSD);
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnTotalSDClick();
     EXPECT_EQ(BoxTexts().last(), "Считывание итогов с карты прошло успешно!");
