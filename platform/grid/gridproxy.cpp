@@ -1,4 +1,8 @@
 #include "gridproxy.h"
+#include "exports.h"
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace grid {
 
@@ -182,6 +186,42 @@ bool GridProxy::setData(const QModelIndex &index, const QVariant &value, int rol
     return QSortFilterProxyModel::setData(index, value, role);
 }
 
+namespace {
+
+// A text that is a plain decimal number ("12", "-3.50").
+bool IsNumberText(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    return number.match(value.toString()).hasMatch();
+}
+
+// A stored date or date and time ("2026-12-14", "2026-12-14 10:05:00") in the format of the default
+// locale (the chosen language), the year in four digits; anything else as it is.
+QVariant LocalDateTime(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString();
+    static const QRegularExpression stored(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?: (\\d{2}:\\d{2})(?::\\d{2})?)?$"));
+    const QRegularExpressionMatch m = stored.match(text);
+    if (!m.hasMatch())
+        return value;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    if (!date.isValid())
+        return value;
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString shown = locale.toString(date, format);
+    if (!m.captured(2).isEmpty())
+        shown += QLatin1Char(' ') +
+                 locale.toString(QTime::fromString(m.captured(2), QStringLiteral("HH:mm")), QLocale::ShortFormat);
+    return shown;
+}
+
+} // namespace
+
 QVariant GridProxy::data(const QModelIndex &index, int role) const {
     const auto check = checks_.constFind(index.column());
     if (check != checks_.cend()) {
@@ -194,6 +234,18 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
     }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))
         return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));
+    if (role == Qt::DisplayRole)
+        return LocalDateTime(QSortFilterProxyModel::data(index, Qt::DisplayRole));
+    if (role == Qt::TextAlignmentRole) {
+        const QVariant own = QSortFilterProxyModel::data(index, role);
+        if (own.isValid())
+            return own;
+        // Numbers are right-aligned, whether the model gives them as numbers or as their text.
+        const QVariant shown = QSortFilterProxyModel::data(index, Qt::DisplayRole);
+        if (exports::IsNumber(shown) || IsNumberText(shown))
+            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    }
     if (role == Qt::FontRole && fonts_.contains(index.column()))
         return fonts_.value(index.column());
     return QSortFilterProxyModel::data(index, role);

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace grid {
@@ -26,7 +27,7 @@ GridView::GridView(QWidget *parent)
     table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
-    header_->setSectionsMovable(false);
+    header_->setSectionsMovable(true);
     header_->setTextElideMode(Qt::ElideRight);
 
     footer_ = new FooterBar(header_, 0, this);
@@ -77,6 +78,15 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumns(); });
     connect(proxy_, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumns(); });
     connect(header_, &QHeaderView::sectionResized, bands_, &BandBar::Refresh);
+    connect(header_, &QHeaderView::sectionMoved, bands_, &BandBar::Refresh);
+    // Refit auto-width columns when the rows change, once per turn of the event loop.
+    fitTimer_ = new QTimer(this);
+    fitTimer_->setSingleShot(true);
+    fitTimer_->setInterval(0);
+    connect(fitTimer_, &QTimer::timeout, this, &GridView::FitColumns);
+    connect(proxy_, &QAbstractItemModel::modelReset, fitTimer_, qOverload<>(&QTimer::start));
+    connect(proxy_, &QAbstractItemModel::layoutChanged, fitTimer_, qOverload<>(&QTimer::start));
+    connect(proxy_, &QAbstractItemModel::rowsInserted, fitTimer_, qOverload<>(&QTimer::start));
     connect(header_, &QHeaderView::geometriesChanged, bands_, &BandBar::Refresh);
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, bands_, &BandBar::Refresh);
     connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Refresh);
@@ -233,9 +243,30 @@ void GridView::SetCellStyler(CellStyler styler) {
 }
 
 void GridView::SetAutoWidth(bool on) {
-    header_->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!on)
+    // Columns stay the user's to resize: auto width fits each column to its header and content (the
+    // last one takes what is left), again whenever the rows change.
+    autoWidth_ = on;
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setStretchLastSection(on);
+    if (on)
+        FitColumns();
+    else
         ApplyColumns();
+}
+
+void GridView::FitColumns() {
+    if (!autoWidth_ || !proxy_->sourceModel())
+        return;
+    // The widths follow the header and at most a thousand rows (Qt's sampling), never every row.
+    table_->resizeColumnsToContents();
+}
+
+int GridView::ColumnsWidth() const {
+    int width = table_->verticalHeader()->isVisible() ? table_->verticalHeader()->width() : 0;
+    for (int c = 0; c < header_->count(); ++c)
+        if (!header_->isSectionHidden(c))
+            width += header_->sectionSize(c);
+    return width + table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
 }
 
 void GridView::SetBands(const QList<Band> &bands) {

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QWidget>
 
+class QTimer;
+
 namespace grid {
 
 class FilterBar;
@@ -72,7 +74,12 @@ public:
     void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     void SetCellStyler(CellStyler styler);
     // Columns share the width of the grid.
+    // Columns as wide as their header and content (the last one takes what is left), refitted when
+    // the rows change; the user may still resize and move them.
     void SetAutoWidth(bool on);
+    void FitColumns();
+    // The width the grid needs to show every visible column without scrolling sideways.
+    int ColumnsWidth() const;
     // Band captions above the column header (none by default).
     void SetBands(const QList<Band> &bands);
     QList<Band> Bands() const;
@@ -166,6 +173,8 @@ private:
     FilterBar *filterBar_;
     FilterBarMode filterBarMode_ = FilterBarMode::Auto;
     bool sortingEnabled_ = true;
+    bool autoWidth_ = false;
+    QTimer *fitTimer_ = nullptr;
     bool footerVisible_ = true;
     QHash<int, QString> fields_;
     QHash<int, bool> customizable_;

@@ -73,13 +73,16 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
         aliveAfterDestroy = dorn::testhooks::DevicesAlive();
         destroyed.set_value(win.All().size());
     });
+    if (c.noticeWaits) {
+        // Posted before the file starts, so that the window thread is already inside the hook when
+        // the first notice is sent (a sent notice would otherwise go before a posted message).
+        PostMessage(win.hwnd(), kDestroyMsg, 0, 0);
+    }
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     if (c.queued) {
         ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
     }
-    if (c.noticeWaits) {
-        PostMessage(win.hwnd(), kDestroyMsg, 0, 0);
-    } else if (!c.inHandler) {
+    if (!c.noticeWaits && !c.inHandler) {
         // Mid-file: block 1 reported, block 2 being answered slowly.
         ASSERT_TRUE(sim->WaitForRequests(0x82, 2, 5000));
         PostMessage(win.hwnd(), kDestroyMsg, 0, 0);

@@ -6,7 +6,9 @@
 
 #include "core/dmMainDataQueries.h"
 #include "exchange/frmLogForm.h"
+#include "base/unitUtils.h"
 #include "exchange/frmTotalForm.h"
+#include "exchange/unitExchangeWindows.h"
 #include "exchange/unitExchangeWindows.h"
 #include "support/qttempdir.h"
 
@@ -125,14 +127,15 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
             EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
         }
         // Totals from a card would mix with them: the reading does not start.
-        form.cbSD->addItem(card.path());
-        form.cbSD->setCurrentText(card.path());
+        SetRemovableDrivesSource([&card] { return QStringList{card.path()}; });
+        RefreshCardCombo(*form.cbSD);
         script.Reply(Answer::Yes).Reply(Answer::No).Reply(Answer::Ok);
         form.btnTotalSDClick();
         EXPECT_EQ(form.panSD->text(), QString());
         script.Reply(Answer::No); // leave the unsaved totals
         form.done(2);
     });
+    SetRemovableDrivesSource(nullptr);
     EXPECT_EQ(ErrorTexts(), (QStringList{refused, refused, refused, refused}));
     EXPECT_EQ(Count("TMP_LOG"), 2);
     EXPECT_TRUE(script.Finished());
