@@ -5,6 +5,7 @@
 // a picture of each of the three pages there and ends.
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
+#include "formats/unitFormatWindows.h"
 #include "products/unitProductWindows.h"
 #include "startup/dmMainData.h"
 #include "startup/frmLangForm.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
     TMainData data;
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
+    RegisterFormatWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

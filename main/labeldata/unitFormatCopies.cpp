@@ -108,6 +108,23 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
     }
 }
 
+db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
+                            maindata::BarPositions &positions) {
+    std::string text = "SELECT BAR_ID";
+    for (size_t p = 0; p < positions.size(); ++p)
+        text += ", " + db::QuoteIdentifier(BarPositionColumns()[2 * p]) + ", " +
+                db::QuoteIdentifier(BarPositionColumns()[2 * p + 1]);
+    text += " FROM TBL_BAR WHERE BAR_ID = :bar_id";
+    db::Statement st(conn, text);
+    if (st.IsPrepared())
+        (void)st.Bind("bar_id", barId);
+    found = st.Next();
+    if (found)
+        for (size_t p = 0; p < positions.size(); ++p)
+            positions[p] = {st.Column(int(2 * p + 1)).AsText(), st.Column(int(2 * p + 2)).AsText()};
+    return st.status();
+}
+
 CopyResult CopyStandardBarcode(db::Connection &user, int targetNum, std::string_view title,
                                const maindata::BarPositions &positions, int workMode) {
     CopyStart copy(user, maindata::tkBar, targetNum, title, workMode);
