@@ -6,6 +6,7 @@
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
 #include "formats/unitFormatWindows.h"
+#include "labelforms/unitLabelWindows.h"
 #include "products/unitProductWindows.h"
 #include "startup/dmMainData.h"
 #include "startup/frmLangForm.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv) {
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
     RegisterFormatWindows(ShowFunctions());
+    RegisterLabelWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;
