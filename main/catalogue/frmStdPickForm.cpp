@@ -42,6 +42,7 @@ db::Status TStdPickForm::OpenAt(const std::string &title) {
         return s;
     (void)qryStd.Locate({"TITLE"}, {db::Value(title)});
     list_->ShowCurrent();
+    grStd->Table().setFocus(); // the list is where the operator starts
     return {};
 }
 

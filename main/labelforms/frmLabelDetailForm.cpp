@@ -295,6 +295,7 @@ db::Status TLabelDetailForm::OpenRows() {
     ShowLogoPicture();
     PreviewGuard = 1;
     BindParamList();
+    grNormal->Table().setFocus(); // the main label's elements are where the operator starts
     return {};
 }
 
