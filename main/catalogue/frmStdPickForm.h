@@ -2,7 +2,8 @@
 // database: a read-only grid over the standard rows with a footer that counts them, "Применить" and
 // "Выход" (Cancel). "Применить" or a double click on a row asks the window's question; Yes runs the
 // window's copy (Copy), and a copy that succeeded ends the window with OK. A copy that failed says why
-// and leaves the window open.
+// and leaves the window open. A derived window puts the grid into its own layout (beside a picture, a
+// help text or a preview).
 #pragma once
 
 #include "catalogue/unitDataSetGrid.h"
