@@ -7,6 +7,8 @@
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
+#include "formats/unitFormatWindows.h"
+#include "labelforms/unitLabelWindows.h"
 #include "products/unitProductWindows.h"
 #include "importforms/unitImportWindows.h"
 #include "settings/unitSettingsWindows.h"
@@ -59,6 +61,8 @@ int main(int argc, char **argv) {
     RegisterProductWindows(ShowFunctions());
     RegisterImportWindows(ShowFunctions());
     RegisterSettingsWindows(ShowFunctions());
+    RegisterFormatWindows(ShowFunctions());
+    RegisterLabelWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

@@ -38,13 +38,19 @@ TDataSetGrid::TDataSetGrid(db::DataSet &dataSet, grid::GridView *grid, std::vect
     grid_->SetSourceSort([this](const QList<grid::SortKey> &keys) { SortBy(keys); });
 
     connect(model_.get(), &db::DataSetModel::currentRowChanged, this, [this](int) { ShowCurrent(); });
+    connect(model_.get(), &db::DataSetModel::editFailed, this, [this](const QString &message) {
+        emit EditFailed(message);
+        ShowCurrent();
+    });
     connect(&grid_->Proxy(), &QAbstractItemModel::modelReset, this, [this] { ShowCurrent(); });
     connect(grid_, &grid::GridView::CurrentRowChanged, this, [this](int sourceRow) {
         if (syncing_ || sourceRow < 0 || sourceRow == ds_.RecNo())
             return;
         syncing_ = true;
-        model_->setCurrentRow(sourceRow);
+        const bool moved = model_->setCurrentRow(sourceRow);
         syncing_ = false;
+        if (!moved)
+            ShowCurrent(); // a row that could not be left keeps the focus
     });
 }
 
@@ -87,6 +93,12 @@ void TDataSetGrid::ShowCurrent() {
     syncing_ = true;
     grid_->SetCurrentSourceRow(row);
     syncing_ = false;
+}
+
+void TDataSetGrid::SetEditable(bool editable) {
+    model_->SetReadOnly(!editable);
+    grid_->SetReadOnly(!editable);
+    grid_->SetMultiSelect(!editable);
 }
 
 std::vector<int64_t> TDataSetGrid::SelectedKeys(std::string_view keyField) const {

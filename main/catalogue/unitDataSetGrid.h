@@ -1,5 +1,5 @@
-// A read-only grid over a data set that other windows walk too (a list and its card): the grid shows
-// the data set's own rows, in the data set's own order.
+// A grid over a data set that other windows walk too (a list and its card): the grid shows the data
+// set's own rows, in the data set's own order. Read-only unless made editable.
 //
 //   - Sorting: a click on a column header sets the grid's sort keys (arrows, "FIELD DESC,FIELD" text)
 //     and the data set sorts its rows by the columns' fields, so "next" and "previous" of whoever walks
@@ -9,6 +9,10 @@
 //   - The current row is one: moving in the grid moves the data set, and a move of the data set (by a
 //     card, a requery, a locate) moves the grid's focus.
 //   - The selection is handed out as key values, top to bottom.
+//   - Editable (SetEditable): the cells of the data set's writable fields are edited in place, one row
+//     at a time and one row selected; an edit puts the data set in edit state and leaving the row posts
+//     it. A refused edit, post or move is reported by EditFailed, and the grid's focus stays on the data
+//     set's row.
 //
 // Column k of the grid is entry k of the column list. Threads: the window thread; the data set must
 // outlive the object.
@@ -56,8 +60,12 @@ public:
     db::Status ApplySort();
     // Puts the grid's focus on the data set's current row.
     void ShowCurrent();
+    // Edits in place (single selection) or read-only (the default, several rows selectable).
+    void SetEditable(bool editable);
 
 signals:
+    // An edit, a post or a move of an editable grid was refused; the message is the data set's.
+    void EditFailed(const QString &message);
     // The data set's sort failed (a column whose field is missing).
     void SortFailed(const QString &message);
 

@@ -1,8 +1,8 @@
 #include "dmMainServices.h"
 
-#include "dmMainDataQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "dmMainDataQueries.h"
 
 #include <climits>
 #include <functional>
@@ -67,10 +67,11 @@ db::Status IsTitleTaken(db::Connection &conn, int kind, int64_t ownId, std::stri
             conn, "SELECT 1 FROM TBL_PLU WHERE PLU_NUM = :num AND PLU_ID <> :own_id AND PLU_NUM > 0 LIMIT 1");
         params = {{"num", number}, {"own_id", ownId}};
     } else {
-        // The table and key names are fixed above; only values are bound.
+        // The table and key names are fixed above; only values are bound. An empty title is "no title":
+        // it never matches a row whose title is empty.
         (void)st.Prepare(conn, "SELECT 1 FROM " + std::string(table) +
-                                   " WHERE (TITLE = :title OR NUM = :num) AND " + std::string(key) +
-                                   " <> :own_id AND NUM > 0 LIMIT 1");
+                                   " WHERE ((TITLE = :title AND :title <> '') OR NUM = :num) AND " +
+                                   std::string(key) + " <> :own_id AND NUM > 0 LIMIT 1");
         params = {{"title", title}, {"num", number}, {"own_id", ownId}};
     }
     if (st.IsPrepared())

@@ -29,7 +29,8 @@ enum TitleKind {
 };
 
 // True in `taken` when another row of the kind's table holds the title or the number (see TitleKind);
-// rows of number 0 or below never count. A kind not listed is InvalidArgument.
+// rows of number 0 or below never count. An empty title is no title (a number check alone): it never
+// matches a row whose title is empty, as number 0 never matches. A kind not listed is InvalidArgument.
 db::Status IsTitleTaken(db::Connection &conn, int kind, int64_t ownId, std::string_view title, int number,
                         bool &taken);
 

@@ -106,13 +106,34 @@ TPreviewFrame::TPreviewFrame(QWidget *parent)
 void TPreviewFrame::SetPictures(labels::LabelPictures pictures) {
     main_ = std::move(pictures.main);
     total_ = std::move(pictures.totals);
-    SImage->setPixmap(QPixmap::fromImage(main_));
-    TImage->setPixmap(QPixmap::fromImage(total_));
+    ShowPictures();
 }
 
-void TPreviewFrame::btnNormalClick() { ShowPreviewForm(main_); }
+void TPreviewFrame::SetMark(std::optional<ElementMark> mark) {
+    mark_ = mark;
+    ShowPictures();
+}
 
-void TPreviewFrame::btnTotalClick() { ShowPreviewForm(total_); }
+QImage TPreviewFrame::ShownPicture(labels::LabelSide side) const {
+    QImage picture = side == labels::lsTotals ? total_ : main_;
+    if (mark_ && mark_->side == side)
+        labels::HighlightPreviewElement(picture, mark_->field, mark_->x, mark_->sizeId, labels::hmMark,
+                                        mark_->h, mark_->l, mark_->y);
+    return picture;
+}
+
+void TPreviewFrame::ShowPictures() {
+    SImage->setPixmap(QPixmap::fromImage(ShownPicture(labels::lsMain)));
+    TImage->setPixmap(QPixmap::fromImage(ShownPicture(labels::lsTotals)));
+}
+
+void TPreviewFrame::btnNormalClick() {
+    ShowPreviewForm(ShownPicture(labels::lsMain));
+}
+
+void TPreviewFrame::btnTotalClick() {
+    ShowPreviewForm(ShownPicture(labels::lsTotals));
+}
 
 void TPreviewFrame::chbEtalonPropertiesChange() {
     RenderLabelPreview(this, last_.labelId, last_.pluId, last_.connectionKind);

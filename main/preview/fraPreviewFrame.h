@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -53,6 +54,19 @@ public:
     // Replaces both pictures at once.
     void SetPictures(labels::LabelPictures pictures);
 
+    // The element the label editor marks (yellow over the paper, HighlightPreviewElement): a layer of
+    // its own over the pictures, which stay as the renderer drew them; a new drawing keeps the mark.
+    struct ElementMark {
+        labels::LabelSide side = labels::lsMain;
+        int64_t field = 0;
+        int64_t x = 0, y = 0, l = 0, h = 0; // millimetres
+        int64_t sizeId = 0;
+    };
+    void SetMark(std::optional<ElementMark> mark);
+    const std::optional<ElementMark> &Mark() const { return mark_; }
+    // A picture as shown: the drawing with the mark layer over it.
+    QImage ShownPicture(labels::LabelSide side) const;
+
     // What values are drawn with: the system clock and decimal separator unless replaced (tests fix
     // them so that a drawing is always the same).
     std::function<db::DateTime()> Clock = &db::DateTime::Now;
@@ -66,8 +80,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ShowPictures();
+
     Arguments last_;
     QImage main_, total_;
+    std::optional<ElementMark> mark_;
 };
 
 // RenderLabelPreview: draws both pictures of the frame for a label format (label id; 0 with no

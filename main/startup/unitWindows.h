@@ -1,7 +1,10 @@
-// The show functions of the windows the main window opens. Each creates its window, shows it
-// modally, frees it and returns the modal result. A window that is not part of the program yet has no
-// function here, and its button on the main window stays disabled.
+// The show functions of the windows the main window opens, and of the windows of one group that a
+// window of another group opens. Each creates its window, shows it modally, frees it and returns the
+// modal result (or what its comment says). A window that is not part of the program yet has no
+// function here, and the buttons that would open it stay disabled.
 #pragma once
+
+#include <QString>
 
 #include <functional>
 
@@ -18,6 +21,13 @@ struct TShowFunctions {
     std::function<int()> ShowBaseForm;
     // The product import; the product catalogue opens it and refreshes its list afterwards.
     std::function<int()> ShowImportForm;
+    // The bar-code and logo editors, opened on a number; they return the number current at closing.
+    std::function<int(int number)> ShowBarForm;
+    std::function<int(int number)> ShowLogoForm;
+    // The standard bar-code and logo pickers: true when a standard row was copied over the user
+    // database's row of that number (the target's current title chooses the row shown first).
+    std::function<bool(int number, const QString &title)> PickStandardBarcode;
+    std::function<bool(int number, const QString &title)> PickStandardLogo;
 };
 
 // The program's show functions. The executable fills them once, before the main window is made, from

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 namespace grid {
 
@@ -44,6 +45,10 @@ void CellDelegate::SetValidator(int column, const QRegularExpression &expression
     validators_[column] = expression;
 }
 
+void CellDelegate::SetRange(int column, int minimum, int maximum) {
+    ranges_[column] = {minimum, maximum};
+}
+
 QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                     const QModelIndex &index) const {
     const auto lookup = lookups_.constFind(index.column());
@@ -52,6 +57,12 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         for (const LookupItem &item : *lookup)
             combo->addItem(item.text, item.key);
         return combo;
+    }
+    const auto range = ranges_.constFind(index.column());
+    if (range != ranges_.cend()) {
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(range->first, range->second);
+        return spin;
     }
     const auto validator = validators_.constFind(index.column());
     if (validator != validators_.cend()) {
@@ -72,6 +83,10 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         combo->setCurrentIndex(found);
         return;
     }
+    if (auto *spin = qobject_cast<QSpinBox *>(editor); spin && ranges_.contains(index.column())) {
+        spin->setValue(index.data(Qt::EditRole).toInt());
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -79,6 +94,11 @@ void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (auto *combo = qobject_cast<QComboBox *>(editor); combo && lookups_.contains(index.column())) {
         if (combo->currentIndex() >= 0)
             model->setData(index, combo->currentData(), Qt::EditRole);
+        return;
+    }
+    if (auto *spin = qobject_cast<QSpinBox *>(editor); spin && ranges_.contains(index.column())) {
+        spin->interpretText();
+        model->setData(index, spin->value(), Qt::EditRole);
         return;
     }
     if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && validators_.contains(index.column())) {

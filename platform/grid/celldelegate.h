@@ -33,6 +33,8 @@ public:
     void SetLookup(int column, const QList<LookupItem> &items);
     // Edits a column with a line edit that accepts only texts the expression matches whole.
     void SetValidator(int column, const QRegularExpression &expression);
+    // Edits a column of whole numbers with a spin box held within minimum .. maximum.
+    void SetRange(int column, int minimum, int maximum);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -47,6 +49,7 @@ private:
     CellStyler styler_;
     QHash<int, QList<LookupItem>> lookups_;
     QHash<int, QRegularExpression> validators_;
+    QHash<int, QPair<int, int>> ranges_;
 };
 
 } // namespace grid

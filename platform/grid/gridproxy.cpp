@@ -164,9 +164,16 @@ void GridProxy::SetCheckColumn(int column, const QVariant &checked, const QVaria
     checks_[column] = {checked, unchecked};
 }
 
+void GridProxy::SetColumnReadOnly(int column, bool readOnly) {
+    if (readOnly)
+        readOnlyColumns_.insert(column);
+    else
+        readOnlyColumns_.remove(column);
+}
+
 Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
-    if (readOnly_)
+    if (readOnly_ || readOnlyColumns_.contains(index.column()))
         f &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
     else if (checks_.contains(index.column()))
         f = (f | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable;
@@ -174,7 +181,7 @@ Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {
 }
 
 bool GridProxy::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (readOnly_)
+    if (readOnly_ || readOnlyColumns_.contains(index.column()))
         return false;
     const auto check = checks_.constFind(index.column());
     if (check != checks_.cend()) {

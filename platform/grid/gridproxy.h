@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QSortFilterProxyModel>
 
 #include <functional>
@@ -65,6 +66,9 @@ public:
     void SetCheckColumn(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     bool IsCheckColumn(int column) const { return checks_.contains(column); }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // One column that is never edited nor ticked, whatever the grid and the source allow.
+    void SetColumnReadOnly(int column, bool readOnly);
+    bool IsColumnReadOnly(int column) const { return readOnlyColumns_.contains(column); }
     // The role whose values are filtered and sorted (default Qt::DisplayRole).
     void SetValueRole(int role);
     int ValueRole() const { return valueRole_; }
@@ -99,6 +103,7 @@ private:
     int valueRole_ = Qt::DisplayRole;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
     bool readOnly_ = true;
+    QSet<int> readOnlyColumns_;
 };
 
 } // namespace grid

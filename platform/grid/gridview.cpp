@@ -228,6 +228,25 @@ void GridView::SetColumnLookup(int column, const QList<LookupItem> &items) {
     });
 }
 
+void GridView::SetColumnChoices(int column, const QStringList &choices) {
+    QList<LookupItem> items;
+    for (const QString &choice : choices)
+        items.append({choice, choice});
+    delegate_->SetLookup(column, items);
+}
+
+void GridView::SetColumnRange(int column, int minimum, int maximum) {
+    delegate_->SetRange(column, minimum, maximum);
+}
+
+void GridView::SetColumnReadOnly(int column, bool readOnly) {
+    proxy_->SetColumnReadOnly(column, readOnly);
+}
+
+bool GridView::IsColumnReadOnly(int column) const {
+    return proxy_->IsColumnReadOnly(column);
+}
+
 void GridView::SetColumnValidator(int column, const QRegularExpression &expression) {
     delegate_->SetValidator(column, expression);
 }

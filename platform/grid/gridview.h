@@ -68,6 +68,13 @@ public:
     void SetColumnFormatter(int column, Formatter formatter);
     // A look-up column: shows the text of each stored key and edits with a drop-down of the choices.
     void SetColumnLookup(int column, const QList<LookupItem> &items);
+    // Edits with a drop-down of these texts; the cell shows its stored text (which may be none of them).
+    void SetColumnChoices(int column, const QStringList &choices);
+    // Whole numbers edited with a spin box held within minimum .. maximum.
+    void SetColumnRange(int column, int minimum, int maximum);
+    // A column that is never edited nor ticked while other columns are.
+    void SetColumnReadOnly(int column, bool readOnly);
+    bool IsColumnReadOnly(int column) const;
     // Edits of the column must match the expression whole (e.g. "COM\\d+").
     void SetColumnValidator(int column, const QRegularExpression &expression);
     // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.

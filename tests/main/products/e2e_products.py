@@ -108,10 +108,10 @@ class Database:
 
     def rows(self, sql):
         script = ("PRAGMA key = '%s';\nPRAGMA cipher_page_size = 1024;\nPRAGMA kdf_iter = 64000;\n"
-                  "PRAGMA cipher_use_hmac = ON;\n.headers off\n%s;\n" % (self.password, sql))
+                  "PRAGMA cipher_use_hmac = ON;\n.timeout 5000\n.headers off\n%s;\n" % (self.password, sql))
         out = subprocess.run(["sqlcipher", self.path], input=script, capture_output=True, text=True,
                              check=True).stdout
-        # The shell answers the key pragma with "ok" on some versions.
+        # The shell answers the key pragma with "ok" on some versions. It waits while the program writes.
         return [line for line in out.splitlines() if line and line != "ok"]
 
 

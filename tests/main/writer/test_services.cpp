@@ -25,6 +25,12 @@ TEST(Services, TitleChecksIgnoreTheOwnRowAndNumberZero) {
     EXPECT_FALSE(taken); // label 0 does not count
     ASSERT_TRUE(maindata::IsTitleTaken(base.conn, maindata::tkLabel, label3, "zzz", 7, taken).ok());
     EXPECT_TRUE(taken); // the number
+    // "No title" is a number check alone: a row with an empty title is no match.
+    base.Exec("UPDATE TBL_LABEL SET TITLE = '' WHERE NUM = 5");
+    ASSERT_TRUE(maindata::IsTitleTaken(base.conn, maindata::tkLabel, label3, "", 0, taken).ok());
+    EXPECT_FALSE(taken);
+    ASSERT_TRUE(maindata::IsTitleTaken(base.conn, maindata::tkLabel, label3, "", 5, taken).ok());
+    EXPECT_TRUE(taken);
 
     base.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (12, 'x')");
     ASSERT_TRUE(maindata::IsTitleTaken(base.conn, maindata::tkPlu, 0, "anything", 12, taken).ok());

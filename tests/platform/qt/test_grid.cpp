@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -363,4 +364,41 @@ TEST_F(GridTest, LookupAndValidatedColumnsEditThroughTheDelegate) {
     edit->setText(QStringLiteral("COM12"));
     delegate->setModelData(edit, &grid.Proxy(), name);
     EXPECT_EQ(model.item(0, Name)->text(), QStringLiteral("COM12"));
+}
+
+TEST_F(GridTest, ChoicesRangesAndReadOnlyColumns) {
+    grid.SetReadOnly(false);
+    QAbstractItemDelegate *delegate = grid.Table().itemDelegate();
+    // Choices: a drop-down of texts; the cell keeps showing its own text, listed or not.
+    grid.SetColumnChoices(Name, {QStringLiteral("Сыр"), QStringLiteral("Масло")});
+    EXPECT_EQ(grid.Value(2, Name).toString(), QStringLiteral("Молоко"));
+    const QModelIndex name = grid.Proxy().index(2, Name);
+    std::unique_ptr<QWidget> list(delegate->createEditor(grid.Table().viewport(), {}, name));
+    auto *combo = qobject_cast<QComboBox *>(list.get());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    delegate->setModelData(combo, &grid.Proxy(), name);
+    EXPECT_EQ(model.item(2, Name)->text(), QStringLiteral("Масло"));
+
+    // A range: a spin box that holds its bounds.
+    grid.SetColumnRange(Price, 0, 54);
+    const QModelIndex price = grid.Proxy().index(0, Price);
+    std::unique_ptr<QWidget> spinEditor(delegate->createEditor(grid.Table().viewport(), {}, price));
+    auto *spin = qobject_cast<QSpinBox *>(spinEditor.get());
+    ASSERT_NE(spin, nullptr);
+    delegate->setEditorData(spin, price);
+    EXPECT_EQ(spin->value(), 54); // 250.5 held at the top
+    spin->setValue(12);
+    delegate->setModelData(spin, &grid.Proxy(), price);
+    EXPECT_EQ(model.item(0, Price)->data(Qt::EditRole).toInt(), 12);
+
+    // A read-only column in an editable grid.
+    grid.SetColumnReadOnly(Num, true);
+    EXPECT_TRUE(grid.IsColumnReadOnly(Num));
+    EXPECT_FALSE(grid.Proxy().flags(grid.Proxy().index(0, Num)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.Proxy().setData(grid.Proxy().index(0, Num), QStringLiteral("99")));
+    EXPECT_TRUE(grid.Proxy().flags(grid.Proxy().index(0, Name)) & Qt::ItemIsEditable);
+    grid.SetColumnReadOnly(Num, false);
+    EXPECT_TRUE(grid.Proxy().setData(grid.Proxy().index(0, Num), QStringLiteral("99")));
+    EXPECT_EQ(model.item(0, Num)->text(), QStringLiteral("99"));
 }

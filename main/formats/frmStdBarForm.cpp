@@ -1,0 +1,72 @@
+#include "frmStdBarForm.h"
+
+#include "labeldata/unitFormatCopies.h"
+#include "labeldata/unitFormatQueries.h"
+#include "labeldata/unitFormatTexts.h"
+
+#include "startup/dmMainData.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+std::vector<TDataSetGrid::Column> StdBarColumns() {
+    std::vector<TDataSetGrid::Column> columns{
+        {QStringLiteral("BAR_ID"), QString(), 0, {}},
+        {QStringLiteral("NUM"), QStringLiteral("№"), 40, {}},
+        {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 220, {}}};
+    for (int p = 1; p <= labeldata::kBarPositionCount; ++p)
+        columns.push_back({QString::number(p), QString::number(p), 28, {}});
+    return columns;
+}
+
+} // namespace
+
+TStdBarForm::TStdBarForm(int target, QWidget *parent)
+    : TStdPickForm(QStringLiteral("TStdBarForm"), labeldata::sql::kBarPositionsList, StdBarColumns(), 1,
+                   "IDS_0", parent),
+      target_(target) {
+    setWindowTitle(QStringLiteral("Стандартные штрихкоды"));
+    resize(800, 480);
+    siLangRT.Add({{"IDS_0", "Вы действительно хотите скопировать штрихкод?"},
+                  {"IDS_1", "Штрихкод с таким номером не найден!"}});
+    grStd->SetColumnVisible(0, false);
+    grStd->SetColumnCustomizable(0, false);
+    QStringList help;
+    for (std::string_view line : labeldata::kBarcodeHelpLines)
+        help << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    labHelp = new QLabel(help.join(QLatin1Char('\n')), panMain);
+    labHelp->setObjectName(QStringLiteral("labHelp"));
+    auto *main = new QVBoxLayout(panMain);
+    main->addWidget(grStd, 1);
+    main->addWidget(labHelp);
+    FormCreate();
+}
+
+bool TStdBarForm::Copy() {
+    TMainData *data = TMainData::Instance();
+    maindata::BarPositions positions;
+    bool found = false;
+    db::Status s =
+        labeldata::ReadBarPositions(data->DataConnect, qryStd.Get("BAR_ID").AsInt64(), found, positions);
+    if (!s.ok() || !found) {
+        siLangRT.Error(QString::fromStdString(s.message()));
+        return false;
+    }
+    const labeldata::CopyResult copy = labeldata::CopyStandardBarcode(
+        data->BaseConnect, target_, qryStd.Get("TITLE").AsText(), positions, WorkMode);
+    if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
+    else if (!copy.Copied())
+        siLangRT.Error(QString::fromStdString(copy.status.message()));
+    return copy.Copied();
+}
+
+bool PickStandardBarcode(int target, const QString &title) {
+    TStdBarForm form(target);
+    if (db::Status s = form.OpenAt(title.toStdString()); !s.ok())
+        form.siLangRT.Error(QString::fromStdString(s.message()));
+    const bool copied = TSimpleForm::RunModal(form) == QDialog::Accepted;
+    form.CloseRows();
+    return copied;
+}

@@ -1,0 +1,68 @@
+#include "frmStdLogoForm.h"
+
+#include "labeldata/unitFormatCopies.h"
+#include "labeldata/unitFormatQueries.h"
+
+#include "labels/labelLoader.h"
+#include "startup/dmMainData.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TStdLogoForm::TStdLogoForm(int target, QWidget *parent)
+    : TStdPickForm(QStringLiteral("TStdLogoForm"), labeldata::sql::kStdLogoList,
+                   {{QStringLiteral("LOGO_ID"), QString(), 0, {}},
+                    {QStringLiteral("NUM"), QStringLiteral("№"), 40, {}},
+                    {QStringLiteral("TITLE"), QStringLiteral("Описание"), 250, {}}},
+                   1, "IDS_0", parent),
+      target_(target) {
+    setWindowTitle(QStringLiteral("Стандартные логотипы"));
+    resize(560, 400);
+    siLangRT.Add({{"IDS_0", "Вы действительно хотите скопировать логотип?"},
+                  {"IDS_1", "Логотип с таким номером не найден!"}});
+    grStd->SetColumnVisible(0, false);
+    grStd->SetColumnCustomizable(0, false);
+    qryStd.events.afterScroll = [this](db::DataSet &) { ShowPicture(); };
+    imgLogo = new QLabel(panMain);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setAccessibleName(QStringLiteral("imgLogo"));
+    imgLogo->setFixedSize(132, 68);
+    imgLogo->setScaledContents(true);
+    imgLogo->setFrameShape(QFrame::Box);
+    auto *main = new QHBoxLayout(panMain);
+    main->addWidget(grStd, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(imgLogo);
+    side->addStretch(1);
+    main->addLayout(side);
+    FormCreate();
+}
+
+void TStdLogoForm::ShowPicture() {
+    const QImage picture = labels::DecodeStoredPicture(qryStd.Get("LOGO").AsBytes());
+    if (picture.isNull())
+        imgLogo->clear();
+    else
+        imgLogo->setPixmap(QPixmap::fromImage(picture));
+}
+
+bool TStdLogoForm::Copy() {
+    const db::Value logo = qryStd.Get("LOGO");
+    const labeldata::CopyResult copy = labeldata::CopyStandardLogo(
+        TMainData::Instance()->BaseConnect, target_, qryStd.Get("TITLE").AsText(),
+        logo.IsNull() ? std::nullopt : std::optional<std::string>(logo.AsBytes()), WorkMode);
+    if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
+    else if (!copy.Copied())
+        siLangRT.Error(QString::fromStdString(copy.status.message()));
+    return copy.Copied();
+}
+
+bool PickStandardLogo(int target, const QString &title) {
+    TStdLogoForm form(target);
+    if (db::Status s = form.OpenAt(title.toStdString()); !s.ok())
+        form.siLangRT.Error(QString::fromStdString(s.message()));
+    const bool copied = TSimpleForm::RunModal(form) == QDialog::Accepted;
+    form.CloseRows();
+    return copied;
+}

@@ -1,0 +1,319 @@
+#include "frmLabelRVForm.h"
+
+#include "frmLabelDetailForm.h"
+#include "frmStdLabelForm.h"
+
+#include "labeldata/unitFormatChecks.h"
+#include "labeldata/unitFormatQueries.h"
+#include "labeldata/unitLabelFormats.h"
+
+#include "catalogue/unitRowEdit.h"
+#include "core/dmMainServices.h"
+#include "preview/fraPreviewFrame.h"
+#include "preview/unitPreviewHost.h"
+#include "startup/dmMainData.h"
+#include "startup/unitDataSetUtils.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QString kLf = QStringLiteral("\n\r");
+}
+
+TLabelRVForm::TLabelRVForm(QWidget *parent)
+    : TSimpleForm(QStringLiteral("TLabelRVForm"), parent), qryLabel(TMainData::Instance()->BaseConnect) {
+    setWindowTitle(QStringLiteral("Библиотека этикеток"));
+    resize(980, 520);
+    siLangRT.Add({{"IDS_0", "Этикетка была изменена!"},
+                  {"IDS_1", "Сохранить изменения перед выходом?"},
+                  {"IDS_2", "Вы уверены?"},
+                  {"IDS_10", "Этикетка очищена!"},
+                  {"IDS_33", "- не указано Описание;"},
+                  {"IDS_35", "- не указан Номер;"},
+                  {"IDS_36", "Невозможно сохранить Этикетку:"},
+                  {"IDS_37", "- не указан Размер;"},
+                  {"IDS_39", "Этикетка с таким наименованием уже существуют!"},
+                  {"IDS_42", "Этикетка с таким номером уже существуют!"},
+                  {"IDS_44", "Этикетку по умолчанию удалить невозможно!"}});
+
+    qryLabel.SetSql(std::string(labeldata::sql::kLabelList));
+    qryLabel.SetUpdateTable("TBL_LABEL", {"LABEL_ID"});
+    qryLabel.events.beforeOpen = [this](db::DataSet &) { PreviewGuard = -1; };
+    qryLabel.events.beforeClose = [this](db::DataSet &) { PreviewGuard = -1; };
+    qryLabel.events.beforePost = [this](db::DataSet &) { return qryLabelBeforePost(); };
+    qryLabel.events.afterPost = [this](db::DataSet &) { qryLabelAfterPost(); };
+    qryLabel.events.afterScroll = [this](db::DataSet &) {
+        if (PreviewGuard == 1)
+            RefreshPreview();
+    };
+    qryLabel.events.onNewRecord = [](db::DataSet &ds) { (void)ds.Set("DEF", db::Value(0)); };
+
+    auto *main = new QVBoxLayout(panMain);
+    splPreview = new QSplitter(Qt::Horizontal, panMain);
+    splPreview->setObjectName(QStringLiteral("splPreview"));
+    auto *left = new QWidget(splPreview);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    grLabel = new grid::GridView(left);
+    grLabel->setObjectName(QStringLiteral("grLabel"));
+    grLabel->setAccessibleName(QStringLiteral("grLabel"));
+    list_ = std::make_unique<TDataSetGrid>(
+        qryLabel, grLabel,
+        std::vector<TDataSetGrid::Column>{{QStringLiteral("LABEL_ID"), QString(), 0, {}},
+                                          {QStringLiteral("NUM"), QStringLiteral("№ формата"), 60, {}},
+                                          {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 230, {}},
+                                          {QStringLiteral("SIZE_ID"), QStringLiteral("Размер"), 90, {}},
+                                          {QStringLiteral("DEF"), QStringLiteral("По умолчанию"), 80, {}}});
+    list_->SetEditable(true);
+    connect(list_.get(), &TDataSetGrid::EditFailed, this, [this](const QString &m) { siLangRT.Error(m); });
+    grLabel->SetSortingEnabled(false);
+    grLabel->SetColumnVisible(colLABEL_ID, false);
+    grLabel->SetColumnCustomizable(colLABEL_ID, false);
+    grLabel->SetColumnValidator(colNUM, QRegularExpression(QStringLiteral("\\d{1,9}")));
+    grLabel->SetColumnCheckBox(colDEF);
+    grLabel->SetColumnReadOnly(colDEF, true);
+    grLabel->SetFooterCount(colNUM);
+    leftLayout->addWidget(grLabel, 1);
+    ControlFrame = new TControlFrame(left);
+    ControlFrame->SetDataSet(&qryLabel);
+    leftLayout->addWidget(ControlFrame);
+    // Add and Delete are this window's own.
+    disconnect(ControlFrame->btnAdd, &QPushButton::clicked, ControlFrame, nullptr);
+    disconnect(ControlFrame->btnDelete, &QPushButton::clicked, ControlFrame, nullptr);
+    connect(ControlFrame->btnAdd, &QPushButton::clicked, this, &TLabelRVForm::btnAddClick);
+    connect(ControlFrame->btnDelete, &QPushButton::clicked, this, &TLabelRVForm::btnDeleteClick);
+    PreviewFrame = new TPreviewFrame(splPreview);
+    splPreview->addWidget(left);
+    splPreview->addWidget(PreviewFrame);
+    splPreview->setStretchFactor(0, 1);
+    main->addWidget(splPreview);
+
+    auto *buttons = new QHBoxLayout(panButton);
+    auto button = [this, buttons](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    btnClear = button("btnClear", "Очистить");
+    btnStandard = button("btnStandard", "Стандартный");
+    btnEditor = button("btnEditor", "Редактор");
+    btnDefault = button("btnDefault", "По умолчанию");
+    buttons->addStretch(1);
+    btnExit = button("btnExit", "Выход");
+    connect(btnClear, &QPushButton::clicked, this, &TLabelRVForm::btnClearClick);
+    connect(btnStandard, &QPushButton::clicked, this, &TLabelRVForm::btnStandardClick);
+    connect(btnEditor, &QPushButton::clicked, this, &TLabelRVForm::btnEditorClick);
+    connect(btnDefault, &QPushButton::clicked, this, &TLabelRVForm::btnDefaultClick);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grLabel, &grid::GridView::CellDoubleClicked, this, [this](int, int column) {
+        if (column != colTITLE && column != colSIZE_ID && (column != colNUM || WorkMode != 1000))
+            btnEditor->click();
+    });
+
+    const bool editStandard = WorkMode == 1000;
+    ControlFrame->btnAdd->setVisible(editStandard);
+    ControlFrame->btnDelete->setVisible(editStandard);
+    grLabel->SetColumnReadOnly(colNUM, !editStandard);
+
+    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splLabelRV"),
+                               [this] { RenderLabelPreview(PreviewFrame, CurrentLabelId(), 0, ckUser); });
+    FormCreate();
+}
+
+TLabelRVForm::~TLabelRVForm() {
+    ControlFrame->SetDataSet(nullptr);
+    qryLabel.events = {};
+    list_.reset();
+}
+
+void TLabelRVForm::ShowFailure(const db::Status &status) const {
+    siLangRT.Error(QString::fromStdString(status.message()));
+}
+
+db::Status TLabelRVForm::OpenRows() {
+    db::Connection &conn = qryLabel.connection();
+    QList<grid::LookupItem> sizes;
+    db::Statement st(conn, labeldata::sql::kSizeList);
+    while (st.Next())
+        sizes.append({QVariant(qlonglong(st.Column("SIZE_ID").AsInt64())),
+                      QString::fromStdString(st.Column("TITLE").AsText())});
+    if (!st.status().ok())
+        return st.status();
+    grLabel->SetColumnLookup(colSIZE_ID, sizes);
+    if (db::Status s = qryLabel.Open(); !s.ok())
+        return s;
+    maindata::DefaultLabel def;
+    if (db::Status s = maindata::GetDefaultLabel(conn, WorkMode, def); !s.ok())
+        return s;
+    (void)qryLabel.Locate({"LABEL_ID"}, {db::Value(def.labelId)});
+    list_->ShowCurrent();
+    PreviewGuard = 1;
+    return {};
+}
+
+int64_t TLabelRVForm::CurrentLabelId() const {
+    return qryLabel.HasCurrentRow() ? qryLabel.Get("LABEL_ID").AsInt64() : 0;
+}
+
+void TLabelRVForm::RefreshPreview() {
+    // A new row not saved yet has no format to show.
+    if (CurrentLabelId() != 0)
+        Preview->RefreshPreview();
+}
+
+bool TLabelRVForm::Reload() {
+    PreviewGuard = -1;
+    const db::Status s = RequeryKeepPosition(qryLabel, "LABEL_ID");
+    PreviewGuard = 1;
+    list_->ShowCurrent();
+    if (!s.ok()) {
+        ShowFailure(s);
+        return false;
+    }
+    repaint();
+    RefreshPreview();
+    return true;
+}
+
+std::optional<std::string> TLabelRVForm::qryLabelBeforePost() {
+    labeldata::LabelRow row;
+    row.labelId = qryLabel.Get("LABEL_ID").AsInt64();
+    row.num = qryLabel.Get("NUM").AsInt64();
+    row.title = qryLabel.Get("TITLE").AsText();
+    if (const db::Value size = qryLabel.Get("SIZE_ID"); !size.IsNull())
+        row.sizeId = size.AsInt64();
+    const labeldata::RowCheck check = labeldata::CheckLabelRow(qryLabel.connection(), WorkMode, row);
+    if (!check.status.ok())
+        return check.status.message();
+    if (check.Passed()) {
+        PreviewGuard = 0;
+        return std::nullopt;
+    }
+    auto text = [this](const char *id) { return siLangRT.Text(QString::fromLatin1(id)); };
+    if (!check.items.empty()) {
+        QStringList items;
+        for (labeldata::RowProblem p : check.items)
+            items << text(p == labeldata::RowProblem::kNoTitle    ? "IDS_33"
+                          : p == labeldata::RowProblem::kNoNumber ? "IDS_35"
+                                                                  : "IDS_37");
+        return RefusalText(text("IDS_36"), items).toStdString();
+    }
+    return text(*check.refusal == labeldata::RowProblem::kTitleTaken ? "IDS_39" : "IDS_42").toStdString();
+}
+
+void TLabelRVForm::qryLabelAfterPost() {
+    if (WorkMode == 1000) {
+        bool added = false;
+        if (db::Status s = labeldata::AddMissingElements(qryLabel.connection(), CurrentLabelId(), added);
+            !s.ok())
+            ShowFailure(s);
+    }
+    PreviewGuard = 1;
+    RefreshPreview();
+}
+
+void TLabelRVForm::btnAddClick() {
+    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
+        return ShowFailure(s);
+    if (db::Status s = qryLabel.Append(); !s.ok())
+        ShowFailure(s);
+}
+
+void TLabelRVForm::btnDeleteClick() {
+    if (!qryLabel.HasCurrentRow())
+        return;
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
+        return;
+    if (qryLabel.State() == db::DataSetState::Insert) {
+        qryLabel.Cancel(); // a new row was never stored
+        return;
+    }
+    qryLabel.Cancel();
+    db::Status status;
+    switch (labeldata::DeleteLabelFormat(qryLabel.connection(), CurrentLabelId(), status)) {
+    case labeldata::DeleteOutcome::kDefaultFormat:
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_44")));
+        return;
+    case labeldata::DeleteOutcome::kFailed:
+        ShowFailure(status);
+        return;
+    case labeldata::DeleteOutcome::kDeleted:
+        Reload();
+        return;
+    }
+}
+
+void TLabelRVForm::btnClearClick() {
+    if (!qryLabel.HasCurrentRow())
+        return;
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
+        return;
+    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
+        return ShowFailure(s);
+    db::Connection &conn = qryLabel.connection();
+    const int64_t id = CurrentLabelId();
+    std::string title;
+    db::Status s = maindata::MakeDefaultTitle(conn, maindata::tkLabel, id, int(qryLabel.Get("NUM").AsInt64()),
+                                              CommonStrings.strEMPTY_SHE.toStdString(),
+                                              CommonStrings.strEMPTY_HE.toStdString(), title);
+    if (s.ok())
+        s = labeldata::ClearLabelFormat(conn, id, title);
+    if (!s.ok())
+        return ShowFailure(s);
+    if (Reload())
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
+}
+
+void TLabelRVForm::btnDefaultClick() {
+    if (!qryLabel.HasCurrentRow())
+        return;
+    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
+        return ShowFailure(s);
+    if (db::Status s = labeldata::SetDefaultLabelFormat(qryLabel.connection(), CurrentLabelId()); !s.ok())
+        return ShowFailure(s);
+    Reload();
+}
+
+void TLabelRVForm::btnEditorClick() {
+    if (!qryLabel.HasCurrentRow())
+        return;
+    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
+        return ShowFailure(s);
+    ShowLabelDetailForm(CurrentLabelId(), qryLabel.Get("SIZE_ID").AsInt64());
+    repaint();
+    RefreshPreview();
+}
+
+void TLabelRVForm::btnStandardClick() {
+    if (!qryLabel.HasCurrentRow())
+        return;
+    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
+        return ShowFailure(s);
+    if (!PickStandardLabel(int(qryLabel.Get("NUM").AsInt64()),
+                           QString::fromStdString(qryLabel.Get("TITLE").AsText())))
+        return;
+    Reload();
+}
+
+void TLabelRVForm::done(int result) {
+    if (!ConfirmLeaveChangedRow(qryLabel, siLangRT,
+                                siLangRT.Text(QStringLiteral("IDS_0")) + kLf +
+                                    siLangRT.Text(QStringLiteral("IDS_1"))))
+        return;
+    TSimpleForm::done(result);
+}
+
+int ShowLabelRVForm() {
+    TLabelRVForm form;
+    if (db::Status s = form.OpenRows(); !s.ok())
+        form.siLangRT.Error(QString::fromStdString(s.message()));
+    const int result = TSimpleForm::RunModal(form);
+    form.Preview->SaveState();
+    form.PreviewGuard = -1;
+    if (db::Status s = CloseDataSet(form.qryLabel); !s.ok())
+        form.siLangRT.Error(QString::fromStdString(s.message()));
+    return result;
+}
