@@ -72,17 +72,32 @@ void CopyFileKeepDate(const QString &source, const QString &destination) {
     CopyFileKeepDate(source.toStdString(), destination.toStdString());
 }
 
-QStringList ListFiles(const QString &folder, const QString &mask, bool foldersOnly) {
+namespace {
+
+// Entries of a folder matching a mask without regard to case, sorted by name without regard to case.
+QFileInfoList Entries(const QString &folder, const QString &mask, bool foldersOnly) {
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return {};
     const QString pattern = mask.isEmpty() ? QStringLiteral("*") : (mask == QLatin1String("*.*") ? "*" : mask);
+    // No QDir::CaseSensitive: the mask matches whatever the case of the name.
     const QDir::Filters filters = (foldersOnly ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files) | QDir::Hidden;
-    const QFileInfoList entries =
-        dir.entryInfoList(QStringList{pattern}, filters, QDir::Name | QDir::IgnoreCase);
+    return dir.entryInfoList(QStringList{pattern}, filters, QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+QStringList ListFiles(const QString &folder, const QString &mask, bool foldersOnly) {
     QStringList out;
-    for (const QFileInfo &e : entries)
+    for (const QFileInfo &e : Entries(folder, mask, foldersOnly))
         out << (foldersOnly ? e.fileName() : e.completeBaseName());
+    return out;
+}
+
+QStringList ListFileNames(const QString &folder, const QString &mask) {
+    QStringList out;
+    for (const QFileInfo &e : Entries(folder, mask, false))
+        out << e.fileName();
     return out;
 }
 

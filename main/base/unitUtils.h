@@ -38,6 +38,9 @@ void CopyFileKeepDate(const QString &source, const QString &destination);
 QStringList ListFiles(const QString &folder, const QString &mask, bool foldersOnly);
 // The names (without extension) of the "*.mdb" files of a folder.
 QStringList ListMdbFiles(const QString &folder);
+// The whole names (extension included, as the folder holds them) of the files matching a wildcard
+// mask, which matches without regard to case ("*.mdb" finds "Shop.MDB").
+QStringList ListFileNames(const QString &folder, const QString &mask);
 
 // 10 to the power n; 1 for n <= 0.
 qint64 PowerOfTen(int n);

@@ -32,6 +32,31 @@ constexpr MainDataText kTexts[] = {
     {"strSETTING_NOT_INT", "Системное значение \"%1\" не является целым числом: \"%2\"!"},
     {"strSETTING_NOT_WRITTEN", "Невозможно записать системное значение \"%1\": его нет в таблице!"},
     {"strCOMPACT_OPEN", "База данных открыта программой; сжатие невозможно."},
+    {"strSETTING_WRITE_FAILED", "Невозможно записать системное значение \"%1\" в файл \"%2\":"},
+    {"strSETTINGS_WRITE_FAILED", "Невозможно сохранить настройки программы в файл \"%1\":"},
+    {"strSETTING_READ_FAILED", "Невозможно прочесть системное значение \"%1\" из файла \"%2\":"},
+    {"strSETTINGS_READ_ONLY",
+     "Настройки программы не будут сохранены: файл \"%1\" доступен только для чтения. "
+     "Программа работает с прочитанными настройками."},
+    {"strBASE_READ_ONLY",
+     "База данных \"%1\" доступна только для чтения: изменения в ней не будут сохранены."},
+    {"strBASE_BUSY", "Файл базы данных \"%1\" занят другой программой."},
+    {"strBASE_RETRY", "Повторить попытку? (\"Нет\" - завершить работу программы)"},
+    {"strREGISTRY_PROBLEM", "Файл параметров программы не может быть прочитан или записан:"},
+    {"strLANG_FILE_MISSING", "Файл не найден: \"%1\""},
+    {"strLANG_FILE_NOT_REGULAR", "Это не обычный файл: \"%1\""},
+    {"strLANG_FILE_TOO_LARGE", "Файл \"%1\" больше %2 байт"},
+    {"strLANG_FILE_UNREADABLE", "Файл \"%1\" не может быть прочитан"},
+
+    // Failures of the database layer (DatabaseFailureText).
+    {"strDB_NOT_FOUND", "Файл базы данных не найден"},
+    {"strDB_NOT_A_DATABASE", "Файл не является базой данных программы"},
+    {"strDB_WRONG_PASSWORD", "Неверный пароль базы данных"},
+    {"strDB_BUSY", "Файл базы данных занят другой программой"},
+    {"strDB_READ_ONLY", "Файл базы данных доступен только для чтения"},
+    {"strDB_DISK_FULL", "На диске нет свободного места"},
+    {"strDB_REFERENCED", "На запись имеются ссылки"},
+    {"strDB_EXISTS", "Файл уже существует"},
 
     // Common strings.
     {"strSCALE_TITLE", "Стандартные весы"},
@@ -203,6 +228,8 @@ constexpr MainDataText kTexts[] = {
     {"IDS_260", " файла "},
     // Shown when a scale stops reporting in the middle of an exchange.
     {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
+    // Asked to start while another exchange or search still runs.
+    {"strEXCHANGE_BUSY", "Обмен с весами уже идёт. Дождитесь его окончания."},
 };
 
 } // namespace
@@ -231,6 +258,63 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
         }
     }
     return out;
+}
+
+namespace {
+
+// The sentence of a failure the program can tell in its own words; null for the others.
+const char *FailureSentence(const db::Status &status) {
+    const char *id = nullptr;
+    switch (status.code()) {
+    case db::ErrorCode::FileNotFound:
+        id = "strDB_NOT_FOUND";
+        break;
+    case db::ErrorCode::NotADatabase:
+        id = "strDB_NOT_A_DATABASE";
+        break;
+    case db::ErrorCode::WrongPassword:
+        id = "strDB_WRONG_PASSWORD";
+        break;
+    case db::ErrorCode::Busy:
+        id = "strDB_BUSY";
+        break;
+    case db::ErrorCode::FileReadOnly:
+        id = "strDB_READ_ONLY";
+        break;
+    case db::ErrorCode::DiskFull:
+        id = "strDB_DISK_FULL";
+        break;
+    case db::ErrorCode::Referenced:
+        id = "strDB_REFERENCED";
+        break;
+    case db::ErrorCode::AlreadyExists:
+        id = "strDB_EXISTS";
+        break;
+    default:
+        break;
+    }
+    return id;
+}
+
+} // namespace
+
+std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts) {
+    const char *id = FailureSentence(status);
+    return id ? texts.Text(id) : status.message();
+}
+
+std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file) {
+    if (status.ok())
+        return {};
+    if (status.code() == db::ErrorCode::Refused)
+        return status.message(); // the program's own check, in its own words
+    const char *id = FailureSentence(status);
+    if (!id)
+        return texts.Text("strDB_FAILURE") + status.message();
+    std::string text = texts.Text(id);
+    if (!file.empty())
+        text += ": \"" + std::string(file) + "\"";
+    return text;
 }
 
 std::string BuiltInTexts::Text(std::string_view id) const {

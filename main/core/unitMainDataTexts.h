@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/unitTextLookup.h"
+#include "db/status.h"
 
 #include <initializer_list>
 #include <set>
@@ -41,6 +42,16 @@ const char *FindMainDataText(std::string_view id);
 
 // "%1", "%2" ... of `text` replaced by the values in order.
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
+
+// What the operator reads of a failure of the database layer, in the table's texts: a sentence for
+// what the program can tell (a missing file, a file that is no database of the program, a wrong
+// password, a file in use or read-only, a full disk, rows referred to), followed by `file` in quotes
+// when given; otherwise "Ошибка базы данных: " and the layer's own technical text. A refusal of the
+// program's own checks is its text as it stands.
+std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file = {});
+// The reason alone, for a message that says itself what failed: the sentence, or the layer's own
+// technical text where the program has none.
+std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts);
 
 // The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
 // the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).

@@ -56,4 +56,24 @@ public:
     void PlainBox(const std::string &) override {}
 };
 
+// The progress of work done inside a longer task, such as the import of the fetched totals inside the
+// exchange that fetched them: it shows on the task's bars and boxes, but the task keeps its window
+// busy until the task itself ends. Stop() leaves the bars to the task, and KeepAlive() does nothing,
+// because the inner work runs inside one of the task's message handlers.
+class NestedProgress : public Progress {
+public:
+    explicit NestedProgress(Progress &outer) : outer_(outer) {}
+    void Start(Bar bar, int64_t maximum, const std::string &caption) override { outer_.Start(bar, maximum, caption); }
+    void Step(Bar bar) override { outer_.Step(bar); }
+    void Move(Bar bar, int64_t position, int64_t maximum) override { outer_.Move(bar, position, maximum); }
+    void Caption(Bar bar, const std::string &caption) override { outer_.Caption(bar, caption); }
+    void Stop() override {}
+    void KeepAlive() override {}
+    void ErrorBox(const std::string &text) override { outer_.ErrorBox(text); }
+    void PlainBox(const std::string &text) override { outer_.PlainBox(text); }
+
+private:
+    Progress &outer_;
+};
+
 } // namespace maindata

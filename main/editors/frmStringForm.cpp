@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,19 @@ namespace {
 QString CutLine(const QString &text) {
     return text.left(int(scalefiles::kEditorLineChars));
 }
+
+// The text cell's editor takes no more than a line holds, typed or pasted.
+class LineTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(int(scalefiles::kEditorLineChars));
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -46,6 +61,7 @@ TStringForm::TStringForm(QWidget *parent) : TSimpleForm(QStringLiteral("TStringF
     grString->horizontalHeader()->setStretchLastSection(true);
     grString->setSelectionMode(QAbstractItemView::SingleSelection);
     grString->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grString->setItemDelegateForColumn(1, new LineTextDelegate(grString));
     group->addWidget(grString, 1);
     lblFooter = new QLabel(grpString);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));
@@ -224,7 +240,7 @@ bool TStringForm::Post() {
         auto *combo = qobject_cast<QComboBox *>(grString->cellWidget(row, 0));
         QVariant font = combo ? combo->currentData() : QVariant();
         lines_[size_t(row)].font = font.isValid() ? std::optional<int>(font.toInt()) : std::nullopt;
-        lines_[size_t(row)].text = grString->item(row, 1)->text().toStdString();
+        lines_[size_t(row)].text = CutLine(grString->item(row, 1)->text()).toStdString();
     }
     insertingRow_ = -1;
     state_ = TableState::Browse;
@@ -398,7 +414,7 @@ void EditScaleText(std::string &scaleText, const QString &currentDisplay, int ma
         // Without the font list the text can still be edited: the reason is shown, the fonts stay numbers.
         if (!qryFont.status().ok()) {
             fonts.clear();
-            form.siLangRT.Error(QString::fromStdString(qryFont.status().message()));
+            form.siLangRT.Error(DatabaseFailureMessage(qryFont.status()));
         }
     }
     form.LoadFonts(fonts);

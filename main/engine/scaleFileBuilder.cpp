@@ -173,7 +173,7 @@ std::string ScaleFileBuilder::Text(std::string_view id) const {
 }
 
 std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
-    return Text("strDB_FAILURE") + s.message();
+    return Text("strDB_FAILURE") + maindata::DatabaseFailureReason(s, texts_);
 }
 
 // Both bars advance together, and the window processes what is pending.

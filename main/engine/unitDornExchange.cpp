@@ -87,12 +87,33 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
 TDornExchange::TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts)
     : dorn_(dorn), waiter_(waiter), texts_(texts), progress_(&idle_) {}
 
-// What a run shows goes to its caller's progress until the run returns.
+// What a run shows goes to its caller's progress until the run returns; meanwhile the engine is busy.
 struct TDornExchange::RunProgress {
     TDornExchange &engine;
-    RunProgress(TDornExchange &e, maindata::Progress &progress) : engine(e) { engine.progress_ = &progress; }
-    ~RunProgress() { engine.progress_ = &engine.idle_; }
+    RunProgress(TDornExchange &e, maindata::Progress &progress) : engine(e) {
+        engine.progress_ = &progress;
+        engine.busy_ = true;
+    }
+    ~RunProgress() {
+        engine.progress_ = &engine.idle_;
+        engine.busy_ = false;
+    }
 };
+
+bool TDornExchange::RefusedWhileBusy(maindata::Progress &progress) {
+    if (!busy_)
+        return false;
+    // Shown to the one who asked; the running exchange, its progress and its outcome stay as they are.
+    progress.ErrorBox(Text("strEXCHANGE_BUSY"));
+    return true;
+}
+
+bool TDornExchange::SetTotalsReceiver(TotalsReceiver receiver) {
+    if (busy_)
+        return false;
+    totalsReceiver_ = std::move(receiver);
+    return true;
+}
 
 void TDornExchange::SetFilesFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
@@ -123,16 +144,22 @@ void TDornExchange::DestroyOnce(DORN_DEVICE device) {
 }
 
 void TDornExchange::DisconnectAndRelease() {
-    // The handle is cleared at once so that the wait ends; the device is destroyed when its
-    // disconnect report arrives.
+    // The handle is cleared at once, so that no later report moves the exchange on; the wait goes on
+    // until the disconnect report has come and the device is destroyed.
     DORN_DEVICE device = hDornDevice_;
     hDornDevice_ = nullptr;
-    if (device && dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0)
+    if (!device)
+        return;
+    if (dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) == 0)
+        closing_ = device;
+    else
         DestroyOnce(device); // no report will come; nothing of this device is running any more
 }
 
 bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address,
                                        int mode, HWND window) {
+    if (RefusedWhileBusy(progress))
+        return false;
     const RunProgress run(*this, progress);
     exchangeDone_ = false;
     noTotals_ = false;
@@ -147,11 +174,13 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
     blocksSeen_ = 0;
     const int totalMax = mode == kModeTotals ? 2 : 7;
     const std::string word = Text(mode == kModeSend ? "IDS_217" : "IDS_218");
+    totalCaption_ = word + Text("IDS_222");
 
     if (hDornDevice_) {
         DestroyOnce(hDornDevice_);
         hDornDevice_ = nullptr;
     }
+    closing_ = nullptr; // a device given up by the watchdog is destroyed by its late report
     DORN_DEVICE device = dorn_.CreateDevice();
     if (!device) {
         progress_->PlainBox(Text("IDS_219"));
@@ -178,14 +207,14 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
         return false;
     }
 
-    progress_->Start(maindata::Bar::kTotal, totalMax, word + Text("IDS_222"));
+    progress_->Start(maindata::Bar::kTotal, totalMax, totalCaption_);
     progress_->Start(maindata::Bar::kFile, 0, std::string());
     Touch();
-    const uintptr_t serial = serial_;
     bool timedOut = false;
+    // The exchange has ended when its device is released: disconnected and destroyed.
     waiter_.WaitUntil(
         [&] {
-            if (!hDornDevice_ || serial != serial_)
+            if (Ended())
                 return true;
             if (std::chrono::steady_clock::now() - lastActivity_ >= watchdog_) {
                 timedOut = true;
@@ -194,17 +223,25 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
             return false;
         },
         100);
-    if (timedOut && hDornDevice_) {
-        // The library went silent: give the window back. The device is disconnected; should its
-        // worker still be stuck, the device is destroyed by its late disconnect report.
-        exchangeDone_ = false;
-        Fail(ExchangeFailure::kWatchdog);
-        DisconnectAndRelease();
+    if (timedOut && !Ended()) {
+        // The library went silent: give the window back. A device in the middle of the exchange is
+        // disconnected; should its worker still be stuck, the device is destroyed by its late
+        // disconnect report, as is one whose disconnect never came.
+        const bool midway = hDornDevice_ != nullptr;
+        if (midway) {
+            exchangeDone_ = false;
+            Fail(ExchangeFailure::kWatchdog);
+            DisconnectAndRelease();
+        }
+        closing_ = nullptr;
         progress_->Stop();
-        ShowDeviceError(Text("IDS_WATCHDOG"), -3);
-        return false;
+        if (midway) {
+            ShowDeviceError(Text("IDS_WATCHDOG"), -3);
+            return false;
+        }
+    } else {
+        progress_->Stop();
     }
-    progress_->Stop();
     if (!exchangeDone_)
         Fail(ExchangeFailure::kExchange);
     return exchangeDone_;
@@ -271,6 +308,10 @@ void TDornExchange::OnDisconnected(WPARAM, LPARAM lParam) {
     if (device == hDornDevice_ && device) {
         Touch();
         hDornDevice_ = nullptr;
+    }
+    if (device == closing_ && device) {
+        Touch();
+        closing_ = nullptr;
     }
     DestroyOnce(device);
 }
@@ -340,11 +381,21 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
 
 void TDornExchange::FinishTotals() {
     DORN_DEVICE device = hDornDevice_;
-    // The fetched totals are taken in first; only then may the scale forget them.
-    if (totalsReceiver_ && !totalsReceiver_()) {
-        Fail(ExchangeFailure::kTotalsImport);
-        DisconnectAndRelease();
-        return;
+    // The fetched totals are taken in first; only then may the scale forget them. The import shows on
+    // the exchange's bars and cannot end the exchange's hold on the window; the bars are the
+    // exchange's again afterwards.
+    if (totalsReceiver_) {
+        maindata::NestedProgress inner(*progress_);
+        const bool taken = totalsReceiver_(inner);
+        progress_->Start(maindata::Bar::kTotal, 2, totalCaption_);
+        progress_->Move(maindata::Bar::kTotal, 1);
+        progress_->Start(maindata::Bar::kFile, 0, std::string());
+        Touch();
+        if (!taken) {
+            Fail(ExchangeFailure::kTotalsImport);
+            DisconnectAndRelease();
+            return;
+        }
     }
     if (settings_.LOGclear == 1) {
         const int32_t r = dorn_.ResetFiles(device, kTotalsResetMask, exchangeWindow_, WMDornResetFiles);
@@ -445,6 +496,8 @@ bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
 
 bool TDornExchange::SearchScales(maindata::Progress &progress, HWND window,
                                  const std::function<void(const std::string &)> &onAnswer) {
+    if (RefusedWhileBusy(progress))
+        return false;
     const RunProgress run(*this, progress);
     exchangeDone_ = false;
     exchangeMode_ = kModeSearch;

@@ -17,7 +17,12 @@
 //   with an error and the window released (the device is destroyed when its disconnect report comes);
 // - in totals mode the scale's totals are reset only after the fetched summary.dat has been taken in
 //   by the caller's TotalsReceiver without error; the reset's own report is awaited and a failure is
-//   shown; -7 for summary.dat means "no totals" only when the scale refused it before any block.
+//   shown; -7 for summary.dat means "no totals" only when the scale refused it before any block;
+// - one exchange or search at a time: from its start until its device has been disconnected and
+//   destroyed (or the watchdog gave it up) the engine is Busy(), refuses to start another one, and
+//   keeps showing on the caller's progress, which nothing can replace meanwhile. Work the engine
+//   runs inside the exchange (the TotalsReceiver) shows on that progress through a NestedProgress,
+//   so it cannot free the caller's window before the exchange has ended.
 //
 // Threads: the window thread only.
 #pragma once
@@ -104,9 +109,10 @@ LinkStrings ExchangeLink(int linkType, const std::string &address, const Exchang
 // For a presence poll: serial as above, anything else "LAN:UDP"/"TO:<addr>:<port>".
 LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s);
 
-// Takes in the fetched summary.dat before the scale's totals are reset; false when it failed (it has
-// shown its own message). The totals are then left in the scale.
-using TotalsReceiver = std::function<bool()>;
+// Takes in the fetched summary.dat before the scale's totals are reset, showing what it does on the
+// progress it is given; false when it failed (it has shown its own message). The totals are then left
+// in the scale.
+using TotalsReceiver = std::function<bool(maindata::Progress &progress)>;
 
 // Why the last exchange failed.
 enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWatchdog };
@@ -122,12 +128,18 @@ public:
     void SetFilesFolder(std::string folder);
     // Longest time without any notification before an exchange is abandoned.
     void SetWatchdog(std::chrono::milliseconds watchdog) { watchdog_ = watchdog; }
-    // Mode 3000: what takes in summary.dat before the reset. None: the file is only fetched.
-    void SetTotalsReceiver(TotalsReceiver receiver) { totalsReceiver_ = std::move(receiver); }
+    // Mode 3000: what takes in summary.dat before the reset. None: the file is only fetched. Refused
+    // (false) while the engine is busy.
+    bool SetTotalsReceiver(TotalsReceiver receiver);
+
+    // True while an exchange or a search runs, its device's disconnect included.
+    bool Busy() const { return busy_; }
 
     // Runs one exchange to its end, showing its bars and boxes on `progress` (the total bar counts the
     // files, the file bar the blocks of the current one; both stopped when it returns); true when it
-    // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals).
+    // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals). While
+    // the engine is busy it is refused: the box "strEXCHANGE_BUSY" on `progress`, false, and the
+    // running exchange goes on undisturbed (its LastFailure too).
     bool StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address, int mode,
                             HWND window);
     bool NoTotals() const { return noTotals_; }
@@ -137,7 +149,7 @@ public:
     bool IsScaleOnline(int linkType, const std::string &address);
 
     // Broadcast search: `onAnswer` gets each answering address; true when the search ran to its end.
-    // A search that cannot start is shown on `progress`.
+    // A search that cannot start is shown on `progress`; refused like an exchange while busy.
     bool SearchScales(maindata::Progress &progress, HWND window,
                       const std::function<void(const std::string &address)> &onAnswer);
 
@@ -160,6 +172,8 @@ public:
 
 private:
     struct RunProgress;
+    bool RefusedWhileBusy(maindata::Progress &progress);
+    bool Ended() const { return !hDornDevice_ && !closing_; }
     // Error box: the result's text, two line breaks, "Сообщение:" and the operation.
     void ShowDeviceError(const std::string &operation, int result);
     void Handled();
@@ -178,9 +192,12 @@ private:
     ExchangeSettings settings_;
     std::string filesFolder_ = "FILES/";
     std::chrono::milliseconds watchdog_{60000};
+    std::string totalCaption_; // of the running exchange's total bar
     TotalsReceiver totalsReceiver_;
 
     DORN_DEVICE hDornDevice_ = nullptr;
+    DORN_DEVICE closing_ = nullptr; // disconnect requested after a failure, its report still to come
+    bool busy_ = false;
     std::set<DORN_DEVICE> live_; // made by the engine and not yet destroyed
     std::string currentFileName_;
     int currentFileType_ = 0;

@@ -8,6 +8,7 @@
 #include "scalefiles/scaletext.h"
 #include "db/transaction.h"
 #include "core/unitFileCopy.h"
+#include "core/unitMainDataTexts.h"
 
 #include <array>
 #include <filesystem>
@@ -278,7 +279,7 @@ bool TScaleReader::ClearAllData() {
     // Inside the caller's transaction this runs as a savepoint: all of it or nothing.
     const db::Status s = maindata::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
     if (!s.ok()) {
-        progress_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.ErrorBox(Text("IDS_DB") + maindata::DatabaseFailureReason(s, texts_));
         return false;
     }
     return true;
@@ -317,7 +318,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
 
     db::Transaction tx(db_);
     auto dbFailed = [&](const db::Status &s) {
-        progress_.ErrorBox(Text("IDS_DB") + s.message());
+        progress_.ErrorBox(Text("IDS_DB") + maindata::DatabaseFailureReason(s, texts_));
         progress_.Stop();
         return false; // the transaction rolls back: the catalogue stays as it was
     };
@@ -378,14 +379,14 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
         v.createDate = now;
         v.balance = scaleName;
         if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok()) {
-            progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+            progress_.ErrorBox(Text("IDS_160") + kBreak + maindata::DatabaseFailureReason(s, texts_));
             progress_.Stop();
             return false;
         }
         Position(int64_t(pos), int64_t(pos));
     }
     if (auto s = tx.Commit(); !s.ok()) {
-        progress_.ErrorBox(Text("IDS_160") + kBreak + s.message());
+        progress_.ErrorBox(Text("IDS_160") + kBreak + maindata::DatabaseFailureReason(s, texts_));
         progress_.Stop();
         return false;
     }

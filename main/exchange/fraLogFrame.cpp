@@ -47,10 +47,44 @@ const std::vector<db::DataSetModel::Column> kCsvColumns{
     {"ADVERT_WATCH", "Инф. сообщение"},
 };
 
+// The bands of the operator's view over its columns (by position in kLogColumns); band 0 has no caption.
+struct BandDef {
+    const char *caption;
+    QList<int> columns;
+};
+const BandDef kBands[] = {{"", {0}},
+                          {"Товар", {1, 2, 3}},
+                          {"Итоги за день", {4, 5}},
+                          {"Итоги за месяц", {6, 7}},
+                          {"Последнее взвешивание", {8}},
+                          {"Загружено", {9}}};
+
+QString ColumnId(const char *view, const QString &field) {
+    return QString::fromLatin1(view) + field + QStringLiteral(".Caption");
+}
+QString BandId(int band) {
+    return QStringLiteral("grLogViewBand%1.Caption").arg(band);
+}
+
 } // namespace
 
-TLogFrame::TLogFrame(QWidget *parent) : QGroupBox(QStringLiteral("Журнал"), parent) {
+void RegisterLogFrameTexts(lang::Translator &translator) {
+    translator.Add(QStringLiteral("TLogFrame.Caption"), QStringLiteral("Журнал"));
+    for (const auto &c : kLogColumns)
+        translator.Add(ColumnId("grLogView", c.field), QString(c.caption));
+    for (int b = 1; b < int(std::size(kBands)); ++b)
+        translator.Add(BandId(b), QString::fromUtf8(kBands[b].caption));
+    for (const auto &c : kCsvColumns)
+        translator.Add(ColumnId("grLogCSVView", c.field), QString(c.caption));
+}
+
+TLogFrame::TLogFrame(QWidget *parent)
+    : QGroupBox(QStringLiteral("Журнал"), parent),
+      siLangRT(QStringLiteral("TLogFrame"), lang::Dispatcher::Instance(), this) {
     setObjectName(QStringLiteral("TLogFrame"));
+    RegisterLogFrameTexts(siLangRT);
+    connect(&siLangRT.Owner(), &lang::Dispatcher::LanguageChanged, this, &TLogFrame::ApplyTexts);
+    connect(&siLangRT.Owner(), &lang::Dispatcher::TextsChanged, this, &TLogFrame::ApplyTexts);
     auto *layout = new QVBoxLayout(this);
     grLog = new grid::GridView(this);
     grLog->setObjectName(QStringLiteral("grLog"));
@@ -59,6 +93,26 @@ TLogFrame::TLogFrame(QWidget *parent) : QGroupBox(QStringLiteral("Журнал")
     grLogCSVView = new grid::GridView(this);
     grLogCSVView->setObjectName(QStringLiteral("grLogCSVView"));
     grLogCSVView->hide();
+    ApplyTexts();
+}
+
+void TLogFrame::ApplyTexts() {
+    setTitle(siLangRT.Text(QStringLiteral("TLogFrame.Caption")));
+    ApplyGridTexts();
+}
+
+void TLogFrame::ApplyGridTexts() {
+    if (model_) {
+        for (int c = 0; c < int(kLogColumns.size()); ++c)
+            grLog->SetColumnCaption(c, siLangRT.Text(ColumnId("grLogView", kLogColumns[size_t(c)].field)));
+        QList<grid::Band> bands;
+        for (int b = 0; b < int(std::size(kBands)); ++b)
+            bands.append({b == 0 ? QString() : siLangRT.Text(BandId(b)), kBands[b].columns});
+        grLog->SetBands(bands);
+    }
+    if (csvModel_)
+        for (int c = 0; c < int(kCsvColumns.size()); ++c)
+            grLogCSVView->SetColumnCaption(c, siLangRT.Text(ColumnId("grLogCSVView", kCsvColumns[size_t(c)].field)));
 }
 
 TLogFrame::~TLogFrame() {
@@ -71,19 +125,11 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     model_->SetColumns(kLogColumns);
     model_->SetReadOnly(true);
     grLog->SetModel(model_.get());
-    for (int c = 0; c < int(kLogColumns.size()); ++c) {
-        grLog->SetColumnCaption(c, QString(kLogColumns[size_t(c)].caption));
+    for (int c = 0; c < int(kLogColumns.size()); ++c)
         grLog->SetColumnField(c, kLogColumns[size_t(c)].field);
-    }
     const int logId = model_->ColumnOfField(QStringLiteral("LOG_ID"));
     grLog->SetColumnVisible(logId, false);
     grLog->SetColumnCustomizable(logId, false);
-    grLog->SetBands({{QString(), {0}},
-                     {QStringLiteral("Товар"), {1, 2, 3}},
-                     {QStringLiteral("Итоги за день"), {4, 5}},
-                     {QStringLiteral("Итоги за месяц"), {6, 7}},
-                     {QStringLiteral("Последнее взвешивание"), {8}},
-                     {QStringLiteral("Загружено"), {9}}});
     grLog->SetReadOnly(true);
     grLog->SetMultiSelect(true);
     grLog->SetAutoWidth(true);
@@ -94,8 +140,7 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     csvModel_->SetColumns(kCsvColumns);
     csvModel_->SetReadOnly(true);
     grLogCSVView->SetModel(csvModel_.get());
-    for (int c = 0; c < int(kCsvColumns.size()); ++c)
-        grLogCSVView->SetColumnCaption(c, kCsvColumns[size_t(c)].caption);
+    ApplyGridTexts();
 }
 
 void TLogFrame::HideScaleBand() {

@@ -13,15 +13,14 @@ TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWi
     btnCOM = new QPushButton(layout.comButton, gbBox);
     btnCOM->setObjectName(layout.comName);
     cbCOM = MakePortCombo(gbBox);
+    // The outcome lines carry no accessible name of their own: a screen reader reads their text.
     panCOM = new QLabel(gbBox);
     panCOM->setObjectName(QStringLiteral("panCOM"));
-    panCOM->setAccessibleName(QStringLiteral("panCOM"));
     btnSD = new QPushButton(layout.cardButton, gbBox);
     btnSD->setObjectName(layout.cardName);
     cbSD = MakeCardCombo(gbBox);
     panSD = new QLabel(gbBox);
     panSD->setObjectName(QStringLiteral("panSD"));
-    panSD->setAccessibleName(QStringLiteral("panSD"));
     grid->addWidget(btnCOM, 0, 0);
     grid->addWidget(cbCOM, 0, 1);
     grid->addWidget(panCOM, 1, 0, 1, 2);
@@ -38,6 +37,15 @@ TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWi
     layMain->addWidget(pbProc);
     layMain->addWidget(pbTotal);
     layButtons = new QHBoxLayout(panButton);
+}
+
+TExchangeForm::Action::Action(TExchangeForm &form) : form_(form), refused_(form.acting_) {
+    form_.acting_ = true;
+}
+
+TExchangeForm::Action::~Action() {
+    if (!refused_)
+        form_.acting_ = false;
 }
 
 void TExchangeForm::AddWizardPanel(const QString &nextButton) {

@@ -37,8 +37,27 @@ public:
     // no wizard panel.
     void ShowAsStep(bool wizard, const char *stepId);
 
+    // True while one of the window's actions (a read, a load, a save) runs.
+    bool Acting() const { return acting_; }
+
 protected:
     TExchangeForm(const QString &component, const Layout &layout, QWidget *parent);
+
+    // Held by each action of the window for its whole length. An action asked for while another one
+    // runs (its exchange waiting for the scale, its import, its boxes) is refused: the new Action is
+    // false and the action does nothing.
+    class Action {
+    public:
+        explicit Action(TExchangeForm &form);
+        ~Action();
+        Action(const Action &) = delete;
+        Action &operator=(const Action &) = delete;
+        explicit operator bool() const { return !refused_; }
+
+    private:
+        TExchangeForm &form_;
+        bool refused_;
+    };
 
     // The port number chosen in cbCOM; empty after the error box `noPortId`.
     QString ChosenPort(const char *noPortId);
@@ -56,4 +75,7 @@ protected:
     QPushButton *btnCOM, *btnSD;
     QVBoxLayout *layMain;    // panMain's: the group box and the bars
     QHBoxLayout *layButtons; // panButton's, empty
+
+private:
+    bool acting_ = false;
 };

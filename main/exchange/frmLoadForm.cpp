@@ -34,6 +34,9 @@ TLoadForm::TLoadForm(QWidget *parent)
 }
 
 void TLoadForm::btnLoadCOMClick() {
+    const Action action(*this);
+    if (!action)
+        return;
     const QString port = ChosenPort("IDS_0");
     if (port.isEmpty())
         return;
@@ -47,7 +50,6 @@ void TLoadForm::btnLoadCOMClick() {
         failed = true;
     } else {
         TDornExchange &engine = ExchangeEngine();
-        engine.SetTotalsReceiver(nullptr);
         if (!engine.StartScaleExchange(progress, 1, port.toStdString(), kModeSend, ExchangeWindow())) {
             siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE +
                            QLatin1Char('"'));
@@ -58,6 +60,9 @@ void TLoadForm::btnLoadCOMClick() {
 }
 
 void TLoadForm::btnLoadSDClick() {
+    const Action action(*this);
+    if (!action)
+        return;
     if (!CardChosen("IDS_6"))
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_7"))) != dialogs::Answer::Yes)

@@ -198,13 +198,13 @@ void TLogForm::btnDeleteClick() {
 }
 
 void TLogForm::miExcelClick() {
-    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_24")));
 }
 void TLogForm::miTextClick() {
-    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_24")));
 }
 void TLogForm::miCSVClick() {
-    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_24")), siLangRT);
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_24")));
 }
 
 void ShowLogForm() {

@@ -41,7 +41,10 @@ TTotalForm::TTotalForm(QWidget *parent)
                   {"IDS_23", "Считывание итогов с карты прошло с ошибками!"},
                   {"IDS_24", " (Шаг 5 из 5)"},
                   {"IDS_25", "Сохранить итоги в журнал?"},
-                  {"IDS_26", "Журнал(временный)"}});
+                  {"IDS_26", "Журнал(временный)"},
+                  {"strCLEARED_BEFORE_READ", "Внимание! Перед выгрузкой таблица итогов будет очищена!"},
+                  {"strUNSAVED_LEFT", "Внимание! В таблице итогов остались итоги, не записанные в журнал."},
+                  {"strRESET_FAILED", "Итоги получены, но не очищены в весах \""}});
     qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
     qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
 
@@ -100,29 +103,68 @@ bool TTotalForm::ConfirmRead() {
                             siLangRT.Text(QStringLiteral("IDS_13"))) == dialogs::Answer::Yes;
 }
 
+std::optional<int64_t> TTotalForm::UnsavedRows() {
+    db::Statement count(UserDb(), "SELECT COUNT(*) FROM TMP_LOG");
+    const bool counted = count.Next();
+    if (!ShowFailure(count.status(), siLangRT) || !counted)
+        return std::nullopt;
+    return count.ColumnInt64(0);
+}
+
+bool TTotalForm::EmptyUnsavedTotals(const char *warningId) {
+    const std::optional<int64_t> rows = UnsavedRows();
+    if (!rows)
+        return false; // the table cannot be read: nothing is emptied unasked
+    if (*rows > 0) {
+        const QString question = siLangRT.Text(QString::fromLatin1(warningId)) + QStringLiteral("\n\r") +
+                                 siLangRT.Text(QStringLiteral("IDS_25"));
+        switch (siLangRT.Confirm(question, dialogs::Buttons::YesNoCancel)) {
+        case dialogs::Answer::Yes:
+            if (!SaveToLog())
+                return false;
+            break;
+        case dialogs::Answer::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    return ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT);
+}
+
 void TTotalForm::btnTotalCOMClick() {
+    const Action action(*this);
+    if (!action)
+        return;
     const QString port = ChosenPort("IDS_11");
     if (port.isEmpty())
         return;
     if (!ConfirmRead())
         return;
     panCOM->clear();
-    if (!ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT))
+    if (!EmptyUnsavedTotals("strCLEARED_BEFORE_READ"))
         return;
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    auto reader = MakeReader(progress);
     TDornExchange &engine = ExchangeEngine();
     const std::string title = CommonStrings.strSCALE_TITLE.toStdString();
-    // The totals are taken in before the scale is asked to forget them.
-    engine.SetTotalsReceiver([&] { return reader->ImportSummaryFile(title); });
+    // The totals are taken in before the scale is asked to forget them, on the exchange's bars.
+    if (engine.Busy()) { // another exchange runs: this one does not start
+        progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
+        return;
+    }
+    engine.SetTotalsReceiver(
+        [&title](maindata::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
     const bool exchanged =
         engine.StartScaleExchange(progress, 1, port.toStdString(), kModeTotals, ExchangeWindow());
     engine.SetTotalsReceiver(nullptr);
     bool failed = false;
     if (!exchanged) {
-        const bool importFailed = engine.LastFailure() == ExchangeFailure::kTotalsImport;
-        siLangRT.Error(siLangRT.Text(QString::fromLatin1(importFailed ? "IDS_14" : "IDS_15")) +
-                       CommonStrings.strSCALE_TITLE + QLatin1Char('"'));
+        const char *id = "IDS_15";
+        if (engine.LastFailure() == ExchangeFailure::kTotalsImport)
+            id = "IDS_14";
+        else if (engine.LastFailure() == ExchangeFailure::kTotalsReset)
+            id = "strRESET_FAILED"; // the totals came; the scale still holds them as well
+        siLangRT.Error(siLangRT.Text(QString::fromLatin1(id)) + CommonStrings.strSCALE_TITLE + QLatin1Char('"'));
         failed = true;
     }
     Reopen();
@@ -130,12 +172,15 @@ void TTotalForm::btnTotalCOMClick() {
 }
 
 void TTotalForm::btnTotalSDClick() {
+    const Action action(*this);
+    if (!action)
+        return;
     if (!CardChosen("IDS_19"))
         return;
     if (!ConfirmRead())
         return;
     panSD->clear();
-    if (!ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT))
+    if (!EmptyUnsavedTotals("strCLEARED_BEFORE_READ"))
         return;
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
     auto reader = MakeReader(progress);
@@ -153,15 +198,16 @@ bool TTotalForm::SaveToLog() {
         s = maindata::cmdDeleteTmpLogAll(UserDb());
     if (s.ok())
         s = tx.Commit();
-    if (!s.ok()) {
-        siLangRT.Error(QString::fromStdString(s.message()));
+    if (!ShowFailure(s, siLangRT))
         return false;
-    }
     Reopen();
     return true;
 }
 
 void TTotalForm::btnSaveToLogClick() {
+    const Action action(*this);
+    if (!action)
+        return;
     if (qryTmpLog.RecordCount() == 0) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
         return;
@@ -184,10 +230,9 @@ void TTotalForm::btnLogClick() {
 
 bool TTotalForm::FormCloseQuery() {
     // Counted in the table itself: rows left there by an earlier window are unsaved totals too.
-    db::Statement count(UserDb(), "SELECT COUNT(*) FROM TMP_LOG");
-    const bool counted = count.Next();
     // A table that cannot be read holds nothing that could be saved: the window may close.
-    if (!ShowFailure(count.status(), siLangRT) || !counted || count.ColumnInt64(0) == 0)
+    const std::optional<int64_t> rows = UnsavedRows();
+    if (!rows || *rows == 0)
         return true;
     switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_25")), dialogs::Buttons::YesNoCancel)) {
     case dialogs::Answer::Yes:
@@ -200,24 +245,27 @@ bool TTotalForm::FormCloseQuery() {
 }
 
 void TTotalForm::done(int result) {
+    if (Acting())
+        return; // the window's action ends first (its exchange, its import)
     if (FormCloseQuery())
         TSimpleForm::done(result);
 }
 
 void TTotalForm::miExcelClick() {
-    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_26")));
 }
 void TTotalForm::miTextClick() {
-    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_26")));
 }
 void TTotalForm::miCSVClick() {
-    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_26")), siLangRT);
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_26")));
 }
 
 int ShowTotalForm(bool wizard) {
     TTotalForm form;
-    // Rows left by an earlier window (closed with No) are removed here, unsaved as the operator chose.
-    ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), form.siLangRT);
+    // Rows left by an earlier window (closed with No, or by a crash) are offered for saving before they
+    // go; after Cancel the window shows them as they are.
+    form.EmptyUnsavedTotals("strUNSAVED_LEFT");
     form.ShowAsStep(wizard, "IDS_24");
     if (wizard)
         form.btnMasterExit->hide();

@@ -6,6 +6,8 @@
 #include "fraLogFrame.h"
 #include "frmExchangeForm.h"
 
+#include <optional>
+
 class TTotalForm : public TExchangeForm {
     Q_OBJECT
 public:
@@ -26,6 +28,12 @@ public:
     void btnLogClick();
     // Asks before unsaved totals are left; false keeps the window open.
     bool FormCloseQuery();
+    // Empties TMP_LOG before it is filled anew (at opening, before a read). Rows still there are
+    // totals that may exist nowhere else (the scale may have cleared them, or a window was left
+    // without saving them), so the operator is asked first, with the warning `warningId` above the
+    // question: Yes saves them into the log (one transaction), No drops them, Cancel keeps them.
+    // True when the table is empty afterwards; false after Cancel or a failure (shown).
+    bool EmptyUnsavedTotals(const char *warningId);
     void miExcelClick();
     void miTextClick();
     void miCSVClick();
@@ -38,4 +46,6 @@ public:
 private:
     bool ConfirmRead();
     bool SaveToLog(); // one transaction
+    // Rows in TMP_LOG itself (an earlier window may have left some); empty after a failure (shown).
+    std::optional<int64_t> UnsavedRows();
 };

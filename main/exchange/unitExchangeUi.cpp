@@ -111,6 +111,8 @@ TDornExchange &ExchangeEngine() {
 }
 
 void PrepareEngine(TDornExchange &engine) {
+    if (engine.Busy())
+        return; // a running exchange keeps the settings and the folder it started with
     ExchangeSettings s;
     s.COMbaud = SystemSettings.COMbaud;
     s.COMparity = SystemSettings.COMparity.toStdString();
@@ -123,7 +125,7 @@ void PrepareEngine(TDornExchange &engine) {
 }
 
 std::string FilesFolder() {
-    return (AppPath() + QStringLiteral("/FILES/")).toStdString();
+    return (AppPath() + QStringLiteral("FILES/")).toStdString();
 }
 
 std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {

@@ -32,7 +32,7 @@ HWND ExchangeWindow();
 // The program's exchange engine, with the data module's texts, the settings and the files folder of
 // this moment (PrepareEngine). Its messages are routed from the main window.
 TDornExchange &ExchangeEngine();
-// Copies SystemSettings into the engine and points it at AppPath + "FILES/".
+// Copies SystemSettings into the engine and points it at AppPath + "FILES/" (not while it is busy).
 void PrepareEngine(TDornExchange &engine);
 // AppPath + "FILES/".
 std::string FilesFolder();

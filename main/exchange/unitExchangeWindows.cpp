@@ -2,9 +2,9 @@
 
 #include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
-#include "grid/gridexport.h"
-#include "base/unitAppPath.h"
 #include "base/unitUtils.h"
+#include "startup/dmMainData.h"
+#include "startup/dmMainDataServices.h"
 #include "startup/unitWindows.h"
 
 #include <QRegularExpression>
@@ -57,7 +57,7 @@ QString PortNumber(const QString &comboText) {
 bool ShowFailure(const db::Status &status, const lang::Translator &texts) {
     if (status.ok())
         return true;
-    texts.Error(QString::fromStdString(status.message()));
+    texts.Error(DatabaseFailureMessage(status));
     return false;
 }
 
@@ -102,19 +102,22 @@ bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const
     return ShowFailure(data.Requery("LOG_ID"), texts);
 }
 
-void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts) {
-    static const exports::Format kFormats[] = {exports::Format::Xlsx, exports::Format::Text,
-                                               exports::Format::Csv};
-    const grid::GridView &view = format == 2 ? *frame.grLogCSVView : *frame.grLog;
-    const auto result = grid::ExportGrid(view, kFormats[format], AppPath() + QStringLiteral("/EXPORT"), name);
-    if (!result.ok) {
-        texts.Error(result.error);
-        return;
+void ExportLog(TLogFrame &frame, int format, const QString &name) {
+    switch (format) {
+    case 0:
+        ExportGridToExcel(*frame.grLog, name);
+        break;
+    case 1:
+        ExportGridToText(*frame.grLog, name);
+        break;
+    default:
+        ExportGridToCsv(*frame.grLogCSVView, name);
+        break;
     }
-    dialogs::Dialogs::Current().ShellOpen(result.path);
 }
 
 void RegisterExchangeWindows(TShowFunctions &functions) {
     functions.ShowLoadForm = ShowLoadForm;
     functions.ShowTotalForm = ShowTotalForm;
+    FrameTexts().LogFrame = RegisterLogFrameTexts;
 }

@@ -18,7 +18,8 @@ class TLogFrame;
 int ShowLoadForm(bool wizard);
 int ShowTotalForm(bool wizard);
 void ShowLogForm();
-// Fills in ShowLoadForm and ShowTotalForm of the main window.
+// Fills in ShowLoadForm and ShowTotalForm of the main window, and the texts of the totals frame for
+// the translation-mode dialog.
 void RegisterExchangeWindows(TShowFunctions &functions);
 
 // A combo box that refills its list each time it drops down.
@@ -35,8 +36,8 @@ TPopupCombo *MakeCardCombo(QWidget *parent);
 // The digits after "COM"; empty when the text is no port.
 QString PortNumber(const QString &comboText);
 
-// Shows the database layer's message of a failed status in an error box of `texts`; true when the
-// status is a success (nothing is shown then).
+// Shows a failed status of the database layer, in the program's words, in an error box of `texts`;
+// true when the status is a success (nothing is shown then).
 bool ShowFailure(const db::Status &status, const lang::Translator &texts);
 
 struct LogTexts {
@@ -47,5 +48,6 @@ struct LogTexts {
 // deleting. Then reopens the data set keeping LOG_ID; false when that failed (shown too).
 bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
                    const LogTexts &ids, const std::function<db::Status(qint64)> &deleteById);
-// Exports the frame's grid (format 0 Excel, 1 text, 2 CSV from the export view) to EXPORT/name.
-void ExportLog(TLogFrame &frame, int format, const QString &name, const lang::Translator &texts);
+// Exports the frame's grid through the data module's export services (format 0 Excel, 1 text, 2 CSV
+// from the export view) to EXPORT/name, with their messages.
+void ExportLog(TLogFrame &frame, int format, const QString &name);

@@ -170,7 +170,7 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
     case labels::PreviewOutcome::kNoConnection:
         return;
     case labels::PreviewOutcome::kDatabaseError:
-        data->siLangRT_MainData.Error(QString::fromStdString(load.status.message()));
+        data->siLangRT_MainData.Error(DatabaseFailureMessage(load.status));
         return;
     }
 

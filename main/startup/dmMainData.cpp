@@ -7,6 +7,8 @@
 #include "base/unitAppPath.h"
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
+#include "files/boundedfile.h"
+#include "registry/registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +83,13 @@ struct UserPrefetch {
 std::optional<UserPrefetch> g_userPrefetch;
 
 QString Quoted(const QString &text) { return kQuote + text + kQuote; }
+
+QString DbText(const db::Status &status) { return DatabaseFailureMessage(status); }
+
+// The file of a connection as the operator knows it.
+QString FileOf(const db::Connection &connection) {
+    return QDir::toNativeSeparators(QString::fromStdString(connection.Path()));
+}
 
 QString CanonicalOrClean(const QString &path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -172,6 +181,10 @@ const maindata::TextLookup &DataModuleTexts() {
     return texts;
 }
 
+QString DatabaseFailureMessage(const db::Status &status, const QString &file) {
+    return QString::fromStdString(maindata::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
+}
+
 db::Connection *TMainData::ConnectionOf(int kind) {
     switch (kind) {
     case ckUser:
@@ -220,12 +233,22 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
             return true;
         }
     }
-    const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
-    if (status.ok())
-        return true;
-    siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + shownPath + kLf + kLf +
-                            Msg("IDS_12") + Quoted(QString::fromStdString(status.message())));
-    return false;
+    for (;;) {
+        const db::Status status = connection.Open(resolved.toStdString(), password.toStdString());
+        lastOpenError_ = status.code();
+        if (status.ok())
+            return true;
+        if (status.code() != db::ErrorCode::Busy) {
+            siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + shownPath + kLf + kLf +
+                                    Msg("IDS_12") + Quoted(DbText(status)));
+            return false;
+        }
+        // Another program holds the file: it is there, only in use. The operator says when to try
+        // again, or gives up; it is never taken for a missing file.
+        if (siLangRT_MainData.Confirm(Msg("strBASE_BUSY").arg(shownPath) + kLf + Msg("strBASE_RETRY")) !=
+            dialogs::Answer::Yes)
+            return false;
+    }
 }
 
 bool TMainData::CompactDatabase(const QString &path, const QString &password, const QString &label) {
@@ -250,7 +273,7 @@ bool TMainData::CompactDatabase(const QString &path, const QString &password, co
         status = work.Compact();
     work.Close();
     if (!status.ok())
-        return fail(QString::fromStdString(status.message()));
+        return fail(DbText(status));
     return true;
 }
 
@@ -264,7 +287,11 @@ bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
         value = QString::fromStdString(query.Column("VALUE").AsText());
         return true;
     }
-    siLangRT_MainData.Error(Msg("IDS_3") + Quoted(key) + QLatin1Char('!'));
+    if (!query.status().ok()) // the table could not be read: not a missing key
+        siLangRT_MainData.Error(Msg("strSETTING_READ_FAILED").arg(key, FileOf(*connection)) + kLf +
+                                DbText(query.status()));
+    else
+        siLangRT_MainData.Error(Msg("IDS_3") + Quoted(key) + QLatin1Char('!'));
     return false;
 }
 
@@ -287,7 +314,12 @@ bool TMainData::SetSystemValue(const QString &key, const QString &value, int kin
     if (!connection)
         return false;
     const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
-    if (!status.ok() || connection->Changes() == 0) {
+    if (!status.ok()) { // the key may well be there: the file refused the change
+        siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(key, FileOf(*connection)) + kLf +
+                                DbText(status));
+        return false;
+    }
+    if (connection->Changes() == 0) {
         siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(key));
         return false;
     }
@@ -314,19 +346,41 @@ bool TMainData::LoadSettings(int kind) {
 
 bool TMainData::SaveSettings(int kind) {
     db::Connection *connection = ConnectionOf(kind);
-    if (!connection)
+    if (!connection || !connection->IsOpen())
         return false;
-    // One transaction for the 21 rows: one write to the disk instead of 21.
+    if (connection->ReadOnly()) {
+        // An installed program's folder often can only be read: the program works with the settings
+        // it read, and says so once for the file.
+        const QString file = FileOf(*connection);
+        if (!readOnlyToldFor_.contains(file)) {
+            readOnlyToldFor_.insert(file);
+            siLangRT_MainData.Warning(Msg("strSETTINGS_READ_ONLY").arg(file), dialogs::Buttons::Ok);
+        }
+        return false;
+    }
+    // One transaction for the 21 rows: one write to the disk instead of 21, and all or none of them.
+    // The first failure ends it with its one message.
     db::Transaction transaction(*connection);
-    bool ok = true;
+    if (!transaction.status().ok()) {
+        siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf +
+                                DbText(transaction.status()));
+        return false;
+    }
     for (const SettingKey &s : kSettings) {
         const QString key = QString::fromLatin1(s.key);
-        if (const auto *intField = std::get_if<int TSystemSettings::*>(&s.field))
-            ok = SetSystemInt(key, SystemSettings.*(*intField), kind) && ok;
-        else
-            ok = SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind) && ok;
+        const bool written =
+            std::holds_alternative<int TSystemSettings::*>(s.field)
+                ? SetSystemInt(key, SystemSettings.*std::get<int TSystemSettings::*>(s.field), kind)
+                : SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind);
+        if (!written)
+            return false; // rolled back
     }
-    return transaction.Commit().ok() && ok;
+    const db::Status committed = transaction.Commit();
+    if (!committed.ok()) {
+        siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf + DbText(committed));
+        return false;
+    }
+    return true;
 }
 
 bool TMainData::CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name) {
@@ -344,10 +398,33 @@ bool TMainData::CheckBaseVersion(const QString &version, int type, int expectedT
 
 QString TMainData::FindFirstUserBase() const {
     const QString folder = AppPath() + QStringLiteral("BASES/");
-    const QStringList names = ListMdbFiles(folder);
+    const QStringList names = ListFileNames(folder, QStringLiteral("*.mdb"));
     if (names.isEmpty())
         return {};
-    return folder + names.first() + QStringLiteral(".mdb");
+    return folder + names.first(); // as the folder holds it: "Shop.MDB" stays "Shop.MDB"
+}
+
+void TMainData::TellIfReadOnly(const db::Connection &connection, const QString &shownPath) {
+    if (!connection.IsOpen() || !connection.ReadOnly())
+        return;
+    const QString file = FileOf(connection);
+    if (readOnlyToldFor_.contains(file))
+        return;
+    readOnlyToldFor_.insert(file);
+    siLangRT_MainData.Warning(Msg("strBASE_READ_ONLY").arg(shownPath), dialogs::Buttons::Ok);
+}
+
+void TMainData::ReportRegistryProblems() {
+    // The machine hive is read by the device library and the port list later on; a broken file is
+    // told now, with the user's.
+    registry::ListValues(registry::Hive::LocalMachine, "Serial");
+    for (registry::Hive hive : {registry::Hive::CurrentUser, registry::Hive::LocalMachine}) {
+        const QString problem = QString::fromLocal8Bit(registry::LastProblem(hive).c_str());
+        if (problem.isEmpty() || registryProblemsTold_.contains(problem))
+            continue;
+        registryProblemsTold_.insert(problem);
+        siLangRT_MainData.Warning(Msg("strREGISTRY_PROBLEM") + kLf + problem, dialogs::Buttons::Ok);
+    }
 }
 
 bool TMainData::TryUserBase(const QString &path) {
@@ -385,8 +462,11 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     const QString folder = LanguageFolder(LanguageCode);
     const QString referencePath = folder + QStringLiteral("Data.mdb");
     HelpFolder = folder;
-    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath))
+    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath)) {
+        if (lastOpenError_ == db::ErrorCode::Busy)
+            return false; // in use, and the operator gave up: the program ends
         return showMessages ? RetryDefaultLanguage() : false;
+    }
     if (!LoadSettings(ckReference))
         return showMessages ? RetryDefaultLanguage() : false;
     // 6: its version and type.
@@ -397,14 +477,21 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     if (SystemSettings.HELPdefault == 1)
         HelpFolder = AppPath() + QStringLiteral("DATA/");
 
-    // 8-10: the user database.
+    // 8-10: the user database. A file in use is never taken for a missing one: when the operator
+    // gives up waiting for it, the program ends rather than attach another database in its place.
+    const auto gaveUp = [this] { return lastOpenError_ == db::ErrorCode::Busy; };
+    lastOpenError_ = db::ErrorCode::Ok;
     bool attached = !SystemSettings.BASEfile.isEmpty() && TryUserBase(SystemSettings.BASEfile);
+    if (!attached && gaveUp())
+        return false;
     if (!attached) {
         const QString first = FindFirstUserBase();
         if (!first.isEmpty()) {
             SystemSettings.BASEfile = first;
             siLangRT_MainData.Information(Msg("IDS_139") + Quoted(first));
             attached = TryUserBase(first);
+            if (!attached && gaveUp())
+                return false;
         }
     }
     if (!attached) {
@@ -434,6 +521,7 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
             return false;
         }
     }
+    TellIfReadOnly(BaseConnect, SystemSettings.BASEfile);
 
     // 11: language, pictures, settings back, the language remembered.
     if (!LoadLanguage(LanguageCode))
@@ -441,6 +529,7 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     LoadPictureSet(SystemSettings.SHOWpic);
     SaveSettings(ckReference);
     WriteUserRegString(QStringLiteral("Language"), LanguageCode);
+    ReportRegistryProblems();
     return true;
 }
 
@@ -455,8 +544,24 @@ bool TMainData::LoadLanguage(const QString &code) {
         LangDispatcher.UnloadTranslations();
     } else {
         LanguageFile = folder + QStringLiteral("lang.sil");
+        // Only a regular file within its bound: a link to a device, a pipe or a huge file is refused.
+        const files::ReadResult read =
+            files::ReadRegularFile(QFile::encodeName(LanguageFile).toStdString(), files::kMaxLanguageFileBytes);
+        const QString shown = QDir::toNativeSeparators(LanguageFile);
+        switch (read.error) {
+        case files::ReadError::kNone:
+            break;
+        case files::ReadError::kMissing:
+            return fail(Msg("strLANG_FILE_MISSING").arg(shown));
+        case files::ReadError::kNotRegular:
+            return fail(Msg("strLANG_FILE_NOT_REGULAR").arg(shown));
+        case files::ReadError::kTooLarge:
+            return fail(Msg("strLANG_FILE_TOO_LARGE").arg(shown).arg(files::kMaxLanguageFileBytes));
+        case files::ReadError::kUnreadable:
+            return fail(Msg("strLANG_FILE_UNREADABLE").arg(shown));
+        }
         QString why;
-        if (!LangDispatcher.LoadFromFile(LanguageFile, &why))
+        if (!LangDispatcher.LoadFromBytes(QByteArray::fromStdString(read.bytes), shown, &why))
             return fail(why);
     }
     if (SystemSettings.FONTdefault == 1) {
@@ -496,10 +601,12 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
     for (const QString &name : ListFiles(folder, QString(), true)) {
         QImageReader reader(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"));
         const QImage flag = reader.read();
-        if (!flag.isNull())
+        int picture = -1; // a folder without a flag shows none, and shifts no other folder's
+        if (!flag.isNull()) {
+            picture = int(ilFlag.size());
             ilFlag.append(flag);
-        // The item's picture is its own position, as the list has always done.
-        items.append({name, name, int(items.size())});
+        }
+        items.append({name, name, picture});
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -79,6 +80,10 @@ void PrefetchReferenceBase();
 // of core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
 const maindata::TextLookup &DataModuleTexts();
 
+// A failure of the database layer as the operator reads it, in the data module's texts
+// (maindata::DatabaseFailureText): never the layer's English sentence where the program has its own.
+QString DatabaseFailureMessage(const db::Status &status, const QString &file = {});
+
 class TMainData : public QObject {
     Q_OBJECT
 public:
@@ -100,24 +105,32 @@ public:
     db::Connection *ConnectionOf(int kind);
     QString Msg(const char *id) const { return siLangRT_MainData.Text(QString::fromLatin1(id)); }
 
-    // Opens a database file on a connection, compacting it first when asked. Reports failures.
+    // Opens a database file on a connection, compacting it first when asked. Reports failures; a file
+    // that another program holds is not a failure yet: the operator may try again, or give up (then
+    // LastOpenError() is Busy).
     bool OpenJetDatabase(db::Connection &connection, const QString &path, const QString &password,
                          const QString &label, bool compact, const QString &shownPath);
     // Compacts a database file in place. A file that one of the module's connections holds open is
     // refused. Reports failures.
     bool CompactDatabase(const QString &path, const QString &password, const QString &label);
     static void CloseConnection(db::Connection &connection);
+    // How the last OpenJetDatabase ended.
+    db::ErrorCode LastOpenError() const { return lastOpenError_; }
 
     bool GetSystemValue(const QString &key, QString &value, int kind);
     // A value that is not a whole number is reported and gives false.
     bool GetSystemInt(const QString &key, int &value, int kind);
-    // A key that is not in the table is reported and gives false (no row is added).
+    // A key that is not in the table is reported and gives false (no row is added); a write the file
+    // refuses (read-only, disk full, locked) is reported as such, with the file.
     bool SetSystemValue(const QString &key, const QString &value, int kind);
     bool SetSystemInt(const QString &key, int value, int kind);
     bool LoadSettings(int kind);
+    // All 21 settings in one transaction; the first failure ends it with its one message. A file that
+    // can only be read is not written: that is said once per file, and the settings read stay in use.
     bool SaveSettings(int kind);
 
     bool CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name);
+    // The first "*.mdb" file of BASES/ by name (the extension in any case), or empty.
     QString FindFirstUserBase() const;
 
     // Opens the reference and user databases for a language (empty: the registry's, else ask).
@@ -129,15 +142,25 @@ public:
         QString value, description;
         int picture = -1; // index into ilFlag; -1: none
     };
-    // "RUS" first, then one item per sub-folder of the folder. Returns false (and changes nothing)
-    // when the folder does not exist.
+    // "RUS" first, then one item per sub-folder of the folder, each with the flag of its own folder
+    // (none when the folder has no readable flag). Returns false (and changes nothing) when the folder
+    // does not exist.
     bool ListLanguages(const QString &folder, QList<LanguageItem> &items);
 
     // Loads the picture set of the main window; on failure tells the operator and falls back.
     bool LoadPictureSet(QString &setName);
 
+    // Once per start: the problems met with the registry files (a file that could not be read or
+    // written), each told once.
+    void ReportRegistryProblems();
+
 private:
     bool TryUserBase(const QString &path);
     bool RetryDefaultLanguage();
+    // Says once that an attached database can only be read.
+    void TellIfReadOnly(const db::Connection &connection, const QString &shownPath);
     lang::Translator mainFormTexts_;
+    db::ErrorCode lastOpenError_ = db::ErrorCode::Ok;
+    QSet<QString> readOnlyToldFor_;
+    QSet<QString> registryProblemsTold_;
 };

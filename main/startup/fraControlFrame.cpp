@@ -1,5 +1,6 @@
 #include "fraControlFrame.h"
 
+#include "dmMainData.h"
 #include "fraControlFrameTexts.h"
 
 TControlFrame::TControlFrame(QWidget *parent)
@@ -72,7 +73,7 @@ void TControlFrame::dsControlStateChange() {
 
 void TControlFrame::ReportFailure(const db::Status &status) {
     if (!status.ok())
-        siLangRT.Error(QString::fromStdString(status.message()));
+        siLangRT.Error(DatabaseFailureMessage(status));
 }
 
 void TControlFrame::btnAddClick() {
@@ -99,6 +100,9 @@ void TControlFrame::btnDeleteClick() {
     }
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1"))) != dialogs::Answer::Yes)
         return;
-    if (!dataSet_->Delete().ok())
+    const db::Status deleted = dataSet_->Delete();
+    if (deleted.code() == db::ErrorCode::Referenced)
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")));
+    else
+        ReportFailure(deleted); // any other reason is told as it is
 }

@@ -33,7 +33,9 @@ bool EditTranslations(lang::Translator &component, QWidget *parent) {
 
 QString HelpFilePath() {
     const QString name = WorkMode == 2000 ? SystemSettings.HELPSRfile : SystemSettings.HELPRVfile;
-    if (!IsPlainName(name))
+    // The guides ship as PDF documents; a setting naming anything else (a program, a script, a file
+    // outside the help folder) opens nothing.
+    if (!IsPlainName(name) || !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return {};
     return HelpFolder + name;
 }

@@ -41,7 +41,8 @@ protected:
     bool bound_ = false;
 };
 
-// The path of the help file of the working mode, or empty when the setting names no plain document.
+// The path of the help file of the working mode, or empty when the setting names no PDF document of
+// the help folder.
 QString HelpFilePath();
 
 // Opens the translation editor on a component; on confirmation the edits take effect and are saved

@@ -2,6 +2,7 @@
 
 #include "dmMainData.h"
 #include "fraControlFrameTexts.h"
+#include "unitWindows.h"
 #include "base/unitAppPath.h"
 
 #include <QCloseEvent>
@@ -86,6 +87,13 @@ TTransForm::TTransForm(QWidget *parent) : TSimpleForm(QStringLiteral("TTransForm
         RegisterControlFrameTexts(frame);
         TranslateComponent(frame);
     });
+    connect(btnTransLog, &QPushButton::clicked, this, [this] {
+        if (!FrameTexts().LogFrame)
+            return;
+        lang::Translator frame(QStringLiteral("TLogFrame"));
+        FrameTexts().LogFrame(frame);
+        TranslateComponent(frame);
+    });
     connect(btnTransData, &QPushButton::clicked, this, [this] {
         if (TMainData *data = TMainData::Instance())
             TranslateComponent(data->siLangRT_MainData);
@@ -105,9 +113,10 @@ void TTransForm::FormCreate() {
                        static_cast<QWidget *>(sicbTrans), static_cast<QWidget *>(btnTransControl),
                        static_cast<QWidget *>(btnTransData)})
         w->setEnabled(on);
-    // The totals frame, the preview frame and the old-database module are not part of this program
-    // yet: their texts cannot be edited here.
-    for (QPushButton *b : {btnTransLog, btnTransPreveiw, btnTransVer2})
+    // The totals frame can be translated when its window group is part of the program; the preview
+    // frame and the old-database module have no texts to edit here yet.
+    btnTransLog->setEnabled(on && bool(FrameTexts().LogFrame));
+    for (QPushButton *b : {btnTransPreveiw, btnTransVer2})
         b->setEnabled(false);
     labTransFile->setText(LanguageFile);
     const QSignalBlocker block(sicbTrans);

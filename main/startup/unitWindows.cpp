@@ -4,3 +4,8 @@ TShowFunctions &ShowFunctions() {
     static TShowFunctions functions;
     return functions;
 }
+
+TFrameTexts &FrameTexts() {
+    static TFrameTexts texts;
+    return texts;
+}

@@ -24,3 +24,15 @@ struct TShowFunctions {
 // the window groups it links (each group offers a Register...Windows function); the start-up layer
 // itself knows no window above it.
 TShowFunctions &ShowFunctions();
+
+namespace lang {
+class Translator;
+}
+
+// The texts of the frames that live in a window group, for the translation-mode dialog: each fills a
+// translation component of the frame's name with the frame's built-in texts. Filled with the show
+// functions; a frame without one cannot be translated there.
+struct TFrameTexts {
+    std::function<void(lang::Translator &)> LogFrame; // TLogFrame
+};
+TFrameTexts &FrameTexts();

@@ -18,6 +18,17 @@ namespace db {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Opening waits less for a lock: a file another program holds is told at once, not after a long,
+// silent wait.
+constexpr int kOpenBusyTimeoutMs = 1500;
+
+// Whether a change to the file can be written: the file itself and its folder (a change writes its
+// journal beside the file). A read-only file system fails both.
+bool Writable(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
 
 // Shape of the file: what can be said about it without the key.
 Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted) {
@@ -53,13 +64,15 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection &&other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
+      readOnly_(std::exchange(other.readOnly_, false)) {}
 
 Connection &Connection::operator=(Connection &&other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, nullptr);
         path_ = std::move(other.path_);
+        readOnly_ = std::exchange(other.readOnly_, false);
     }
     return *this;
 }
@@ -70,6 +83,7 @@ void Connection::Close() {
         handle_ = nullptr;
     }
     path_.clear();
+    readOnly_ = false;
 }
 
 Status Connection::Open(const std::string &path, const std::string &password,
@@ -80,9 +94,10 @@ Status Connection::Open(const std::string &path, const std::string &password,
         return s;
     if (password.empty()) // every database is keyed; the cipher takes an empty key as "no cipher"
         return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
-    // Read-write, never create: a file that vanished since the check fails here. No per-call mutex:
-    // a connection is used by one thread at a time.
-    int rc = sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Never create: a file that vanished since the check fails here. Read-only when a change could
+    // not be written. No per-call mutex: a connection is used by one thread at a time.
+    const int access = Writable(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.c_str(), &handle_, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Status s = detail::SqlStatus(rc, handle_, "Cannot open the database " + path);
         Close();
@@ -94,7 +109,9 @@ Status Connection::Open(const std::string &path, const std::string &password,
         Close();
         if (s.code() == ErrorCode::NotADatabase && looksEncrypted)
             return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
+        return s;
     }
+    readOnly_ = sqlite3_db_readonly(handle_, "main") == 1;
     return s;
 }
 
@@ -110,6 +127,10 @@ Status Connection::Create(const std::string &path, const std::string &password,
             return {ErrorCode::AlreadyExists, "The file already exists: " + path};
         if (errno == ENOENT || errno == ENOTDIR)
             return {ErrorCode::FileNotFound, "The folder of the new database does not exist: " + path};
+        if (errno == ENOSPC)
+            return {ErrorCode::DiskFull, "The disk is full: " + path};
+        if (errno == EROFS)
+            return {ErrorCode::FileReadOnly, "The folder can only be read: " + path};
         return {ErrorCode::Other, "Cannot create the database " + path + ": " + std::strerror(errno)};
     }
     ::close(fd);
@@ -137,7 +158,7 @@ Status Connection::Finish(const std::string &password, const CipherSettings &set
     rc = detail::RegisterFunctions(handle_);
     if (rc != SQLITE_OK)
         return detail::SqlStatus(rc, handle_, "Cannot register the text functions");
-    sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(handle_, kOpenBusyTimeoutMs);
     // The probe read: the first page is decrypted here, so a wrong key fails now.
     sqlite3_stmt *probe = nullptr;
     rc = sqlite3_prepare_v2(handle_, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
@@ -147,6 +168,7 @@ Status Connection::Finish(const std::string &password, const CipherSettings &set
             rc = SQLITE_OK;
     }
     sqlite3_finalize(probe);
+    sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
     if (rc == SQLITE_OK)
         return {};
     if ((rc & 0xFF) == SQLITE_NOTADB)
@@ -162,7 +184,7 @@ Status Connection::Exec(std::string_view sql) {
     int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &err);
     Status s;
     if (rc != SQLITE_OK)
-        s = Status(detail::CodeOf(rc), err ? err : sqlite3_errstr(rc));
+        s = Status(detail::CodeOf(rc, handle_), err ? err : sqlite3_errstr(rc));
     sqlite3_free(err);
     return s;
 }

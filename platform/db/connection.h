@@ -12,8 +12,14 @@
 //   - WrongPassword: a file shaped like an encrypted database (whole pages) that the key does not
 //                    open; a random file of whole pages is reported so too;
 //                    an empty password is always wrong (every database is keyed);
+//   - Busy:          another connection or program holds the file locked; the open waits a short,
+//                    bounded time for the lock first;
 //   - Other:         anything else (permissions, I/O), with the library's text.
 // No message ever holds the password.
+//
+// A file that can only be read (the file, or its folder where a change writes its journal, is not
+// writable, or the file system is mounted read-only) opens read-only: ReadOnly() tells it, and every
+// change fails with FileReadOnly. A change that finds the disk full fails with DiskFull.
 //
 // Threads: a connection and everything made on it (statements, transactions, data sets) belong to
 // one thread at a time. Use one connection per thread; different connections may run concurrently.
@@ -52,6 +58,8 @@ public:
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const std::string &Path() const { return path_; }
+    // True when the open file can only be read (see above).
+    bool ReadOnly() const { return readOnly_; }
 
     // Runs SQL that returns no rows. Without parameters the text may hold several statements.
     Status Exec(std::string_view sql);
@@ -75,6 +83,7 @@ private:
     Status Finish(const std::string &password, const CipherSettings &settings);
     sqlite3 *handle_ = nullptr;
     std::string path_;
+    bool readOnly_ = false;
 };
 
 } // namespace db

@@ -9,7 +9,8 @@
 
 namespace db::detail {
 
-inline ErrorCode CodeOf(int rc) {
+// `handle`, when given, tells a refused reference (a foreign key) from other constraints.
+inline ErrorCode CodeOf(int rc, sqlite3 *handle = nullptr) {
     switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -19,9 +20,14 @@ inline ErrorCode CodeOf(int rc) {
     case SQLITE_LOCKED:
         return ErrorCode::Busy;
     case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_FOREIGNKEY ||
+            (handle && sqlite3_extended_errcode(handle) == SQLITE_CONSTRAINT_FOREIGNKEY))
+            return ErrorCode::Referenced;
         return ErrorCode::Constraint;
     case SQLITE_READONLY:
-        return ErrorCode::ReadOnly;
+        return ErrorCode::FileReadOnly;
+    case SQLITE_FULL:
+        return ErrorCode::DiskFull;
     case SQLITE_NOTADB:
         return ErrorCode::NotADatabase;
     case SQLITE_ERROR:
@@ -41,7 +47,7 @@ inline Status SqlStatus(int rc, sqlite3 *handle, std::string_view context = {}) 
     if (!msg.empty())
         msg += ": ";
     msg += handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
-    return {CodeOf(rc), msg};
+    return {CodeOf(rc, handle), msg};
 }
 
 } // namespace db::detail

@@ -18,11 +18,14 @@ enum class ErrorCode {
     NotOpen,         // the connection or data set is not open
     Busy,            // the database is locked by another connection
     Constraint,      // a UNIQUE, NOT NULL, CHECK or similar rule refused the change
+    Referenced,      // a delete or change refused because other rows refer to the row (foreign key)
+    DiskFull,        // the disk (or file system) holding the database or its journal is full
     Sql,             // the statement failed (syntax, missing table, ...)
     NoSuchField,     // a field or column name not in the result
     NoSuchParameter, // a parameter name not in the statement, or a parameter left without a value
     InvalidState,    // the call does not fit the current state (e.g. Set in browse state)
     ReadOnly,        // the data set or field cannot be written
+    FileReadOnly,    // the database file can only be read (file, folder or file system not writable)
     Refused,         // a BeforePost / BeforeDelete handler refused; the message is its text
     InvalidArgument, // bad input (malformed date, bad sort text, ...)
     Other,           // anything else (I/O, permissions, out of memory)

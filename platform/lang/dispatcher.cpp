@@ -124,6 +124,17 @@ LangFileData Dispatcher::Snapshot() const {
     return data;
 }
 
+bool Dispatcher::LoadFromBytes(const QByteArray &bytes, const QString &source, QString *error) {
+    LangFileData data;
+    QString why;
+    if (!ParseLangFile(bytes, &data, &why)) {
+        SetError(error, QStringLiteral("%1: %2").arg(source, why));
+        return false;
+    }
+    Take(data);
+    return true;
+}
+
 bool Dispatcher::LoadFromFile(const QString &path, QString *error) {
     LangFileData data;
     QString why;
@@ -131,6 +142,11 @@ bool Dispatcher::LoadFromFile(const QString &path, QString *error) {
         SetError(error, why);
         return false;
     }
+    Take(data);
+    return true;
+}
+
+void Dispatcher::Take(const LangFileData &data) {
     stored_ = data.components;
     languages_ = data.languages;
     if (languages_.isEmpty())
@@ -146,7 +162,6 @@ bool Dispatcher::LoadFromFile(const QString &path, QString *error) {
         emit LanguageChanged(active_);
     }
     emit TextsChanged();
-    return true;
 }
 
 void Dispatcher::UnloadTranslations() {

@@ -51,6 +51,8 @@ public:
     // Loads all translations from a language file, replacing those loaded before (the built-in texts
     // stay). On failure nothing changes and *error tells why.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // The same from the bytes of a language file read by the caller; `source` names it in *error.
+    bool LoadFromBytes(const QByteArray &bytes, const QString &source, QString *error = nullptr);
     // Drops every loaded translation: only the built-in texts remain.
     void UnloadTranslations();
     // Saves all translations of all components (with the built-in texts in language 1).
@@ -67,6 +69,8 @@ signals:
 
 private:
     ComponentTexts Merged(const QString &component) const;
+    // Replaces the loaded translations by a file's.
+    void Take(const LangFileData &data);
 
     QMap<QString, QMap<QString, QString>> builtIn_;
     QMap<QString, ComponentTexts> stored_;

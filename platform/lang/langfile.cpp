@@ -1,5 +1,7 @@
 #include "langfile.h"
 
+#include "files/boundedfile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -215,13 +217,14 @@ bool ParseLangFile(const QByteArray &bytes, LangFileData *out, QString *error) {
 }
 
 bool ReadLangFile(const QString &path, LangFileData *out, QString *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    const files::ReadResult read =
+        files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxLanguageFileBytes);
+    if (!read.ok()) {
+        *error = QString::fromLocal8Bit(read.reason.c_str());
         return false;
     }
     QString why;
-    if (!ParseLangFile(file.readAll(), out, &why)) {
+    if (!ParseLangFile(QByteArray::fromStdString(read.bytes), out, &why)) {
         *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
     }

@@ -45,6 +45,8 @@ bool Unescape(const QString &field, QString *out, QString *error);
 QByteArray FormatLangFile(const LangFileData &data);
 bool ParseLangFile(const QByteArray &bytes, LangFileData *out, QString *error);
 
+// Reads only a regular file of at most files::kMaxLanguageFileBytes (never a device, a pipe or a
+// folder, whatever a link names); anything else is refused with a reason that names the file.
 bool ReadLangFile(const QString &path, LangFileData *out, QString *error);
 // Writes through a temporary file, so a failed write leaves the old file whole.
 bool WriteLangFile(const QString &path, const LangFileData &data, QString *error);

@@ -206,7 +206,7 @@ TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
     rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{c.summary}; };
     rig.dorn.resetReport = c.resetReport;
     int receiverAt = -1;
-    rig.engine->SetTotalsReceiver([&] {
+    rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
         receiverAt = int(rig.dorn.log.size());
         return c.receiverOk;
     });
@@ -268,6 +268,51 @@ INSTANTIATE_TEST_SUITE_P(
                    ExchangeFailure::kTotalsReset,
                    1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExchangeEngine, OneExchangeAtATimeAndItsProgressStaysUntilItHasEnded) {
+    Rig rig;
+    ExchangeSettings s = rig.engine->Settings();
+    s.LOGclear = 1;
+    rig.engine->SetSettings(s);
+    RecordingProgress other;
+    int stopsDuringImport = -1;
+    bool receiverReplaced = true;
+    ASSERT_TRUE(rig.engine->SetTotalsReceiver([&](maindata::Progress &shown) {
+        // The import ends its own bars; the exchange's window stays busy all the same.
+        shown.Start(maindata::Bar::kTotal, 28, "Чтение итогов...");
+        shown.Stop();
+        stopsDuringImport = rig.progress.stops;
+        // Meanwhile nothing else starts on the engine, nor replaces what it shows or runs.
+        EXPECT_TRUE(rig.engine->Busy());
+        EXPECT_FALSE(rig.engine->StartScaleExchange(other, 2, "127.0.0.2", kModeSend, rig.window));
+        EXPECT_FALSE(rig.engine->SearchScales(other, rig.window, [](const std::string &) {}));
+        receiverReplaced = rig.engine->SetTotalsReceiver(nullptr);
+        return true;
+    }));
+    EXPECT_TRUE(rig.Run(kModeTotals));
+    EXPECT_EQ(stopsDuringImport, 0);
+    EXPECT_FALSE(receiverReplaced);
+    EXPECT_EQ(other.errors, (std::vector<std::string>(2, "Обмен с весами уже идёт. Дождитесь его окончания.")));
+    EXPECT_EQ(rig.dorn.Count("CreateDevice"), 1);
+    EXPECT_EQ(rig.dorn.Count("Search"), 0);
+    EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kNone);
+    EXPECT_EQ(rig.dorn.Count("ResetFiles"), 1);
+    EXPECT_EQ(rig.progress.stops, 1);
+    EXPECT_EQ(rig.progress.total.maximum, 2); // the exchange's bars again after the import
+    EXPECT_FALSE(rig.engine->Busy());
+}
+
+TEST(ExchangeEngine, AFailedExchangeEndsOnlyWhenItsDeviceIsReleased) {
+    Rig rig;
+    rig.dorn.files = [](uint8_t type, bool) {
+        return type == 2 ? FakeDorn::FileScript{{1, -4}} : FakeDorn::FileScript{};
+    };
+    // Returned without pumping afterwards: the disconnect's report was awaited inside the exchange.
+    EXPECT_FALSE(rig.engine->StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeSend, rig.window));
+    EXPECT_EQ(rig.dorn.Count("Disconnect"), 1);
+    EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+    EXPECT_FALSE(rig.engine->Busy());
+}
 
 TEST(ExchangeEngine, SearchReportsEveryAnswerUntilTheEnd) {
     Rig rig;

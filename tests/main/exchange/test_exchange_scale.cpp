@@ -130,7 +130,7 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     size_t resetsWhenImported = 99;
-    rig.engine.SetTotalsReceiver([&] {
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
         resetsWhenImported = rig.sim.ResetMasks().size();
         return reader.ImportSummaryFile("Стандартные весы");
     });
@@ -149,7 +149,7 @@ TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
     ScaleRig rig;
     rig.SetLogClear(1);
     bool received = false;
-    rig.engine.SetTotalsReceiver([&] { return received = true; });
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
     ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_TRUE(rig.engine.NoTotals());
@@ -164,7 +164,7 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
-    rig.engine.SetTotalsReceiver([&] { return reader.ImportSummaryFile("x"); });
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return reader.ImportSummaryFile("x"); });
     EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);

@@ -14,12 +14,20 @@
 #include "engine/scaleFileBuilder.h"
 #include "scale_simulator.h"
 #include "exchange/unitExchangeUi.h"
+#include "exchange/unitExchangeWindows.h"
+#include "lang/translationeditor.h"
+#include "startup/frmTransForm.h"
+#include "startup/unitWindows.h"
 #include "engine/unitScaleReader.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 using dialogs::Answer;
 
@@ -101,6 +109,9 @@ TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены, что хотите загрузить базу в весы?",
                                        "Загрузка весов прошла успешно!"}));
     EXPECT_EQ(form.panCOM->text(), "Загрузка весов прошла успешно!");
+    // A screen reader reads the outcome itself.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.panCOM)->text(QAccessible::Name),
+              "Загрузка весов прошла успешно!");
     EXPECT_TRUE(form.panForm->isEnabled());
     for (const auto &[type, name] : kSix) {
         auto got = sim->ReceivedFile(type);
@@ -221,21 +232,184 @@ TEST_F(Windows, ADeadScaleGivesTheMessageAndReleasesTheWindow) {
     EXPECT_EQ(form.panCOM->text(), "Считывание итогов из весов прошло с ошибками!");
 }
 
-TEST_F(Windows, RowsLeftByNoAreRemovedByTheNextTotalsWindow) {
-    ASSERT_TRUE(
-        data->BaseConnect.Exec("INSERT INTO TMP_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 10:00:00')")
-            .ok());
-    int seen = -1;
-    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
-        auto &form = static_cast<TTotalForm &>(dialog);
-        seen = form.qryTmpLog.RecordCount();
-        EXPECT_FALSE(form.panMaster->isVisibleTo(&form));
-        return 2;
-    };
-    ShowTotalForm(false);
-    TSimpleForm::ModalRunner = nullptr;
-    EXPECT_EQ(seen, 0);
+TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
+    sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
+    // The scale takes its time to answer the reset: the totals are in TMP_LOG by then.
+    sim->AddFault({scalesim::FaultKind::Delay, 0x81, -1, 1, 600});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    form.show();
+    bool during = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (during || sim->RequestCount(0x81) == 0)
+            return;
+        during = true;
+        EXPECT_FALSE(form.panForm->isEnabled());
+        EXPECT_TRUE(form.pbTotal->isVisible());
+        EXPECT_FALSE(form.close());
+        QTest::mouseClick(form.btnTotalCOM, Qt::LeftButton);
+        form.btnTotalCOMClick(); // even asked for directly, the window's own action is refused
+        form.btnTotalSDClick();
+        form.btnSaveToLogClick();
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
+        // Nor does any other window start an exchange meanwhile.
+        TWindowProgress other(nullptr, nullptr, nullptr);
+        script.Reply(Answer::Ok);
+        EXPECT_FALSE(exchange::ExchangeEngine().StartScaleExchange(other, 1, "5", exchange::kModeSend,
+                                                                   exchange::ExchangeWindow()));
+    });
+    probe.start();
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    probe.stop();
+    EXPECT_TRUE(during);
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{
+                  "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?",
+                  "Обмен с весами уже идёт. Дождитесь его окончания.",
+                  "Считывание итогов из весов прошло успешно!"}));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
+    EXPECT_EQ(form.qryTmpLog.RecordCount(), 3);
+    EXPECT_EQ(sim->ResetMasks(), std::vector<uint32_t>{0x40});
+    EXPECT_EQ(sim->ReceivedFileCount(1), 0u);
+    EXPECT_TRUE(form.panForm->isEnabled());
+    script.Reply(Answer::No);
+    form.done(2);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
 }
+
+TEST_F(Windows, AFailedResetIsToldAsSuchAndTheTotalsStay) {
+    sim->ServeFile(7, Vec(SummaryOf({1, 2})));
+    sim->AddFault({scalesim::FaultKind::Nack, 0x81, -1, 10, 0});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[1].endsWith("Сообщение:WMDornResetFiles")) << texts[1].toStdString();
+    EXPECT_EQ(texts[2], "Итоги получены, но не очищены в весах \"Стандартные весы\"");
+    EXPECT_EQ(texts[3], "Считывание итогов из весов прошло с ошибками!");
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
+    script.Reply(Answer::No);
+    form.done(2);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
+TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
+    std::vector<int> plus(40);
+    std::iota(plus.begin(), plus.end(), 1);
+    std::string summary;
+    for (int plu : plus)
+        summary += SummaryOf({plu});
+    sim->ServeFile(7, Vec(summary)); // two blocks
+    sim->AddFault({scalesim::FaultKind::Refuse, 0x85, 2, 10, 0});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_TRUE(texts[1].contains("Filename: " + home.filePath("FILES/summary.dat") + " FileType: 7"))
+        << texts[1].toStdString();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+    EXPECT_TRUE(sim->ResetMasks().empty());
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
+// Every road that empties TMP_LOG while it holds rows asks first.
+struct SaveQuestionCase {
+    const char *name;
+    const char *road; // "open", "scale", "card"
+    Answer answer;
+};
+
+class SaveQuestion : public Windows, public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(SaveQuestion, UnsavedTotalsAreAskedForBeforeTheyGo) {
+    const SaveQuestionCase &c = GetParam();
+    ASSERT_TRUE(data->BaseConnect
+                    .Exec("INSERT INTO TMP_LOG (PLU_NUM, CREATE_DATE, BALANCE) VALUES "
+                          "(1, '2026-12-14 10:00:00', 'Old'), (2, '2026-12-14 10:00:00', 'Old')")
+                    .ok());
+    sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
+    testsupport::QtTempDir card;
+    std::ofstream(card.filePath("summary.dat").toStdString(), std::ios::binary) << SummaryOf({5});
+    const std::string road = c.road;
+    const QString question =
+        (road == "open" ? QStringLiteral("Внимание! В таблице итогов остались итоги, не записанные в журнал.")
+                        : QStringLiteral("Внимание! Перед выгрузкой таблица итогов будет очищена!")) +
+        "\n\rСохранить итоги в журнал?";
+    int shownRows = -1;
+    if (road == "open") {
+        script.Reply(c.answer);
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            shownRows = static_cast<TTotalForm &>(dialog).qryTmpLog.RecordCount();
+            return 2;
+        };
+        ShowTotalForm(false);
+        TSimpleForm::ModalRunner = nullptr;
+    } else {
+        TTotalForm form;
+        (void)form.qryTmpLog.Open();
+        (void)form.qryTmpLogSCV.Open();
+        form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+        form.cbSD->addItem(card.path());
+        form.cbSD->setCurrentText(card.path());
+        script.Reply(Answer::Yes).Reply(c.answer);
+        if (c.answer != Answer::Cancel)
+            script.Reply(Answer::Ok);
+        if (road == "scale")
+            form.btnTotalCOMClick();
+        else
+            form.btnTotalSDClick();
+        form.qryTmpLog.Close();
+        form.qryTmpLogSCV.Close();
+    }
+    const auto boxes = script.Boxes();
+    const size_t at = road == "open" ? 0 : 1;
+    ASSERT_GT(boxes.size(), at);
+    EXPECT_EQ(boxes[at].text, question);
+    EXPECT_EQ(boxes[at].buttons, dialogs::Buttons::YesNoCancel);
+    const int64_t old = Int("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE = 'Old'");
+    const int64_t read = Int("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE <> 'Old'");
+    const int64_t expectedRead = c.answer == Answer::Cancel || road == "open" ? 0 : road == "scale" ? 3 : 1;
+    EXPECT_EQ(read, expectedRead);
+    EXPECT_EQ(old, c.answer == Answer::Cancel ? 2 : 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG WHERE BALANCE = 'Old'"), c.answer == Answer::Yes ? 2 : 0);
+    if (road == "open") {
+        EXPECT_EQ(shownRows, c.answer == Answer::Cancel ? 2 : 0);
+    }
+    // Cancel reads nothing: the scale is not even asked.
+    if (road == "scale") {
+        EXPECT_EQ(sim->Requests().empty(), c.answer == Answer::Cancel);
+    }
+    EXPECT_TRUE(script.Finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SaveQuestion,
+                         ::testing::Values(SaveQuestionCase{"OpenYes", "open", Answer::Yes},
+                                           SaveQuestionCase{"OpenNo", "open", Answer::No},
+                                           SaveQuestionCase{"OpenCancel", "open", Answer::Cancel},
+                                           SaveQuestionCase{"ScaleYes", "scale", Answer::Yes},
+                                           SaveQuestionCase{"ScaleNo", "scale", Answer::No},
+                                           SaveQuestionCase{"ScaleCancel", "scale", Answer::Cancel},
+                                           SaveQuestionCase{"CardYes", "card", Answer::Yes},
+                                           SaveQuestionCase{"CardNo", "card", Answer::No},
+                                           SaveQuestionCase{"CardCancel", "card", Answer::Cancel}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
     auto &db = data->BaseConnect;
@@ -334,17 +508,128 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
     EXPECT_EQ(form.qryTmpLog.RecordCount(), 2);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE = 'Карта'"), 2);
 
-    // The CSV export goes through the export view: product columns beside the totals.
+    // The CSV export goes through the export view: product columns beside the totals; where it went is
+    // told.
+    script.Reply(Answer::Ok);
     form.miCSVClick();
     const QString csv = home.filePath(QStringLiteral("EXPORT/Журнал(временный).csv"));
     const std::string text = ReadAll(csv.toStdString());
     EXPECT_EQ(text.rfind("№ PLU;Наименование товара итогов;Масса за день", 0), 0u) << text.substr(0, 200);
-    EXPECT_EQ(script.Calls().back().kind, dialogs::CallKind::ShellOpen);
+    EXPECT_EQ(script.Boxes().back().text, "Файл с итогами сохранен по адресу:\n\r\"" + csv + "\"");
     script.Reply(Answer::No);
     form.done(2); // unsaved totals: No leaves them
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
     form.qryTmpLog.Close();
     form.qryTmpLogSCV.Close();
+}
+
+// The exports of the log and the totals window go through the data module's export services, which
+// tell where a file went when it is not opened.
+TEST_F(Windows, ExportsOfTheLogAndTheTotalsTellWhereTheFileWent) {
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A');"
+                                       "INSERT INTO TMP_LOG (PLU_NUM, BALANCE) VALUES (2, 'B')")
+                    .ok());
+    // The desktop's answer to "which program opens a spreadsheet?": none, or one.
+    testsupport::QtTempDir tools;
+    for (const char *kind : {"none", "calc"}) {
+        QDir(tools.path()).mkdir(kind);
+        QFile f(tools.filePath(QString::fromLatin1(kind) + "/xdg-mime"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + (std::string(kind) == "calc" ? "echo calc.desktop\n" : "exit 0\n"));
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    TLogForm log;
+    ASSERT_TRUE(log.Reopen());
+    log.LogFrame->Bind(log.qryLog, log.qryLogSCV, QStringLiteral("BALANCE"));
+    TTotalForm totals;
+    ASSERT_TRUE(totals.Reopen());
+    totals.LogFrame->Bind(totals.qryTmpLog, totals.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    const QString folder = home.filePath(QStringLiteral("EXPORT/"));
+    const QString missing = "На данном компьютере не установлен MS Excel\n\rТаблица с итогами будет сохранена по адресу:\n\r\"";
+    const QString saved = "Файл с итогами сохранен по адресу:\n\r\"";
+    const struct {
+        const char *name;
+        const char *desktop;
+        std::function<void()> action;
+        QString file;
+        QString box; // the warning before the path; empty: the file is opened instead
+    } cases[] = {
+        {"log to a spreadsheet, none installed", "none", [&] { log.miExcelClick(); }, "Журнал.xlsx", missing},
+        {"log to a spreadsheet", "calc", [&] { log.miExcelClick(); }, "Журнал.xlsx", {}},
+        {"log to text", "none", [&] { log.miTextClick(); }, "Журнал.txt", {}},
+        {"log to CSV", "calc", [&] { log.miCSVClick(); }, "Журнал.csv", saved},
+        {"totals to a spreadsheet, none installed", "none", [&] { totals.miExcelClick(); },
+         "Журнал(временный).xlsx", missing},
+        {"totals to text", "none", [&] { totals.miTextClick(); }, "Журнал(временный).txt", {}},
+        {"totals to CSV", "none", [&] { totals.miCSVClick(); }, "Журнал(временный).csv", saved},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("PATH", QFile::encodeName(tools.filePath(QString::fromLatin1(c.desktop))) + ":" + path);
+        script.Clear();
+        if (!c.box.isEmpty())
+            script.Reply(Answer::Ok);
+        c.action();
+        ASSERT_EQ(script.Calls().size(), 1u);
+        const dialogs::Call &call = script.Calls()[0];
+        EXPECT_TRUE(QFile::exists(folder + c.file));
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(call.kind, dialogs::CallKind::ShellOpen);
+            EXPECT_EQ(call.text, folder + c.file);
+        } else {
+            EXPECT_EQ(call.boxKind, dialogs::BoxKind::Warning);
+            EXPECT_EQ(call.text, c.box + folder + c.file + "\"");
+        }
+    }
+    qputenv("PATH", path);
+    log.qryLog.Close();
+    log.qryLogSCV.Close();
+    totals.qryTmpLog.Close();
+    totals.qryTmpLogSCV.Close();
+}
+
+TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
+    TShowFunctions functions;
+    RegisterExchangeWindows(functions);
+    LanguageFile = home.filePath(QStringLiteral("lang.sil"));
+    TTransForm dialog;
+    EXPECT_FALSE(dialog.btnTransLog->isEnabled());
+    dialog.chbTrans->setChecked(true);
+    ASSERT_TRUE(dialog.btnTransLog->isEnabled());
+    TSimpleForm::ModalRunner = [](QDialog &shown) {
+        auto *editor = qobject_cast<lang::TranslationEditor *>(&shown);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(editor->windowTitle(), "TLogFrame");
+        for (const auto &[id, text] : {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
+                                       std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
+            const auto found = editor->grTexts->findItems(id, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << id;
+            if (found.size() == 1)
+                editor->grTexts->item(found[0]->row(), 2)->setText(text);
+        }
+        return int(QDialog::Accepted);
+    };
+    dialog.btnTransLog->click();
+    TSimpleForm::ModalRunner = nullptr;
+    // A frame shown in the second language carries the new texts.
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    EXPECT_EQ(form.LogFrame->title(), "Журнал");
+    data->LangDispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(form.LogFrame->title(), "Log");
+    EXPECT_EQ(form.LogFrame->grLog->ColumnCaption(form.LogFrame->Model()->ColumnOfField("PLU_NUM")), "PLU");
+    data->LangDispatcher.SetActiveLanguage(1);
+    EXPECT_EQ(form.LogFrame->grLog->ColumnCaption(form.LogFrame->Model()->ColumnOfField("PLU_NUM")), "№ PLU");
+    dialog.chbTrans->setChecked(false);
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+    FrameTexts() = {};
 }
 
 TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {

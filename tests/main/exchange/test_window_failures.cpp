@@ -38,18 +38,19 @@ protected:
         db::Statement st(data->BaseConnect, "SELECT COUNT(*) FROM " + table);
         return st.Next() ? st.ColumnInt64(0) : -1;
     }
-    // What the database layer says to a statement, or to opening a data set on a query, right now.
+    // What the database layer says to a statement, or to opening a data set on a query, right now, as
+    // the window shows it: the program's words before the layer's technical text.
     QString Why(const std::string &sql) {
         const db::Status s = data->BaseConnect.Exec(sql);
         EXPECT_FALSE(s.ok()) << sql;
-        return QString::fromStdString(s.message());
+        return "Ошибка базы данных: " + QString::fromStdString(s.message());
     }
     QString WhyOpen(const std::string &sql) {
         db::DataSet probe(data->BaseConnect);
         probe.SetSql(sql);
         const db::Status s = probe.Open();
         EXPECT_FALSE(s.ok()) << sql;
-        return QString::fromStdString(s.message());
+        return "Ошибка базы данных: " + QString::fromStdString(s.message());
     }
     QStringList ErrorTexts() const {
         QStringList out;
@@ -109,7 +110,8 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
     RefuseDeletes("TMP_LOG");
     const QString refused = Why("DELETE FROM TMP_LOG");
     testsupport::QtTempDir card;
-    script.Reply(Answer::Ok); // the rows of an earlier window cannot be removed at opening
+    // The rows of an earlier window are offered for saving; dropping them is refused.
+    script.Reply(Answer::No).Reply(Answer::Ok);
     WhileShown<TTotalForm>([] { return ShowTotalForm(false); }, [&](TTotalForm &form) {
         // They show, and the buttons work on them.
         EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
@@ -125,7 +127,7 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
         // Totals from a card would mix with them: the reading does not start.
         form.cbSD->addItem(card.path());
         form.cbSD->setCurrentText(card.path());
-        script.Reply(Answer::Yes).Reply(Answer::Ok);
+        script.Reply(Answer::Yes).Reply(Answer::No).Reply(Answer::Ok);
         form.btnTotalSDClick();
         EXPECT_EQ(form.panSD->text(), QString());
         script.Reply(Answer::No); // leave the unsaved totals

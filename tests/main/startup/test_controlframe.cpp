@@ -76,6 +76,15 @@ TEST_F(ControlFrame, DeleteAsksAndReportsRefusal) {
     script.Reply(Answer::Yes);
     frame.btnDelete->click();
     EXPECT_EQ(ds->RecordCount(), 2);
+    // Refused for another reason: that reason is told, not references there are none of.
+    ASSERT_TRUE(conn.Exec("CREATE TRIGGER keep BEFORE DELETE ON T WHEN OLD.ID = 3 "
+                          "BEGIN SELECT RAISE(ABORT, 'row 3 is kept'); END")
+                    .ok());
+    ASSERT_TRUE(ds->MoveTo(1).ok());
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    frame.btnDelete->click();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(script.Boxes().back().text, "Ошибка базы данных: row 3 is kept");
 
     db::DataSet empty(conn);
     empty.SetSql("SELECT ID, NAME FROM T WHERE ID < 0");
@@ -84,7 +93,7 @@ TEST_F(ControlFrame, DeleteAsksAndReportsRefusal) {
     script.Reply(Answer::Ok);
     frame.btnDelete->click();
     EXPECT_EQ(script.Boxes().back().text, "Таблица пуста!");
-    EXPECT_EQ(script.Boxes().size(), 5u); // no question for an empty table
+    EXPECT_EQ(script.Boxes().size(), 7u); // no question for an empty table
     frame.SetDataSet(nullptr);
 }
 

@@ -5,9 +5,14 @@
 #include "lang/translationeditor.h"
 #include "registry/registry.h"
 #include "base/unitUtils.h"
+#include "support/scratchmount.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using dialogs::Answer;
 using dialogs::BoxKind;
@@ -101,13 +106,14 @@ TEST_F(Data, ReferenceBaseOpenedAheadIsTakenOver) {
 
 TEST_F(Data, FirstFileOfBasesReplacesAMissingOne) {
     UserBase("b.mdb");
-    UserBase("A.mdb");
+    UserBase("A.MDB"); // the extension in capitals is a database all the same
     script.Reply(Answer::Ok).Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
     const auto boxes = script.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/A.mdb") + "\"");
-    EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), Path("BASES/A.mdb"));
+    EXPECT_EQ(boxes[1].text, "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/A.MDB") + "\"");
+    EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), Path("BASES/A.MDB"));
+    EXPECT_FALSE(QFile::exists(Path("BASES/Taleko.mdb")));
 }
 
 TEST_F(Data, FreshCopyNeverReplacesAnExistingFile) {
@@ -192,6 +198,8 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_TRUE(texts[0].startsWith("Невозможно открыть базу данных Pondera!" + kLf + Path("DATA/Data.mdb")));
+    // The reason in the program's words, not the database layer's.
+    EXPECT_TRUE(texts[0].endsWith("Сообщение:\"Неверный пароль базы данных\"")) << texts[0].toStdString();
     for (const QString &t : texts)
         EXPECT_FALSE(t.contains("not-the-one"));
     EXPECT_EQ(texts[3], "Невозможно загрузить базу данных Pondera по умолчанию для языка \"RUS\"" + kLf +
@@ -294,6 +302,196 @@ TEST_F(Data, ListLanguages) {
     EXPECT_EQ(items[1].value, "deu");
     EXPECT_EQ(items[2].value, "ENG");
     EXPECT_EQ(data->ilFlag.size(), 2); // the built-in flag and ENG's
+    // Each folder shows its own flag: deu has none, and ENG's is not shifted onto it.
+    EXPECT_EQ(items[0].picture, 0);
+    EXPECT_EQ(items[1].picture, -1);
+    EXPECT_EQ(items[2].picture, 1);
+}
+
+// Files the program cannot write: what it cannot save is said once, in the program's words, and it
+// works on with the settings it read.
+class HostileStart : public ProgramFolder {
+protected:
+    // A program folder on `disk`, as an installation leaves it: the shipped databases and the user
+    // database that BASEfile names.
+    void PrepareOn(const testsupport::ScratchMount &disk) {
+        const QDir root(QString::fromStdString(disk.Path()));
+        ASSERT_TRUE(root.mkpath("DATA") && root.mkpath("BASES"));
+        for (const char *file : {"DATA/Data.mdb", "DATA/Default.mdb"})
+            ASSERT_TRUE(QFile::copy(Path(file), root.filePath(file)));
+        ASSERT_TRUE(QFile::copy(Path("DATA/Default.mdb"), root.filePath("BASES/Taleko.mdb")));
+        SetAppPath(root.path());
+    }
+    QString On(const testsupport::ScratchMount &disk, const char *file) const {
+        return QDir(QString::fromStdString(disk.Path())).filePath(file);
+    }
+    QStringList Warnings() const {
+        QStringList out;
+        for (const auto &box : script.Boxes())
+            out << QString::fromLatin1(dialogs::BoxKindName(box.boxKind)) + ": " + box.text;
+        return out;
+    }
+};
+
+TEST_F(HostileStart, ReadOnlyProgramFolder) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    PrepareOn(disk);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    script.Reply(Answer::Ok).Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    const QStringList boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 2) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(boxes[0], "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не будут "
+                        "сохранены.");
+    EXPECT_EQ(boxes[1], "Настройки программы не будут сохранены: файл \"" + On(disk, "DATA/Data.mdb") +
+                            "\" доступен только для чтения. Программа работает с прочитанными настройками.");
+    EXPECT_EQ(script.Boxes()[1].boxKind, BoxKind::Warning);
+    EXPECT_TRUE(data->BaseConnect.ReadOnly());
+    EXPECT_EQ(SystemSettings.BASEfile, ".\\BASES\\Taleko.mdb");
+    // Saving again later says nothing more.
+    EXPECT_FALSE(data->SaveSettings(ckReference));
+    EXPECT_EQ(BoxTexts().size(), 2);
+}
+
+TEST_F(HostileStart, ReadOnlyReferenceDatabase) {
+    UserBase("Taleko.mdb");
+    testsupport::ScratchMount binds(64 * 1024);
+    if (!binds.Mounted())
+        GTEST_SKIP() << binds.Why();
+    ASSERT_TRUE(binds.BindReadOnly(Path("DATA/Data.mdb").toStdString()));
+    script.Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Настройки программы не будут сохранены: файл \"" + Path("DATA/Data.mdb")));
+    EXPECT_FALSE(data->BaseConnect.ReadOnly());
+}
+
+TEST_F(HostileStart, FullDisk) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    PrepareOn(disk);
+    ASSERT_TRUE(disk.Fill());
+    script.Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(BoxTexts()[0], "Невозможно записать системное значение \"COMbaud\" в файл \"" + On(disk, "DATA/Data.mdb") +
+                                 "\":" + kLf + "На диске нет свободного места");
+    // The file is whole and keeps its settings.
+    EXPECT_EQ(Setting(On(disk, "DATA/Data.mdb"), "BASEver"), "3.0.0.1");
+}
+
+TEST_F(HostileStart, ARefusedSettingsWriteIsOneMessageNotAMissingKey) {
+    UserBase("Taleko.mdb");
+    Sql("DATA/Data.mdb", "CREATE TRIGGER keep BEFORE UPDATE ON SYS_SYSTEM BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    script.Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(BoxTexts()[0], "Невозможно записать системное значение \"COMbaud\" в файл \"" + Path("DATA/Data.mdb") +
+                                 "\":" + kLf + "Ошибка базы данных: kept");
+}
+
+// A dialog service that lets a test act while a box is up, before it is answered.
+class HookedScript : public dialogs::ScriptedDialogs {
+public:
+    std::function<void(const dialogs::Box &)> whileShown;
+    dialogs::Answer Message(const dialogs::Box &box) override {
+        if (whileShown)
+            whileShown(box);
+        return ScriptedDialogs::Message(box);
+    }
+};
+
+TEST_F(HostileStart, AUserDatabaseInUseIsWaitedForNeverReplaced) {
+    UserBase("Taleko.mdb");
+    const QString busy = "Файл базы данных \".\\BASES\\Taleko.mdb\" занят другой программой." + kLf +
+                         "Повторить попытку? (\"Нет\" - завершить работу программы)";
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "freed while asked" : "given up");
+        db::Connection holder; // another program's hold on the file
+        ASSERT_TRUE(holder.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(holder.Exec("BEGIN EXCLUSIVE; UPDATE SYS_SYSTEM SET VALUE = VALUE").ok());
+        HookedScript hooked;
+        hooked.SetFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+        int asked = 0;
+        hooked.whileShown = [&](const dialogs::Box &box) {
+            if (box.text == busy && ++asked == 2 && released) {
+                EXPECT_TRUE(holder.Exec("ROLLBACK").ok());
+            }
+        };
+        dialogs::Dialogs::Installer use(hooked);
+        hooked.Reply(Answer::Yes).Reply(released ? Answer::Yes : Answer::No);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(data->OpenDatabases("RUS", true), released);
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_EQ(asked, 2);
+        ASSERT_EQ(hooked.Boxes().size(), 2u);
+        EXPECT_EQ(hooked.Boxes()[0].buttons, dialogs::Buttons::YesNo);
+        EXPECT_TRUE(hooked.Finished());
+        // Nothing took its place.
+        EXPECT_EQ(ListMdbFiles(Path("BASES")), QStringList{"Taleko"});
+        EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), ".\\BASES\\Taleko.mdb");
+        EXPECT_EQ(data->BaseConnect.IsOpen(), released);
+        data->CloseConnection(data->BaseConnect);
+    }
+}
+
+// The language file is read only when it is a regular file within its bound; anything else is refused
+// at once with the file named.
+TEST_F(HostileStart, LanguageFilesThatAreNotFilesAreRefused) {
+    const QString folder = Path("LANGUAGE/ENG/");
+    QDir().mkpath(folder);
+    const QString file = folder + "lang.sil";
+    SystemSettings.LANGnum = 2;
+    SystemSettings.FONTdefault = 1;
+    const struct {
+        const char *name;
+        std::function<bool()> make;
+        QString reason;
+    } cases[] = {
+        {"a link to an endless device", [&] { return QFile::link("/dev/zero", file); },
+         "Это не обычный файл: \"" + file + "\""},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; },
+         "Это не обычный файл: \"" + file + "\""},
+        {"a folder", [&] { return QDir().mkdir(file); }, "Это не обычный файл: \"" + file + "\""},
+        {"a huge file",
+         [&] {
+             QFile huge(file);
+             return huge.open(QIODevice::WriteOnly) && huge.resize(17 * 1024 * 1024); // sparse: no disk used
+         },
+         "Файл \"" + file + "\" больше 16777216 байт"},
+        {"no file", [] { return true; }, "Файл не найден: \"" + file + "\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        ASSERT_TRUE(c.make());
+        script.Clear();
+        script.Reply(Answer::Ok);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(data->LoadLanguage("ENG"));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(BoxTexts(), QStringList{"Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\"" + c.reason + "\""});
+    }
+    QFile::remove(file);
+}
+
+TEST_F(HostileStart, AnUnreadableRegistryFileIsToldOnce) {
+    UserBase("Taleko.mdb");
+    const QString hive = Path("user-hive");
+    QDir().mkdir(hive); // not a file: cannot be read nor replaced
+    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(hive));
+    script.Reply(Answer::Ok);
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Файл параметров программы не может быть прочитан или записан:" + kLf + hive))
+        << BoxTexts()[0].toStdString();
 }
 
 } // namespace

@@ -113,6 +113,43 @@ TEST_F(MainForm, HelpOpensOnlyPlainDocumentsOfTheHelpFolder) {
     EXPECT_EQ(script.Calls().back().text, "Ошибка открытия помощи!");
 }
 
+// The guides of both working modes ship in DATA/ under the names the shipped settings give, and "?"
+// opens the one of the mode shown with the desktop's opener. A setting naming anything but a PDF
+// document opens nothing.
+TEST_F(MainForm, TheShippedHelpOfEachModeOpens) {
+    HelpFolder = QString::fromStdString(testsupport::ShippedPath(""));
+    SystemSettings.HELPRVfile = Setting("DATA/Data.mdb", "HELPRVfile");
+    SystemSettings.HELPSRfile = Setting("DATA/Data.mdb", "HELPSRfile");
+    for (const int mode : {3000, 2000}) {
+        SCOPED_TRACE(mode);
+        TMainForm form(mode);
+        const QString name = mode == 2000 ? SystemSettings.HELPSRfile : SystemSettings.HELPRVfile;
+        QFile guide(HelpFolder + name);
+        ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+        EXPECT_EQ(guide.read(5), "%PDF-");
+        script.Clear();
+        form.btnHelp->click();
+        ASSERT_EQ(script.Calls().size(), 1u);
+        EXPECT_EQ(script.Calls()[0].kind, dialogs::CallKind::ShellOpen);
+        EXPECT_EQ(QFileInfo(script.Calls()[0].text).canonicalFilePath(), QFileInfo(guide).canonicalFilePath());
+    }
+    HelpFolder = Path("DATA/");
+    for (const char *other : {"Help.chm", "HelpRV.pdf.sh", "HelpRV"}) {
+        SCOPED_TRACE(other);
+        QFile present(HelpFolder + other); // there, but no guide
+        ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+        present.close();
+        SystemSettings.HELPRVfile = other;
+        TMainForm form(3000);
+        script.Clear();
+        script.Reply(Answer::Ok);
+        form.OpenHelpFile();
+        ASSERT_EQ(script.Calls().size(), 1u);
+        EXPECT_EQ(script.Calls()[0].kind, dialogs::CallKind::Message);
+        EXPECT_TRUE(script.Calls()[0].text.endsWith("не найден!"));
+    }
+}
+
 TEST_F(MainForm, LanguageDialogOffersFoldersAndReturnsChoice) {
     QDir(Path("LANGUAGE")).mkdir("ENG");
     int shown = 0;

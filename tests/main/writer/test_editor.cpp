@@ -11,6 +11,8 @@
 
 #include "grid/gridview.h"
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -75,7 +77,7 @@ TEST_F(Editor, AFontListThatCannotBeReadIsShownAndTheTextStillEdits) {
     auto [text, display] = Edit(Hex("03 02 41 42 0D"), 250, false, [&](TStringForm &f) {
         ASSERT_EQ(script.Boxes().size(), 1u);
         EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
-        EXPECT_EQ(script.Boxes()[0].text.toStdString(), why);
+        EXPECT_EQ(script.Boxes()[0].text.toStdString(), "Ошибка базы данных: " + why);
         EXPECT_EQ(Texts(f), QStringList{"AB"});
         f.btnOk->click();
     });
@@ -123,6 +125,25 @@ TEST_F(Editor, LongLinesAreCutTo250) {
     EXPECT_EQ(ToHex(text.substr(0, 2)), "02 FA");
     EXPECT_EQ(text.size(), 253u);
     EXPECT_EQ(display, QString(250, 'z'));
+}
+
+TEST_F(Editor, TheTextCellTakesNoMoreThanALineHolds) {
+    auto [text, display] = Edit(Hex("03 01 41 0D"), 2000, false, [](TStringForm &f) {
+        f.show();
+        f.SetCurrentLine(0);
+        f.grString->editItem(f.grString->item(0, 1));
+        auto *editor = f.grString->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString(300, QLatin1Char('x')));
+        QTest::keyClick(editor, Qt::Key_Return); // the view takes the text on its next turn
+        QCoreApplication::processEvents();
+        f.btnSave->click();
+        ASSERT_EQ(f.Lines().size(), 1u);
+        EXPECT_EQ(f.Lines()[0].text, std::string(250, 'x'));
+        f.btnOk->click();
+    });
+    EXPECT_EQ(display, QString(250, QLatin1Char('x')));
 }
 
 TEST_F(Editor, LinesAreEditedAddedMovedAndDeleted) {

@@ -1,7 +1,9 @@
 #include "dbtestutil.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "support/scratchmount.h"
 
+#include <chrono>
 #include <fstream>
 
 using db::ErrorCode;
@@ -121,6 +123,65 @@ TEST(ConnectionOpen, CreateRefusesAnExistingFileAndKeepsIt) {
 }
 
 class StatementTest : public dbtest::DbTest {};
+
+// A file that can only be read, a full disk and a file another connection holds locked are told
+// apart at once, each by its own code; nothing of the file is lost.
+TEST(ConnectionLimits, ReadOnlyFullAndLockedFiles) {
+    testsupport::ScratchMount disk(256 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string path = disk.Path("a.db");
+    {
+        db::Connection conn;
+        ASSERT_TRUE(conn.Create(path, kPassword).ok());
+        ASSERT_TRUE(conn.Exec("CREATE TABLE T (A); INSERT INTO T VALUES ('kept')").ok());
+        EXPECT_FALSE(conn.ReadOnly());
+        // Full disk: the change fails as such and the rows before it stay.
+        ASSERT_TRUE(disk.Fill());
+        const db::Status full = conn.Exec("INSERT INTO T VALUES (randomblob(100000))");
+        EXPECT_EQ(full.code(), ErrorCode::DiskFull) << full.message();
+        EXPECT_EQ(ReadCount(conn, "T"), "1");
+        db::Connection another;
+        EXPECT_EQ(another.Create(disk.Path("b.db"), kPassword).code(), ErrorCode::DiskFull);
+    }
+    // A read-only file system: opened read-only, read as usual, every change refused as read-only.
+    ASSERT_TRUE(disk.MakeReadOnly());
+    db::Connection conn;
+    ASSERT_TRUE(conn.Open(path, kPassword).ok());
+    EXPECT_TRUE(conn.ReadOnly());
+    EXPECT_EQ(ReadCount(conn, "T"), "1");
+    EXPECT_EQ(conn.Exec("UPDATE T SET A = 'x'").code(), ErrorCode::FileReadOnly);
+    // One file made read-only where everything else can be written.
+    dbtest::TempDir dir;
+    const std::string single = dir.Path("single.db");
+    {
+        db::Connection c;
+        ASSERT_TRUE(c.Create(single, kPassword).ok());
+        ASSERT_TRUE(c.Exec("CREATE TABLE T (A)").ok());
+    }
+    ASSERT_TRUE(disk.BindReadOnly(single));
+    db::Connection one;
+    ASSERT_TRUE(one.Open(single, kPassword).ok());
+    EXPECT_TRUE(one.ReadOnly());
+    EXPECT_EQ(one.Exec("INSERT INTO T VALUES (1)").code(), ErrorCode::FileReadOnly);
+}
+
+TEST(ConnectionLimits, ALockedFileIsBusyAfterAShortWait) {
+    dbtest::TempDir dir;
+    const std::string path = dir.Path("a.db");
+    db::Connection holder;
+    ASSERT_TRUE(holder.Create(path, kPassword).ok());
+    ASSERT_TRUE(holder.Exec("CREATE TABLE T (A); BEGIN EXCLUSIVE; INSERT INTO T VALUES (1)").ok());
+    db::Connection conn;
+    const auto start = std::chrono::steady_clock::now();
+    const db::Status s = conn.Open(path, kPassword);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(s.code(), ErrorCode::Busy) << s.message();
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    ASSERT_TRUE(holder.Exec("COMMIT").ok());
+    ASSERT_TRUE(conn.Open(path, kPassword).ok());
+    EXPECT_FALSE(conn.ReadOnly());
+}
 
 TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
     Run("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, \"1C_CODE\" TEXT, DATA BLOB)");

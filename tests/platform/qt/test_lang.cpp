@@ -137,6 +137,11 @@ TEST(Dispatcher, FallsBackToBuiltInAndNotifiesOnLanguageChange) {
     QString error;
     EXPECT_FALSE(d.LoadFromFile(path, &error));
     EXPECT_FALSE(d.LoadFromFile(dir.filePath(QStringLiteral("missing.sil")), &error));
+    // Nor does a file that is a link to an endless device: refused at once, the file named.
+    const QString endless = dir.filePath(QStringLiteral("endless.sil"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    EXPECT_FALSE(d.LoadFromFile(endless, &error));
+    EXPECT_TRUE(error.startsWith(endless)) << error.toStdString();
     EXPECT_EQ(d.Text(QStringLiteral("TLogForm"), QStringLiteral("IDS_24")), QStringLiteral("Log"));
 }
 
