@@ -16,9 +16,7 @@ namespace {
 
 constexpr int ClientWidth = 599;
 constexpr int ClientHeight = 432;
-// Left edges of the flags; the frame sits 2 dots left of the selected one.
-constexpr int RussianFlagLeft = 524;
-constexpr int BritishFlagLeft = 485;
+// The frame sits 2 dots left of the selected flag (the flags' places: unitDiskPages.h).
 
 } // namespace
 

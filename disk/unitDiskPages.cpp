@@ -42,8 +42,6 @@ QStringList PageItems(int page, int language) {
     }
 }
 
-namespace {
-
 QString PageTitle(int page, int language) {
     const bool rus = language == Russian;
     switch (page) {
@@ -54,6 +52,34 @@ QString PageTitle(int page, int language) {
     default:
         return rus ? "Диск программы Pondera 3.0" : "Pondera 3.0 program disk";
     }
+}
+
+QRect TitleArea() {
+    // The frame around the selected flag reaches 2 dots left of it; 8 dots of space before it.
+    return QRect(QPoint(64, 12), QPoint(BritishFlagLeft - 2 - 8, 51));
+}
+
+QFont TitleFont(const QString &title) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setBold(true);
+    for (int pixels = 24; pixels > 10; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(title) <= TitleArea().width())
+            break;
+    }
+    return font;
+}
+
+namespace {
+
+// The disk's mark: a square in a disk, filling `box` (a square).
+void DrawMark(QPainter &p, const QRect &box) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 170, 40));
+    p.drawEllipse(box);
+    p.setBrush(QColor(22, 52, 96));
+    const int side = box.width() * 2 / 5;
+    p.drawRect(QRect(box.center() - QPoint(side / 2 - 1, side / 2 - 1), QSize(side, side)));
 }
 
 QRect ToQRect(const Rect &r) {
@@ -72,17 +98,11 @@ QImage DrawPage(int page, int language, const QString &newsUrl) {
     p.fillRect(image.rect(), background);
 
     // The mark and the title line.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(240, 170, 40));
-    p.drawEllipse(QRect(14, 12, 40, 40));
-    p.setBrush(QColor(22, 52, 96));
-    p.drawRect(QRect(26, 24, 16, 16));
-    QFont title(QStringLiteral("Sans Serif"));
-    title.setPixelSize(24);
-    title.setBold(true);
-    p.setFont(title);
+    DrawMark(p, QRect(14, 12, 40, 40));
+    const QString title = PageTitle(page, language);
+    p.setFont(TitleFont(title));
     p.setPen(Qt::white);
-    p.drawText(QRect(64, 12, 400, 40), Qt::AlignVCenter | Qt::AlignLeft, PageTitle(page, language));
+    p.drawText(TitleArea(), Qt::AlignVCenter | Qt::AlignLeft, title);
 
     // The close button.
     const QRect exit = ToQRect(TDiskMenu::ExitRect);
@@ -134,6 +154,15 @@ QImage DrawPage(int page, int language, const QString &newsUrl) {
         const QString news = language == Russian ? QStringLiteral("Новости: ") : QStringLiteral("News: ");
         p.drawText(footer, Qt::AlignCenter, news + newsUrl);
     }
+    return image;
+}
+
+QImage DrawIcon() {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawMark(p, image.rect().adjusted(2, 2, -2, -2));
     return image;
 }
 

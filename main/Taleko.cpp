@@ -3,6 +3,8 @@
 // Two switches for our own tools, read from the environment: TALEKO_QUIT_AFTER_SHOW=1 ends the
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
+#include "base/unitAppPath.h"
+#include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
 #include "products/unitProductWindows.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 
 #ifndef TALEKO_START_MODE
@@ -37,9 +40,21 @@ void GrabPages(TMainForm &form, const QString &folder) {
 
 int main(int argc, char **argv) {
     ReadVersionInfo();
-    PrefetchReferenceBase();
+    // The user's program folder is made ready before anything in it is opened.
+    QString notReady;
+    const bool ready = PrepareProgramFolder(&notReady);
+    if (ready)
+        PrefetchReferenceBase();
     QApplication app(argc, argv);
+    // Every window of the build carries its icon.
+    app.setWindowIcon(QIcon(QPixmap::fromImage(TMainPictures::Instance().BuiltIn(
+        TALEKO_START_MODE == 2000 ? QStringLiteral("ico_taleko2000") : QStringLiteral("ico_taleko")))));
     TMainData data;
+    if (!ready) {
+        data.siLangRT_MainData.Error(data.Msg("strHOME_NOT_READY").arg(AppPath()) + QStringLiteral("\n\r") +
+                                     notReady);
+        return 1;
+    }
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
     RegisterImportWindows(ShowFunctions());

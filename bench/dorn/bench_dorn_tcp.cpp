@@ -1,21 +1,23 @@
 // Sending a file over TCP: one megabyte in 1,024-byte blocks to the scale simulator on loopback,
 // through the library's connector and protocol, next to a bare stop-and-wait loop over a plain
-// socket with the same frames. The bare loop's frames are built before its clock starts, with a
-// table-driven CRC, so that it times only the wire; the library builds each frame as it goes, as it
-// must. Prints the first round of each in this fresh process, then min / median / max of the rounds
-// that follow (the two alternate), and the ratio of the medians.
-//   bench_dorn_tcp [rounds]
+// socket that does only the minimal equivalent work: its frames are made before the timed loop, and
+// per block it sends one frame, reads the 13-byte answer and checks it (magic, command, block number,
+// a table-driven CRC). The two alternate round by round; the first round of each in a fresh process
+// is timed apart (children of this program). Prints min / median / max and the ratio.
+//   bench_dorn_tcp [rounds = 7] [fresh runs = 5]
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench_support.h"
 #include "cntptr.h"
 #include "log.h"
 #include "protocol.h"
@@ -23,61 +25,70 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
 constexpr std::size_t kFileSize = 1 << 20;
 constexpr std::size_t kBlock = 1024;
+constexpr uint16_t kBlocks = kFileSize / kBlock;
 
-// CRC-16 of the frames (polynomial 0x1021, MSB first, start 0, not augmented), a byte at a time
-// from a table.
+double Ms(Clock::time_point start) {
+    return benchsupport::Ms(Clock::now() - start);
+}
+
+// The protocol's CRC (polynomial 0x1021, start 0, no reflection, not augmented: the plain remainder
+// of the message), one table look-up a byte: the top byte leaves the register, the next byte enters.
 struct CrcTable {
-    uint16_t t[256];
+    std::array<uint16_t, 256> t{};
     CrcTable() {
         for (unsigned i = 0; i < 256; ++i) {
-            uint16_t c = static_cast<uint16_t>(i << 8);
+            uint16_t c = uint16_t(i << 8);
             for (int b = 0; b < 8; ++b)
-                c = static_cast<uint16_t>(c & 0x8000 ? (c << 1) ^ 0x1021 : c << 1);
+                c = uint16_t(c & 0x8000 ? (c << 1) ^ 0x1021 : c << 1);
             t[i] = c;
         }
     }
     uint16_t operator()(const uint8_t *p, std::size_t n) const {
-        uint16_t crc = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            crc = static_cast<uint16_t>(t[crc >> 8] ^ (crc << 8) ^ p[i]);
-        return crc;
+        uint16_t c = 0;
+        while (n--)
+            c = uint16_t(((c << 8) | *p++) ^ t[c >> 8]);
+        return c;
     }
 };
+const CrcTable kCrc;
 
-// The whole file as CMD_TCP_DFILE frames, built once.
-std::vector<std::vector<uint8_t>> BuildFrames(const std::vector<uint8_t> &file) {
-    static const CrcTable crc;
-    const uint16_t nums = static_cast<uint16_t>(file.size() / kBlock);
+std::vector<uint8_t> MakeFile() {
+    std::vector<uint8_t> file(kFileSize);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<uint8_t>(i * 13 + i / 1024);
+    return file;
+}
+
+// The frames of every block, made once (magic, length, command 0x82, block header, data, CRC).
+std::vector<std::vector<uint8_t>> MakeFrames(const std::vector<uint8_t> &file) {
     std::vector<std::vector<uint8_t>> frames;
-    for (uint16_t k = 1; k <= nums; ++k) {
-        const uint16_t length = static_cast<uint16_t>(1 + 7 + kBlock);
-        std::vector<uint8_t> f = {0xF8,
-                                  0x55,
-                                  0xCE,
-                                  uint8_t(length),
-                                  uint8_t(length >> 8),
-                                  0x82,
-                                  1,
-                                  uint8_t(nums),
-                                  uint8_t(nums >> 8),
-                                  uint8_t(k),
-                                  uint8_t(k >> 8),
-                                  uint8_t(kBlock),
-                                  uint8_t(kBlock >> 8)};
+    for (uint16_t k = 1; k <= kBlocks; ++k) {
+        std::vector<uint8_t> f{0xF8,
+                               0x55,
+                               0xCE,
+                               0,
+                               0,
+                               0x82,
+                               1,
+                               uint8_t(kBlocks),
+                               uint8_t(kBlocks >> 8),
+                               uint8_t(k),
+                               uint8_t(k >> 8),
+                               uint8_t(kBlock),
+                               uint8_t(kBlock >> 8)};
         f.insert(f.end(), file.begin() + (k - 1) * kBlock, file.begin() + k * kBlock);
-        uint16_t c = crc(f.data() + 5, f.size() - 5);
-        f.push_back(uint8_t(c));
-        f.push_back(uint8_t(c >> 8));
+        const uint16_t length = uint16_t(f.size() - 5); // the command and the payload
+        f[3] = uint8_t(length);
+        f[4] = uint8_t(length >> 8);
+        const uint16_t crc = kCrc(f.data() + 5, f.size() - 5);
+        f.push_back(uint8_t(crc));
+        f.push_back(uint8_t(crc >> 8));
         frames.push_back(std::move(f));
     }
     return frames;
-}
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 double LibraryRound(uint16_t port, const std::vector<uint8_t> &file) {
@@ -88,10 +99,9 @@ double LibraryRound(uint16_t port, const std::vector<uint8_t> &file) {
     if (connector.Open() != 1)
         std::exit(1);
     dorn::CProtocol protocol(&connector);
-    uint16_t nums = static_cast<uint16_t>(file.size() / kBlock);
     auto start = Clock::now();
-    for (uint16_t k = 1; k <= nums; ++k) {
-        dorn::FileBlockHeader h{1, nums, k, static_cast<uint16_t>(kBlock)};
+    for (uint16_t k = 1; k <= kBlocks; ++k) {
+        dorn::FileBlockHeader h{1, kBlocks, k, static_cast<uint16_t>(kBlock)};
         int accepted = 0;
         dorn::FileBlockRef answer;
         if (protocol.CmdTCPDFile(&h, file.data() + (k - 1) * kBlock, &accepted, &answer) != 1 || !accepted) {
@@ -99,7 +109,7 @@ double LibraryRound(uint16_t port, const std::vector<uint8_t> &file) {
             std::exit(1);
         }
     }
-    return Seconds(start);
+    return Ms(start);
 }
 
 bool RecvAll(int fd, uint8_t *p, std::size_t n) {
@@ -125,43 +135,27 @@ double BareRound(uint16_t port, const std::vector<std::vector<uint8_t>> &frames)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto start = Clock::now();
     uint8_t ack[13];
-    for (const auto &frame : frames) {
+    for (uint16_t k = 1; k <= kBlocks; ++k) {
+        const std::vector<uint8_t> &frame = frames[k - 1];
         if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()) ||
-            !RecvAll(fd, ack, sizeof ack) || ack[5] != 0x42) {
-            std::fprintf(stderr, "bare: a block failed\n");
+            !RecvAll(fd, ack, sizeof ack) || ack[0] != 0xF8 || ack[1] != 0x55 || ack[2] != 0xCE ||
+            ack[5] != 0x42 || ack[9] != uint8_t(k) || ack[10] != uint8_t(k >> 8) ||
+            kCrc(ack + 5, 6) != uint16_t(ack[11] | ack[12] << 8)) {
+            std::fprintf(stderr, "bare: block %u failed\n", unsigned(k));
             std::exit(1);
         }
     }
-    double s = Seconds(start);
+    double ms = Ms(start);
     ::close(fd);
-    return s;
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread Of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-constexpr double kBlocks = double(kFileSize) / kBlock;
-
-void Print(const char *name, double first, const std::vector<double> &seconds) {
-    const double mib = double(kFileSize) / (1 << 20);
-    Spread t = Of(seconds);
-    std::printf(
-        "%-8s first use %7.2f MiB/s (%5.1f us a block) | then min/median/max %7.2f / %7.2f / %7.2f MiB/s"
-        " (median %5.1f us a block)\n",
-        name, mib / first, first * 1e6 / kBlocks, mib / t.max, mib / t.median, mib / t.min,
-        t.median * 1e6 / kBlocks);
+    return ms;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string first = benchsupport::TakeFirstArg(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int fresh = argc > 2 ? std::max(0, std::atoi(argv[2])) : 5;
     dorn::LogSetup(nullptr);
     scalesim::ScaleSimulator sim;
     std::string error;
@@ -169,21 +163,24 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    std::vector<uint8_t> file(kFileSize);
-    for (std::size_t i = 0; i < file.size(); ++i)
-        file[i] = static_cast<uint8_t>(i * 13 + i / 1024);
-    const auto frames = BuildFrames(file);
-    if (frames.front() !=
-        scalesim::ScaleSimulator::Frame(
-            0x82, std::vector<uint8_t>(frames.front().begin() + 6, frames.front().end() - 2))) {
-        std::fprintf(stderr, "the prepared frames are not the protocol's\n");
+    const std::vector<uint8_t> file = MakeFile();
+    const auto frames = MakeFrames(file);
+    if (frames[0] != scalesim::ScaleSimulator::Frame(
+                         0x82, std::vector<uint8_t>(frames[0].begin() + 6, frames[0].end() - 2))) {
+        std::fprintf(stderr, "the bare loop's frames are not the protocol's\n");
         return 1;
     }
+    if (!first.empty()) {
+        benchsupport::PrintFirst(first == "library" ? LibraryRound(sim.Port(), file)
+                                                    : BareRound(sim.Port(), frames));
+        return 0;
+    }
+    std::printf("%s\n", benchsupport::Load().c_str());
+    const auto firsts = benchsupport::RunFreshRounds(fresh, {"library", "bare"});
 
-    // The first round of each in this fresh process, then the two alternating.
-    const double firstLibrary = LibraryRound(sim.Port(), file);
-    const double firstBare = BareRound(sim.Port(), frames);
     std::vector<double> library, bare;
+    LibraryRound(sim.Port(), file); // warm-up
+    BareRound(sim.Port(), frames);
     for (int r = 0; r < rounds; ++r) {
         library.push_back(LibraryRound(sim.Port(), file));
         bare.push_back(BareRound(sim.Port(), frames));
@@ -192,9 +189,29 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the simulator did not receive the file intact\n");
         return 1;
     }
-    std::printf("1 MiB in 1024-byte blocks over loopback TCP, %d rounds after the first\n", rounds);
-    Print("library", firstLibrary, library);
-    Print("bare", firstBare, bare);
-    std::printf("library / bare (medians): %.1f %%\n", 100.0 * Of(bare).median / Of(library).median);
+    // Throughput figures: MiB/s of each round's time.
+    auto rate = [](std::vector<double> ms) {
+        for (double &v : ms)
+            v = (double(kFileSize) / (1 << 20)) / (v / 1000.0);
+        return benchsupport::SpreadOf(ms);
+    };
+    const auto lib = rate(library), raw = rate(bare);
+    std::printf("1 MiB in 1024-byte blocks over loopback TCP; min / median / max\n");
+    // Library / bare in throughput is bare / library in time.
+    std::printf("warm, %d rounds:  library %s, bare %s, library / bare %s, round by round %s\n", rounds,
+                benchsupport::Show(lib, "MiB/s").c_str(), benchsupport::Show(raw, "MiB/s").c_str(),
+                benchsupport::Ratio(lib, raw).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(bare, library), "x", 2).c_str());
+    if (fresh > 0) {
+        const auto flibMs = benchsupport::Column(firsts[0]), frawMs = benchsupport::Column(firsts[1]);
+        const auto flib = rate(flibMs), fraw = rate(frawMs);
+        std::printf(
+            "first round in a fresh process, %d runs:  library %s, bare %s, library / bare %s, round by "
+            "round %s\n",
+            fresh, benchsupport::Show(flib, "MiB/s").c_str(), benchsupport::Show(fraw, "MiB/s").c_str(),
+            benchsupport::Ratio(flib, fraw).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(frawMs, flibMs), "x", 2).c_str());
+    }
+    std::printf("%s\n", benchsupport::Load().c_str());
     return 0;
 }

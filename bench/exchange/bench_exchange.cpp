@@ -1,49 +1,53 @@
-// Loading a scale with the files of 10,000 products over loopback TCP (plain program, run by hand).
+// Loading a scale with the files of 10,000 products, as the user waits for it: the load window's button
+// (offscreen), with the window's real bars, from the click to the last notification, against the
+// device library alone sending the same six files over the same line. The line is the scale
+// simulator's pseudo-terminal, reached as COM5 (unpaced: what is timed is the program, not a line).
 //
-// "button": what the load button does: the six files written from the user database, then the
-// exchange engine sends them (event-loop wait, the program's own message window) until the last
-// notification (the disconnect). "exchange": the engine's part alone. "library": the same six files
-// sent by the bare library calls on a plain message loop (connect, six sends one after another,
-// disconnect). Prints the median of each over the rounds and the ratios.
+// "button": TLoadForm's COM button clicked, the confirmation answered by the scripted dialog service:
+// the six files written from the user database on the window's bars, then sent by the exchange engine
+// (its wait on the window thread, the program's own message window) until its disconnect's
+// notification; the closing box is answered at once. "writer": writing the six files alone on the same
+// window's bars; "engine send": the engine's send alone on them.
+// "library": the six files sent by the bare library calls on a plain message loop (connect, six sends
+// one after another, disconnect), no engine, no Qt. The four take turns round by round; the first
+// button and the first library send of a fresh process are timed apart (children of this program).
 //
-// Usage: bench_exchange [products = 10000] [rounds = 5]
+// Usage: bench_exchange [products = 10000] [rounds = 5] [fresh runs = 3]
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
-#include "startup/dmMainData.h"
-#include "core/dmMainDataQueries.h"
-#include "dorn/dorni.h"
-#include "scale_simulator.h"
-#include "db/transaction.h"
 #include "base/unitAppPath.h"
+#include "bench_support.h"
+#include "core/dmMainDataQueries.h"
+#include "db/transaction.h"
+#include "dialogs/scripteddialogs.h"
+#include "dorn/dorni.h"
+#include "exchange/frmLoadForm.h"
 #include "exchange/unitExchangeUi.h"
-#include "support/qttempdir.h"
-#include "support/shipped_db.h"
+#include "registry/registry.h"
+#include "scale_simulator.h"
+#include "startup/dmMainData.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::Clock;
 
 const char *const kNames[] = {"products.dat", "format.dat",  "text.dat",
                               "keyboard.dat", "barcode.dat", "logo.dat"};
 const uint8_t kTypes[] = {1, 2, 5, 6, 3, 4};
+constexpr const char *kHomeVariable = "BENCH_EXCHANGE_HOME";
 
 // The library alone: the six files on a bare message loop.
 struct Bare {
@@ -51,21 +55,29 @@ struct Bare {
     DORN_DEVICE device = nullptr;
     std::string folder;
     int next = 0;
-    bool done = false;
+    bool done = false, failed = false;
     static LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM, void *ctx) {
         auto *b = static_cast<Bare *>(ctx);
-        if (msg == WM_USER + 2 && intptr_t(w) == 1)
+        if (msg == WM_USER + 2) {
+            if (intptr_t(w) == 1)
+                b->SendNext();
+            else
+                b->failed = b->done = true;
+        } else if (msg == WM_USER + 6) {
+            const int result = reinterpret_cast<const FileProgress *>(w)->nResult;
+            if (result == 0)
+                PostMessage(b->window, WM_USER + 9, 0, 0);
+            else if (result < 0)
+                b->failed = true;
+        } else if (msg == WM_USER + 9) {
             b->SendNext();
-        else if (msg == WM_USER + 6 && reinterpret_cast<const FileProgress *>(w)->nResult == 0)
-            PostMessage(b->window, WM_USER + 9, 0, 0);
-        else if (msg == WM_USER + 9)
-            b->SendNext();
-        else if (msg == WM_USER + 3)
+        } else if (msg == WM_USER + 3) {
             b->done = true;
+        }
         return 0;
     }
     void SendNext() {
-        if (next == 6) {
+        if (next == 6 || failed) {
             Dorn_Disconnect(device, window, WM_USER + 3);
             return;
         }
@@ -73,87 +85,193 @@ struct Bare {
         Dorn_SendFile(device, path.c_str(), kTypes[next], window, WM_USER + 6);
         ++next;
     }
-    double Run(uint16_t port) {
+    // The same link strings as the engine's for COM5.
+    double Run(const std::string &settings) {
         const auto t0 = Clock::now();
         window = CreateMessageWindow(Proc, this);
         device = Dorn_CreateDevice();
-        const std::string settings = "CONNECT:127.0.0.1:" + std::to_string(port);
-        Dorn_Setup(device, "LAN:TCP", settings.c_str());
+        Dorn_Setup(device, "SERIAL", settings.c_str());
         Dorn_Connect(device, window, WM_USER + 2);
         while (!done)
             PumpMessages(window, -1);
         const auto t1 = Clock::now();
         Dorn_DestoryDevice(device);
         DestroyMessageWindow(window);
-        return Ms(t1 - t0);
+        if (failed) {
+            std::fprintf(stderr, "the library's send failed\n");
+            std::exit(1);
+        }
+        return benchsupport::Ms(t1 - t0);
     }
 };
+
+void MakeProducts(TMainData &data, int products) {
+    db::Transaction tx(data.BaseConnect);
+    for (int i = 1; i <= products; ++i) {
+        maindata::PluValues v;
+        v.pluNum = i;
+        v.pluPrice = 1000 + i;
+        v.pluNameWatch = "Товар номер " + std::to_string(i);
+        v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
+        v.pluContWatch = "Состав: молоко, соль, вода";
+        v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 2);
+        v.advertScale = scalefiles::EmptyScaleText();
+        (void)maindata::cmdInsertPLU(data.BaseConnect, v);
+    }
+    (void)tx.Commit();
+}
+
+// The load window's button, once: the scripted service confirms and takes the closing box.
+double Button(dialogs::ScriptedDialogs &script) {
+    TLoadForm form;
+    form.show();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    QApplication::processEvents();
+    script.Clear();
+    script.Reply(dialogs::Answer::Yes).Reply(dialogs::Answer::Ok);
+    const auto t0 = Clock::now();
+    form.btnLoadCOM->click();
+    const double ms = benchsupport::Ms(Clock::now() - t0);
+    if (form.panCOM->text() != QStringLiteral("Загрузка весов прошла успешно!")) {
+        std::fprintf(stderr, "the load failed: %s\n", form.panCOM->text().toStdString().c_str());
+        std::exit(1);
+    }
+    return ms;
+}
+
+// The exchange engine's send alone (the files written before), on the window's bars.
+double EngineSend() {
+    TLoadForm form;
+    form.show();
+    QApplication::processEvents();
+    TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    engine.SetTotalsReceiver(nullptr);
+    const auto t0 = Clock::now();
+    if (!engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchange::ExchangeWindow()))
+        std::exit(1);
+    return benchsupport::Ms(Clock::now() - t0);
+}
+
+// The writer alone on the window's bars.
+double Writer() {
+    TLoadForm form;
+    form.show();
+    QApplication::processEvents();
+    TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
+    const auto t0 = Clock::now();
+    if (!exchange::BuildCatalogueFiles(progress, 0))
+        std::exit(1);
+    return benchsupport::Ms(Clock::now() - t0);
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
+    const std::string first = benchsupport::TakeFirstArg(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int products = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int fresh = argc > 3 ? std::atoi(argv[3]) : 3;
     QApplication app(argc, argv);
-    const testsupport::QtTempDir home("bench_exchange");
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home.filePath("user.ini")));
-    qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home.filePath("machine.ini")));
-    SetAppPath(home.path());
-    QDir(home.path()).mkdir("FILES");
-    const QString base = home.filePath("Taleko.mdb");
+
+    // The program folder: made by the parent, used as it is by the fresh runs.
+    std::unique_ptr<QTemporaryDir> made;
+    QString home = qEnvironmentVariable(kHomeVariable);
+    if (home.isEmpty()) {
+        made = std::make_unique<QTemporaryDir>();
+        home = made->path();
+        qputenv(kHomeVariable, QFile::encodeName(home));
+        QDir(home).mkdir("FILES");
+        QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), home + "/Taleko.mdb");
+    }
+    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
+    // Each process maps COM5 to its own simulator.
+    qputenv("TALEKO_MACHINE_REGISTRY",
+            QFile::encodeName(home + QStringLiteral("/machine.%1.ini").arg(getpid())));
+    SetAppPath(home);
+    dialogs::ScriptedDialogs script;
+    dialogs::Dialogs::Installer use(script);
     TMainData data;
-    if (!testsupport::CopyShipped("Default.mdb", base.toStdString()) ||
-        !data.BaseConnect.Open(base.toStdString(), testsupport::kPassword).ok()) {
+    if (!data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD).ok()) {
         std::fprintf(stderr, "cannot open the user database\n");
         return 1;
     }
     WorkMode = 3000;
-    {
-        db::Transaction tx(data.BaseConnect);
-        for (int i = 1; i <= products; ++i) {
-            maindata::PluValues v;
-            v.pluNum = i;
-            v.pluPrice = 1000 + i;
-            v.pluNameWatch = "Товар номер " + std::to_string(i);
-            v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
-            v.pluContWatch = "Состав: молоко, соль, вода";
-            v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 2);
-            v.advertScale = scalefiles::EmptyScaleText();
-            (void)maindata::cmdInsertPLU(data.BaseConnect, v);
-        }
-        (void)tx.Commit();
-    }
-    scalesim::ScaleSimulator sim;
-    if (!sim.Start()) {
-        std::fprintf(stderr, "simulator not started\n");
+    SystemSettings.COMbaud = 115200;
+    SystemSettings.COMparity = QStringLiteral("N");
+    SystemSettings.COMdatabits = 8;
+    CommonStrings.strSCALE_TITLE = QStringLiteral("Стандартные весы");
+    if (made)
+        MakeProducts(data, products);
+
+    scalesim::Options o;
+    o.transport = scalesim::Transport::Pty;
+    scalesim::ScaleSimulator sim(o);
+    std::string error;
+    if (!sim.Start(&error) ||
+        !registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM5", sim.PtyPath())) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return 1;
     }
-    SystemSettings.LANudp = sim.Port();
-    TWindowProgress progress(nullptr, nullptr, nullptr);
-
-    std::vector<double> button, engineOnly, bare;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = Clock::now();
-        if (!exchange::BuildCatalogueFiles(progress, 0))
-            return 1;
-        const auto t1 = Clock::now();
-        exchange::TDornExchange &engine = exchange::ExchangeEngine();
-        if (!engine.StartScaleExchange(progress, 2, "127.0.0.1", exchange::kModeSend,
-                                       exchange::ExchangeWindow()))
-            return 1;
-        const auto t2 = Clock::now();
-        button.push_back(Ms(t2 - t0));
-        engineOnly.push_back(Ms(t2 - t1));
-        Bare b;
-        b.folder = exchange::FilesFolder();
-        bare.push_back(b.Run(sim.Port()));
+    const std::string settings = "COM5:115200,N,8,1";
+    Bare b;
+    b.folder = exchange::FilesFolder();
+    if (!first.empty()) {
+        benchsupport::PrintFirst(first == "button" ? Button(script) : Bare{b}.Run(settings));
+        QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
+        return 0;
     }
-    const double products_kib = double(QFileInfo(home.filePath("FILES/products.dat")).size()) / 1024.0;
-    std::printf("products: %d (products.dat %.0f KiB), rounds: %d\n", products, products_kib, rounds);
-    std::printf("button (write + send): %.1f ms\nengine send: %.1f ms\nlibrary alone: %.1f ms\n",
-                Median(button), Median(engineOnly), Median(bare));
-    std::printf("engine / library: %.2fx, button / library: %.2fx\n", Median(engineOnly) / Median(bare),
-                Median(button) / Median(bare));
+
+    std::printf("%s\n", benchsupport::Load().c_str());
+    Writer(); // the files, for the library's first fresh run
+    const auto firsts =
+        benchsupport::RunFreshRounds(fresh, {"button", "library"}, {std::to_string(products), "0", "0"});
+    std::vector<double> button, writer, send, bare;
+    // The four take turns at going first.
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
+            case 0:
+                button.push_back(Button(script));
+                break;
+            case 1:
+                writer.push_back(Writer());
+                break;
+            case 2:
+                send.push_back(EngineSend());
+                break;
+            default:
+                bare.push_back(Bare{b}.Run(settings));
+            }
+        }
+    }
+    const double kib = double(QFileInfo(home + "/FILES/products.dat").size()) / 1024.0;
+    const auto sb = benchsupport::SpreadOf(button), sw = benchsupport::SpreadOf(writer),
+               sl = benchsupport::SpreadOf(bare);
+    std::printf("products: %d (products.dat %.0f KiB); COM5 over the simulator's pseudo-terminal\n", products,
+                kib);
+    std::printf("warm, %d rounds, min / median / max:\n", rounds);
+    std::printf("  button (write + send, the window's bars): %s\n", benchsupport::Show(sb).c_str());
+    std::printf("  writer alone (the window's bars):         %s\n", benchsupport::Show(sw).c_str());
+    std::printf("  engine send alone (the window's bars):    %s   to the library, round by round %s\n",
+                benchsupport::Show(benchsupport::SpreadOf(send)).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(send, bare), "x", 2).c_str());
+    std::printf("  library alone:                            %s\n", benchsupport::Show(sl).c_str());
+    std::printf("  button / library: %s (min to min, median to median, max to max), round by round %s\n",
+                benchsupport::Ratio(sb, sl).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(button, bare), "x", 2).c_str());
+    if (fresh > 0) {
+        const auto fb = benchsupport::Column(firsts[0]), fl = benchsupport::Column(firsts[1]);
+        std::printf(
+            "first use in a fresh process, %d runs: button %s, library %s, button / library %s, round "
+            "by round %s\n",
+            fresh, benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(fl)).c_str(),
+            benchsupport::Ratio(benchsupport::SpreadOf(fb), benchsupport::SpreadOf(fl)).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(fb, fl), "x", 2).c_str());
+    }
+    std::printf("%s\n", benchsupport::Load().c_str());
+    QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
     return 0;
 }

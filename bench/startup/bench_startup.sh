@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of Taleko (process start to main window shown, then it quits) against a bare Qt
 # program that shows one empty window, alternating the two, headless (offscreen) or on $DISPLAY.
+# Whole processes are timed from outside by time_processes (no shell between the clock and them).
 #   bench/startup/bench_startup.sh [build-dir] [rounds]
 set -euo pipefail
 build="${1:-build}"
@@ -15,13 +16,5 @@ export TALEKO_HOME="$home" TALEKO_USER_REGISTRY="$home/user.ini" TALEKO_MACHINE_
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" TALEKO_QUIT_AFTER_SHOW=1
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$home/rt}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-ms() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(((t1 - t0) / 1000000)); }
-taleko=(); bare=()
-for ((i = 0; i < rounds; i++)); do
-    taleko+=("$(ms "$build/Taleko/Taleko")")
-    bare+=("$(ms "$build/bench/bench_bare_window")")
-done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-mt=$(median "${taleko[@]}"); mb=$(median "${bare[@]}")
-echo "rounds: $rounds  platform: $QT_QPA_PLATFORM"
-echo "Taleko median: ${mt} ms   bare window median: ${mb} ms   ratio: $(awk -v a="$mt" -v b="$mb" 'BEGIN {printf "%.2f", a / b}')"
+echo "platform: $QT_QPA_PLATFORM  rounds: $rounds  (Taleko against the bare window)"
+"$build/bench/time_processes" "$rounds" "$(realpath "$build/Taleko/Taleko")" "$(realpath "$build/bench/bench_bare_window")"

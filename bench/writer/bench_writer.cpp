@@ -1,43 +1,37 @@
-// Times BuildScaleFiles over a catalogue of many products against a bare SELECT of the same product
-// columns on the same connection, and reports the build's peak memory above the idle size.
+// Building the scale files over a catalogue of many products, as the user waits for it: through the
+// load window's routine with the window's real bars (offscreen), against a bare SELECT of the same
+// product columns on the same connection; the builder without bars beside them. Peak memory of the
+// windowed build above the idle size. The three alternate round by round; the first bare SELECT and
+// the first windowed build of a fresh process are timed apart (children of this program).
 //
-//   bench_writer [products] [rounds]      (defaults: 100000 products, 5 rounds)
-#include "db/connection.h"
+//   bench_writer [products = 100000] [rounds = 5] [fresh runs = 3]
+#include "base/unitAppPath.h"
+#include "bench_support.h"
 #include "core/unitMainDataTexts.h"
-#include "engine/scaleFileBuilder.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "support/shipped_db.h"
+#include "dialogs/scripteddialogs.h"
+#include "engine/scaleFileBuilder.h"
+#include "exchange/frmLoadForm.h"
+#include "exchange/unitDornUsefull.h"
+#include "startup/dmMainData.h"
 
-#include <algorithm>
-#include <chrono>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-long StatusKb(const char *key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::Clock;
+constexpr const char *kHomeVariable = "BENCH_WRITER_HOME";
 
 void Check(const db::Status &s, const char *what) {
     if (!s.ok()) {
@@ -50,101 +44,188 @@ std::string Line(int font, const std::string &text, bool last) {
     return std::string{char(font), char(text.size())} + text + char(last ? 0x0D : 0x0C);
 }
 
+void MakeProducts(const std::string &path, int products) {
+    db::Connection conn;
+    Check(conn.Open(path, TALEKO_BENCH_PASSWORD), "open");
+    db::Transaction tr(conn);
+    db::Statement ins(conn,
+                      "INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, "
+                      "PACK_WEIG, CODE_NUM, DAT_SALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, SERT_CODE, "
+                      "MAIN_GROUP, PLU_NAME_WATCH, PLU_NAME_SCALE, PLU_CONT_SCALE, ADVERT_SCALE) VALUES "
+                      "(:n, 0, :lf, 1, 22, :p, 0, :n, NULL, 5, 0, 0, 'AB12', 1, :w, :ns, :cs, :as)");
+    for (int i = 1; i <= products; ++i) {
+        std::string name = "Product number " + std::to_string(i);
+        (void)ins.Bind("n", i);
+        (void)ins.Bind("lf", i % 3 == 0 ? db::Value() : db::Value(1 + i % 10));
+        (void)ins.Bind("p", 1000 + i % 50000);
+        (void)ins.Bind("w", name);
+        (void)ins.Bind("ns",
+                       db::Value::Blob(Line(3, name, false) + Line(1, "second line of the name", true)));
+        (void)ins.Bind("cs", db::Value::Blob(Line(0, "contents: pork, beef, salt, spices, water", true)));
+        (void)ins.Bind("as", db::Value::Blob(Line(0, "", true)));
+        Check(ins.Exec(), "insert");
+        Check(ins.Reset(), "reset");
+    }
+    Check(tr.Commit(), "commit");
+}
+
+uint64_t checksum = 0;
+
+// The same query and columns the builder reads, stepped through, every column read, nothing copied.
+double BareSelect(db::Connection &conn) {
+    const auto t0 = Clock::now();
+    db::Statement st(conn, "SELECT * FROM TBL_PLU ORDER BY PLU_NUM, PLU_ID");
+    while (st.Next()) {
+        for (int i = 0; i < st.ColumnCount(); ++i) {
+            switch (st.ColumnType(i)) {
+            case db::ValueType::Integer:
+                checksum += uint64_t(st.ColumnInt64(i));
+                break;
+            case db::ValueType::Text:
+                checksum += st.ColumnText(i).size();
+                break;
+            case db::ValueType::Blob:
+                checksum += st.ColumnBlob(i).size();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    Check(st.status(), "select");
+    return benchsupport::Ms(Clock::now() - t0);
+}
+
+// The builder alone, no bars.
+double Builder(db::Connection &conn, const std::string &folder) {
+    const auto t0 = Clock::now();
+    const maindata::BuiltInTexts texts;
+    maindata::NoProgress progress;
+    exchange::ScaleFileBuilder builder(conn, 3000, folder, progress, texts);
+    if (auto failure = builder.BuildScaleFiles()) {
+        std::fprintf(stderr, "build failed: %s\n", failure->message.c_str());
+        std::exit(1);
+    }
+    return benchsupport::Ms(Clock::now() - t0);
+}
+
+struct Windowed {
+    double ms = 0;
+    long peakKb = 0;
+};
+
+// The load window's routine on the window's bars.
+Windowed OnWindow() {
+    TLoadForm form;
+    form.show();
+    QApplication::processEvents();
+    const long idle = benchsupport::StatusKb("VmRSS:");
+    benchsupport::ResetPeak();
+    const auto t0 = Clock::now();
+    if (!BuildScaleFiles(form.pbProc, form.pbTotal)) {
+        std::fprintf(stderr, "the windowed build failed\n");
+        std::exit(1);
+    }
+    Windowed w;
+    w.ms = benchsupport::Ms(Clock::now() - t0);
+    w.peakKb = benchsupport::StatusKb("VmHWM:") - idle;
+    return w;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    const std::string first = benchsupport::TakeFirstArg(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     const int products = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    namespace fs = std::filesystem;
-    testsupport::UserBaseCopy base;
-    Check(base.opened, "open");
-    const fs::path dir = base.dir.Root();
+    const int fresh = argc > 3 ? std::atoi(argv[3]) : 3;
+    QApplication app(argc, argv);
 
-    {
-        db::Connection &conn = base.conn;
-        db::Transaction tr(conn);
-        db::Statement ins(conn,
-                          "INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, "
-                          "PACK_WEIG, CODE_NUM, DAT_SALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, SERT_CODE, "
-                          "MAIN_GROUP, PLU_NAME_WATCH, PLU_NAME_SCALE, PLU_CONT_SCALE, ADVERT_SCALE) VALUES "
-                          "(:n, 0, :lf, 1, 22, :p, 0, :n, NULL, 5, 0, 0, 'AB12', 1, :w, :ns, :cs, :as)");
-        for (int i = 1; i <= products; ++i) {
-            std::string name = "Product number " + std::to_string(i);
-            (void)ins.Bind("n", i);
-            (void)ins.Bind("lf", i % 3 == 0 ? db::Value() : db::Value(1 + i % 10));
-            (void)ins.Bind("p", 1000 + i % 50000);
-            (void)ins.Bind("w", name);
-            (void)ins.Bind("ns",
-                           db::Value::Blob(Line(3, name, false) + Line(1, "second line of the name", true)));
-            (void)ins.Bind("cs", db::Value::Blob(Line(0, "contents: pork, beef, salt, spices, water", true)));
-            (void)ins.Bind("as", db::Value::Blob(Line(0, "", true)));
-            Check(ins.Exec(), "insert");
-            Check(ins.Reset(), "reset");
-        }
-        Check(tr.Commit(), "commit");
+    std::unique_ptr<QTemporaryDir> made;
+    QString home = qEnvironmentVariable(kHomeVariable);
+    if (home.isEmpty()) {
+        made = std::make_unique<QTemporaryDir>();
+        home = made->path();
+        qputenv(kHomeVariable, QFile::encodeName(home));
+        QDir(home).mkdir("FILES");
+        QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), home + "/Taleko.mdb");
+        MakeProducts((home + "/Taleko.mdb").toStdString(), products);
     }
-    base.conn.Close(); // the measured rounds run on a connection of their own
+    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
+    qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home + "/machine.ini"));
+    SetAppPath(home);
+    dialogs::ScriptedDialogs script;
+    dialogs::Dialogs::Installer use(script);
+    TMainData data;
+    Check(data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD), "open");
+    WorkMode = 3000;
+    db::Connection &conn = data.BaseConnect;
+    const std::string folder = (home + "/FILES").toStdString();
 
-    db::Connection conn;
-    Check(conn.Open((dir / "Taleko.mdb").string(), testsupport::kPassword), "open");
-    std::vector<double> bare, build, counting;
-    long idleKb = 0, peakKb = 0;
-    uint64_t checksum = 0;
+    if (!first.empty()) {
+        if (first == "bare") {
+            benchsupport::PrintFirst(BareSelect(conn));
+        } else {
+            const Windowed w = OnWindow();
+            benchsupport::PrintFirst(w.ms);
+            benchsupport::PrintFigure("peak_kb", double(w.peakKb));
+        }
+        return 0;
+    }
+
+    std::printf("%s\n", benchsupport::Load().c_str());
+    const auto firsts =
+        benchsupport::RunFreshRounds(fresh, {"bare", "window"}, {std::to_string(products), "0", "0"});
+    std::vector<double> bare, builder, window, peaks;
+    // The three take turns at going first.
     for (int r = 0; r < rounds; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        {
-            db::Statement st(conn, "SELECT * FROM TBL_PLU ORDER BY PLU_NUM, PLU_ID");
-            while (st.Next()) {
-                for (int i = 0; i < st.ColumnCount(); ++i) {
-                    switch (st.ColumnType(i)) {
-                    case db::ValueType::Integer:
-                        checksum += uint64_t(st.ColumnInt64(i));
-                        break;
-                    case db::ValueType::Text:
-                        checksum += st.ColumnText(i).size();
-                        break;
-                    case db::ValueType::Blob:
-                        checksum += st.ColumnBlob(i).size();
-                        break;
-                    default:
-                        break;
-                    }
-                }
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                bare.push_back(BareSelect(conn));
+                break;
+            case 1:
+                builder.push_back(Builder(conn, folder));
+                break;
+            default: {
+                const Windowed w = OnWindow();
+                window.push_back(w.ms);
+                peaks.push_back(double(w.peakKb) / 1024.0);
             }
-            Check(st.status(), "select");
+            }
         }
-        auto t1 = std::chrono::steady_clock::now();
-        {
-            db::Statement count(conn, "SELECT COUNT(*) FROM TBL_PLU");
-            if (count.Next())
-                checksum += uint64_t(count.ColumnInt64(0));
-        }
-        counting.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count());
-        t1 = std::chrono::steady_clock::now();
-        ResetPeak();
-        idleKb = StatusKb("VmRSS:");
-        const maindata::BuiltInTexts texts;
-        maindata::NoProgress progress;
-        exchange::ScaleFileBuilder builder(conn, 3000, dir / "FILES", progress, texts);
-        auto failure = builder.BuildScaleFiles();
-        auto t2 = std::chrono::steady_clock::now();
-        peakKb = std::max(peakKb, StatusKb("VmHWM:") - idleKb);
-        if (failure) {
-            std::fprintf(stderr, "build failed: %s\n", failure->message.c_str());
-            return 1;
-        }
-        bare.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        build.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    const auto size = fs::file_size(dir / "FILES" / "products.dat");
+    const auto sb = benchsupport::SpreadOf(bare), sn = benchsupport::SpreadOf(builder),
+               sw = benchsupport::SpreadOf(window);
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder) / "products.dat");
     std::printf("products: %d, products.dat: %ju bytes (checksum %ju)\n", products, uintmax_t(size),
                 uintmax_t(checksum % 1000));
-    std::printf("bare SELECT: %.1f ms   BuildScaleFiles: %.1f ms   ratio %.2fx   (medians of %d)\n",
-                Median(bare), Median(build), Median(build) / Median(bare), rounds);
-    std::printf("fastest: bare SELECT %.1f ms, BuildScaleFiles %.1f ms, ratio %.2fx\n",
-                *std::min_element(bare.begin(), bare.end()), *std::min_element(build.begin(), build.end()),
-                *std::min_element(build.begin(), build.end()) / *std::min_element(bare.begin(), bare.end()));
-    std::printf("of which counting the rows for the progress bars: %.1f ms\n", Median(counting));
-    std::printf("idle RSS %ld kB, peak during the build %ld kB above it\n", idleKb, peakKb);
+    std::printf("warm, %d rounds, min / median / max:\n", rounds);
+    std::printf("  bare SELECT:                    %s\n", benchsupport::Show(sb).c_str());
+    std::printf("  build on the window's bars:     %s   to the bare SELECT %s, round by round %s\n",
+                benchsupport::Show(sw).c_str(), benchsupport::Ratio(sw, sb).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(window, bare), "x", 2).c_str());
+    std::printf("  builder without bars:           %s   to the bare SELECT %s, round by round %s\n",
+                benchsupport::Show(sn).c_str(), benchsupport::Ratio(sn, sb).c_str(),
+                benchsupport::Show(benchsupport::PairedRatios(builder, bare), "x", 2).c_str());
+    std::printf("  peak above idle (window build): %s (idle RSS %ld kB)\n",
+                benchsupport::Show(benchsupport::SpreadOf(peaks), "MB").c_str(),
+                benchsupport::StatusKb("VmRSS:"));
+    if (fresh > 0) {
+        const auto fb = benchsupport::Column(firsts[0]), fw = benchsupport::Column(firsts[1]);
+        auto peak = benchsupport::Column(firsts[1], "peak_kb");
+        for (double &p : peak)
+            p /= 1024.0;
+        std::printf(
+            "first use in a fresh process, %d runs: bare SELECT %s, build on the window's bars %s, ratio "
+            "%s, round by round %s, peak above idle %s\n",
+            fresh, benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(fw)).c_str(),
+            benchsupport::Ratio(benchsupport::SpreadOf(fw), benchsupport::SpreadOf(fb)).c_str(),
+            benchsupport::Show(benchsupport::PairedRatios(fw, fb), "x", 2).c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(peak), "MB").c_str());
+    }
+    std::printf("%s\n", benchsupport::Load().c_str());
     return 0;
 }

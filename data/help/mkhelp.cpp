@@ -3,7 +3,9 @@
 //   mkhelp SOURCE.html OUT.pdf
 //
 // The PDF is written beside OUT under a temporary name and renamed over it once complete.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -25,6 +27,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(QFileInfo(out).absolutePath());
     const QString temporary = out + QStringLiteral(".tmp");
     {
         QPdfWriter pdf(temporary);

@@ -1,11 +1,14 @@
-// Build-time tool: draws the program's built-in pictures and scale fonts.
+// Build-time tool: draws the program's built-in pictures, scale fonts, flags and icons.
 //
-//   mkpictures <source-out.cpp> <program-folder>
+//   mkpictures <source-out.cpp> <program-folder> <icon-folder> [<language code>...]
 //
 // Writes a C++ source holding every built-in picture as encoded bytes (PNG, the scale picture as JPEG)
-// and, below the program folder, the scale fonts of the built-in language (DATA/FONTS/*.bmp) and one
-// replaceable picture set (PIC/Modern/*.png). The scale fonts are cut from DejaVu Sans Mono: one row
-// of 256 glyph cells in the order of the scales' code page, black glyphs on white, one bit per dot.
+// and, below the program folder, the scale fonts of the built-in language (DATA/FONTS/*.bmp), one
+// replaceable picture set (PIC/Modern/*.png) and, for each language code given, the language folder's
+// fonts and flag (LANGUAGE/<code>/FONTS/*.bmp, LANGUAGE/<code>/flag.bmp). The icon folder receives
+// the desktop icons of the two programs, taleko-<size>.png and taleko2000-<size>.png. The scale fonts
+// are cut from DejaVu Sans Mono: one row of 256 glyph cells in the order of the scales' code page,
+// black glyphs on white, one bit per dot; every language folder gets the same strips.
 #include "codepage/codepage.h"
 
 #include <QBuffer>
@@ -336,14 +339,79 @@ QImage BarStripes() {
     return img;
 }
 
-QImage Flag() {
+// The 24 x 16 flag of a language: the built-in "RUS" or a language folder's code; a null picture for
+// a code without one.
+QImage Flag(const QString &code) {
     QImage img(24, 16, QImage::Format_RGB32);
     QPainter p(&img);
-    p.fillRect(0, 0, 24, 6, Qt::white);
-    p.fillRect(0, 5, 24, 6, QColor(0, 57, 166));
-    p.fillRect(0, 10, 24, 6, QColor(213, 43, 30));
+    if (code == "RUS") {
+        p.fillRect(0, 0, 24, 6, Qt::white);
+        p.fillRect(0, 5, 24, 6, QColor(0, 57, 166));
+        p.fillRect(0, 10, 24, 6, QColor(213, 43, 30));
+    } else if (code == "ENG") {
+        const QColor blue(1, 33, 105), red(200, 16, 46);
+        p.fillRect(img.rect(), blue);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(0, 0, 24, 16);
+        p.drawLine(0, 16, 24, 0);
+        p.setPen(QPen(red, 1));
+        p.drawLine(0, 0, 24, 16);
+        p.drawLine(0, 16, 24, 0);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(9, 0, 6, 16, Qt::white);
+        p.fillRect(0, 5, 24, 6, Qt::white);
+        p.fillRect(10, 0, 4, 16, red);
+        p.fillRect(0, 6, 24, 4, red);
+    } else {
+        return {};
+    }
     p.setPen(QColor(120, 120, 120));
     p.drawRect(0, 0, 23, 15);
+    return img;
+}
+
+// The program's icon, 256 x 256: a shop scale with a printed label on a rounded tile, in the colours
+// of the working mode's build.
+QImage Icon(const Palette &pal) {
+    QImage img(256, 256, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient tile(0, 0, 0, 256);
+    tile.setColorAt(0, pal.top);
+    tile.setColorAt(1, pal.bottom);
+    p.setBrush(tile);
+    p.setPen(QPen(pal.bottom.darker(150), 6));
+    p.drawRoundedRect(QRectF(10, 10, 236, 236), 44, 44);
+    // The scale: body, pan and the display on its mast.
+    p.setPen(QPen(pal.ink, 6));
+    p.setBrush(QColor(235, 236, 240));
+    p.drawRoundedRect(QRectF(36, 168, 184, 44), 10, 10);
+    p.setBrush(QColor(250, 250, 252));
+    p.drawRoundedRect(QRectF(46, 146, 112, 20), 8, 8);
+    p.setBrush(QColor(90, 95, 105));
+    p.drawRect(QRectF(176, 96, 16, 72));
+    p.setBrush(QColor(60, 65, 75));
+    p.drawRoundedRect(QRectF(146, 50, 84, 52), 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 200, 120));
+    p.drawRect(QRectF(156, 60, 64, 32));
+    // The label coming out of the scale, with its bar code.
+    QPainterPath tag;
+    tag.moveTo(40, 60);
+    tag.lineTo(128, 60);
+    tag.lineTo(128, 128);
+    tag.lineTo(40, 128);
+    tag.closeSubpath();
+    p.setBrush(Qt::white);
+    p.setPen(QPen(pal.ink, 5));
+    p.drawPath(tag);
+    p.setPen(QPen(pal.ink, 4));
+    for (int i = 0; i < 9; ++i) {
+        const double x = 54 + i * 7.5;
+        p.drawLine(QPointF(x, 74), QPointF(x, 114));
+    }
     return img;
 }
 
@@ -418,8 +486,9 @@ bool WriteSource(const QString &path, const std::vector<Entry> &entries) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkpictures <source.cpp> <program-folder>\n");
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: mkpictures <source.cpp> <program-folder> <icon-folder> [<language code>...]\n");
         return 2;
     }
     const QString fontDir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
@@ -436,13 +505,32 @@ int main(int argc, char **argv) {
     QDir().mkpath(home + "/DATA/FONTS");
     QDir().mkpath(home + "/PIC/Modern");
 
+    // The language folders: DATA/ for the built-in language, then those of the codes given.
+    QStringList languageFolders = {home + "/DATA/"};
+    for (int i = 4; i < argc; ++i) {
+        const QString code = QString::fromLocal8Bit(argv[i]);
+        const QString folder = home + "/LANGUAGE/" + code + "/";
+        const QImage flag = Flag(code);
+        if (flag.isNull()) {
+            std::fprintf(stderr, "mkpictures: no flag for the language %s\n", argv[i]);
+            return 1;
+        }
+        if (!QDir().mkpath(folder + "FONTS") || !flag.save(folder + "flag.bmp", "BMP")) {
+            std::fprintf(stderr, "mkpictures: cannot write the flag of %s\n", argv[i]);
+            return 1;
+        }
+        languageFolders << folder;
+    }
+
     std::vector<Entry> entries;
     for (const FontSpec &font : kFonts) {
         const QImage strip = FontStrip(font);
         entries.push_back({QStringLiteral("std_") + font.name, Png(strip)});
-        if (!strip.save(home + "/DATA/FONTS/" + font.name + ".bmp", "BMP")) {
-            std::fprintf(stderr, "mkpictures: cannot write the font %s\n", font.name);
-            return 1;
+        for (const QString &folder : languageFolders) {
+            if (!strip.save(folder + "FONTS/" + font.name + ".bmp", "BMP")) {
+                std::fprintf(stderr, "mkpictures: cannot write the font %s\n", font.name);
+                return 1;
+            }
         }
     }
     const Palette classic{QColor(250, 252, 255), QColor(190, 205, 230), QColor(30, 40, 70), QColor(30, 150, 60)};
@@ -461,7 +549,25 @@ int main(int argc, char **argv) {
     if (!modernScale.save(home + "/PIC/Modern/Scale.png", "PNG"))
         return 1;
     entries.push_back({QStringLiteral("imgBar"), Png(BarStripes())});
-    entries.push_back({QStringLiteral("imgFlag"), Png(Flag())});
+    entries.push_back({QStringLiteral("imgFlag"), Png(Flag("RUS"))});
+    // The icons: the extended build's and the standard build's, for the windows and the desktop.
+    const QString icons = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(icons);
+    const Palette standard{QColor(255, 236, 196), QColor(236, 150, 50), QColor(70, 40, 20),
+                           QColor(20, 110, 190)};
+    for (const auto &[name, palette] :
+         {std::pair{QStringLiteral("taleko"), classic}, std::pair{QStringLiteral("taleko2000"), standard}}) {
+        const QImage icon = Icon(palette);
+        entries.push_back({QStringLiteral("ico_") + name,
+                           Png(icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation))});
+        for (int size : {48, 64, 128, 256}) {
+            const QImage sized = icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (!sized.save(QStringLiteral("%1/%2-%3.png").arg(icons, name).arg(size), "PNG")) {
+                std::fprintf(stderr, "mkpictures: cannot write the icon %s\n", qPrintable(name));
+                return 1;
+            }
+        }
+    }
     if (!WriteSource(QString::fromLocal8Bit(argv[1]), entries)) {
         std::fprintf(stderr, "mkpictures: cannot write %s\n", argv[1]);
         return 1;

@@ -57,6 +57,7 @@ constexpr MainDataText kTexts[] = {
     {"strDB_DISK_FULL", "На диске нет свободного места"},
     {"strDB_REFERENCED", "На запись имеются ссылки"},
     {"strDB_EXISTS", "Файл уже существует"},
+    {"strHOME_NOT_READY", "Невозможно подготовить папку программы \"%1\":"},
 
     // Common strings.
     {"strSCALE_TITLE", "Стандартные весы"},

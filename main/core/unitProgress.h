@@ -33,8 +33,9 @@ public:
     virtual void Caption(Bar bar, const std::string &caption) = 0;
     // Stops both bars (hidden, emptied) and frees the window.
     virtual void Stop() = 0;
-    // Lets the window process what is pending (painting, the device library's reports). Loops call
-    // it after their steps; code that runs inside a message handler does not.
+    // Lets the window process what is pending (painting, input, the device library's reports). Loops
+    // call it after every step (the window's implementation does the work at most about every 20 ms,
+    // so a call costs next to nothing); code that runs inside a message handler does not.
     virtual void KeepAlive() = 0;
 
     // An error box with one OK button.

@@ -125,11 +125,11 @@ bool IsNull(const db::Statement &st, int i) {
     return st.ColumnType(i) == db::ValueType::Null;
 }
 
-// An integer column as a 32-bit value (NULL = 0); a wider value is refused naming the column, so that
-// the record encoder never sees a value cut to its low bytes.
+// An integer column as a 32-bit value (NULL reads as 0); a wider value is refused naming the column, so
+// that the record encoder never sees a value cut to its low bytes.
 std::optional<sf::Error> Int32Column(const db::Statement &st, int i, const char *column, int32_t &out,
                                      const maindata::TextLookup &texts) {
-    int64_t v = IsNull(st, i) ? 0 : st.ColumnInt64(i);
+    const int64_t v = st.ColumnInt64(i);
     if (v < INT32_MIN || v > INT32_MAX) {
         return sf::Error{sf::ErrorCode::kFieldRange, column, v, 0,
                          maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column})};
@@ -145,8 +145,16 @@ int32_t Clamp32(int64_t v) {
 // A ScaleText column into `out` (its storage reused): NULL or zero bytes give 00 00 0D.
 void ScaleTextColumn(const db::Statement &st, int i, std::string &out) {
     std::string_view bytes;
-    if (!IsNull(st, i))
-        bytes = st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
+    switch (st.ColumnType(i)) {
+    case db::ValueType::Null:
+        break;
+    case db::ValueType::Blob:
+        bytes = st.ColumnBlob(i);
+        break;
+    default:
+        bytes = st.ColumnText(i);
+        break;
+    }
     if (bytes.empty())
         out.assign("\x00\x00\x0D", 3);
     else
@@ -224,6 +232,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
             DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU") : st.status()));
 
     sf::ProductRecord r;
+    std::string record; // one record's bytes, its storage reused
     while (st.Next()) {
         std::optional<sf::Error> error;
         auto take = [&](int i, const char *column, int32_t &out) {
@@ -256,15 +265,15 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
                     sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
         }
         if (!error) {
-            auto minutes = sf::ShelfLifeMinutes(IsNull(st, c.uptimeDay) ? 0 : st.ColumnInt64(c.uptimeDay),
-                                                IsNull(st, c.uptimeHour) ? 0 : st.ColumnInt64(c.uptimeHour),
-                                                IsNull(st, c.uptimeMin) ? 0 : st.ColumnInt64(c.uptimeMin));
+            // NULL reads as 0.
+            auto minutes = sf::ShelfLifeMinutes(st.ColumnInt64(c.uptimeDay), st.ColumnInt64(c.uptimeHour),
+                                                st.ColumnInt64(c.uptimeMin));
             if (minutes)
                 r.shelfLifeMinutes = *minutes;
             else
                 error = minutes.error();
         }
-        r.sertCode.assign(IsNull(st, c.sertCode) ? std::string_view() : st.ColumnText(c.sertCode));
+        r.sertCode.assign(st.ColumnText(c.sertCode)); // NULL reads as empty
         ScaleTextColumn(st, c.name, r.name);
         ScaleTextColumn(st, c.contents, r.contents);
         ScaleTextColumn(st, c.advert, r.advert);
@@ -278,11 +287,9 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
                 *text = std::move(*cleared);
             }
         }
-        std::optional<sf::Result<std::string>> bytes;
         if (!error) {
-            bytes.emplace(sf::Encode(r));
-            if (!*bytes)
-                error = bytes->error();
+            if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
+                error = encoded.error();
         }
         if (error) {
             std::string who =
@@ -291,7 +298,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
                 who += " \"" + std::string(st.ColumnText(c.nameWatch)) + "\"";
             return Fail(Text("IDS_22"), who + ": " + error->message);
         }
-        if (!file.Append(**bytes).ok())
+        if (!file.Append(record).ok())
             return Fail(Text("IDS_22"));
         Step();
     }

@@ -3,12 +3,12 @@
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
 #include "db/statement.h"
+#include "lang/qtlanguage.h"
 #include "unitExchangeWindows.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -62,18 +62,26 @@ TLogForm::TLogForm(QWidget *parent)
     auto *filter = new QGroupBox(QStringLiteral("Фильтр"), panMain);
     filter->setObjectName(QStringLiteral("gbFilter"));
     auto *row = new QHBoxLayout(filter);
-    row->addWidget(new QLabel(QStringLiteral("Период:"), filter));
-    row->addWidget(new QLabel(QStringLiteral("С:"), filter));
+    auto *labPeriod = new QLabel(QStringLiteral("Период:"), filter);
+    labPeriod->setObjectName(QStringLiteral("labPeriod"));
+    row->addWidget(labPeriod);
+    auto *labFrom = new QLabel(QStringLiteral("С:"), filter);
+    labFrom->setObjectName(QStringLiteral("labFrom"));
+    row->addWidget(labFrom);
     deFrom = new QDateEdit(filter);
     deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setAccessibleName(QStringLiteral("deFrom"));
     deFrom->setCalendarPopup(true);
+    deFrom->setDisplayFormat(lang::DateFormat());
     row->addWidget(deFrom);
-    row->addWidget(new QLabel(QStringLiteral("По:"), filter));
+    auto *labTo = new QLabel(QStringLiteral("По:"), filter);
+    labTo->setObjectName(QStringLiteral("labTo"));
+    row->addWidget(labTo);
     deTo = new QDateEdit(filter);
     deTo->setObjectName(QStringLiteral("deTo"));
     deTo->setAccessibleName(QStringLiteral("deTo"));
     deTo->setCalendarPopup(true);
+    deTo->setDisplayFormat(lang::DateFormat());
     row->addWidget(deTo);
     btnClearFilter = new QPushButton(QStringLiteral("Применить фильтр"), filter);
     btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
@@ -95,9 +103,15 @@ TLogForm::TLogForm(QWidget *parent)
     btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     auto *menu = new QMenu(btnExport);
-    connect(menu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, &TLogForm::miExcelClick);
-    connect(menu->addAction(QStringLiteral("Текст")), &QAction::triggered, this, &TLogForm::miTextClick);
-    connect(menu->addAction(QStringLiteral("CSV")), &QAction::triggered, this, &TLogForm::miCSVClick);
+    QAction *miExcel = menu->addAction(QStringLiteral("Excel"));
+    miExcel->setObjectName(QStringLiteral("miExcel"));
+    connect(miExcel, &QAction::triggered, this, &TLogForm::miExcelClick);
+    QAction *miText = menu->addAction(QStringLiteral("Текст"));
+    miText->setObjectName(QStringLiteral("miText"));
+    connect(miText, &QAction::triggered, this, &TLogForm::miTextClick);
+    QAction *miCSV = menu->addAction(QStringLiteral("CSV"));
+    miCSV->setObjectName(QStringLiteral("miCSV"));
+    connect(miCSV, &QAction::triggered, this, &TLogForm::miCSVClick);
     btnExport->setMenu(menu);
     btnClearAll = new QPushButton(QStringLiteral("Очистить все"), panButton);
     btnClearAll->setObjectName(QStringLiteral("btnClearAll"));
@@ -159,10 +173,8 @@ void TLogForm::btnClearClick() {
     }
     const QDate from = From(), to = To();
     const QString br = QStringLiteral("\n\r");
-    const QLocale locale;
-    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) +
-                         locale.toString(from, QLocale::ShortFormat) +
-                         siLangRT.Text(QStringLiteral("IDS_7")) + locale.toString(to, QLocale::ShortFormat) +
+    const QString text = siLangRT.Text(QStringLiteral("IDS_6")) + lang::DateText(from) +
+                         siLangRT.Text(QStringLiteral("IDS_7")) + lang::DateText(to) +
                          siLangRT.Text(QStringLiteral("IDS_8")) + br +
                          siLangRT.Text(QStringLiteral("IDS_9")) + br + siLangRT.Text(QStringLiteral("IDS_2"));
     if (siLangRT.Confirm(text) == dialogs::Answer::Yes &&
@@ -175,15 +187,13 @@ void TLogForm::btnClearClick() {
 
 void TLogForm::btnClearFilterClick() {
     const QDate from = From(), to = To();
-    const QLocale locale;
     const int column = LogFrame->Model()->ColumnOfField(QStringLiteral("CREATE_DATE"));
     LogFrame->grLog->ClearConditions();
-    LogFrame->grLog->AddCondition(
-        {column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
-         locale.toString(from, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_14"))});
-    LogFrame->grLog->AddCondition(
-        {column, grid::Op::LessEqual, QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
-         locale.toString(to, QLocale::ShortFormat) + siLangRT.Text(QStringLiteral("IDS_15"))});
+    LogFrame->grLog->AddCondition({column, grid::Op::GreaterEqual, QDateTime(from, QTime(0, 0)),
+                                   lang::DateText(from) + siLangRT.Text(QStringLiteral("IDS_14"))});
+    LogFrame->grLog->AddCondition({column, grid::Op::LessEqual,
+                                   QDateTime(to.addDays(1), QTime(0, 0)).addSecs(-1),
+                                   lang::DateText(to) + siLangRT.Text(QStringLiteral("IDS_15"))});
     LogFrame->grLog->SetFilterActive(true);
 }
 

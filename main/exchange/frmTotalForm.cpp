@@ -1,5 +1,6 @@
 #include "frmTotalForm.h"
 
+#include "base/unitAppPath.h"
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
 #include "db/transaction.h"
@@ -67,9 +68,15 @@ TTotalForm::TTotalForm(QWidget *parent)
     btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     auto *menu = new QMenu(btnExport);
-    connect(menu->addAction(QStringLiteral("Excel")), &QAction::triggered, this, &TTotalForm::miExcelClick);
-    connect(menu->addAction(QStringLiteral("Текст")), &QAction::triggered, this, &TTotalForm::miTextClick);
-    connect(menu->addAction(QStringLiteral("CSV")), &QAction::triggered, this, &TTotalForm::miCSVClick);
+    QAction *miExcel = menu->addAction(QStringLiteral("Excel"));
+    miExcel->setObjectName(QStringLiteral("miExcel"));
+    connect(miExcel, &QAction::triggered, this, &TTotalForm::miExcelClick);
+    QAction *miText = menu->addAction(QStringLiteral("Текст"));
+    miText->setObjectName(QStringLiteral("miText"));
+    connect(miText, &QAction::triggered, this, &TTotalForm::miTextClick);
+    QAction *miCSV = menu->addAction(QStringLiteral("CSV"));
+    miCSV->setObjectName(QStringLiteral("miCSV"));
+    connect(miCSV, &QAction::triggered, this, &TTotalForm::miCSVClick);
     btnExport->setMenu(menu);
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnLog, btnExport})
         layButtons->addWidget(b);
@@ -99,7 +106,7 @@ bool TTotalForm::Reopen() {
 bool TTotalForm::ConfirmRead() {
     const QString br = QStringLiteral("\n\r");
     return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12")) + br + QLatin1Char('"') +
-                            SystemSettings.BASEfile + QLatin1Char('"') + br +
+                            ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"') + br +
                             siLangRT.Text(QStringLiteral("IDS_13"))) == dialogs::Answer::Yes;
 }
 

@@ -1,15 +1,18 @@
 #include "unitExchangeUi.h"
 
 #include "startup/dmMainData.h"
+#include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
 #include "base/unitAppPath.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace exchange {
 
@@ -66,31 +69,18 @@ Engine &TheEngine() {
 
 } // namespace
 
-struct TEventLoopWaiter::Running {
-    QEventLoop *loop;
-    const std::function<bool()> *finished;
-};
-
-void TEventLoopWaiter::Poke() {
-    if (running_ && (*running_->finished)())
-        running_->loop->quit();
-}
-
 void TEventLoopWaiter::WaitUntil(const std::function<bool()> &finished, int sliceMs) {
-    if (finished())
-        return;
-    QEventLoop loop;
-    Running running{&loop, &finished};
-    Running *outer = std::exchange(running_, &running);
-    QTimer slice;
-    slice.setInterval(sliceMs);
-    QObject::connect(&slice, &QTimer::timeout, &loop, [&] {
+    const HWND window = ExchangeWindow();
+    while (!finished()) {
+        const int untilEvents = ProgressKeepAlive();
         if (finished())
-            loop.quit();
-    });
-    slice.start();
-    loop.exec();
-    running_ = outer;
+            break;
+        const int wait = std::max(1, std::min(sliceMs, untilEvents));
+        if (IsWindow(window))
+            PumpMessages(window, wait);
+        else
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, wait);
+    }
 }
 
 HWND ExchangeWindow() {

@@ -1,6 +1,6 @@
 // The exchange engine and the file reader inside the program: what they show goes to the calling
 // window's TWindowProgress (its two bars pbProc and pbTotal, its translation component), their texts
-// come from the data module, and the engine's wait is an event-loop wait on the window thread. The
+// come from the data module, and the engine's wait runs on the window thread. The
 // engine is installed on the main window's message table; without a main window (tests, tools) a
 // message window of its own is wired into the event loop instead.
 #pragma once
@@ -15,15 +15,13 @@
 
 namespace exchange {
 
-// Waits in a nested event loop, re-checking every slice.
+// Waits on the window thread: runs the exchange window's messages (the library's reports) as they come,
+// as a bare message loop would, and the application's other events (painting, input, timers) at the
+// pace of the progress services (ProgressKeepAlive: at most about every 20 ms). Re-checks after each
+// batch and at least every slice.
 class TEventLoopWaiter : public Waiter {
 public:
     void WaitUntil(const std::function<bool()> &finished, int sliceMs) override;
-    void Poke() override;
-
-private:
-    struct Running;
-    Running *running_ = nullptr;
 };
 
 // The window that receives the library's messages: the main window's, else one of this module's.

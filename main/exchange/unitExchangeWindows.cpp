@@ -83,21 +83,16 @@ bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const
         QList<qint64> keys;
         for (int row : selected)
             keys << frame.LogIdOf(row);
-        if (bar) {
-            bar->setRange(0, int(keys.size()) - 1);
-            bar->setValue(0);
-            bar->setFormat(texts.Text(QString::fromLatin1(ids.deleting)) + QStringLiteral(" %p%"));
-            bar->show();
-        }
+        // The window is busy meanwhile; position 0 (the first row) advances the bar by one.
+        ProgressStart(bar, int(keys.size()) - 1,
+                      texts.Text(QString::fromLatin1(ids.deleting)) + QStringLiteral(" %p%"));
         for (int i = 0; i < keys.size(); ++i) {
             // One box for the first failure, not one a row: the rows deleted so far stay deleted.
             if (!ShowFailure(deleteById(keys[i]), texts))
                 break;
-            if (bar)
-                bar->setValue(i == 0 ? bar->value() + 1 : i);
+            ProgressStep(bar, i);
         }
-        if (bar)
-            bar->hide();
+        ProgressStop(bar);
     }
     return ShowFailure(data.Requery("LOG_ID"), texts);
 }

@@ -5,6 +5,13 @@
 namespace scalefiles {
 
 void AppendIntLE(std::string &buffer, int64_t value, int count) {
+    char bytes[8];
+    if (value >= 0 && count >= 0 && count <= 8) { // plain little-endian
+        for (int i = 0; i < count; ++i)
+            bytes[i] = char(uint8_t(uint64_t(value) >> (8 * i)));
+        buffer.append(bytes, size_t(count));
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         int64_t remainder = value % 256;
         buffer += char(uint8_t(remainder & 0xFF));

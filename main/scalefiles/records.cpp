@@ -10,9 +10,15 @@
 namespace scalefiles {
 namespace {
 
-// Builds one record field by field; the first refusal stops it.
+// Builds one record field by field, in a buffer of its own or the caller's (emptied first); the first
+// refusal stops it.
 class RecordBuilder {
 public:
+    RecordBuilder() : out_(own_) {}
+    explicit RecordBuilder(std::string &out) : out_(out) { out_.clear(); }
+    RecordBuilder(const RecordBuilder &) = delete;
+    RecordBuilder &operator=(const RecordBuilder &) = delete;
+
     // An unsigned field of `count` bytes; `high` < 0 means the whole field.
     void Unsigned(int64_t value, int count, std::string_view field, int64_t high = -1) {
         Checked(value, count, 0, high < 0 ? UnsignedFieldMax(count) : high, field);
@@ -21,7 +27,11 @@ public:
                  std::string_view where = {}) {
         if (!status_)
             return;
-        status_ = AppendChecked(out_, value, count, low, high, field);
+        if (value >= low && value <= high) {
+            AppendIntLE(out_, value, count);
+            return;
+        }
+        status_ = AppendChecked(out_, value, count, low, high, field); // the refusal, worded once
         if (!status_ && !where.empty())
             Fail(Error(status_.error()), where);
     }
@@ -48,6 +58,7 @@ public:
     }
     bool ok() const { return status_.ok(); }
     std::string &bytes() { return out_; }
+    const Status &status() const { return status_; }
     Result<std::string> Finish() {
         if (!status_)
             return status_.error();
@@ -55,7 +66,8 @@ public:
     }
 
 private:
-    std::string out_;
+    std::string own_;
+    std::string &out_;
     Status status_;
 };
 
@@ -87,8 +99,9 @@ bool ValidDate(int y, int m, int d, int h, int mi, int s) {
 }
 
 // A ScaleText field: zero bytes stand for 00 00 0D; anything malformed is refused.
-std::string CheckedScaleText(RecordBuilder &b, const std::string &text, std::string_view field) {
-    std::string bytes = text.empty() ? EmptyScaleText() : text;
+std::string_view CheckedScaleText(RecordBuilder &b, const std::string &text, std::string_view field) {
+    static const std::string kEmptyText = EmptyScaleText();
+    std::string_view bytes = text.empty() ? std::string_view(kEmptyText) : std::string_view(text);
     if (b.ok()) {
         if (auto valid = ValidateScaleText(bytes); !valid) {
             Error e = valid.error();
@@ -138,9 +151,10 @@ Result<uint64_t> ShelfLifeMinutes(int64_t days, int64_t hours, int64_t minutes) 
     const std::pair<int64_t, const char *> parts[] = {
         {days, "UPTIMEDAY"}, {hours, "UPTIMEHOUR"}, {minutes, "UPTIMEMIN"}};
     for (const auto &[value, field] : parts) {
+        if (value >= 0 && value <= 0xFFFF)
+            continue;
         std::string ignored;
-        if (auto checked = AppendChecked(ignored, value, 2, 0, 0xFFFF, field); !checked)
-            return checked.error();
+        return AppendChecked(ignored, value, 2, 0, 0xFFFF, field).error(); // the refusal, worded once
     }
     return uint64_t(minutes) + 60 * uint64_t(hours) + 1440 * uint64_t(days);
 }
@@ -152,12 +166,21 @@ ShelfLife SplitShelfLife(uint64_t minutes) {
 // --- products.dat ---
 
 Result<std::string> Encode(const ProductRecord &r) {
-    RecordBuilder b;
+    std::string bytes;
+    if (Status s = EncodeInto(r, bytes); !s)
+        return s.error();
+    return bytes;
+}
+
+Status EncodeInto(const ProductRecord &r, std::string &out) {
+    RecordBuilder b(out);
     b.Unsigned(r.pluNum, 4, "PLU_NUM");
-    std::string name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
-    std::string contents = CheckedScaleText(b, r.contents, "PLU_CONT_SCALE");
-    std::string advert = CheckedScaleText(b, r.advert, "ADVERT_SCALE");
+    const std::string_view name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
+    const std::string_view contents = CheckedScaleText(b, r.contents, "PLU_CONT_SCALE");
+    const std::string_view advert = CheckedScaleText(b, r.advert, "ADVERT_SCALE");
     size_t length = 38 + name.size() + contents.size() + advert.size();
+    if (b.ok())
+        out.reserve(length);
     if (b.ok() && length > 0xFFFF) {
         b.Fail(Error{ErrorCode::kRecordTooLong, "PLU_NAME_SCALE", int64_t(length), 0,
                      "Тексты товара слишком длинные для записи файла Продуктов (" + std::to_string(length) +
@@ -196,7 +219,7 @@ Result<std::string> Encode(const ProductRecord &r) {
             sum += uint8_t(c);
         b.Fixed(sum % 256, 1);
     }
-    return b.Finish();
+    return b.status();
 }
 
 Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
@@ -297,7 +320,7 @@ Result<std::string> Encode(const TextRecord &r) {
     RecordBuilder b;
     b.FormatNumber(r.labelNumber, 2, "NUM");
     b.Unsigned(r.textNumber, 2, "NUM_TEXT");
-    std::string text = CheckedScaleText(b, r.scaleText, "TEXT_SCALE");
+    const std::string_view text = CheckedScaleText(b, r.scaleText, "TEXT_SCALE");
     b.Fixed(int64_t(text.size()), 2); // a valid text is at most 65535 bytes
     b.Raw(text);
     return b.Finish();

@@ -45,11 +45,21 @@ std::string EmptyScaleText() {
     return std::string(kEmpty);
 }
 
-Result<LineAt> ReadScaleTextLineAt(std::string_view bytes, size_t pos) {
+namespace {
+
+// One line at `pos`, its text a view into `bytes`: the checks of every reader.
+struct LineSpan {
+    uint8_t font = 0;
+    std::string_view text;
+    bool more = false;
+    size_t next = 0;
+};
+
+Result<LineSpan> LineSpanAt(std::string_view bytes, size_t pos) {
     if (pos > bytes.size() || bytes.size() - pos < 2)
         return TextError(ErrorCode::kScaleTextTruncated, pos, 0, "Строка весов обрывается до длины строки");
-    LineAt at;
-    at.line.font = uint8_t(bytes[pos]);
+    LineSpan at;
+    at.font = uint8_t(bytes[pos]);
     size_t n = uint8_t(bytes[pos + 1]);
     size_t textPos = pos + 2;
     if (bytes.size() - textPos < n)
@@ -62,55 +72,87 @@ Result<LineAt> ReadScaleTextLineAt(std::string_view bytes, size_t pos) {
     if (separator != kLineFollows && separator != kTextEnd)
         return TextError(ErrorCode::kScaleTextBadSeparator, textPos + n, separator,
                          "Неверный разделитель строки весов");
-    at.line.text.assign(bytes.substr(textPos, n));
+    at.text = bytes.substr(textPos, n);
     at.more = separator == kLineFollows;
     at.next = textPos + n + 1;
+    return at;
+}
+
+// Walks the lines of one whole text at `pos`, handing each to `take`; the offset behind its 0x0D.
+template <class Take> Result<size_t> WalkScaleTextAt(std::string_view bytes, size_t pos, Take take) {
+    // Never look beyond the longest text a data file can carry.
+    std::string_view window =
+        bytes.substr(0, pos + std::min(bytes.size() - std::min(pos, bytes.size()), kMaxScaleTextBytes));
+    size_t at = pos;
+    for (;;) {
+        auto line = LineSpanAt(window, at);
+        if (!line) {
+            if (window.size() < bytes.size() && line.error().code == ErrorCode::kScaleTextTruncated)
+                return TextError(ErrorCode::kScaleTextTooLong, pos, 0, "Текст весов длиннее 65535 байт");
+            return line.error();
+        }
+        take(*line);
+        at = line->next;
+        if (!line->more)
+            return at;
+    }
+}
+
+// A whole text that must fill `text` (zero bytes count as 00 00 0D).
+template <class Take> Status WalkWholeScaleText(std::string_view text, Take take) {
+    if (text.empty())
+        text = kEmpty;
+    if (text.size() > kMaxScaleTextBytes)
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
+                         "Текст весов длиннее 65535 байт");
+    auto end = WalkScaleTextAt(text, 0, take);
+    if (!end)
+        return end.error();
+    if (*end != text.size())
+        return TextError(ErrorCode::kScaleTextTrailingBytes, *end, 0,
+                         "За концом текста весов следуют лишние байты");
+    return {};
+}
+
+ScaleLine LineOf(const LineSpan &span) {
+    ScaleLine line;
+    line.font = span.font;
+    line.text.assign(span.text);
+    return line;
+}
+
+} // namespace
+
+Result<LineAt> ReadScaleTextLineAt(std::string_view bytes, size_t pos) {
+    auto span = LineSpanAt(bytes, pos);
+    if (!span)
+        return span.error();
+    LineAt at;
+    at.line = LineOf(*span);
+    at.more = span->more;
+    at.next = span->next;
     return at;
 }
 
 Result<TextAt> ParseScaleTextAt(std::string_view bytes, size_t pos) {
     TextAt text;
     text.begin = pos;
-    // Never look beyond the longest text a data file can carry.
-    std::string_view window =
-        bytes.substr(0, pos + std::min(bytes.size() - std::min(pos, bytes.size()), kMaxScaleTextBytes));
-    size_t at = pos;
-    for (;;) {
-        auto line = ReadScaleTextLineAt(window, at);
-        if (!line) {
-            if (window.size() < bytes.size() && line.error().code == ErrorCode::kScaleTextTruncated)
-                return TextError(ErrorCode::kScaleTextTooLong, pos, 0, "Текст весов длиннее 65535 байт");
-            return line.error();
-        }
-        text.lines.push_back(std::move(line->line));
-        at = line->next;
-        if (!line->more)
-            break;
-    }
-    text.end = at;
+    auto end = WalkScaleTextAt(bytes, pos, [&](const LineSpan &line) { text.lines.push_back(LineOf(line)); });
+    if (!end)
+        return end.error();
+    text.end = *end;
     return text;
 }
 
 Result<std::vector<ScaleLine>> ParseScaleText(std::string_view text) {
-    if (text.empty())
-        text = kEmpty;
-    if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
-                         "Текст весов длиннее 65535 байт");
-    auto parsed = ParseScaleTextAt(text, 0);
-    if (!parsed)
-        return parsed.error();
-    if (parsed->end != text.size())
-        return TextError(ErrorCode::kScaleTextTrailingBytes, parsed->end, 0,
-                         "За концом текста весов следуют лишние байты");
-    return std::move(parsed->lines);
+    std::vector<ScaleLine> lines;
+    if (Status s = WalkWholeScaleText(text, [&](const LineSpan &line) { lines.push_back(LineOf(line)); }); !s)
+        return s.error();
+    return lines;
 }
 
 Status ValidateScaleText(std::string_view text) {
-    auto parsed = ParseScaleText(text);
-    if (!parsed)
-        return parsed.error();
-    return {};
+    return WalkWholeScaleText(text, [](const LineSpan &) {});
 }
 
 std::string ScaleTextFromStored(const std::optional<std::string> &value) {

@@ -9,6 +9,7 @@
 #include "base/unitUtils.h"
 #include "files/boundedfile.h"
 #include "registry/registry.h"
+#include "lang/qtlanguage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -239,13 +240,13 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
         if (status.ok())
             return true;
         if (status.code() != db::ErrorCode::Busy) {
-            siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + shownPath + kLf + kLf +
+            siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + ProgramPath(shownPath) + kLf + kLf +
                                     Msg("IDS_12") + Quoted(DbText(status)));
             return false;
         }
         // Another program holds the file: it is there, only in use. The operator says when to try
         // again, or gives up; it is never taken for a missing file.
-        if (siLangRT_MainData.Confirm(Msg("strBASE_BUSY").arg(shownPath) + kLf + Msg("strBASE_RETRY")) !=
+        if (siLangRT_MainData.Confirm(Msg("strBASE_BUSY").arg(ProgramPath(shownPath)) + kLf + Msg("strBASE_RETRY")) !=
             dialogs::Answer::Yes)
             return false;
     }
@@ -434,7 +435,7 @@ bool TMainData::TryUserBase(const QString &path) {
     int type = 0;
     const bool ok = GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
                     GetSystemInt(QStringLiteral("BASEtype"), type, ckUser) &&
-                    CheckBaseVersion(version, type, 2, Msg("IDS_138") + path + kQuote);
+                    CheckBaseVersion(version, type, 2, Msg("IDS_138") + ProgramPath(path) + kQuote);
     if (!ok)
         CloseConnection(BaseConnect);
     return ok;
@@ -573,6 +574,8 @@ bool TMainData::LoadLanguage(const QString &code) {
     }
     if (!LangDispatcher.SetActiveLanguage(SystemSettings.LANGnum))
         return fail(QStringLiteral("LANGnum %1").arg(SystemSettings.LANGnum));
+    // Qt's own texts and the dates and numbers follow the language too.
+    lang::UseLanguage(code);
     LoadCommonStrings();
     return true;
 }

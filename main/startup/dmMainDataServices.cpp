@@ -12,6 +12,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -40,16 +45,15 @@ public:
 };
 
 // Counts the window's running bars: the first one disables the client panel panForm (every control;
-// the bars still show their state) and sets the hourglass, the last one stopped undoes both.
+// the bars still show their state) and sets the hourglass, the last one stopped undoes both. The
+// window is painted by the event loop.
 void SetBusy(QProgressBar *bar, bool busy) {
     TSimpleForm *form = OwnerOf(bar);
     if (!form || !form->panForm)
         return;
     const char *kBarBusy = "talekoBusyBar";
-    if (bar->property(kBarBusy).toBool() == busy) {
-        form->repaint();
+    if (bar->property(kBarBusy).toBool() == busy)
         return; // a restart of a running bar, or a stop of a stopped one
-    }
     bar->setProperty(kBarBusy, busy);
     static BusyFilter *filter = new BusyFilter;
     const int count = form->property(BusyFilter::kBusyCount).toInt() + (busy ? 1 : -1);
@@ -63,7 +67,90 @@ void SetBusy(QProgressBar *bar, bool busy) {
         form->panForm->setEnabled(true);
         form->unsetCursor();
     }
-    form->repaint();
+}
+
+using Clock = std::chrono::steady_clock;
+// How often pending events are processed at most (input stays responsive) and how often a bar moves
+// on its way at most (twenty pictures a second: smooth to the eye, and painting a bar costs about a
+// millisecond).
+constexpr auto kPace = std::chrono::milliseconds(20);
+constexpr auto kBarPace = std::chrono::milliseconds(50);
+
+class BarCount;
+void Show(QProgressBar *bar, BarCount &c, bool now);
+
+// What a bar counts, kept beside it (a child object, gone with the bar), and what it shows of that.
+class BarCount : public QObject {
+public:
+    explicit BarCount(QProgressBar *bar) : QObject(bar), bar_(bar) {
+        late_.setSingleShot(true);
+        QObject::connect(&late_, &QTimer::timeout, this, [this, bar] { Show(bar, *this, false); });
+    }
+    ~BarCount() override {
+        for (BarCount *&recent : recent_)
+            if (recent == this)
+                recent = nullptr;
+    }
+    int position = 0;
+    int maximum = 0;
+    int shownPercent = -1;      // -1: no maximum (the bar shows that it is busy)
+    Clock::time_point nextShow; // a new percentage before this waits for the event loop
+
+    // Work steps its bars in turn, many times: the counts of the last few bars are at hand.
+    static BarCount &Of(QProgressBar *bar) {
+        for (BarCount *recent : recent_)
+            if (recent && recent->bar_ == bar)
+                return *recent;
+        BarCount *found = nullptr;
+        for (QObject *child : bar->children())
+            if ((found = dynamic_cast<BarCount *>(child)))
+                break;
+        if (!found)
+            found = new BarCount(bar);
+        recent_[next_++ % std::size(recent_)] = found;
+        return *found;
+    }
+    int Percent() const { return maximum > 0 ? int(int64_t(position) * 100 / maximum) : -1; }
+    // Shows the count once the pace allows (the timer runs in the event loop).
+    void ShowLater(Clock::time_point now) {
+        if (!late_.isActive())
+            late_.start(int(std::chrono::ceil<std::chrono::milliseconds>(nextShow - now).count()));
+    }
+    void Settled() { late_.stop(); }
+
+private:
+    QProgressBar *bar_;
+    QTimer late_;
+    static inline BarCount *recent_[4] = {};
+    static inline unsigned next_ = 0;
+};
+
+// Changes the bar without painting it now; the event loop paints it.
+template <typename Change> void Quietly(QProgressBar *bar, Change change) {
+    bar->setUpdatesEnabled(false);
+    change();
+    bar->setUpdatesEnabled(true);
+}
+
+// Hands the count to the bar when what the bar shows changes: at once when `now` (a start, a rewind, a
+// stop) or when it reaches its end, otherwise at most every kBarPace (the last count wins).
+void Show(QProgressBar *bar, BarCount &c, bool now) {
+    const int percent = c.Percent();
+    if (!now && percent == c.shownPercent)
+        return;
+    const Clock::time_point at = Clock::now();
+    if (!now && percent < 100 && at < c.nextShow) {
+        c.ShowLater(at);
+        return;
+    }
+    Quietly(bar, [&] {
+        bar->setRange(0, c.maximum);
+        bar->setValue(c.position);
+    });
+    c.shownPercent = percent;
+    c.Settled();
+    if (!now)
+        c.nextShow = at + kBarPace;
 }
 
 QString Msg(const char *id) {
@@ -102,50 +189,72 @@ QString Export(const grid::GridView &grid, exports::Format format, const QString
 void ProgressStart(QProgressBar *bar, int maximum, const QString &caption) {
     if (!bar)
         return;
-    bar->setMinimum(0);
-    bar->setMaximum(maximum);
-    bar->setValue(0);
+    BarCount &c = BarCount::Of(bar);
+    c.position = 0;
+    c.maximum = std::max(maximum, 0);
+    Show(bar, c, true);
     if (!caption.isNull()) {
         bar->setFormat(caption);
         bar->setTextVisible(true);
     }
     bar->show();
-    bar->repaint();
     SetBusy(bar, true);
 }
 
 void ProgressMove(QProgressBar *bar, int position, int maximum) {
     if (!bar)
         return;
-    if (maximum != 0)
-        bar->setMaximum(maximum);
-    const int value = position == 0 ? bar->value() + 1 : position;
-    bar->setValue(std::min(value, bar->maximum()));
-    bar->repaint();
+    BarCount &c = BarCount::Of(bar);
+    if (maximum > 0)
+        c.maximum = maximum;
+    const int64_t value = position == 0 ? int64_t(c.position) + 1 : position;
+    if (value >= 0)
+        c.position = int(std::min<int64_t>(value, c.maximum));
+    Show(bar, c, false);
+}
+
+void ProgressRewind(QProgressBar *bar, int maximum) {
+    if (!bar)
+        return;
+    BarCount &c = BarCount::Of(bar);
+    if (maximum > 0)
+        c.maximum = maximum;
+    c.position = 0;
+    Show(bar, c, true);
 }
 
 void ProgressStep(QProgressBar *bar, int position, int maximum) {
     if (!bar)
         return;
     ProgressMove(bar, position, maximum);
-    QCoreApplication::processEvents();
+    ProgressKeepAlive();
 }
 
 void ProgressStop(QProgressBar *bar, bool stayVisible) {
     if (!bar)
         return;
-    bar->setVisible(stayVisible);
-    bar->setMinimum(0);
-    bar->setMaximum(0);
-    bar->setValue(0);
+    BarCount &c = BarCount::Of(bar);
+    c.position = c.maximum = 0;
+    Show(bar, c, true);
     bar->setFormat(QString());
-    bar->repaint();
+    bar->setVisible(stayVisible);
     SetBusy(bar, false);
 }
 
 void ShowProgressText(QProgressBar *bar, const QString &text) {
-    if (bar)
+    if (bar && bar->format() != text)
         bar->setFormat(text);
+}
+
+int ProgressKeepAlive() {
+    static Clock::time_point next{};
+    Clock::time_point now = Clock::now();
+    if (now >= next) {
+        QCoreApplication::processEvents();
+        now = Clock::now();
+        next = now + kPace;
+    }
+    return int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
 }
 
 bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {

@@ -10,19 +10,32 @@ namespace grid {
 class GridView;
 }
 
+// Progress on a window's bar. A bar is redrawn only when what it shows changes: its integer
+// percentage (or whether it has a maximum at all) and its text. The services keep the bar's count
+// beside it and hand the bar a new position only then, on its way at most every 50 ms (at once at its
+// start, its end and its stop), and never paint it at once: the event loop paints it. So a step costs
+// a compare, and work may step its bars as often as it likes.
+//
 // Shows the bar (minimum 0, the maximum, position 0, the caption as its text when not null), gives its
-// window the hourglass cursor and disables the window's client panel panForm (the bar still shows).
+// window the hourglass cursor and disables the window's client panel panForm (the bar still shows);
+// while any bar of the window runs, the window refuses to close.
 void ProgressStart(QProgressBar *bar, int maximum, const QString &caption = QString());
 // Position 0 advances the bar by one, any other value sets it; a maximum other than 0 replaces the
-// maximum. Lets the application process pending messages.
+// maximum. Then lets the application process pending events (ProgressKeepAlive).
 void ProgressStep(QProgressBar *bar, int position = 0, int maximum = 0);
-// ProgressStep without processing pending messages, for steps taken inside a message handler.
+// ProgressStep without processing pending events, for steps taken inside an event's handler.
 void ProgressMove(QProgressBar *bar, int position = 0, int maximum = 0);
+// Puts a running bar back at 0; a maximum other than 0 replaces the maximum.
+void ProgressRewind(QProgressBar *bar, int maximum = 0);
 // The bar's visibility := stayVisible; minimum, maximum and position 0, no text; the window gets its
-// cursor back and its client panel is enabled again.
+// cursor back and its client panel is enabled again once none of its bars runs.
 void ProgressStop(QProgressBar *bar, bool stayVisible = false);
 // Sets only the bar's text.
 void ShowProgressText(QProgressBar *bar, const QString &text);
+// Lets the application process pending events (painting, input, the device library's reports), at
+// most about every 20 ms: calls in between return at once. For loops of long work on the window thread.
+// Returns the milliseconds until it next processes events.
+int ProgressKeepAlive();
 
 // Exports what the grid shows to AppPath + "EXPORT/" + name + extension. The name must be a plain file
 // name (no folder part); any other name, or a failed write, gives an error box and false.

@@ -331,7 +331,7 @@ void TMainForm::RefreshAfterSettings() {
     if (data && data->BaseConnect.IsOpen()) {
         QString version;
         int type = 0;
-        const QString name = data->Msg("IDS_138") + SystemSettings.BASEfile + QLatin1Char('"');
+        const QString name = data->Msg("IDS_138") + ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"');
         const bool fits = data->GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
                           data->GetSystemInt(QStringLiteral("BASEtype"), type, ckUser) &&
                           data->CheckBaseVersion(version, type, 2, name);

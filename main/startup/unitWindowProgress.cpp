@@ -4,8 +4,6 @@
 
 #include "dialogs/dialogs.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <climits>
 
@@ -49,16 +47,11 @@ void TWindowProgress::Step(maindata::Bar bar) {
 }
 
 void TWindowProgress::Move(maindata::Bar bar, int64_t position, int64_t maximum) {
-    QProgressBar *b = Of(bar);
-    if (position > 0) {
-        ProgressMove(b, BarValue(position), BarValue(maximum));
-    } else if (b) {
-        // The services' position 0 means one step; here it is the bar's start.
-        if (maximum > 0)
-            b->setMaximum(BarValue(maximum));
-        b->setValue(0);
-        b->repaint();
-    }
+    // The services' position 0 means one step; here it is the bar's start.
+    if (position > 0)
+        ProgressMove(Of(bar), BarValue(position), BarValue(maximum));
+    else
+        ProgressRewind(Of(bar), BarValue(maximum));
 }
 
 void TWindowProgress::Caption(maindata::Bar bar, const std::string &caption) {
@@ -71,7 +64,7 @@ void TWindowProgress::Stop() {
 }
 
 void TWindowProgress::KeepAlive() {
-    QCoreApplication::processEvents();
+    (void)ProgressKeepAlive();
 }
 
 void TWindowProgress::ErrorBox(const std::string &text) {

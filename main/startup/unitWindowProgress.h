@@ -2,10 +2,12 @@
 // pbTotal (total), driven by the data module's progress services, and its message boxes through the
 // window's translation component.
 //
-// Both bars belong to one window derived from TSimpleForm; while a bar runs that window is busy (client
-// panel panForm disabled, closing refused). Stop(), and the destructor, stop both bars and free the
-// window. Either bar may be null, and so may the translation component (boxes then go straight to the
-// dialog service). Window thread only.
+// A bar is redrawn only when what it shows changes (its integer percentage, its caption), by the event
+// loop, and KeepAlive() processes pending events at most about every 20 ms: work may step and keep
+// alive as often as it likes. Both bars belong to one window derived from TSimpleForm; while a bar
+// runs that window is busy (client panel panForm disabled, closing refused). Stop(), and the
+// destructor, stop both bars and free the window. Either bar may be null, and so may the translation
+// component (boxes then go straight to the dialog service). Window thread only.
 #pragma once
 
 #include "core/unitProgress.h"

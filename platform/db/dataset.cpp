@@ -112,10 +112,7 @@ Status DataSet::Fetch() {
             f.origin = st.ColumnOrigin(i);
         fields.push_back(std::move(f));
     }
-    std::vector<Value> cells;
-    // Room for as many rows as last time (and some), so a requery does not grow the block step by step.
-    cells.reserve(size_t(n) * (size_t(rowsHint_) + rowsHint_ / 8 + 1024));
-    uint32_t rows = 0;
+    RowStore cells{size_t(n)};
     sqlite3_stmt *h = st.Handle();
     for (;;) {
         Statement::StepResult r = st.Step();
@@ -123,26 +120,26 @@ Status DataSet::Fetch() {
             return st.status();
         if (r == Statement::StepResult::Done)
             break;
+        std::vector<Value> &row = cells.NewRow();
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(h, i)) {
             case SQLITE_INTEGER:
-                cells.emplace_back(int64_t(sqlite3_column_int64(h, i)));
+                row.emplace_back(int64_t(sqlite3_column_int64(h, i)));
                 break;
             case SQLITE_FLOAT:
-                cells.emplace_back(sqlite3_column_double(h, i));
+                row.emplace_back(sqlite3_column_double(h, i));
                 break;
             case SQLITE_TEXT:
-                cells.emplace_back(st.ColumnText(i));
+                row.emplace_back(st.ColumnText(i));
                 break;
             case SQLITE_BLOB:
-                cells.push_back(Value::Blob(st.ColumnBlob(i)));
+                row.push_back(Value::Blob(st.ColumnBlob(i)));
                 break;
             default:
-                cells.emplace_back();
+                row.emplace_back();
                 break;
             }
         }
-        ++rows;
     }
     // Key fields and the names used by sort and filter must exist.
     auto index = [&](std::string_view name) {
@@ -168,9 +165,8 @@ Status DataSet::Fetch() {
 
     fields_ = std::move(fields);
     cells_ = std::move(cells);
-    rows_ = rows;
-    rowsHint_ = rows;
-    dead_.assign(rows, 0);
+    rows_ = cells_.Rows();
+    dead_.assign(rows_, 0);
     keys_ = std::move(keys);
     for (auto &c : conditions_)
         c.index = FieldIndex(c.field);
@@ -213,8 +209,7 @@ void DataSet::Close() {
     Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
     state_ = DataSetState::Inactive;
     fields_.clear();
-    cells_.clear();
-    cells_.shrink_to_fit();
+    cells_ = RowStore();
     dead_.clear();
     order_.clear();
     view_.clear();

@@ -9,8 +9,9 @@
 //   for (ds.First(); !ds.Eof(); ds.Next()) use(ds.Get("PLU_NAME_WATCH").AsText());
 //   ds.Edit(); ds.Set("PLU_NUM", 12); if (db::Status s = ds.Post(); !s) show(s.message());
 //
-// Rows: all rows of the query are read at Open (and Requery) into one block of values; sorting and
-// filtering work on a list of row numbers, so neither copies a row nor asks the database again.
+// Rows: all rows of the query are read at Open (and Requery) into a row store (rowstore.h: blocks of
+// a fixed number of rows, filled in one pass); sorting and filtering work on a list of row numbers, so
+// neither copies a row nor asks the database again.
 // Row positions (RecNo, MoveTo, ValueAt) are 0-based over the visible rows (filter and sort applied).
 //
 // States: Inactive (closed), Browse, Edit (the current row is being changed), Insert (a new row,
@@ -34,6 +35,7 @@
 #pragma once
 
 #include "connection.h"
+#include "rowstore.h"
 #include "status.h"
 #include "value.h"
 
@@ -249,10 +251,8 @@ private:
         FieldCondition condition;
     };
 
-    const Value &Cell(uint32_t row, int field) const {
-        return cells_[size_t(row) * fields_.size() + size_t(field)];
-    }
-    Value &Cell(uint32_t row, int field) { return cells_[size_t(row) * fields_.size() + size_t(field)]; }
+    const Value &Cell(uint32_t row, int field) const { return cells_.At(row, field); }
+    Value &Cell(uint32_t row, int field) { return cells_.At(row, field); }
     bool Editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     Status CheckBrowse(); // posts a pending change
     Status Fetch();
@@ -298,10 +298,9 @@ private:
     std::vector<int> keys_;
 
     std::vector<Field> fields_;
-    std::vector<Value> cells_; // row-major, fields_.size() values per stored row
+    RowStore cells_; // fields_.size() values per stored row
     std::vector<uint8_t> dead_;
     uint32_t rows_ = 0;
-    uint32_t rowsHint_ = 0;       // rows of the last fetch
     std::vector<uint32_t> order_; // live rows in sort order
     std::vector<uint32_t> view_;  // rows of order_ that pass the filter
 

@@ -46,8 +46,7 @@ Status DataSet::Edit() {
     if (!HasCurrentRow())
         return Status(ErrorCode::InvalidArgument, "No current row");
     const uint32_t row = view_[size_t(cur_)];
-    buffer_.assign(cells_.begin() + ptrdiff_t(size_t(row) * fields_.size()),
-                   cells_.begin() + ptrdiff_t(size_t(row + 1) * fields_.size()));
+    buffer_.assign(cells_.Row(row), cells_.Row(row) + fields_.size());
     changed_.assign(fields_.size(), 0);
     modified_ = false;
     SetState(DataSetState::Edit);
@@ -68,7 +67,7 @@ Status DataSet::InsertAt(int pos) {
     insertReturnPos_ = cur_;
     Notify([pos](DataSetObserver *o) { o->RowAboutToBeInserted(pos); });
     insertRow_ = rows_++;
-    cells_.resize(size_t(rows_) * fields_.size());
+    cells_.AppendNullRow();
     dead_.push_back(0);
     if (pos < int(view_.size())) {
         auto it = std::find(order_.begin(), order_.end(), view_[size_t(pos)]);
@@ -104,7 +103,7 @@ Status DataSet::Post() {
     if (!s)
         return s;
     const uint32_t row = view_[size_t(cur_)];
-    std::move(buffer_.begin(), buffer_.end(), cells_.begin() + ptrdiff_t(size_t(row) * fields_.size()));
+    std::move(buffer_.begin(), buffer_.end(), cells_.Row(row));
     buffer_.clear();
     changed_.clear();
     modified_ = false;

@@ -1,6 +1,6 @@
 #include "translationeditor.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -11,17 +11,21 @@ constexpr int kTranslated = 2; // the language a language file adds
 }
 
 TranslationEditor::TranslationEditor(Translator &component, QWidget *parent)
-    : QDialog(parent), component_(component) {
+    : QDialog(parent), siLangRT(QStringLiteral("TTransEditor"), component.Owner(), this),
+      component_(component) {
     setObjectName(QStringLiteral("TTransEditor"));
-    setWindowTitle(component.Component());
+    setWindowTitle(QStringLiteral("Редактор перевода"));
     resize(640, 480);
     auto *layout = new QVBoxLayout(this);
+    labComponent = new QLabel(component.Component(), this);
+    labComponent->setObjectName(QStringLiteral("labComponent"));
+    labComponent->setProperty("noTranslate", true);
+    layout->addWidget(labComponent);
     grTexts = new QTableWidget(this);
     grTexts->setObjectName(QStringLiteral("grTexts"));
     Dispatcher &d = component.Owner();
-    const QStringList names = d.LanguageNames();
     grTexts->setColumnCount(3);
-    grTexts->setHorizontalHeaderLabels({QStringLiteral("ID"), names.value(0), names.value(kTranslated - 1)});
+    grTexts->setHorizontalHeaderLabels({QStringLiteral("Идентификатор"), QString(), QString()});
     const QStringList ids = d.Identifiers(component.Component());
     grTexts->setRowCount(int(ids.size()));
     for (int row = 0; row < ids.size(); ++row) {
@@ -35,10 +39,23 @@ TranslationEditor::TranslationEditor(Translator &component, QWidget *parent)
     }
     grTexts->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grTexts);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(box);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("ОК"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    siLangRT.Bind(this);
+    // The two text columns are named by their languages, which no translation changes.
+    const QStringList names = d.LanguageNames();
+    grTexts->horizontalHeaderItem(1)->setText(names.value(0));
+    grTexts->horizontalHeaderItem(2)->setText(names.value(kTranslated - 1));
 }
 
 bool TranslationEditor::ApplyEdits() {

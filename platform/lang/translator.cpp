@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTableWidget>
 
 namespace lang {
 
@@ -54,13 +55,26 @@ template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
         else if (auto *m = qobject_cast<QMenu *>(w))
             f(
                 name + kCaption, [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); });
+        else if (auto *table = qobject_cast<QTableWidget *>(w))
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QTableWidgetItem *header = table->horizontalHeaderItem(c))
+                    f(
+                        name + QStringLiteral(".Column%1").arg(c) + kCaption,
+                        [header] { return header->text(); },
+                        [header](const QString &t) { header->setText(t); });
         f(
             name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });
     } else if (auto *a = qobject_cast<QAction *>(object)) {
         f(
             name + kCaption, [a] { return a->text(); }, [a](const QString &t) { a->setText(t); });
+        // An action without a tool tip of its own shows its text as one: that is no text to translate.
         f(
-            name + kHint, [a] { return a->toolTip(); }, [a](const QString &t) { a->setToolTip(t); });
+            name + kHint,
+            [a] {
+                QString shown = a->text();
+                return a->toolTip() == shown.remove(QLatin1Char('&')) ? QString() : a->toolTip();
+            },
+            [a](const QString &t) { a->setToolTip(t); });
     }
 }
 

@@ -4,7 +4,8 @@
 // code: its messages ("IDS_0", "strSCALE_TITLE", ...) and, through Bind(), the captions of its widgets.
 // Widget texts are keyed by object name: "<objectName>.Caption" (button, label, check box text, group
 // box title, menu title or action text; the root widget's window title) and "<objectName>.Hint" (tool
-// tip). Objects without a name, or with the dynamic property "noTranslate" set to true (labels that
+// tip); the column headers of a table widget are "<objectName>.Column<n>.Caption" (n from 0). Objects
+// without a name, or with the dynamic property "noTranslate" set to true (labels that
 // show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in
 // ones, shows the active language at once and again whenever the language or the texts change.
 //

@@ -4,6 +4,7 @@
 #include "dialogs/scripteddialogs.h"
 #include "diskfixture.h"
 #include "support/qttempdir.h"
+#include "unitDiskPages.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -356,4 +357,21 @@ TEST_F(DiskWindowTest, FlagCursors) {
     ClickAt(530, 20); // Russian: now the British flag is free
     QTest::mouseMove(form.get(), QPoint(495, 20));
     EXPECT_EQ(form->Image2()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(DiskWindowTest, PageTitlesFitLeftOfTheFlags) {
+    Open();
+    // The title area ends short of the frame, which reaches 2 dots left of the leftmost flag.
+    EXPECT_LT(TitleArea().right(), form->Shape1()->x());
+    EXPECT_LT(TitleArea().right(), BritishFlagLeft - 2);
+    for (int language : {Russian, English})
+        for (int page : {1, 2, 3}) {
+            const QString title = PageTitle(page, language);
+            const QFont font = TitleFont(title);
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(title), TitleArea().width())
+                << title.toStdString();
+            EXPECT_GE(font.pixelSize(), 16) << title.toStdString();
+        }
+    // Titles that fit keep the full size.
+    EXPECT_EQ(TitleFont(PageTitle(3, English)).pixelSize(), 24);
 }

@@ -443,12 +443,21 @@ TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), 2);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG WHERE PLU_NUM IN (2, 3)"), 0);
 
-    // Two selected rows: the question for several, both deleted.
+    // Two selected rows: the question for several, both deleted; meanwhile the bar moves and the window
+    // is busy and refuses to close.
+    int busyMoves = 0;
+    QObject::connect(form.pbDelete, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0 && !form.panForm->isEnabled() && !form.close())
+            ++busyMoves;
+    });
     form.LogFrame->grLog->SelectSourceRows({0, 1});
     script.Reply(Answer::Yes);
     form.btnDeleteClick();
     EXPECT_EQ(script.Boxes().back().text, "Вы действительно хотите удалить выбранные записи?");
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), 0);
+    EXPECT_EQ(busyMoves, 1);
+    EXPECT_TRUE(form.panForm->isEnabled());
+    EXPECT_FALSE(form.pbDelete->isVisible());
     script.Reply(Answer::Ok);
     form.btnDeleteClick();
     EXPECT_EQ(script.Boxes().back().text, "Таблица пуста!");
@@ -603,7 +612,7 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
         EXPECT_NE(editor, nullptr);
         if (!editor)
             return int(QDialog::Rejected);
-        EXPECT_EQ(editor->windowTitle(), "TLogFrame");
+        EXPECT_TRUE(editor->labComponent->text().contains("TLogFrame"));
         for (const auto &[id, text] : {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
                                        std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
             const auto found = editor->grTexts->findItems(id, Qt::MatchExactly);

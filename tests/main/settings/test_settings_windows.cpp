@@ -125,7 +125,8 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
     EXPECT_EQ(LastBox(), "Необходимо выбрать Базу данных!");
 
     EXPECT_EQ(Files(), (QStringList{"Other.mdb", "Taleko.mdb", "Магазин.mdb"})) << "no temporary file is left";
-    EXPECT_EQ(Listed(), (QStringList{"Other", "Taleko", "Магазин"}));
+    // The list is sorted for the chosen language: Cyrillic names first in Russian.
+    EXPECT_EQ(Listed(), (QStringList{"Магазин", "Other", "Taleko"}));
     EXPECT_TRUE(script.Finished());
 }
 

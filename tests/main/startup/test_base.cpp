@@ -49,6 +49,128 @@ TEST_F(Base, ProgramPathResolvesStoredPaths) {
     EXPECT_EQ(LanguageFolder("ENG"), app + "LANGUAGE/ENG/");
 }
 
+QByteArray Content(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets or clears an environment variable for the length of a scope.
+class EnvScope {
+public:
+    EnvScope(const char *name, const QString &value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvScope() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_;
+};
+
+TEST_F(Base, ProgramFoldersByLayoutAndEnvironment) {
+    // A build's program folder (DATA/ beside the executable) and an installed one (bin/ beside
+    // share/taleko/).
+    const QString build = home.filePath("build/Taleko"), prefix = home.filePath("usr");
+    ASSERT_TRUE(QDir().mkpath(build + "/DATA") && QDir().mkpath(prefix + "/bin"));
+    const QString user = home.filePath("user"), xdg = home.filePath("xdg");
+    const struct {
+        const char *what;
+        QString executable, taleko, xdgData, installed, appPath;
+    } cases[] = {
+        {"build folder runs where it stands", build, {}, xdg, build + "/", build + "/"},
+        {"build folder with TALEKO_HOME", build, user, xdg, build + "/", user + "/"},
+        {"installed, XDG_DATA_HOME", prefix + "/bin", {}, xdg, prefix + "/share/taleko/", xdg + "/taleko/"},
+        {"installed, TALEKO_HOME first", prefix + "/bin", user, xdg, prefix + "/share/taleko/", user + "/"},
+        {"installed, relative XDG_DATA_HOME ignored",
+         prefix + "/bin",
+         {},
+         "rel/data",
+         prefix + "/share/taleko/",
+         QDir::homePath() + "/.local/share/taleko/"},
+        {"installed, no XDG_DATA_HOME",
+         prefix + "/bin",
+         {},
+         {},
+         prefix + "/share/taleko/",
+         QDir::homePath() + "/.local/share/taleko/"},
+    };
+    for (const auto &c : cases) {
+        const EnvScope taleko("TALEKO_HOME", c.taleko), data("XDG_DATA_HOME", c.xdgData);
+        const ProgramFolders folders = FindProgramFolders(c.executable);
+        EXPECT_EQ(folders.installed, c.installed) << c.what;
+        EXPECT_EQ(folders.home, c.appPath) << c.what;
+    }
+}
+
+TEST_F(Base, NewProgramFolderIsMadeReadyFromTheInstalledOne) {
+    const QString installed = home.filePath("share/taleko/"), user = home.filePath("home/");
+    const QStringList parts = {
+        "DATA/Data.mdb",       "DATA/Default.mdb",      "DATA/FONTS/font_s_8x16.bmp",
+        "DATA/HelpRV.pdf",     "LANGUAGE/ENG/lang.sil", "LANGUAGE/ENG/FONTS/font_s_8x16.bmp",
+        "PIC/Modern/Close.png"};
+    for (const QString &part : parts) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(installed + part).absolutePath()));
+        Touch(installed + part, part.toUtf8());
+        // An installation's files may be read-only; the user's copies are not.
+        ASSERT_TRUE(QFile::setPermissions(installed + part, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    }
+    QString why;
+    ASSERT_TRUE(PrepareProgramFolder(installed, user, &why)) << why.toStdString();
+    for (const QString &part : parts) {
+        EXPECT_EQ(Content(user + part), part.toUtf8()) << part.toStdString();
+        EXPECT_TRUE(QFileInfo(user + part).isWritable()) << part.toStdString();
+    }
+    for (const char *folder : {"BASES", "FILES", "EXPORT", "LANGUAGE"})
+        EXPECT_TRUE(QFileInfo(user + folder).isDir()) << folder;
+    EXPECT_EQ(Content(user + "BASES/Taleko.mdb"), QByteArray("DATA/Default.mdb"));
+    EXPECT_TRUE(QDir(user).entryList({"*.part"}, QDir::Files).isEmpty());
+
+    // Later starts keep what the user changed or removed from BASES/, and bring back what the
+    // installation has and the folder lacks.
+    Touch(user + "DATA/Data.mdb", "the user's settings");
+    QFile::remove(user + "BASES/Taleko.mdb");
+    QFile::remove(user + "LANGUAGE/ENG/lang.sil");
+    ASSERT_TRUE(PrepareProgramFolder(installed, user, &why)) << why.toStdString();
+    EXPECT_EQ(Content(user + "DATA/Data.mdb"), QByteArray("the user's settings"));
+    EXPECT_FALSE(QFileInfo::exists(user + "BASES/Taleko.mdb"));
+    EXPECT_EQ(Content(user + "LANGUAGE/ENG/lang.sil"), QByteArray("LANGUAGE/ENG/lang.sil"));
+
+    // The build's program folder is its own program folder: nothing is copied into it.
+    ASSERT_TRUE(PrepareProgramFolder(installed, installed, &why)) << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(installed + "BASES/Taleko.mdb"));
+    EXPECT_TRUE(QFileInfo(installed + "FILES").isDir());
+}
+
+TEST_F(Base, ProgramFolderThatCannotBeMadeReadyTellsWhy) {
+    const QString installed = home.filePath("installed/");
+    ASSERT_TRUE(QDir().mkpath(installed + "DATA"));
+    Touch(installed + "DATA/Data.mdb");
+    Touch(home.filePath("taken"));
+    const struct {
+        const char *what;
+        QString from, to, names;
+    } cases[] = {
+        {"a file where the folder should be", installed, home.filePath("taken/"), home.filePath("taken")},
+        {"no reference database anywhere", home.filePath("nothing/"), home.filePath("fresh/"),
+         "DATA/Data.mdb"},
+    };
+    for (const auto &c : cases) {
+        QString why;
+        EXPECT_FALSE(PrepareProgramFolder(c.from, c.to, &why)) << c.what;
+        EXPECT_TRUE(why.contains(c.names)) << c.what << ": " << why.toStdString();
+    }
+}
+
 TEST_F(Base, PlainNames) {
     for (const char *good : {"a.pdf", "Help file.chm", "Modern"})
         EXPECT_TRUE(IsPlainName(good)) << good;
@@ -142,6 +264,11 @@ TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
     EXPECT_EQ(pics.Bar().size(), QSize(208, 800));
     EXPECT_EQ(pics.Flag().size(), QSize(24, 16));
     EXPECT_EQ(pics.Picture("imgScale").size(), QSize(192, 64)); // decoded from JPEG
+    // The window icons of the two builds differ.
+    const QImage extended = pics.BuiltIn("ico_taleko"), standard = pics.BuiltIn("ico_taleko2000");
+    EXPECT_EQ(extended.size(), QSize(64, 64));
+    EXPECT_EQ(standard.size(), QSize(64, 64));
+    EXPECT_NE(extended, standard);
     for (const QString &name : TMainPictures::PictureNames())
         EXPECT_FALSE(pics.Picture(name).isNull()) << name.toStdString();
 }

@@ -42,7 +42,9 @@ TEST_F(Data, FirstStartWithoutLanguageMakesFreshUserBase) {
     const auto boxes = script.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].boxKind, BoxKind::Error);
-    EXPECT_TRUE(boxes[0].text.startsWith("Невозможно открыть базу данных Пользователя!" + kLf + ".\\BASES\\Taleko.mdb"))
+    // The stored path .\BASES\Taleko.mdb is shown the one way messages show paths.
+    EXPECT_TRUE(boxes[0].text.startsWith("Невозможно открыть базу данных Пользователя!" + kLf +
+                                         Path("BASES/Taleko.mdb")))
         << boxes[0].text.toStdString();
     const QString fresh = Path("BASES/Taleko.mdb");
     EXPECT_EQ(boxes[1].boxKind, BoxKind::Information);
@@ -148,7 +150,8 @@ TEST_F(Data, UserBaseOfReferenceTypeDependsOnMode) {
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
     const QStringList texts = BoxTexts();
     ASSERT_GE(texts.size(), 1);
-    EXPECT_EQ(texts[0], "Невозможно подключить Пользовательскую базу данных \".\\BASES\\Ref.mdb\"" + kLf +
+    EXPECT_EQ(texts[0], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Ref.mdb") +
+                            "\"" + kLf +
                             "т.к. вместо Пользовательской базы данных подключается база данных Pondera.");
 }
 
@@ -406,7 +409,7 @@ public:
 
 TEST_F(HostileStart, AUserDatabaseInUseIsWaitedForNeverReplaced) {
     UserBase("Taleko.mdb");
-    const QString busy = "Файл базы данных \".\\BASES\\Taleko.mdb\" занят другой программой." + kLf +
+    const QString busy = "Файл базы данных \"" + Path("BASES/Taleko.mdb") + "\" занят другой программой." + kLf +
                          "Повторить попытку? (\"Нет\" - завершить работу программы)";
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "freed while asked" : "given up");

@@ -260,7 +260,7 @@ TEST_F(MainForm, TranslationEditorSavesConfirmedTextsIntoTheLanguageFile) {
         if (!editor)
             return int(QDialog::Rejected);
         ++shown;
-        EXPECT_EQ(editor->windowTitle(), "TMainData");
+        EXPECT_EQ(editor->labComponent->text(), "TMainData");
         const auto found = editor->grTexts->findItems("strFIND_SCALE", Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);
         if (found.size() == 1)

@@ -2,22 +2,28 @@
 // the program's scale-file routines on a window's progress bars.
 #include "../startup/fixture.h"
 
+#include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
 #include "editors/frmStringForm.h"
 #include "hex.h"
 #include "exchange/unitDornUsefull.h"
+#include "scalefiles/scaletext.h"
 
 #include "grid/gridview.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTableWidget>
+
+#include <functional>
+#include <memory>
 
 using scalefiles::test::Hex;
 using scalefiles::test::ToHex;
@@ -242,10 +248,33 @@ public:
 
 TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     QDir(home.path()).mkdir("FILES");
+    for (int num = 1; num <= 250; ++num) { // more steps than a bar has percentages
+        maindata::PluValues v;
+        v.pluNum = num;
+        v.pluNameWatch = "Товар " + std::to_string(num);
+        v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
+        v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
+        ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+    }
     LoadWindow window;
     window.show();
-    int busySteps = 0, closeRefused = 0;
-    QObject::connect(window.pbTotal, &QProgressBar::valueChanged, [&](int) {
+    // A bar moves only when its percentage changes; the file bar reaches the end of each of the five
+    // files.
+    int busySteps = 0, closeRefused = 0, unseenSteps = 0, filesEnded = 0;
+    auto watch = [&](QProgressBar *bar, const std::function<void(int)> &more) {
+        auto lastPercent = std::make_shared<int>(-1);
+        QObject::connect(bar, &QProgressBar::valueChanged, [&, bar, lastPercent, more](int value) {
+            const int maximum = bar->maximum();
+            const int percent = maximum > 0 ? int(int64_t(value) * 100 / maximum) : -1;
+            if (value > 0 && percent == *lastPercent)
+                ++unseenSteps;
+            *lastPercent = percent;
+            filesEnded += bar == window.pbProc && maximum > 0 && value == maximum;
+            more(value);
+        });
+    };
+    watch(window.pbProc, [](int) {});
+    watch(window.pbTotal, [&](int) {
         if (window.panForm->isEnabled())
             return;
         ++busySteps;
@@ -254,7 +283,10 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
             ++closeRefused;
     });
     ASSERT_TRUE(BuildScaleFiles(window.pbProc, window.pbTotal));
-    EXPECT_GT(busySteps, 800);
+    EXPECT_GT(busySteps, 0);
+    EXPECT_LE(busySteps, 101);
+    EXPECT_EQ(unseenSteps, 0);
+    EXPECT_EQ(filesEnded, 5);
     EXPECT_EQ(closeRefused, busySteps);
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_FALSE(window.pbTotal->isVisible());
@@ -301,6 +333,25 @@ TEST_F(Editor, WindowProgressShowsTheBarsAndFreesTheWindow) {
         EXPECT_EQ(window.pbProc->value(), 0);
         progress.Move(Bar::kTotal, int64_t(1) << 40); // beyond what a bar counts: it stops at its end
         EXPECT_EQ(window.pbTotal->value(), 7);
+
+        // A bar changes only when its percentage does; its end shows at once, a position on the way
+        // by the event loop soon after.
+        progress.Start(Bar::kFile, 1000, "");
+        int changes = 0;
+        auto counting = QObject::connect(window.pbProc, &QProgressBar::valueChanged, [&](int) { ++changes; });
+        for (int i = 0; i < 9; ++i)
+            progress.Step(Bar::kFile);
+        EXPECT_EQ(changes, 0);
+        progress.Move(Bar::kFile, 1000);
+        EXPECT_EQ(window.pbProc->value(), 1000);
+        progress.Move(Bar::kFile, 500);
+        QElapsedTimer waited;
+        waited.start();
+        while (window.pbProc->value() != 500 && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        EXPECT_EQ(window.pbProc->value(), 500);
+        EXPECT_EQ(changes, 2);
+        QObject::disconnect(counting);
         progress.Stop();
         EXPECT_TRUE(window.panForm->isEnabled());
         EXPECT_FALSE(window.pbProc->isVisible() || window.pbTotal->isVisible());

@@ -104,6 +104,40 @@ TEST_F(DataSetTest, OpenWithParametersAndNavigate) {
     EXPECT_TRUE(empty.Get(0).IsNull());
 }
 
+// Rows are stored in blocks of a fixed number of rows: reading, editing, inserting and sorting work the
+// same across their borders.
+TEST_F(DataSetTest, RowsAcrossTheStoresBlocks) {
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2042)"
+        " INSERT INTO P (NUM, NAME, PRICE, GRP) SELECT 10000 + i, 'Товар ' || i, i, 1 FROM n");
+    DataSet ds(conn);
+    OpenProducts(ds);
+    const int rows = 2 * int(db::RowStore::kRowsPerBlock);
+    ASSERT_EQ(ds.RecordCount(), rows); // exactly two full blocks
+    const int num = ds.FieldIndex("NUM");
+    EXPECT_EQ(ds.ValueAt(5, num).AsInt64(), 5); // the last of the six products made first
+    for (int at : {6, 1023, 1024, rows - 1})
+        EXPECT_EQ(ds.ValueAt(at, num).AsInt64(), 10000 + at - 5) << at;
+    EXPECT_EQ(ds.ValueAt(1024, ds.FieldIndex("NAME")).AsText(), "Товар 1019");
+
+    ASSERT_TRUE(ds.MoveTo(1024).ok());
+    ASSERT_TRUE(ds.Edit().ok());
+    ASSERT_TRUE(ds.Set("PRICE", 7).ok());
+    ASSERT_TRUE(ds.Post().ok());
+    EXPECT_EQ(Stored("SELECT PRICE FROM P WHERE NUM = 11019"), "7");
+
+    ASSERT_TRUE(ds.Append().ok()); // the first row of a third block
+    ASSERT_TRUE(ds.Set("NUM", 99999).ok());
+    ASSERT_TRUE(ds.Post().ok());
+    EXPECT_EQ(ds.RecordCount(), rows + 1);
+    EXPECT_EQ(ds.Get("NUM").Int(), 99999);
+    EXPECT_EQ(ds.ValueAt(1024, ds.FieldIndex("PRICE")).AsInt64(), 7);
+
+    ASSERT_TRUE(ds.SetSort({{"NUM", true}}).ok());
+    EXPECT_EQ(ds.ValueAt(0, num).AsInt64(), 99999);
+    EXPECT_EQ(ds.ValueAt(1, num).AsInt64(), 12042);
+    EXPECT_EQ(ds.ValueAt(rows, num).AsInt64(), 3);
+}
+
 TEST_F(DataSetTest, PostUpdatesOnlyChangedColumns) {
     DataSet ds(conn);
     OpenProducts(ds);

@@ -242,7 +242,10 @@ TEST(TranslationEditor, ShowsBothLanguagesAndAppliesOnlyChangedTranslations) {
 
     ASSERT_TRUE(d.LoadFromFile(path));
     TranslationEditor editor(t);
-    EXPECT_EQ(editor.windowTitle(), QStringLiteral("TControlFrame"));
+    // The editor's own texts are translated like any window's; it names the component it edits.
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Редактор перевода"));
+    EXPECT_EQ(editor.labComponent->text(), QStringLiteral("TControlFrame"));
+    EXPECT_EQ(editor.btnOK->text(), QStringLiteral("ОК"));
     ASSERT_EQ(editor.grTexts->columnCount(), 3);
     EXPECT_EQ(editor.grTexts->horizontalHeaderItem(1)->text(), QStringLiteral("Русский"));
     EXPECT_EQ(editor.grTexts->horizontalHeaderItem(2)->text(), QStringLiteral("English"));

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <filesystem>
+#include <system_error>
+
 namespace testsupport {
 
 class ProgramHome : public QtTempDir {
@@ -28,6 +31,16 @@ public:
             if (!CopyShipped(file, Path(std::string("DATA/") + file)))
                 return false;
         return true;
+    }
+    // The language folder LANGUAGE/<code>/ as the build made it (the test's target must depend on
+    // taleko_languages).
+    bool AddLanguage(const QString &code) const {
+        const std::filesystem::path built =
+            std::filesystem::path(TALEKO_TEST_DATA_DIR).parent_path() / "LANGUAGE" / code.toStdString();
+        std::error_code ec;
+        std::filesystem::copy(built, Path("LANGUAGE/" + code.toStdString()),
+                              std::filesystem::copy_options::recursive, ec);
+        return !ec && std::filesystem::exists(built / "Data.mdb");
     }
     // A user database BASES/<name>, made from the empty one in DATA/.
     bool AddUserBase(const QString &name) const { return Copy("DATA/Default.mdb", "BASES/" + name); }

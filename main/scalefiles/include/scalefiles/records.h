@@ -106,6 +106,8 @@ struct ShelfLife {
 ShelfLife SplitShelfLife(uint64_t minutes);
 
 Result<std::string> Encode(const ProductRecord &record);
+// The same into `out` (emptied first, its storage reused): for writers that encode record after record.
+Status EncodeInto(const ProductRecord &record, std::string &out);
 Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes);
 
 // --- format.dat: one 410-byte record per label format of the working mode's range ---------------

@@ -6,9 +6,10 @@
 // The empty ScaleText is 00 00 0D; a ScaleText of zero bytes is never stored or sent, and every routine
 // here that meets one treats it as 00 00 0D.
 //
-// All parsing goes through one core (ReadScaleTextLineAt): it accepts only the two separators, never
-// reads past the end of its input and bounds a whole text to kMaxScaleTextBytes, the most that the
-// 16-bit length fields of the data files can carry. Malformed input gives an error, never a guess.
+// All parsing goes through one line reader (behind ReadScaleTextLineAt): it accepts only the two
+// separators, never reads past the end of its input and bounds a whole text to kMaxScaleTextBytes, the
+// most that the 16-bit length fields of the data files can carry. Malformed input gives an error,
+// never a guess.
 //
 // DisplayText: the texts of the lines in order, each followed by one blank, cut to 250 characters.
 // The editor drops the blank behind the last line; the data-file reader keeps it (DisplayStyle).

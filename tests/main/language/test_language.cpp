@@ -1,0 +1,290 @@
+// The program in another language than the built-in one: the English language folder the build
+// makes, every window's texts through the translation layer, Qt's own texts and the dates of
+// questions.
+#include "../startup/fixture.h"
+
+#include "base/unitPictures.h"
+#include "base/unitUtils.h"
+#include "db/statement.h"
+#include "editors/frmStringForm.h"
+#include "exchange/frmLoadForm.h"
+#include "exchange/frmLogForm.h"
+#include "exchange/frmTotalForm.h"
+#include "lang/qtlanguage.h"
+#include "lang/translationeditor.h"
+#include "preview/fraPreviewFrame.h"
+#include "preview/frmPreviewForm.h"
+#include "startup/fraControlFrame.h"
+#include "startup/frmLangForm.h"
+#include "startup/frmMainForm.h"
+#include "startup/frmTransForm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <functional>
+
+using dialogs::Answer;
+
+namespace {
+
+// Every window, frame and editor of the program as it is built today, by its component.
+struct Window {
+    const char *component;
+    std::function<std::unique_ptr<QWidget>(TMainData &)> make;
+};
+const Window kWindows[] = {
+    {"TMainForm", [](TMainData &) { return std::make_unique<TMainForm>(3000); }},
+    {"TLangForm", [](TMainData &) { return std::make_unique<TLangForm>(); }},
+    {"TTransForm", [](TMainData &) { return std::make_unique<TTransForm>(); }},
+    {"TControlFrame", [](TMainData &) { return std::make_unique<TControlFrame>(); }},
+    {"TLoadForm", [](TMainData &) { return std::make_unique<TLoadForm>(); }},
+    {"TTotalForm", [](TMainData &) { return std::make_unique<TTotalForm>(); }},
+    {"TLogForm", [](TMainData &) { return std::make_unique<TLogForm>(); }},
+    {"TStringForm", [](TMainData &) { return std::make_unique<TStringForm>(); }},
+    {"TPreviewFrame", [](TMainData &) { return std::make_unique<TPreviewFrame>(); }},
+    {"TPreviewForm", [](TMainData &) { return std::make_unique<TPreviewForm>(QImage()); }},
+    {"TTransEditor",
+     [](TMainData &data) { return std::make_unique<lang::TranslationEditor>(data.siLangRT_MainData); }},
+};
+
+QString BuiltLanguageFile(const QString &code) {
+    return QStringLiteral(TALEKO_TEST_DATA_DIR "/../LANGUAGE/") + code + QStringLiteral("/lang.sil");
+}
+
+// The texts a window shows that are still written in Cyrillic, each named by its widget. The names of
+// the languages ("Русский" in the translation editor's column) are no captions.
+QStringList RussianLeft(QWidget *root) {
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    const QStringList languages = lang::Dispatcher::Instance().LanguageNames();
+    QStringList left;
+    auto check = [&](const QObject *object, const char *what, const QString &text) {
+        if (text.contains(cyrillic) && !languages.contains(text))
+            left << QStringLiteral("%1.%2: %3").arg(object->objectName(), QString::fromLatin1(what), text);
+    };
+    check(root, "title", root->windowTitle());
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->property("noTranslate").toBool())
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            check(b, "text", b->text());
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            check(l, "text", l->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            check(g, "title", g->title());
+        else if (auto *m = qobject_cast<QMenu *>(w))
+            check(m, "title", m->title());
+        else if (auto *t = qobject_cast<QTableWidget *>(w))
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (t->horizontalHeaderItem(c))
+                    check(t, "column", t->horizontalHeaderItem(c)->text());
+        check(w, "hint", w->toolTip());
+    }
+    for (QAction *a : root->findChildren<QAction *>()) {
+        check(a, "text", a->text());
+        check(a, "hint", a->toolTip());
+    }
+    return left;
+}
+
+class Language : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        ASSERT_TRUE(home.AddLanguage("ENG"));
+        UserBase("Taleko.mdb");
+    }
+    void TearDown() override {
+        lang::UseLanguage(QStringLiteral("RUS"));
+        ProgramFolder::TearDown();
+    }
+};
+
+TEST_F(Language, EnglishFileHasATextForEveryTextOfTheProgramAndNoOther) {
+    // The windows register their texts when they are made; the data module's table is registered.
+    for (const Window &w : kWindows)
+        w.make(*data);
+    const lang::LangFileData program = data->LangDispatcher.Snapshot();
+    lang::LangFileData english;
+    QString why;
+    ASSERT_TRUE(lang::ReadLangFile(BuiltLanguageFile("ENG"), &english, &why)) << why.toStdString();
+    ASSERT_EQ(english.languages, QStringList({"Русский", "English"}));
+    QStringList missing, unknown;
+    for (auto c = program.components.cbegin(); c != program.components.cend(); ++c)
+        for (auto t = c.value().cbegin(); t != c.value().cend(); ++t)
+            if (!t.value().value(0).isEmpty() &&
+                english.components.value(c.key()).value(t.key()).value(1).isEmpty())
+                missing << QStringLiteral("[%1] %2=%3").arg(c.key(), t.key(), t.value().value(0));
+    for (auto c = english.components.cbegin(); c != english.components.cend(); ++c)
+        for (auto t = c.value().cbegin(); t != c.value().cend(); ++t)
+            if (!program.components.value(c.key()).contains(t.key()))
+                unknown << QStringLiteral("[%1] %2").arg(c.key(), t.key());
+    EXPECT_TRUE(missing.isEmpty()) << "without an English text:\n" << missing.join('\n').toStdString();
+    EXPECT_TRUE(unknown.isEmpty()) << "English texts no window has:\n" << unknown.join('\n').toStdString();
+    // Every window of the table has its component, so none of them was left out of the check.
+    for (const Window &w : kWindows)
+        EXPECT_TRUE(english.components.contains(w.component)) << w.component;
+}
+
+TEST_F(Language, EnglishReferenceBaseHoldsTheSameRowsInEnglish) {
+    db::Connection russian, english;
+    ASSERT_TRUE(russian.Open(Path("DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(english.Open(Path("LANGUAGE/ENG/Data.mdb").toStdString(), testsupport::kPassword).ok());
+    auto count = [](db::Connection &c, const std::string &sql) {
+        db::Statement st(c, sql);
+        return st.Next() ? st.ColumnInt64(0) : -1;
+    };
+    // The titles and texts the windows, the preview and the scale files show.
+    const struct {
+        const char *table, *column;
+    } texts[] = {
+        {"SPR_LABEL_NAME", "NAME"},
+        {"SPR_LABEL_NAME", "SHORT_NAME"},
+        {"SPR_SIZE", "TITLE"},
+        {"SPR_FRAME", "TITLE"},
+        {"SPR_TYPE", "TITLE"},
+        {"TBL_LABEL", "TITLE"},
+        {"TBL_BAR", "TITLE"},
+        {"TBL_LOGO", "TITLE"},
+        {"TBL_KEY", "TITLE"},
+        {"TBL_LABEL_DETAIL", "PARAM_TEXT"},
+        {"TBL_LABEL_DETAIL", "TEXT_WATCH"},
+        {"TBL_PLU", "PLU_NAME_WATCH"},
+        {"TBL_PLU", "PLU_CONT_WATCH"},
+        {"TBL_PLU", "ADVERT_WATCH"},
+        {"TBL_PLU", "UPTIME"},
+        {"SYS_SYSTEM", "COMMENT"},
+    };
+    for (const auto &t : texts) {
+        const std::string all = std::string("SELECT COUNT(*) FROM ") + t.table;
+        EXPECT_EQ(count(english, all), count(russian, all)) << t.table;
+        const std::string filled = all + " WHERE COALESCE(" + t.column + ", '') <> ''";
+        EXPECT_EQ(count(english, filled), count(russian, filled)) << t.table << "." << t.column;
+        db::Statement values(english, std::string("SELECT ") + t.column + " FROM " + t.table);
+        while (values.Next()) {
+            const QString value = QString::fromStdString(values.Column(0).AsText());
+            EXPECT_FALSE(value.contains(QRegularExpression("[\\x{0400}-\\x{04FF}]")))
+                << t.table << "." << t.column << ": " << value.toStdString();
+        }
+    }
+    // The language's own settings; the others as the built-in language has them.
+    EXPECT_EQ(count(english, "SELECT COUNT(*) FROM SYS_SYSTEM"),
+              count(russian, "SELECT COUNT(*) FROM SYS_SYSTEM"));
+    for (const auto &[key, value] :
+         {std::pair{"LANGname", "English"}, std::pair{"LANGnum", "2"}, std::pair{"FONTdefault", "0"},
+          std::pair{"BASEtype", "1"}, std::pair{"BASEfile", ".\\BASES\\Taleko.mdb"}})
+        EXPECT_EQ(Setting("LANGUAGE/ENG/Data.mdb", key), value) << key;
+}
+
+TEST_F(Language, EnglishFolderStartsTheProgramInEnglish) {
+    ASSERT_TRUE(data->OpenDatabases("ENG", true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(LanguageCode, "ENG");
+    EXPECT_EQ(ReadUserRegString("Language", ""), "ENG");
+    EXPECT_EQ(SystemSettings.LANGname, "English");
+    EXPECT_EQ(LanguageFile, Path("LANGUAGE/ENG/lang.sil"));
+    EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 2);
+    EXPECT_EQ(data->LangDispatcher.LanguageNames(), QStringList({"Русский", "English"}));
+    EXPECT_EQ(CommonStrings.strSCALE_TITLE, "Standard scale");
+    EXPECT_EQ(data->Msg("IDS_130"), "Reinstall the program!");
+    // The help files and the scale fonts of the language folder.
+    EXPECT_EQ(HelpFolder, Path("LANGUAGE/ENG/"));
+    for (const char *help : {"HelpRV.pdf", "HelpSR.pdf"})
+        EXPECT_TRUE(QFileInfo(HelpFolder + help).size() > 1000) << help;
+    EXPECT_EQ(SystemSettings.FONTdefault, 0);
+    EXPECT_EQ(TMainPictures::Instance().FontByName("font_m_12x24").size(), QSize(6144, 48));
+    // Qt's own texts and the dates follow.
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Cancel");
+    EXPECT_EQ(lang::DateText(QDate(2026, 12, 14)), "12/14/2026");
+
+    // The language window lists the built-in language and the English folder, each with its flag.
+    QList<TMainData::LanguageItem> items;
+    ASSERT_TRUE(data->ListLanguages(Path("LANGUAGE/"), items));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].value, "ENG");
+    ASSERT_EQ(data->ilFlag.size(), 2);
+    EXPECT_EQ(data->ilFlag[1].size(), QSize(24, 16));
+    EXPECT_NE(data->ilFlag[1], data->ilFlag[0]);
+
+    // Back to the built-in language: its own texts, Qt's Russian ones.
+    ASSERT_TRUE(data->OpenDatabases("RUS", false));
+    EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 1);
+    EXPECT_EQ(CommonStrings.strSCALE_TITLE, "Стандартные весы");
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Отмена");
+}
+
+TEST_F(Language, EveryWindowShowsNoRussianTextInEnglish) {
+    // The main window is made before the language is loaded, as at the program's start.
+    auto main = kWindows[0].make(*data);
+    ASSERT_TRUE(data->OpenDatabases("ENG", true));
+    QStringList left = RussianLeft(main.get());
+    for (size_t i = 1; i < std::size(kWindows); ++i) {
+        auto window = kWindows[i].make(*data);
+        left << RussianLeft(window.get());
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+    // The boxes speak English too.
+    script.Reply(Answer::No);
+    main->close();
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].caption, "Confirm");
+    EXPECT_EQ(script.Boxes()[0].text, "Do you really want to quit?");
+    EXPECT_EQ(script.Boxes()[0].buttonTexts.yes, "&Yes");
+}
+
+TEST_F(Language, QtTextsAndDatesFollowTheLanguage) {
+    const QDate day(2026, 12, 14);
+    const struct {
+        const char *code;
+        const char *cancel, *date;
+    } cases[] = {
+        {"RUS", "Отмена", "14.12.2026"},
+        {"ENG", "Cancel", "12/14/2026"},
+        // A code that names no language falls back to English.
+        {"XYZ", "Cancel", "12/14/2026"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(lang::UseLanguage(c.code)) << c.code;
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8(c.cancel)) << c.code;
+        EXPECT_EQ(lang::DateText(day), c.date) << c.code;
+    }
+}
+
+TEST_F(Language, LogQuestionWritesDatesInTheLanguage) {
+    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, CREATE_DATE) VALUES (1, '2026-12-14 08:00:00')")
+            .ok());
+    for (const auto &[code, from, to] :
+         {std::tuple{"RUS", "01.12.2026", "14.12.2026"}, std::tuple{"ENG", "12/1/2026", "12/14/2026"}}) {
+        lang::UseLanguage(code);
+        TLogForm form;
+        (void)form.qryLog.Open();
+        form.deFrom->setDate(QDate(2026, 12, 1));
+        form.deTo->setDate(QDate(2026, 12, 14));
+        EXPECT_EQ(form.deTo->text(), to) << code;
+        script.Reply(Answer::No);
+        form.btnClearClick();
+        const QString question = script.Boxes().back().text;
+        EXPECT_TRUE(question.contains(QString(from) + " 00:00:00 -" + to + " 23:59:59 "))
+            << question.toStdString();
+        form.qryLog.Close();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
