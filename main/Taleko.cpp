@@ -7,6 +7,7 @@
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
+#include "keyboards/unitKeyboardWindows.h"
 #include "products/unitProductWindows.h"
 #include "importforms/unitImportWindows.h"
 #include "settings/unitSettingsWindows.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
     }
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
+    RegisterKeyboardWindows(ShowFunctions());
     RegisterImportWindows(ShowFunctions());
     RegisterSettingsWindows(ShowFunctions());
     TMainForm form(TALEKO_START_MODE);
