@@ -9,6 +9,7 @@
 #include "exchange/unitExchangeWindows.h"
 #include "formats/unitFormatWindows.h"
 #include "labelforms/unitLabelWindows.h"
+#include "keyboards/unitKeyboardWindows.h"
 #include "products/unitProductWindows.h"
 #include "importforms/unitImportWindows.h"
 #include "settings/unitSettingsWindows.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv) {
     }
     RegisterExchangeWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
+    RegisterKeyboardWindows(ShowFunctions());
     RegisterImportWindows(ShowFunctions());
     RegisterSettingsWindows(ShowFunctions());
     RegisterFormatWindows(ShowFunctions());

@@ -1,5 +1,7 @@
 #include "unitDornExchange.h"
 
+#include "core/unitScaleAddress.h"
+
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -70,7 +72,11 @@ std::string GetLanPortText(const ExchangeSettings &s) {
     return ":" + std::to_string(s.LANudp);
 }
 
+// An address that is not one of its link type's gives no settings string: the library is never asked
+// to open what the address check refused.
 LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s) {
+    if (!maindata::IsScaleAddress(linkType, address))
+        return {};
     if (linkType == 1)
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
     if (linkType == 2)
@@ -79,8 +85,13 @@ LinkStrings ExchangeLink(int linkType, const std::string &address, const Exchang
 }
 
 LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s) {
-    if (linkType == 1)
+    if (linkType == 1) {
+        if (!maindata::IsComNumber(address))
+            return {};
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
+    }
+    if (!maindata::IsIpv4Address(address))
+        return {};
     return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
 }
 
@@ -490,6 +501,8 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
 
 bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
     const LinkStrings link = PollLink(linkType, address, settings_);
+    if (link.type.empty())
+        return false;
     const auto timeout = static_cast<uint32_t>(settings_.SEARCHdelay > 0 ? settings_.SEARCHdelay * 10 : 0);
     return dorn_.IsDeviceConnected(link.type.c_str(), link.settings.c_str(), timeout) == 0;
 }

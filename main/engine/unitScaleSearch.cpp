@@ -2,6 +2,7 @@
 
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
+#include "core/unitScaleAddress.h"
 
 namespace exchange {
 
@@ -10,6 +11,23 @@ namespace {
 bool Known(db::Connection &conn, int typeId, const std::string &addr) {
     db::Statement q = maindata::qryFindConfCon(conn, typeId, addr, 0);
     return q.Next();
+}
+
+// Adds a found scale under "<findTitle> <n>", one "_" appended while another scale has that title, so
+// titles stay unique across searches. An address that is not one of its link type's is not added.
+void AddFound(db::Connection &conn, int typeId, const std::string &address, const std::string &findTitle,
+              int &found) {
+    if (!maindata::IsScaleAddress(typeId, address) || Known(conn, typeId, address))
+        return;
+    std::string title = findTitle + " " + std::to_string(found);
+    for (;;) {
+        bool taken = false;
+        if (!maindata::IsTitleTaken(conn, maindata::tkConf, 0, title, 0, taken).ok() || !taken)
+            break;
+        title += "_";
+    }
+    if (maindata::cmdAddConf(conn, typeId, title, address).ok())
+        ++found;
 }
 
 } // namespace
@@ -21,24 +39,11 @@ bool SearchScales(TDornExchange &engine, maindata::Progress &progress, db::Conne
         if (name.size() <= 3)
             continue;
         const std::string number = name.substr(3);
-        if (!engine.IsScaleOnline(1, number) || Known(conn, 1, number))
-            continue;
-        if (maindata::cmdAddConf(conn, 1, findTitle + std::to_string(found), number).ok())
-            ++found;
+        if (maindata::IsComNumber(number) && engine.IsScaleOnline(1, number))
+            AddFound(conn, 1, number, findTitle, found);
     }
-    return engine.SearchScales(progress, window, [&](const std::string &address) {
-        if (Known(conn, 2, address))
-            return;
-        std::string title = findTitle + " " + std::to_string(found);
-        for (;;) {
-            bool taken = false;
-            if (!maindata::IsTitleTaken(conn, maindata::tkConf, 0, title, 0, taken).ok() || !taken)
-                break;
-            title += "_";
-        }
-        if (maindata::cmdAddConf(conn, 2, title, address).ok())
-            ++found;
-    });
+    return engine.SearchScales(progress, window,
+                               [&](const std::string &address) { AddFound(conn, 2, address, findTitle, found); });
 }
 
 } // namespace exchange

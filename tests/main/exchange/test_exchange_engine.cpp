@@ -1,5 +1,6 @@
 // The exchange engine's message chain against a recording stand-in of the device library.
 #include "fake_dorn.h"
+#include "core/unitScaleAddress.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
 
@@ -88,6 +89,28 @@ TEST(ExchangeEngine, LinkStringsFromTheSettings) {
     EXPECT_EQ(PollLink(2, "10.0.0.5", s).type, "LAN:UDP");
     EXPECT_EQ(PollLink(2, "10.0.0.5", s).settings, "TO:10.0.0.5:1111");
     EXPECT_EQ(ExchangeLink(7, "x", s).type, "");
+}
+
+// Only an address of its link type reaches a settings string: a COM number 1-255, an IPv4 address of
+// four numbers 0-255.
+TEST(ExchangeEngine, OnlyCheckedAddressesReachASettingsString) {
+    const struct {
+        int type;
+        const char *address;
+        bool valid;
+    } cases[] = {{1, "1", true},         {1, "255", true},         {1, "0", false},
+                 {1, "256", false},      {1, "3:9600", false},     {1, "", false},
+                 {1, "1.2.3.4", false},  {2, "127.0.0.1", true},   {2, "0.0.0.0", true},
+                 {2, "255.255.255.255", true}, {2, "001.2.3.4", true}, {2, "1.2.3.256", false},
+                 {2, "1.2.3", false},    {2, "1.2.3.4.5", false},  {2, "1..3.4", false},
+                 {2, "1.2.3.4:80", false}, {2, "TO:1.2.3.4", false}, {2, "12", false},
+                 {2, " 1.2.3.4", false}, {2, "1234.1.1.1", false}, {3, "1", false}};
+    const ExchangeSettings s;
+    for (const auto &c : cases) {
+        EXPECT_EQ(maindata::IsScaleAddress(c.type, c.address), c.valid) << c.type << " " << c.address;
+        EXPECT_EQ(ExchangeLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
+        EXPECT_EQ(PollLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
+    }
 }
 
 TEST(ExchangeEngine, UnknownLinkTypeIsRefusedBySetup) {

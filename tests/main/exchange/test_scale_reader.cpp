@@ -304,17 +304,20 @@ TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     HWND window = CreateMessageWindow(SearchProc, &engine);
     waiter = PumpWaiter(window);
     ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());
-    dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9"};
+    ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 1", "10.0.0.8").ok());
+    // An answer that is no IPv4 address is never added.
+    dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9", "127.0.0.256", "127.0.0.7:1"};
     EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
     EXPECT_EQ(
         base.Text("SELECT GROUP_CONCAT(TYPE_ID || ':' || ADDR || ':' || TITLE, '|') FROM "
                   "(SELECT * FROM TBL_CONF ORDER BY CONF_ID)"),
-        "2:10.0.0.9:Найденные № 2|1:3:Найденные №1|2:127.0.0.5:Найденные № 2_|2:127.0.0.6:Найденные № 3");
+        "2:10.0.0.9:Найденные № 2|2:10.0.0.8:Найденные № 1|1:3:Найденные № 1_|2:127.0.0.5:Найденные № 2_|"
+        "2:127.0.0.6:Найденные № 3");
     // A second search finds the same scales and adds nothing.
     EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));
     dorn.JoinPumping(window);
-    EXPECT_EQ(base.Int("SELECT COUNT(*) FROM TBL_CONF"), 4);
+    EXPECT_EQ(base.Int("SELECT COUNT(*) FROM TBL_CONF"), 5);
     EXPECT_EQ(dorn.log.at(1), "Search LAN:UDP BROADCAST:5001");
     DestroyMessageWindow(window);
 }
