@@ -7,13 +7,19 @@
 #include "base/unitUtils.h"
 #include "db/statement.h"
 #include "editors/frmStringForm.h"
+#include "exchange/fraLogFrame.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
+#include "importforms/frmImportForm.h"
 #include "lang/qtlanguage.h"
 #include "lang/translationeditor.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/frmPreviewForm.h"
+#include "products/frmPLUCardForm.h"
+#include "products/frmPLUForm.h"
+#include "settings/frmBaseForm.h"
+#include "settings/frmSystemForm.h"
 #include "startup/fraControlFrame.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
@@ -49,9 +55,17 @@ const Window kWindows[] = {
     {"TLoadForm", [](TMainData &) { return std::make_unique<TLoadForm>(); }},
     {"TTotalForm", [](TMainData &) { return std::make_unique<TTotalForm>(); }},
     {"TLogForm", [](TMainData &) { return std::make_unique<TLogForm>(); }},
+    {"TLogFrame", [](TMainData &) { return std::make_unique<TLogFrame>(); }},
     {"TStringForm", [](TMainData &) { return std::make_unique<TStringForm>(); }},
     {"TPreviewFrame", [](TMainData &) { return std::make_unique<TPreviewFrame>(); }},
     {"TPreviewForm", [](TMainData &) { return std::make_unique<TPreviewForm>(QImage()); }},
+    {"TPLUForm", [](TMainData &) { return std::make_unique<TPLUForm>(); }},
+    {"TPLUCardForm", [](TMainData &) { return std::make_unique<TPLUCardForm>(); }},
+    {"TImportForm", [](TMainData &) { return std::make_unique<TImportForm>(); }},
+    {"TDBFSettingForm", [](TMainData &) { return std::make_unique<TDBFSettingForm>(); }},
+    {"TBaseForm", [](TMainData &) { return std::make_unique<TBaseForm>(); }},
+    {"TSystemForm", [](TMainData &) { return std::make_unique<TSystemForm>(); }},
+    {"TSysTextForm", [](TMainData &) { return std::make_unique<TSysTextForm>(); }},
     {"TTransEditor",
      [](TMainData &data) { return std::make_unique<lang::TranslationEditor>(data.siLangRT_MainData); }},
 };
@@ -109,7 +123,9 @@ protected:
 };
 
 TEST_F(Language, EnglishFileHasATextForEveryTextOfTheProgramAndNoOther) {
-    // The windows register their texts when they are made; the data module's table is registered.
+    // The windows register their texts when they are made; the data module's table is registered. Some
+    // windows read their settings from the user database, as they do in the program.
+    ASSERT_TRUE(data->OpenDatabases("RUS", false));
     for (const Window &w : kWindows)
         w.make(*data);
     const lang::LangFileData program = data->LangDispatcher.Snapshot();
