@@ -1,5 +1,9 @@
 #include "fraLogFrame.h"
 
+#include <QScreen>
+
+#include <algorithm>
+
 #include <QVBoxLayout>
 
 namespace {
@@ -133,6 +137,19 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     grLog->SetReadOnly(true);
     grLog->SetMultiSelect(true);
     grLog->SetAutoWidth(true);
+    // The window grows (never shrinks) to show the fitted columns, within the screen.
+    disconnect(grLog, &grid::GridView::ColumnsFitted, this, nullptr);
+    connect(grLog, &grid::GridView::ColumnsFitted, this, [this](int needed) {
+        QWidget *w = window();
+        const int extra = needed - grLog->width();
+        if (extra <= 0)
+            return;
+        int width = w->width() + extra;
+        if (const QScreen *screen = w->screen())
+            width = std::min(width, screen->availableGeometry().width());
+        if (width > w->width())
+            w->resize(width, w->height());
+    });
     grLog->SetFooterVisible(true);
     grLog->SetFooterCount(model_->ColumnOfField(footerField));
 

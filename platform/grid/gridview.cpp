@@ -278,6 +278,7 @@ void GridView::FitColumns() {
         return;
     // The widths follow the header and at most a thousand rows (Qt's sampling), never every row.
     table_->resizeColumnsToContents();
+    emit ColumnsFitted(ColumnsWidth());
 }
 
 int GridView::ColumnsWidth() const {

@@ -159,6 +159,8 @@ signals:
     void FilterChanged();
     void SortChanged();
     void ColumnVisibilityChanged(int column, bool visible);
+    // Auto-width columns were fitted; the grid needs `width` to show them all.
+    void ColumnsFitted(int width);
 
 private:
     enum class Summary { None, Count, Sum };

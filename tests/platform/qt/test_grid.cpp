@@ -4,7 +4,9 @@
 #include "qtapp.h"
 #include "support/qttempdir.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,4 +403,32 @@ TEST_F(GridTest, ChoicesRangesAndReadOnlyColumns) {
     grid.SetColumnReadOnly(Num, false);
     EXPECT_TRUE(grid.Proxy().setData(grid.Proxy().index(0, Num), QStringLiteral("99")));
     EXPECT_EQ(model.item(0, Num)->text(), QStringLiteral("99"));
+}
+
+// A grid that fits its columns: each is at least as wide as its header and stays the user's to
+// resize and move; numbers are right-aligned; stored dates show in the chosen language's format.
+TEST_F(GridTest, AutoWidthColumnsFitTheirHeadersAndShowNumbersAndDatesReadably) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    grid.SetColumnCaption(Name, QStringLiteral("Наименование товара на этикетке"));
+    grid.SetAutoWidth(true);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView &header = *grid.Table().horizontalHeader();
+    for (int c = 0; c < model.columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString caption = grid.ColumnCaption(c);
+        EXPECT_GE(header.sectionSize(c), header.fontMetrics().horizontalAdvance(caption));
+        EXPECT_EQ(header.sectionResizeMode(c), QHeaderView::Interactive);
+    }
+    EXPECT_TRUE(header.sectionsMovable());
+    EXPECT_GE(grid.ColumnsWidth(), header.length());
+
+    const QAbstractItemModel &shown = *grid.Table().model();
+    EXPECT_EQ(shown.index(0, Price).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(shown.index(0, Num).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter))
+        << "a number given as text";
+    EXPECT_FALSE(shown.index(0, Name).data(Qt::TextAlignmentRole).isValid());
+    EXPECT_EQ(shown.index(0, Date).data(Qt::DisplayRole).toString(), "05.03.2009 14:07");
+    QLocale::setDefault(before);
 }
