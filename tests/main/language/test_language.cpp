@@ -11,7 +11,18 @@
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
+#include "formats/frmBarForm.h"
+#include "formats/frmLogoForm.h"
+#include "formats/frmStdBarForm.h"
+#include "formats/frmStdLogoForm.h"
 #include "importforms/frmImportForm.h"
+#include "keyboards/frmKeyDetailCardForm.h"
+#include "keyboards/frmKeyDetailForm.h"
+#include "keyboards/frmKeyForm.h"
+#include "labelforms/frmLabelDetailForm.h"
+#include "labelforms/frmLabelRVForm.h"
+#include "labelforms/frmLabelSRForm.h"
+#include "labelforms/frmStdLabelForm.h"
 #include "lang/qtlanguage.h"
 #include "lang/translationeditor.h"
 #include "preview/fraPreviewFrame.h"
@@ -66,6 +77,17 @@ const Window kWindows[] = {
     {"TBaseForm", [](TMainData &) { return std::make_unique<TBaseForm>(); }},
     {"TSystemForm", [](TMainData &) { return std::make_unique<TSystemForm>(); }},
     {"TSysTextForm", [](TMainData &) { return std::make_unique<TSysTextForm>(); }},
+    {"TBarForm", [](TMainData &) { return std::make_unique<TBarForm>(); }},
+    {"TLogoForm", [](TMainData &) { return std::make_unique<TLogoForm>(); }},
+    {"TStdBarForm", [](TMainData &) { return std::make_unique<TStdBarForm>(1); }},
+    {"TStdLogoForm", [](TMainData &) { return std::make_unique<TStdLogoForm>(1); }},
+    {"TStdLabelForm", [](TMainData &) { return std::make_unique<TStdLabelForm>(1); }},
+    {"TLabelSRForm", [](TMainData &) { return std::make_unique<TLabelSRForm>(); }},
+    {"TLabelRVForm", [](TMainData &) { return std::make_unique<TLabelRVForm>(); }},
+    {"TLabelDetailForm", [](TMainData &) { return std::make_unique<TLabelDetailForm>(1, 1); }},
+    {"TKeyForm", [](TMainData &) { return std::make_unique<TKeyForm>(); }},
+    {"TKeyDetailForm", [](TMainData &) { return std::make_unique<TKeyDetailForm>(); }},
+    {"TKeyDetailCardForm", [](TMainData &) { return std::make_unique<TKeyDetailCardForm>(); }},
     {"TTransEditor",
      [](TMainData &data) { return std::make_unique<lang::TranslationEditor>(data.siLangRT_MainData); }},
 };
