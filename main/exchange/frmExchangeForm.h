@@ -57,6 +57,7 @@ protected:
     private:
         TExchangeForm &form_;
         bool refused_;
+        int heightBefore_;
     };
 
     // The port number chosen in cbCOM; empty after the error box `noPortId`.
