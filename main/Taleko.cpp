@@ -7,6 +7,7 @@
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
+#include "exchangedialog/unitExchangeDialogWindows.h"
 #include "formats/unitFormatWindows.h"
 #include "labelforms/unitLabelWindows.h"
 #include "keyboards/unitKeyboardWindows.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     RegisterExchangeWindows(ShowFunctions());
+    RegisterExchangeDialogWindows(ShowFunctions());
     RegisterProductWindows(ShowFunctions());
     RegisterKeyboardWindows(ShowFunctions());
     RegisterImportWindows(ShowFunctions());

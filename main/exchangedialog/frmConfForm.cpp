@@ -1,0 +1,209 @@
+#include "frmConfForm.h"
+
+#include "core/dmMainDataQueries.h"
+#include "core/dmMainServices.h"
+#include "core/unitScaleAddress.h"
+#include "engine/unitScaleList.h"
+#include "exchange/unitExchangeUi.h"
+#include "startup/dmMainData.h"
+
+#include <QColor>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
+
+constexpr const char *kConfSql =
+    "SELECT C.*, (SELECT T.TITLE FROM SPR_TYPE T WHERE T.TYPE_ID = C.TYPE_ID) AS TYPE_TITLE "
+    "FROM TBL_CONF C ORDER BY C.CONF_ID";
+
+// Title and address are edited; a scale that answered the last poll shows on money green.
+class TConfModel : public db::DataSetModel {
+public:
+    using DataSetModel::DataSetModel;
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
+        Qt::ItemFlags f = DataSetModel::flags(index);
+        const QString field = FieldOfColumn(index.column());
+        if (field != QLatin1String("TITLE") && field != QLatin1String("ADDR"))
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::BackgroundRole) {
+            const db::DataSet &ds = dataSet();
+            const bool answered = ds.ValueAt(index.row(), ds.FieldIndex("STATUS")).AsInt64() == 1;
+            return answered ? QColor(192, 220, 192) : QColor(Qt::white);
+        }
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::black);
+        return DataSetModel::data(index, role);
+    }
+};
+
+} // namespace
+
+TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()) {
+    setWindowTitle(QStringLiteral("Конфигурация весового комплекса"));
+    siLangRT.Add({{"IDS_1", "Весы была изменены!"},
+                  {"IDS_2", "Сохранить изменения перед выходом?"},
+                  {"IDS_4", "- не указано Наименование;"},
+                  {"IDS_6", "- не указано Тип подключения;"},
+                  {"IDS_8", "- не указано Адрес;"},
+                  {"IDS_11", "- Адрес COM порта может содержать только цифры;"},
+                  {"IDS_14", "- Неверный IP адрес;"},
+                  {"IDS_16", "- не указано № клавиатуры;"},
+                  {"IDS_17", "Невозможно сохранить Весы:"},
+                  {"IDS_24", "Весы с таким подключением уже существуют!"},
+                  {"IDS_27", "Весы с таким наименованием уже существуют!"}});
+    qryConf.SetSql(kConfSql);
+    qryConf.SetUpdateTable("TBL_CONF", {"CONF_ID"});
+    qryConf.events.beforePost = [this](db::DataSet &ds) { return qryConfBeforePost(ds); };
+    // A new scale is a LAN scale on the first keyboard layout until the operator says otherwise.
+    qryConf.events.onNewRecord = [](db::DataSet &ds) {
+        (void)ds.Set("TYPE_ID", maindata::ltLan);
+        (void)ds.Set("KEY_NUM", 1);
+        (void)ds.Set("LOAD", 0);
+        (void)ds.Set("STATUS", 0);
+    };
+
+    auto *main = new QVBoxLayout(panMain);
+    auto *group = new QGroupBox(QStringLiteral("Весовой комплекс"), panMain);
+    group->setObjectName(QStringLiteral("gbConf"));
+    auto *inner = new QVBoxLayout(group);
+    model_ = std::make_unique<TConfModel>(qryConf);
+    model_->SetColumns({{"CONF_ID", "CONF_ID", false},
+                        {"TITLE", QStringLiteral("Наименование")},
+                        {"TYPE_TITLE", QStringLiteral("Тип подключения")},
+                        {"ADDR", QStringLiteral("Адрес")},
+                        {"STATUS", "STATUS", false}});
+    grConfView = new grid::GridView(group);
+    grConfView->setObjectName(QStringLiteral("grConfView"));
+    grConfView->SetModel(model_.get());
+    inner->addWidget(grConfView, 1);
+    ControlFrame = new TControlFrame(group);
+    ControlFrame->btnSave->setDefault(true);
+    ControlFrame->SetDataSet(&qryConf);
+    inner->addWidget(ControlFrame);
+    pbTotal = new QProgressBar(group);
+    pbTotal->setObjectName(QStringLiteral("pbTotal"));
+    pbTotal->hide();
+    inner->addWidget(pbTotal);
+    main->addWidget(group);
+
+    auto *buttons = new QHBoxLayout(panButton);
+    btnRefresh = new QPushButton(QStringLiteral("Обновить"), panButton);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    buttons->addWidget(btnRefresh);
+    buttons->addStretch(1);
+    btnExit = new QPushButton(QStringLiteral("Выход"), panButton);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    buttons->addWidget(btnExit);
+    connect(btnRefresh, &QPushButton::clicked, this, &TConfForm::btnRefreshClick);
+    connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
+    Timer.setInterval(100);
+    Timer.setSingleShot(true);
+    connect(&Timer, &QTimer::timeout, this, &TConfForm::TimerTimer);
+    resize(600, 450);
+    FormCreate();
+}
+
+TConfForm::~TConfForm() {
+    ControlFrame->SetDataSet(nullptr);
+    grConfView->SetModel(nullptr);
+    qryConf.events = {};
+}
+
+std::optional<std::string> TConfForm::qryConfBeforePost(db::DataSet &ds) {
+    const std::string title = ds.Get("TITLE").AsText();
+    const int typeId = int(ds.Get("TYPE_ID").AsInt64());
+    const std::string address = ds.Get("ADDR").AsText();
+    const int64_t confId = ds.Get("CONF_ID").AsInt64();
+    const std::vector<const char *> problems =
+        exchange::ScaleRowProblems(title, typeId, address, int(ds.Get("KEY_NUM").AsInt64()));
+    if (!problems.empty()) {
+        QString text = siLangRT.Text(QStringLiteral("IDS_17"));
+        for (const char *id : problems)
+            text += QStringLiteral("\n\r") + siLangRT.Text(QString::fromLatin1(id));
+        return text.toStdString();
+    }
+    db::Statement same = maindata::qryFindConfCon(UserDb(), typeId, address, confId);
+    const bool linkTaken = same.Next();
+    if (!same.status().ok())
+        return DatabaseFailureMessage(same.status()).toStdString();
+    if (linkTaken)
+        return siLangRT.Text(QStringLiteral("IDS_24")).toStdString();
+    bool taken = false;
+    if (db::Status s = maindata::IsTitleTaken(UserDb(), maindata::tkConf, confId, title, 0, taken); !s.ok())
+        return DatabaseFailureMessage(s).toStdString();
+    if (taken)
+        return siLangRT.Text(QStringLiteral("IDS_27")).toStdString();
+    return std::nullopt;
+}
+
+void TConfForm::btnRefreshClick() {
+    if (!Report(qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert
+                    ? qryConf.Post()
+                    : db::Status()))
+        return;
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    if (engine.Busy())
+        return; // an exchange holds the line; its own window shows it
+    exchange::PrepareEngine(engine);
+    TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
+    const db::Status s =
+        exchange::PollScales(engine, UserDb(), progress, TMainData::Instance()->Msg("IDS_209").toStdString());
+    Report(s);
+    Report(qryConf.Requery("CONF_ID"));
+}
+
+void TConfForm::TimerTimer() {
+    if (!isVisible())
+        return;
+    btnRefreshClick();
+}
+
+bool TConfForm::FormCloseQuery() {
+    const db::DataSetState state = qryConf.State();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
+        return true;
+    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1")) + QStringLiteral("\n\r") +
+                                 siLangRT.Text(QStringLiteral("IDS_2")),
+                             dialogs::Buttons::YesNoCancel)) {
+    case dialogs::Answer::Yes:
+        return Report(qryConf.Post());
+    case dialogs::Answer::No:
+        qryConf.Cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TConfForm::done(int result) {
+    if (FormCloseQuery())
+        TSimpleForm::done(result);
+}
+
+bool TConfForm::Report(const db::Status &status) const {
+    if (!status.ok())
+        siLangRT.Error(DatabaseFailureMessage(status));
+    return status.ok();
+}
+
+int ShowConfForm() {
+    TConfForm form;
+    if (!form.Report(maindata::cmdClearStatus(UserDb())) || !form.Report(form.qryConf.Open()))
+        return 0;
+    form.Timer.start();
+    const int result = TSimpleForm::RunModal(form);
+    form.Timer.stop();
+    if (form.qryConf.State() == db::DataSetState::Edit || form.qryConf.State() == db::DataSetState::Insert)
+        form.qryConf.Cancel();
+    form.qryConf.Close();
+    return result;
+}

@@ -1,0 +1,171 @@
+// The scale list headless on the program's own databases, with simulated LAN scales on loopback
+// addresses; the checks of a scale row without a window.
+#include "scalefiles/records.h"
+
+#include "../startup/fixture.h"
+
+#include "engine/unitScaleList.h"
+#include "exchangedialog/frmConfForm.h"
+#include "exchangedialog/unitExchangeDialogWindows.h"
+#include "scale_simulator.h"
+#include "startup/unitWindows.h"
+
+#include <QApplication>
+#include <QColor>
+
+using dialogs::Answer;
+
+namespace {
+
+TEST(ScaleRowProblems, EveryMissingOrWrongFieldInItsOrder) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char *title;
+        int type;
+        const char *address;
+        int key;
+        V ids;
+    } cases[] = {
+        {"A", 2, "192.168.0.10", 1, {}},
+        {"A", 1, "3", 1, {}},
+        {"", 0, "", 0, {"IDS_4", "IDS_6", "IDS_8", "IDS_16"}},
+        {"A", 2, "12", 1, {"IDS_14"}},          // a LAN scale without points
+        {"A", 2, "10.0.0.256", 1, {"IDS_14"}},  // a number above 255
+        {"A", 1, "1.2.3.4", 1, {"IDS_11"}},     // a serial scale with points
+        {"A", 1, "0", 1, {"IDS_11"}},           // no COM port 0
+        {"A", 3, "anything", 1, {}},            // other link types: no address check here
+    };
+    for (const auto &c : cases) {
+        V got;
+        for (const char *id : exchange::ScaleRowProblems(c.title, c.type, c.address, c.key))
+            got.emplace_back(id);
+        EXPECT_EQ(got, c.ids) << c.title << "|" << c.type << "|" << c.address;
+    }
+}
+
+class ScaleList : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        UserBase("Taleko.mdb");
+        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
+        saved = ShowFunctions();
+        RegisterExchangeDialogWindows(ShowFunctions());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(script.Finished());
+        ShowFunctions() = saved;
+        TSimpleForm::ModalRunner = nullptr;
+        ProgramFolder::TearDown();
+    }
+    void AddScale(int type, const std::string &title, const std::string &addr) {
+        ASSERT_TRUE(data->BaseConnect
+                        .Exec("INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, LOAD, STATUS) "
+                              "VALUES (:t, 1, :title, :addr, 0, 0)",
+                              {{"t", type}, {"title", title}, {"addr", addr}})
+                        .ok());
+    }
+    std::string Rows(const std::string &sql) {
+        db::Statement st(data->BaseConnect, sql);
+        std::string out;
+        while (st.Next())
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
+        return out;
+    }
+    TShowFunctions saved;
+};
+
+TEST_F(ScaleList, TypedRowsAreCheckedBeforeTheyAreStored) {
+    AddScale(2, "Весы 1", "127.0.0.2");
+    AddScale(1, "Весы 2", "3");
+    TConfForm form;
+    ASSERT_TRUE(form.qryConf.Open().ok());
+    const struct {
+        const char *title;
+        int type;
+        const char *address;
+        const char *refusal; // none: stored
+    } cases[] = {
+        {"", 2, "12", "Невозможно сохранить Весы:\n\r- не указано Наименование;\n\r- Неверный IP адрес;"},
+        {"Весы 3", 1, "1.2.3.4", "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
+        {"Весы 3", 2, "127.0.0.2", "Весы с таким подключением уже существуют!"},
+        {"Весы 1", 2, "127.0.0.9", "Весы с таким наименованием уже существуют!"},
+        {"Весы 3", 2, "3", "Невозможно сохранить Весы:\n\r- Неверный IP адрес;"},
+        {"Весы 3", 1, "127.0.0.2", "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
+    };
+    for (const auto &c : cases) {
+        form.ControlFrame->btnAdd->click();
+        ASSERT_EQ(form.qryConf.State(), db::DataSetState::Insert);
+        ASSERT_TRUE(form.qryConf.Set("TITLE", std::string(c.title)).ok());
+        ASSERT_TRUE(form.qryConf.Set("TYPE_ID", c.type).ok());
+        ASSERT_TRUE(form.qryConf.Set("ADDR", std::string(c.address)).ok());
+        script.Reply(Answer::Ok);
+        form.ControlFrame->btnSave->click();
+        ASSERT_FALSE(script.Boxes().empty());
+        EXPECT_EQ(script.Boxes().back().text, c.refusal) << c.title << " " << c.address;
+        EXPECT_EQ(form.qryConf.State(), db::DataSetState::Insert);
+        form.qryConf.Cancel();
+    }
+    // The same address on another link type is another scale.
+    AddScale(1, "Весы 9", "4");
+    form.ControlFrame->btnAdd->click();
+    ASSERT_TRUE(form.qryConf.Set("TITLE", std::string("Весы 3")).ok());
+    ASSERT_TRUE(form.qryConf.Set("TYPE_ID", 1).ok());
+    ASSERT_TRUE(form.qryConf.Set("ADDR", std::string("5")).ok());
+    form.ControlFrame->btnSave->click();
+    EXPECT_EQ(form.qryConf.State(), db::DataSetState::Browse);
+    EXPECT_EQ(Rows("SELECT TYPE_ID, ADDR, KEY_NUM FROM TBL_CONF WHERE TITLE = 'Весы 3'"), "1,5,1");
+}
+
+TEST_F(ScaleList, ClosingAsksAboutAnEditedRowAndAPollMarksTheAnsweringScales) {
+    scalesim::Options o;
+    o.transport = scalesim::Transport::Udp; // the presence poll asks over UDP
+    o.bindAddress = "127.0.0.2";
+    scalesim::ScaleSimulator live(o);
+    std::string error;
+    ASSERT_TRUE(live.Start(&error)) << error;
+    SystemSettings.LANudp = live.Port();
+    AddScale(2, "Живые", "127.0.0.2");
+    AddScale(2, "Молчат", "127.0.0.3");
+    ASSERT_TRUE(data->BaseConnect.Exec("UPDATE TBL_CONF SET STATUS = 1").ok());
+
+    int shown = 0;
+    TSimpleForm::ModalRunner = [&](QDialog &d) {
+        auto &form = dynamic_cast<TConfForm &>(d);
+        ++shown;
+        // Opened, no scale counts as answering until it has been polled.
+        EXPECT_EQ(Rows("SELECT SUM(STATUS) FROM TBL_CONF"), "0");
+        d.show();
+        form.TimerTimer();
+        EXPECT_EQ(Rows("SELECT TITLE, STATUS FROM TBL_CONF ORDER BY CONF_ID"), "Живые,1,Молчат,0");
+        EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole)
+                      .value<QColor>(),
+                  QColor(192, 220, 192));
+        // An edit left unsaved: Cancel stays, No drops it.
+        EXPECT_TRUE(form.qryConf.Edit().ok());
+        EXPECT_TRUE(form.qryConf.Set("TITLE", std::string("Другие")).ok());
+        script.Reply(Answer::Cancel).Reply(Answer::No);
+        form.btnExit->click();
+        EXPECT_TRUE(form.isVisible());
+        form.btnExit->click();
+        EXPECT_FALSE(form.isVisible());
+        return 2;
+    };
+    ASSERT_TRUE(ShowFunctions().ShowConfForm);
+    ShowFunctions().ShowConfForm();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(BoxTexts(), QStringList({"Весы была изменены!\n\rСохранить изменения перед выходом?",
+                                       "Весы была изменены!\n\rСохранить изменения перед выходом?"}));
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_CONF ORDER BY CONF_ID"), "Живые,Молчат");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
