@@ -16,6 +16,7 @@
 #include "formats/frmStdBarForm.h"
 #include "formats/frmStdLogoForm.h"
 #include "importforms/frmImportForm.h"
+#include "exchangedialog/frmConfForm.h"
 #include "keyboards/frmKeyDetailCardForm.h"
 #include "keyboards/frmKeyDetailForm.h"
 #include "keyboards/frmKeyForm.h"
@@ -88,6 +89,7 @@ const Window kWindows[] = {
     {"TKeyForm", [](TMainData &) { return std::make_unique<TKeyForm>(); }},
     {"TKeyDetailForm", [](TMainData &) { return std::make_unique<TKeyDetailForm>(); }},
     {"TKeyDetailCardForm", [](TMainData &) { return std::make_unique<TKeyDetailCardForm>(); }},
+    {"TConfForm", [](TMainData &) { return std::make_unique<TConfForm>(); }},
     {"TTransEditor",
      [](TMainData &data) { return std::make_unique<lang::TranslationEditor>(data.siLangRT_MainData); }},
 };
