@@ -146,22 +146,25 @@ def main():
     type_into(catalogue, "teFilterParam", "47")
     footer_count(catalogue, 1)
     shown = cells(catalogue)
-    if "4711" not in shown or "12.34" not in shown or "5" in shown:
+    # The list writes prices with the chosen language's decimal separator.
+    if "4711" not in shown or not ({"12.34", "12,34"} & set(shown)) or "5" in shown:
         sys.exit("e2e: filtered list shows %r" % shown)
 
     # Its price edited in the card.
     press(catalogue, "Редактировать")
     card = window(application, "Редактор товара")
     wait_for("product 4711 in the card", lambda: True if field(card, "tePLU") == "4711" else None)
-    if field(card, "cePrice") != "12.34":
-        sys.exit("e2e: card shows price %r" % field(card, "cePrice"))
-    type_into(card, "cePrice", "56.78")
+    shown_price = field(card, "cePrice")
+    if shown_price not in ("12.34", "12,34"):
+        sys.exit("e2e: card shows price %r" % shown_price)
+    type_into(card, "cePrice", "56,78" if "," in shown_price else "56.78")
     press(card, "Сохранить")
     wait_for("new price stored",
              lambda: True if db.rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_NUM = 4711") == ["5678"] else None)
     press(card, "Вернуться")
     wait_for("card closed", lambda: None if find(application, "dialog", "Редактор товара") else True)
-    wait_for("new price in the list", lambda: True if "56.78" in cells(catalogue) else None)
+    wait_for("new price in the list",
+             lambda: True if {"56.78", "56,78"} & set(cells(catalogue)) else None)
 
     # Deleted after the question; the other product stays.
     press(catalogue, "Удалить")
