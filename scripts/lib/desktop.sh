@@ -1,0 +1,55 @@
+# Sourced by the end-to-end stages: a private program folder and a private desktop session (Xvfb, a
+# D-Bus session with the accessibility bus) in which the real program is driven the way a screen
+# reader drives it. Every helper process is started here and stopped by its id when the stage ends.
+#   desktop_session [screen]   sets root, home, DISPLAY and the program's environment
+#   start_program <name>       starts build/Taleko/<name> on the accessibility bus; its id in $app
+#   program_ended <name>       true once the program has ended by itself (after its exit question)
+
+root="$(pwd)"
+home="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+desktop_session() {
+    local screen="${1:-1024x768x24}"
+    mkdir -p "$home/BASES" "$home/rt"
+    chmod 700 "$home/rt"
+    cp -r build/Taleko/DATA "$home/"
+    cp build/Taleko/DATA/Default.mdb "$home/BASES/Taleko.mdb"
+    printf '[SOFTWARE/Taleko/Pondera3]\nLanguage=RUS\n' > "$home/user.ini"
+    export TALEKO_HOME="$home" TALEKO_USER_REGISTRY="$home/user.ini" TALEKO_MACHINE_REGISTRY="$home/machine.ini"
+    export XDG_RUNTIME_DIR="$home/rt"
+
+    local display="" n
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+    done
+    [ -n "$display" ] || { echo "no free X display"; exit 1; }
+    Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY="$display"
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+
+    eval "$(dbus-launch --sh-syntax)"
+    pids+=("$DBUS_SESSION_BUS_PID")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+    /usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
+    pids+=($!)
+}
+
+start_program() {
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "build/Taleko/$1" &
+    app=$!
+    pids+=("$app")
+}
+
+program_ended() {
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app" 2>/dev/null; then echo "$1 still running after Yes"; return 1; fi
+    wait "$app"
+}
