@@ -1,5 +1,7 @@
 #include "unitRowEdit.h"
 
+#include "startup/dmMainData.h"
+
 QString RefusalText(const QString &heading, const QStringList &items) {
     QString text = heading;
     for (const QString &item : items)
@@ -14,7 +16,7 @@ bool ConfirmLeaveChangedRow(db::DataSet &dataSet, const lang::Translator &texts,
     switch (texts.Confirm(question, dialogs::Buttons::YesNoCancel)) {
     case dialogs::Answer::Yes:
         if (db::Status s = dataSet.Post(); !s.ok()) {
-            texts.Error(QString::fromStdString(s.message()));
+            texts.Error(DatabaseFailureMessage(s));
             return false;
         }
         return true;

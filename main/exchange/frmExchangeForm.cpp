@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QTimer>
 
 TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWidget *parent)
     : TSimpleForm(component, parent) {
@@ -41,20 +40,13 @@ TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWi
     layButtons = new QHBoxLayout(panButton);
 }
 
-TExchangeForm::Action::Action(TExchangeForm &form)
-    : form_(form), refused_(form.acting_), heightBefore_(form.height()) {
+TExchangeForm::Action::Action(TExchangeForm &form) : form_(form), refused_(form.acting_) {
     form_.acting_ = true;
 }
 
 TExchangeForm::Action::~Action() {
-    if (refused_)
-        return;
-    form_.acting_ = false;
-    // The bars made the window taller while they ran; once they are hidden it returns to its height.
-    QTimer::singleShot(0, &form_, [form = &form_, height = heightBefore_] {
-        if (!form->acting_ && !form->pbProc->isVisible() && !form->pbTotal->isVisible() && form->height() > height)
-            form->resize(form->width(), height);
-    });
+    if (!refused_)
+        form_.acting_ = false;
 }
 
 void TExchangeForm::AddWizardPanel(const QString &nextButton) {

@@ -57,7 +57,6 @@ protected:
     private:
         TExchangeForm &form_;
         bool refused_;
-        int heightBefore_;
     };
 
     // The port number chosen in cbCOM; empty after the error box `noPortId`.

@@ -5,6 +5,7 @@
 #include "core/unitScaleAddress.h"
 #include "engine/unitScaleList.h"
 #include "exchange/unitExchangeUi.h"
+#include "catalogue/unitRowEdit.h"
 #include "startup/dmMainData.h"
 
 #include <QColor>
@@ -168,20 +169,9 @@ void TConfForm::TimerTimer() {
 }
 
 bool TConfForm::FormCloseQuery() {
-    const db::DataSetState state = qryConf.State();
-    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
-        return true;
-    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1")) + QStringLiteral("\n\r") +
-                                 siLangRT.Text(QStringLiteral("IDS_2")),
-                             dialogs::Buttons::YesNoCancel)) {
-    case dialogs::Answer::Yes:
-        return Report(qryConf.Post());
-    case dialogs::Answer::No:
-        qryConf.Cancel();
-        return true;
-    default:
-        return false;
-    }
+    return ConfirmLeaveChangedRow(qryConf, siLangRT,
+                                  siLangRT.Text(QStringLiteral("IDS_1")) + QStringLiteral("\n\r") +
+                                      siLangRT.Text(QStringLiteral("IDS_2")));
 }
 
 void TConfForm::done(int result) {

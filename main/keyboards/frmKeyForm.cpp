@@ -3,6 +3,7 @@
 #include "unitKeyboards.h"
 
 #include "core/dmMainServices.h"
+#include "catalogue/unitRowEdit.h"
 #include "startup/dmMainData.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindows.h"
@@ -136,20 +137,9 @@ void TKeyForm::btnClearClick() {
 }
 
 bool TKeyForm::FormCloseQuery() {
-    const db::DataSetState state = qryKey.State();
-    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
-        return true;
-    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_1")) + QStringLiteral("\n\r") +
-                                 siLangRT.Text(QStringLiteral("IDS_2")),
-                             dialogs::Buttons::YesNoCancel)) {
-    case dialogs::Answer::Yes:
-        return Report(qryKey.Post());
-    case dialogs::Answer::No:
-        qryKey.Cancel();
-        return true;
-    default:
-        return false;
-    }
+    return ConfirmLeaveChangedRow(qryKey, siLangRT,
+                                  siLangRT.Text(QStringLiteral("IDS_1")) + QStringLiteral("\n\r") +
+                                      siLangRT.Text(QStringLiteral("IDS_2")));
 }
 
 void TKeyForm::done(int result) {

@@ -110,14 +110,9 @@ protected:
 
 TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     TLoadForm form;
-    form.show();
-    QApplication::processEvents();
-    const int height = form.height();
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnLoadCOMClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.height() == height; }, 2000))
-        << "the window returns to its height once the bars are hidden: " << form.height() << " against " << height;
     EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены, что хотите загрузить базу в весы?",
                                        "Загрузка весов прошла успешно!"}));
     EXPECT_EQ(form.panCOM->text(), "Загрузка весов прошла успешно!");
