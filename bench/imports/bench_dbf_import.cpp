@@ -129,7 +129,8 @@ int main(int argc, char **argv) {
                 const auto t1 = Clock::now();
                 imports::DbfImportResult result;
                 maindata::NoProgress none;
-                imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none, result);
+                if (!imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none, result).ok())
+                    std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());
                 w = Seconds(t0);
                 std::printf("reading the file %.3f s\n", std::chrono::duration<double>(t1 - t0).count());
             } else if (runWindow) {

@@ -70,12 +70,7 @@ TStringForm::TStringForm(QWidget *parent) : TSimpleForm(QStringLiteral("TStringF
     panControl = new QWidget(panMain);
     panControl->setObjectName(QStringLiteral("panControl"));
     auto *controls = new QHBoxLayout(panControl);
-    auto button = [](QWidget *owner, QHBoxLayout *layout, const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), owner);
-        b->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(b);
-        return b;
-    };
+    auto *button = &AddNamedButton;
     btnAdd = button(panControl, controls, "btnAdd", "Добавить");
     btnInsert = button(panControl, controls, "btnInsert", "Вставить");
     btnDelete = button(panControl, controls, "btnDelete", "Удалить");

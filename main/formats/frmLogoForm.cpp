@@ -88,10 +88,7 @@ TLogoForm::TLogoForm(QWidget *parent)
 
     auto *buttons = new QHBoxLayout(panButton);
     auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
+        return AddNamedButton(panButton, buttons, name, text);
     };
     btnClear = button("btnClear", "Очистить");
     btnLoad = button("btnLoad", "Загрузить");

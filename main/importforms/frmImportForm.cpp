@@ -188,14 +188,16 @@ void TImportForm::btnLoadClick() {
     options.workMode = WorkMode;
     options.pluInsert = SystemSettings.PLUinsert;
     imports::DbfImportResult result;
+    db::Status status;
     {
         TWindowProgress progress(pbImport, nullptr, &siLangRT);
-        imports::ImportDbfProducts(data->BaseConnect, table, options, DataModuleTexts(), progress, result);
+        status =
+            imports::ImportDbfProducts(data->BaseConnect, table, options, DataModuleTexts(), progress, result);
     }
     pbImport->show(); // emptied, and still in its place
     vtImport.SetRows(std::move(result.rows));
-    if (!result.status.ok())
-        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + Q(result.status.message()));
+    if (!status.ok())
+        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + Q(status.message()));
     else if (!result.errorLines.empty())
         siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_111")) + Q(result.errorLines), dialogs::Buttons::Ok);
     else

@@ -77,7 +77,7 @@ private:
 };
 
 // The columns each version's import reads, table by table.
-struct TableSpec {
+struct TableToRead {
     const char *name;
     std::vector<std::string> columns;
 };
@@ -90,9 +90,9 @@ std::vector<std::string> BarColumns(std::vector<std::string> head) {
     return head;
 }
 
-std::vector<TableSpec> Specs(OldVersion version, int workMode) {
+std::vector<TableToRead> TablesToRead(OldVersion version, int workMode) {
     if (version == OldVersion::k20) {
-        std::vector<TableSpec> specs = {
+        std::vector<TableToRead> tables = {
             {"TBL_CONF", {"CONF_ID", "TYPE_ID", "KEY_ID", "NAME", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
             {"TBL_LOG",
              {"LOG_ID", "PLU_NUM", "DAY_WEIGHT", "DAY_COUNT", "MONTH_WEIGHT", "MONTH_COUNT", "TRANS_DATE",
@@ -112,8 +112,8 @@ std::vector<TableSpec> Specs(OldVersion version, int workMode) {
             {"TBL_LOGO", {"NUM", "MODE", "NAME", "LOGO"}},
         };
         if (workMode == 1000)
-            specs.push_back({"SPR_LABEL_NAME", {"NUM", "NAME", "SHORT_NAME"}});
-        return specs;
+            tables.push_back({"SPR_LABEL_NAME", {"NUM", "NAME", "SHORT_NAME"}});
+        return tables;
     }
     return {
         {"Conf", {"ID_CONF", "TYPE", "NO_FK", "NAME", "TITLE", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
@@ -209,10 +209,10 @@ bool TVer2::Load(OldDatabase &source, OldVersion version) {
 
     // 1. Read every table the import needs; nothing is changed before all of them are here.
     std::map<std::string, Table> tables;
-    for (const TableSpec &spec : Specs(version, workMode_)) {
-        Table &t = tables[spec.name];
-        t.columns = spec.columns;
-        const db::Status s = source.Read(spec.name, spec.columns, t.rows);
+    for (const TableToRead &table : TablesToRead(version, workMode_)) {
+        Table &t = tables[table.name];
+        t.columns = table.columns;
+        const db::Status s = source.Read(table.name, table.columns, t.rows);
         if (!s.ok()) {
             progress_.ErrorBox(T(v20 ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") + s.message() + "\"");
             return false;

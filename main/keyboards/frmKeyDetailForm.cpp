@@ -58,12 +58,7 @@ TKeyDetailForm::TKeyDetailForm(QWidget *parent)
     grKeyDetail->SetColumnFont(4, Style());
 
     auto *buttons = new QHBoxLayout(panButton);
-    auto button = [buttons](QWidget *parent, QHBoxLayout *layout, const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), parent);
-        b->setObjectName(QString::fromLatin1(name));
-        layout->addWidget(b);
-        return b;
-    };
+    auto *button = &AddNamedButton;
     btnEditor = button(panButton, buttons, "btnEditor", "Изменить");
     btnClear = button(panButton, buttons, "btnClear", "Очистить");
     btnFill = button(panButton, buttons, "btnFill", "Автозаполнение");

@@ -65,10 +65,7 @@ TKeyForm::TKeyForm(QWidget *parent) : TSimpleForm(QStringLiteral("TKeyForm"), pa
 
     auto *buttons = new QHBoxLayout(panButton);
     auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
+        return AddNamedButton(panButton, buttons, name, text);
     };
     btnEditor = button("btnEditor", "Редактор");
     btnClear = button("btnClear", "Очистить");

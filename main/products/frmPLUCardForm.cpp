@@ -332,10 +332,7 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
 
     auto *buttons = new QHBoxLayout(panButton);
     auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
+        return AddNamedButton(panButton, buttons, name, text);
     };
     btnSave = button("btnSave", "Сохранить");
     btnDelete = button("btnDelete", "Удалить");

@@ -27,10 +27,7 @@ TPLUForm::TPLUForm(QWidget *parent)
 
     auto *buttons = new QHBoxLayout(panButton);
     auto button = [this, buttons](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), panButton);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
+        return AddNamedButton(panButton, buttons, name, text);
     };
     btnImport = button("btnImport", "Импорт");
     btnExport = button("btnExport", "Перенести в...");
@@ -52,10 +49,7 @@ TPLUForm::TPLUForm(QWidget *parent)
     auto *master = new QHBoxLayout(panMaster);
     master->setContentsMargins(0, 0, 0, 0);
     auto masterButton = [this, master](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), panMaster);
-        b->setObjectName(QString::fromLatin1(name));
-        master->addWidget(b);
-        return b;
+        return AddNamedButton(panMaster, master, name, text);
     };
     btnMasterPrev = masterButton("btnMasterPrev", " < Предыдущий");
     btnMasterNext = masterButton("btnMasterNext", "Следующий >");
@@ -163,7 +157,8 @@ int ShowPLUForm(bool wizard) {
                     maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
                 !s.ok())
                 form.siLangRT.Error(QString::fromStdString(s.message()));
-            (void)RequeryKeepPosition(form.qryPLU, "PLU_ID");
+            if (db::Status s = RequeryKeepPosition(form.qryPLU, "PLU_ID"); !s.ok())
+                form.siLangRT.Error(QString::fromStdString(s.message()));
         }
     }
     int result = TSimpleForm::RunModal(form);

@@ -16,6 +16,13 @@ int TSimpleForm::RunModal(QDialog &dialog) {
     return dialog.exec();
 }
 
+QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, const char *text) {
+    auto *button = new QPushButton(QString::fromUtf8(text), owner);
+    button->setObjectName(QString::fromLatin1(name));
+    row->addWidget(button);
+    return button;
+}
+
 bool EditTranslations(lang::Translator &component, QWidget *parent) {
     lang::TranslationEditor editor(component, parent);
     if (TSimpleForm::RunModal(editor) != QDialog::Accepted)

@@ -9,6 +9,7 @@
 
 #include "lang/translator.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
 #include <QWidget>
@@ -49,3 +50,7 @@ QString HelpFilePath();
 // into the language file (LanguageFile), a failure to save shown in an error box. True when confirmed
 // and saved.
 bool EditTranslations(lang::Translator &component, QWidget *parent = nullptr);
+
+// A push button of `owner` with its object name (the key of its translated caption) and built-in
+// caption, added to the end of `row`.
+QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, const char *text);
