@@ -322,6 +322,31 @@ SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM TBL_PLU WHERE PLU_NUM = 1) THEN 1
 WHERE EXISTS (SELECT 1 FROM TBL_PLU WHERE PLU_NUM > 0))");
 }
 
+db::Params PluParams(const PluValues &p) {
+    return {{"plu_num", p.pluNum},
+            {"plu_stat", p.pluStat},
+            {"label_fmt", Optional(p.labelFmt)},
+            {"bar_fmt", Optional(p.barFmt)},
+            {"bar_pr", p.barPr},
+            {"plu_price", p.pluPrice},
+            {"pack_weig", p.packWeig},
+            {"main_group", p.mainGroup},
+            {"dat_sale", db::DateTimeValue(p.datSale)},
+            {"sert_code", p.sertCode},
+            {"uptimeday", p.uptimeDay},
+            {"uptimehour", p.uptimeHour},
+            {"uptimemin", p.uptimeMin},
+            {"uptime", p.uptime},
+            {"code_num", p.codeNum},
+            {"1c_code", p.oneCCode ? db::Value(*p.oneCCode) : db::Value()},
+            {"plu_name_watch", p.pluNameWatch},
+            {"plu_name_scale", Blob(p.pluNameScale)},
+            {"plu_cont_watch", p.pluContWatch},
+            {"plu_cont_scale", Blob(p.pluContScale)},
+            {"advert_watch", p.advertWatch},
+            {"advert_scale", Blob(p.advertScale)}};
+}
+
 db::Status cmdInsertPLU(db::Connection &conn, const PluValues &p) {
     return Run(conn, R"(
 INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, MAIN_GROUP, DAT_SALE,
@@ -330,28 +355,7 @@ INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, P
 VALUES (:plu_num, :plu_stat, :label_fmt, :bar_fmt, :bar_pr, :plu_price, :pack_weig, :main_group, :dat_sale,
         :sert_code, :uptimeday, :uptimehour, :uptimemin, :uptime, :code_num, :1c_code,
         :plu_name_watch, :plu_name_scale, :plu_cont_watch, :plu_cont_scale, :advert_watch, :advert_scale))",
-               {{"plu_num", p.pluNum},
-                {"plu_stat", p.pluStat},
-                {"label_fmt", Optional(p.labelFmt)},
-                {"bar_fmt", Optional(p.barFmt)},
-                {"bar_pr", p.barPr},
-                {"plu_price", p.pluPrice},
-                {"pack_weig", p.packWeig},
-                {"main_group", p.mainGroup},
-                {"dat_sale", db::DateTimeValue(p.datSale)},
-                {"sert_code", p.sertCode},
-                {"uptimeday", p.uptimeDay},
-                {"uptimehour", p.uptimeHour},
-                {"uptimemin", p.uptimeMin},
-                {"uptime", p.uptime},
-                {"code_num", p.codeNum},
-                {"1c_code", p.oneCCode ? db::Value(*p.oneCCode) : db::Value()},
-                {"plu_name_watch", p.pluNameWatch},
-                {"plu_name_scale", Blob(p.pluNameScale)},
-                {"plu_cont_watch", p.pluContWatch},
-                {"plu_cont_scale", Blob(p.pluContScale)},
-                {"advert_watch", p.advertWatch},
-                {"advert_scale", Blob(p.advertScale)}});
+               PluParams(p));
 }
 
 db::Status cmdDeletePLU(db::Connection &conn, int64_t pluId) {

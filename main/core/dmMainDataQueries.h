@@ -199,7 +199,10 @@ struct PluValues {
     std::string advertWatch;
     std::string advertScale;
 };
-// Inserts one product (:plu_num, :plu_stat, ... :advert_scale; every column but PLU_ID).
+// The named parameters of a product's columns (:plu_num, :plu_stat, ... :advert_scale; every column but
+// PLU_ID), as the product's insert and update statements bind them.
+db::Params PluParams(const PluValues &plu);
+// Inserts one product (every column but PLU_ID).
 db::Status cmdInsertPLU(db::Connection &conn, const PluValues &plu);
 // Deletes the one product :plu_id (the product card's delete).
 db::Status cmdDeletePLU(db::Connection &conn, int64_t pluId);

@@ -13,10 +13,6 @@ namespace plu {
 
 namespace {
 
-db::Value Blob(std::string_view bytes) {
-    return db::Value::Blob(bytes);
-}
-
 db::Value Optional(const std::optional<int> &v) {
     return v ? db::Value(*v) : db::Value();
 }
@@ -239,6 +235,8 @@ db::Status qryBar(db::Connection &conn, std::vector<FormatItem> &items) {
 }
 
 db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const maindata::PluValues &p) {
+    db::Params params = maindata::PluParams(p);
+    params.emplace_back("plu_id", pluId);
     return conn.Exec(R"(
 UPDATE TBL_PLU SET PLU_NUM = :plu_num, PLU_STAT = :plu_stat, LABEL_FMT = :label_fmt, BAR_FMT = :bar_fmt,
        BAR_PR = :bar_pr, PLU_PRICE = :plu_price, PACK_WEIG = :pack_weig, MAIN_GROUP = :main_group,
@@ -247,29 +245,7 @@ UPDATE TBL_PLU SET PLU_NUM = :plu_num, PLU_STAT = :plu_stat, LABEL_FMT = :label_
        PLU_NAME_WATCH = :plu_name_watch, PLU_NAME_SCALE = :plu_name_scale, PLU_CONT_WATCH = :plu_cont_watch,
        PLU_CONT_SCALE = :plu_cont_scale, ADVERT_WATCH = :advert_watch, ADVERT_SCALE = :advert_scale
 WHERE PLU_ID = :plu_id)",
-                     {{"plu_num", p.pluNum},
-                      {"plu_stat", p.pluStat},
-                      {"label_fmt", Optional(p.labelFmt)},
-                      {"bar_fmt", Optional(p.barFmt)},
-                      {"bar_pr", p.barPr},
-                      {"plu_price", p.pluPrice},
-                      {"pack_weig", p.packWeig},
-                      {"main_group", p.mainGroup},
-                      {"dat_sale", db::DateTimeValue(p.datSale)},
-                      {"sert_code", p.sertCode},
-                      {"uptimeday", p.uptimeDay},
-                      {"uptimehour", p.uptimeHour},
-                      {"uptimemin", p.uptimeMin},
-                      {"uptime", p.uptime},
-                      {"code_num", p.codeNum},
-                      {"1c_code", p.oneCCode ? db::Value(*p.oneCCode) : db::Value()},
-                      {"plu_name_watch", p.pluNameWatch},
-                      {"plu_name_scale", Blob(p.pluNameScale)},
-                      {"plu_cont_watch", p.pluContWatch},
-                      {"plu_cont_scale", Blob(p.pluContScale)},
-                      {"advert_watch", p.advertWatch},
-                      {"advert_scale", Blob(p.advertScale)},
-                      {"plu_id", pluId}});
+                     params);
 }
 
 db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t &pluId) {
