@@ -1,45 +1,13 @@
 #!/usr/bin/python3
 """Drives the running operator program through the accessibility bus, as a user would: reads the
 status bar, presses "Выход", answers "Нет" (the program stays), presses "Выход" again and answers "Да"."""
+import os
 import re
 import sys
 import time
 
-import pyatspi
-
-
-def wait_for(what, find, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    sys.exit("e2e: no " + what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def app(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        a = desktop.getChildAtIndex(i)
-        if a is not None and a.name == name:
-            return a
-    return None
-
-
-def find(root, role, name):
-    for node in walk(root):
-        if node.getRoleName() == role and node.name == name:
-            return node
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
+from atspi_driver import app, find, wait_for, walk  # noqa: E402
 
 
 def press(button):
