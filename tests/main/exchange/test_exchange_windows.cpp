@@ -336,6 +336,43 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
     form.qryTmpLogSCV.Close();
 }
 
+// Two reads in a row, as the operator does them: the first read's totals are offered for saving
+// before the second read replaces them, and nothing of either read is lost.
+TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
+    for (Answer answer : {Answer::Yes, Answer::Cancel}) {
+        SCOPED_TRACE(int(answer));
+        ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TMP_LOG; DELETE FROM TBL_LOG").ok());
+        sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
+        TTotalForm form;
+        form.Reopen();
+        form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+        form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+        form.show();
+        script.Reply(Answer::Yes).Reply(Answer::Ok);
+        QTest::mouseClick(form.btnTotalCOM, Qt::LeftButton);
+        ASSERT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
+        sim->ServeFile(7, Vec(SummaryOf({4, 5})));
+        script.Reply(Answer::Yes).Reply(answer);
+        if (answer != Answer::Cancel)
+            script.Reply(Answer::Ok);
+        QTest::mouseClick(form.btnTotalCOM, Qt::LeftButton);
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), 3);
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
+        } else {
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), 0);
+            EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 3);
+        }
+        EXPECT_EQ(form.qryTmpLog.RecordCount(), Int("SELECT COUNT(*) FROM TMP_LOG"));
+        script.Reply(Answer::Yes);
+        form.close();
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+        EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), answer == Answer::Yes ? 5 : 3);
+        form.qryTmpLog.Close();
+        form.qryTmpLogSCV.Close();
+    }
+}
+
 // Every road that empties TMP_LOG while it holds rows asks first.
 struct SaveQuestionCase {
     const char *name;
