@@ -80,14 +80,18 @@ def box_texts(box):
 
 def answer(application, expected, button, closes=True):
     """Waits for the message box holding `expected`, presses `button` and (unless the program ends
-    on it) waits until the box has gone."""
+    on it) waits until the box has gone (the next box may follow at once)."""
     box = wait_for("box " + expected, lambda: alert(application))
+    print("e2e: box %r" % box_texts(box), file=sys.stderr)
     texts = box_texts(box)
     if not any(expected in t for t in texts):
         sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
     press(box, button)
     if closes:
-        wait_for("box closed", lambda: None if alert(application) else True)
+        def gone():
+            shown = alert(application)
+            return True if shown is None or box_texts(shown) != texts else None
+        wait_for("box closed", gone)
 
 
 def read_password(password_file):
