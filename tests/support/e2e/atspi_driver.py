@@ -80,10 +80,11 @@ def box_texts(box):
 
 def answer(application, expected, button, closes=True):
     """Waits for the message box holding `expected`, presses `button` and (unless the program ends
-    on it) waits until the box has gone (the next box may follow at once)."""
+    on it) waits until the box has gone (the next box may follow at once). Each box answered is
+    listed on stderr, so that a failing stage shows the way it went."""
     box = wait_for("box " + expected, lambda: alert(application))
-    print("e2e: box %r" % box_texts(box), file=sys.stderr)
     texts = box_texts(box)
+    print("e2e: box %r -> %s" % (texts, button), file=sys.stderr)
     if not any(expected in t for t in texts):
         sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
     press(box, button)
