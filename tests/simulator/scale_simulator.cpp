@@ -331,6 +331,11 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
             return {};
         resets_.push_back(Le32(payload));
         fileMask_ &= ~Le32(payload);
+        // The scale forgets what it was told to clear (bit n - 1 stands for file type n): totals read
+        // and reset are not served a second time.
+        for (auto it = served_.begin(); it != served_.end();)
+            it = it->first >= 1 && it->first <= 32 && (Le32(payload) >> (it->first - 1)) & 1u ? served_.erase(it)
+                                                                                            : std::next(it);
         answerCommand = 0x41;
         Add32(body, fileMask_);
         break;
@@ -539,12 +544,19 @@ void ScaleSimulator::ServeFile(uint8_t type, std::vector<uint8_t> bytes) {
     served_[type] = std::move(bytes);
 }
 
-void ScaleSimulator::ServeDirectory(const std::string &folder) {
+void ScaleSimulator::StopServing(uint8_t type) {
+    std::lock_guard<std::mutex> guard(lock_);
+    served_.erase(type);
+}
+
+void ScaleSimulator::ServeDirectory(const std::string &folder, bool exactly) {
     for (unsigned type = 1; type <= 7; ++type) {
         std::ifstream in(folder + "/" + FileName(static_cast<uint8_t>(type)), std::ios::binary);
         if (in)
             ServeFile(static_cast<uint8_t>(type), std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
                                                                        std::istreambuf_iterator<char>()));
+        else if (exactly)
+            StopServing(static_cast<uint8_t>(type));
     }
 }
 

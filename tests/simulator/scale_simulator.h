@@ -8,7 +8,8 @@
 // What it answers:
 //   0x00 poll            -> 0x01 identification (26 bytes, settable)
 //   0x80 status          -> 0x40 u32 file mask
-//   0x81 reset (u32)     -> 0x41 u32 file mask after clearing the reset bits
+//   0x81 reset (u32)     -> 0x41 u32 file mask after clearing the reset bits; the files of the reset
+//                           bits (bit n - 1: type n) are no longer served
 //   0x82 file block      -> 0x42 accepted (echoes type, block count, block number); blocks of one
 //                           file are collected, and the file is kept when its last block arrives
 //   0x85 block request   -> 0x45 block of a served file, or 0x46 when it has no such file/block
@@ -107,8 +108,11 @@ public:
     void ClearFaults();
 
     void ServeFile(uint8_t type, std::vector<uint8_t> bytes);
-    // Serves every known file name found in the folder.
-    void ServeDirectory(const std::string &folder);
+    // The scale no longer holds a file of that type (block requests are refused).
+    void StopServing(uint8_t type);
+    // Serves every known file name found in the folder; with `exactly`, a type whose file the folder
+    // lacks is no longer served.
+    void ServeDirectory(const std::string &folder, bool exactly = false);
     // A file whose last block has arrived (the latest one of that type).
     std::optional<std::vector<uint8_t>> ReceivedFile(uint8_t type) const;
     std::size_t ReceivedFileCount(uint8_t type) const;

@@ -2,7 +2,7 @@
 // private network namespace pair made by the test (skipped where that is not allowed).
 #include "broadcast.h"
 #include "scalefixture.h"
-#include "testnetwork.h"
+#include "support/testnetwork.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,10 +1,14 @@
 // The exchange engine with the real device library against the scale simulator: loading over TCP and
 // over a serial pseudo-terminal, reading totals with the reset after the import, a scale without
-// totals, a dead scale, and a catalogue fetched back from a scale.
+// totals, a dead scale, a catalogue fetched back from a scale, and the search for scales on a private
+// network.
 #include "reader_fixture.h"
 #include "registry/registry.h"
 #include "scale_simulator.h"
+#include "core/dmMainDataQueries.h"
 #include "engine/unitDornExchange.h"
+#include "engine/unitScaleSearch.h"
+#include "support/testnetwork.h"
 
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 using namespace exchange;
 using namespace exchangetest;
@@ -217,4 +222,71 @@ TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     ASSERT_TRUE(reader.ImportScaleFiles(1));
     EXPECT_EQ(rig.Text("SELECT PLU_NAME_WATCH || '/' || SERT_CODE FROM TBL_PLU"), "Сметана /AB12");
+}
+
+// The search over the real library inside a private network of its own: three scales answer the
+// broadcast. Never on the machine's own interfaces; skipped where namespaces cannot be made.
+class SearchOnANetwork : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { net = TestNetwork::Create(why, 3); }
+    static void TearDownTestSuite() { net.reset(); }
+    void SetUp() override {
+        if (!net)
+            GTEST_SKIP() << "search tests skipped: " << why;
+        for (int i = 0; i < 3; ++i) {
+            TestNetwork::Inside in(*net, true, i);
+            ASSERT_TRUE(in.ok());
+            scalesim::Options o;
+            o.transport = scalesim::Transport::Udp;
+            o.bindAddress = "0.0.0.0"; // hears the broadcast
+            o.port = kPort;
+            o.identification[0] = uint8_t(i + 1);
+            scales[i] = std::make_unique<scalesim::ScaleSimulator>(o);
+            std::string error;
+            ASSERT_TRUE(scales[i]->Start(&error)) << error;
+        }
+    }
+    static constexpr uint16_t kPort = 5001;
+    static inline std::unique_ptr<TestNetwork> net;
+    static inline std::string why;
+    std::unique_ptr<scalesim::ScaleSimulator> scales[3];
+};
+
+TEST_F(SearchOnANetwork, EveryAnsweringScaleIsAddedOnceUnderAFreeTitle) {
+    TestNetwork::Inside in(*net, false);
+    ASSERT_TRUE(in.ok());
+    ScaleRig rig; // its own simulator listens on this side's loopback and takes no part
+    ExchangeSettings s = rig.engine.Settings();
+    s.LANudp = kPort;
+    rig.engine.SetSettings(s);
+
+    // The engine reports each answering address (a scale answers every poll of the search).
+    std::set<std::string> answered;
+    ASSERT_TRUE(rig.engine.SearchScales(rig.progress, rig.window,
+                                        [&](const std::string &address) { answered.insert(address); }));
+    EXPECT_EQ(answered, (std::set<std::string>{TestNetwork::ScaleAddress(0), TestNetwork::ScaleAddress(1),
+                                               TestNetwork::ScaleAddress(2)}));
+    EXPECT_TRUE(rig.progress.boxes.empty());
+    for (const auto &scale : scales)
+        EXPECT_GE(scale->RequestCount(0x00), 1u);
+
+    // The scale list: a scale already listed stays as it is; the new ones get the search's numbered
+    // titles, passing over a title another scale has.
+    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
+    ASSERT_TRUE(SearchScales(rig.engine, rig.progress, rig.conn, rig.window, {}, "Найденные №"));
+    rig.Settle();
+    const std::string listed = "('10.0.0.8', '" + TestNetwork::ScaleAddress(1) + "')";
+    EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(ADDR || ':' || TITLE, '|') FROM "
+                       "(SELECT * FROM TBL_CONF WHERE ADDR IN " + listed + " ORDER BY CONF_ID)"),
+              "10.0.0.8:Найденные № 1|" + TestNetwork::ScaleAddress(1) + ":Весы в зале");
+    // The answers come in any order: the numbers follow it.
+    EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(ADDR, '|') FROM (SELECT ADDR FROM TBL_CONF WHERE TYPE_ID = 2 "
+                       "AND ADDR NOT IN " + listed + " ORDER BY ADDR)"),
+              TestNetwork::ScaleAddress(0) + "|" + TestNetwork::ScaleAddress(2));
+    EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(TITLE, '|') FROM (SELECT TITLE FROM TBL_CONF WHERE ADDR NOT IN " +
+                       listed + " ORDER BY TITLE)"),
+              "Найденные № 1_|Найденные № 2");
+    EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TBL_CONF"), 4);
+    EXPECT_TRUE(rig.progress.boxes.empty());
 }

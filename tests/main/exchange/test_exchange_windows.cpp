@@ -206,6 +206,50 @@ TEST_F(Windows, TotalsDialogReadsTheTotalsAndResetsTheScaleAfter) {
     form.qryTmpLogSCV.Close();
 }
 
+// Two reads in one window: the first read's rows are saved before the second empties TMP_LOG, the
+// scale is reset after each, and a scale already reset serves nothing more.
+TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
+    sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    const auto plus = [&](const char *table) {
+        std::string out;
+        db::Statement st(data->BaseConnect, std::string("SELECT PLU_NUM FROM ") + table + " ORDER BY PLU_NUM");
+        while (st.Next())
+            out += std::to_string(st.Column(0).AsInt64()) + " ";
+        return out;
+    };
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    EXPECT_EQ(plus("TMP_LOG"), "1 2 9 ");
+
+    // Asked again: the first read's rows go into the log before TMP_LOG is emptied, and the scale, reset,
+    // has nothing more; then it has new sales.
+    script.Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    EXPECT_EQ(plus("TBL_LOG"), "1 2 9 ");
+    EXPECT_EQ(plus("TMP_LOG"), "");
+    sim->ServeFile(7, Vec(SummaryOf({3, 4})));
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    EXPECT_EQ(plus("TMP_LOG"), "3 4 ");
+    EXPECT_EQ(form.qryTmpLog.RecordCount(), 2);
+    EXPECT_EQ(sim->ResetMasks(), (std::vector<uint32_t>{0x40, 0x40}));
+    EXPECT_EQ(BoxTexts().filter(QStringLiteral("Сохранить итоги")),
+              QStringList{"Внимание! Перед выгрузкой таблица итогов будет очищена!\n\rСохранить итоги в журнал?"});
+
+    script.Reply(Answer::Yes);
+    form.done(2);
+    EXPECT_EQ(plus("TBL_LOG"), "1 2 3 4 9 ");
+    EXPECT_EQ(plus("TMP_LOG"), "");
+    EXPECT_TRUE(script.Finished());
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
 TEST_F(Windows, AScaleWithoutTotalsReadsAsSuccessWithNoRows) {
     TTotalForm form;
     (void)form.qryTmpLog.Open();

@@ -17,7 +17,8 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import app, find, press, showing, wait_for, walk, window  # noqa: E402
+from atspi_driver import (Database, answer, app, find, press, read_password, showing, wait_for,  # noqa: E402
+                          walk, window)
 
 KEY_DOWN, KEY_RIGHT, KEY_RETURN, KEY_5 = 0xFF54, 0xFF53, 0xFF0D, 0x35
 
@@ -30,20 +31,6 @@ def keys(*keysyms):
     for k in keysyms:
         pyatspi.Registry.generateKeyboardEvent(k, None, pyatspi.KEY_SYM)
         time.sleep(0.1)
-
-
-def answer(application, expected, button):
-    def find_alert():
-        for node in walk(application):
-            if node.getRoleName() == "alert":
-                return node
-        return None
-    alert = wait_for("box " + expected, find_alert)
-    texts = [n.name for n in walk(alert) if n.getRoleName() == "label"]
-    if not any(expected in t for t in texts):
-        sys.exit("e2e: unexpected box %r" % texts)
-    press(alert, button)
-    wait_for("box closed", lambda: None if find_alert() else True)
 
 
 class XImage(ctypes.Structure):
@@ -93,18 +80,6 @@ def preview(screen, root, before=None):
     return wait_for("the preview drawn anew", settled)
 
 
-class Database:
-    def __init__(self, path, password):
-        self.path, self.password = path, password
-
-    def rows(self, sql):
-        script = ("PRAGMA key = '%s';\nPRAGMA cipher_page_size = 1024;\nPRAGMA kdf_iter = 64000;\n"
-                  "PRAGMA cipher_use_hmac = ON;\n.timeout 5000\n.headers off\n%s;\n" % (self.password, sql))
-        out = subprocess.run(["sqlcipher", self.path], input=script, capture_output=True, text=True,
-                             check=True).stdout
-        return [line for line in out.splitlines() if line and line != "ok"]
-
-
 def format_file(reader, base, password_file):
     """Format 1 of the format.dat that the writer makes from the database: {slot: values}."""
     with tempfile.TemporaryDirectory() as folder:
@@ -122,8 +97,7 @@ def format_file(reader, base, password_file):
 
 def main():
     name, base, reference, password_file, reader = sys.argv[1:6]
-    with open(password_file, encoding="utf-8") as f:
-        password = f.read().strip()
+    password = read_password(password_file)
     user, standard = Database(base, password), Database(reference, password)
     screen = Screen()
     application = wait_for("application " + name, lambda: app(name))

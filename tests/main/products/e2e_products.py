@@ -6,34 +6,16 @@ price, deletes it, and checks after each step that the user database holds what 
 Arguments: the application name, the user database and the file holding its password (read with the
 sqlcipher shell)."""
 import os
-import subprocess
 import sys
-import time
-
-import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import app, find, press, showing, wait_for, walk, type_into, window  # noqa: E402
+from atspi_driver import (Database, answer, app, find, press, read_password, showing, type_into,  # noqa: E402
+                          wait_for, walk, window)
 
 
 def field(root, name):
     box = find(root, "text", name)
     return None if box is None else box.queryText().getText(0, -1)
-
-
-def answer(application, expected, button, closes=True):
-    def find_alert():
-        for node in walk(application):
-            if node.getRoleName() == "alert":
-                return node
-        return None
-    alert = wait_for("box " + expected, find_alert)
-    texts = [n.name for n in walk(alert) if n.getRoleName() == "label"]
-    if not any(expected in t for t in texts):
-        sys.exit("e2e: unexpected box %r" % texts)
-    press(alert, button)
-    if closes:
-        wait_for("box closed", lambda: None if find_alert() else True)
 
 
 def cells(catalogue):
@@ -45,21 +27,6 @@ def cells(catalogue):
 def footer_count(catalogue, rows):
     # The footer shows the number of rows under "№ PLU".
     return wait_for("footer %d" % rows, lambda: find(catalogue, "label", str(rows)))
-
-
-class Database:
-    def __init__(self, path, password_file):
-        self.path = path
-        with open(password_file, encoding="utf-8") as f:
-            self.password = f.read().strip()
-
-    def rows(self, sql):
-        script = ("PRAGMA key = '%s';\nPRAGMA cipher_page_size = 1024;\nPRAGMA kdf_iter = 64000;\n"
-                  "PRAGMA cipher_use_hmac = ON;\n.timeout 5000\n.headers off\n%s;\n" % (self.password, sql))
-        out = subprocess.run(["sqlcipher", self.path], input=script, capture_output=True, text=True,
-                             check=True).stdout
-        # The shell answers the key pragma with "ok" on some versions. It waits while the program writes.
-        return [line for line in out.splitlines() if line and line != "ok"]
 
 
 def add_product(application, catalogue, db, number, price):
@@ -78,7 +45,7 @@ def add_product(application, catalogue, db, number, price):
 
 def main():
     name, base, password_file = sys.argv[1:4]
-    db = Database(base, password_file)
+    db = Database(base, read_password(password_file))
     application = wait_for("application " + name, lambda: app(name))
     press(application, "База товаров")
     catalogue = window(application, "База товаров")

@@ -7,24 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import app, find, wait_for, walk  # noqa: E402
-
-
-def press(button):
-    button.queryAction().doAction(0)
-
-
-def answer(application, text):
-    def find_alert():
-        for node in walk(application):
-            if node.getRoleName() == "alert":
-                return node
-        return None
-    alert = wait_for("question box", find_alert)
-    box_text = [n.name for n in walk(alert) if n.getRoleName() == "label"]
-    if not any("Вы действительно хотите выйти?" in t for t in box_text):
-        sys.exit("e2e: unexpected box %r" % box_text)
-    press(wait_for("button " + text, lambda: find(alert, "push button", text)))
+from atspi_driver import answer, app, find, press, wait_for, walk  # noqa: E402
 
 
 def main():
@@ -35,13 +18,13 @@ def main():
         (n for n in walk(application) if n.getRoleName() == "label" and re.fullmatch(r"\d+(\.\d+){3}", n.name)),
         None))
     assert version is not None
-    press(exit_button)
-    answer(application, "Нет")
+    exit_button.queryAction().doAction(0)
+    answer(application, "Вы действительно хотите выйти?", "Нет")
     time.sleep(0.5)
     if app(name) is None:
         sys.exit("e2e: the program ended although the answer was No")
-    press(find(application, "push button", "Выход"))
-    answer(application, "Да")
+    press(application, "Выход")
+    answer(application, "Вы действительно хотите выйти?", "Да", closes=False)
     print("e2e: exit question answered No, then Yes")
 
 

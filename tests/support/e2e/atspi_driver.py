@@ -1,5 +1,7 @@
 """What the end-to-end scripts share: finding the running program's windows and controls on the
-accessibility bus, waiting for them, and pressing buttons and typing, as a screen reader does."""
+accessibility bus, waiting for them, pressing buttons, answering message boxes and typing, as a screen
+reader does; and reading the program's databases with the sqlcipher shell."""
+import subprocess
 import sys
 import time
 
@@ -62,3 +64,53 @@ def type_into(root, name, text):
     box.queryEditableText().setTextContents(text)
     wait_for("text %r in %s" % (text, name), lambda: box if box.queryText().getText(0, -1) == text else None)
 
+
+
+def alert(application):
+    """The message box the program shows, or None."""
+    for node in walk(application):
+        if node.getRoleName() == "alert":
+            return node
+    return None
+
+
+def box_texts(box):
+    return [n.name for n in walk(box) if n.getRoleName() == "label"]
+
+
+def answer(application, expected, button, closes=True):
+    """Waits for the message box holding `expected`, presses `button` and (unless the program ends
+    on it) waits until the box has gone (the next box may follow at once). Each box answered is
+    listed on stderr, so that a failing stage shows the way it went."""
+    box = wait_for("box " + expected, lambda: alert(application))
+    texts = box_texts(box)
+    print("e2e: box %r -> %s" % (texts, button), file=sys.stderr)
+    if not any(expected in t for t in texts):
+        sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
+    press(box, button)
+    if closes:
+        def gone():
+            shown = alert(application)
+            return True if shown is None or box_texts(shown) != texts else None
+        wait_for("box closed", gone)
+
+
+def read_password(password_file):
+    with open(password_file, encoding="utf-8") as f:
+        return f.read().strip()
+
+
+class Database:
+    """Rows of a database of the program, read while it runs (the shell waits while the program
+    writes)."""
+
+    def __init__(self, path, password):
+        self.path, self.password = path, password
+
+    def rows(self, sql):
+        script = ("PRAGMA key = '%s';\nPRAGMA cipher_page_size = 1024;\nPRAGMA kdf_iter = 64000;\n"
+                  "PRAGMA cipher_use_hmac = ON;\n.timeout 5000\n.headers off\n%s;\n" % (self.password, sql))
+        out = subprocess.run(["sqlcipher", self.path], input=script, capture_output=True, text=True,
+                             check=True).stdout
+        # The shell answers the key pragma with "ok" on some versions.
+        return [line for line in out.splitlines() if line and line != "ok"]
