@@ -382,7 +382,7 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
 
 // Two reads in a row, as the operator does them: the first read's totals are offered for saving
 // before the second read replaces them, and nothing of either read is lost.
-TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
+TEST_F(Windows, SecondReadByClickSavesOrKeepsTheFirstRead) {
     for (Answer answer : {Answer::Yes, Answer::Cancel}) {
         SCOPED_TRACE(int(answer));
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TMP_LOG; DELETE FROM TBL_LOG").ok());
