@@ -22,6 +22,13 @@ db::Connection &UserDb() {
     return TMainData::Instance()->BaseConnect;
 }
 
+const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
+                                    {"TITLE", "Наименование"},
+                                    {"TYPE_ID", "Тип подключения"},
+                                    {"ADDR", "Адрес"},
+                                    {"KEY_NUM", "№ клавиатуры"},
+                                    {"STATUS", "STATUS", false}};
+
 } // namespace
 
 TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()) {
@@ -55,17 +62,10 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     model_ = std::make_unique<TScaleGridModel>(
         qryConf, QSet<QString>{QStringLiteral("TITLE"), QStringLiteral("TYPE_ID"), QStringLiteral("ADDR"),
                                QStringLiteral("KEY_NUM")});
-    model_->SetColumns({{"CONF_ID", "CONF_ID", false},
-                        {"TITLE", QStringLiteral("Наименование")},
-                        {"TYPE_ID", QStringLiteral("Тип подключения")},
-                        {"ADDR", QStringLiteral("Адрес")},
-                        {"KEY_NUM", QStringLiteral("№ клавиатуры")},
-                        {"STATUS", "STATUS", false}});
     grConfView = new grid::GridView(group);
     grConfView->setObjectName(QStringLiteral("grConfView"));
     grConfView->SetModel(model_.get());
     grConfView->SetReadOnly(false);
-    grConfView->SetFooterCount(model_->ColumnOfField(QStringLiteral("TITLE")));
     inner->addWidget(grConfView, 1);
     ControlFrame = new TControlFrame(group);
     ControlFrame->btnSave->setDefault(true);
@@ -93,7 +93,10 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     Timer.setSingleShot(true);
     connect(&Timer, &QTimer::timeout, this, &TConfForm::TimerTimer);
     resize(600, 450);
+    AddScaleColumnTexts(siLangRT, kConfColumns);
     FormCreate();
+    SetScaleColumns(*model_, siLangRT, kConfColumns);
+    grConfView->SetFooterCount(model_->ColumnOfField(QStringLiteral("TITLE")));
 }
 
 TConfForm::~TConfForm() {

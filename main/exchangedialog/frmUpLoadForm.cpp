@@ -22,22 +22,14 @@ db::Connection &UserDb() {
 
 const QString kBreak = QStringLiteral("\n\r");
 
-// The scale grid's columns: field, built-in caption.
-const struct {
-    const char *field, *caption;
-    bool visible;
-} kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
-                    {"TITLE", "Наименование", true},
-                    {"TYPE_TITLE", "Тип подключения", true},
-                    {"ADDR", "Адрес", true},
-                    {"LAST_LOAD_DATE", "Загрузка", true},
-                    {"LAST_TOTAL_DATE", "Выгрузка", true},
-                    {"LOAD", "Выбрано", true},
-                    {"STATUS", "STATUS", false}};
-
-QString CaptionKey(const char *field) {
-    return QStringLiteral("grConfView%1.Caption").arg(QString::fromLatin1(field));
-}
+const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
+                                    {"TITLE", "Наименование"},
+                                    {"TYPE_TITLE", "Тип подключения"},
+                                    {"ADDR", "Адрес"},
+                                    {"LAST_LOAD_DATE", "Загрузка"},
+                                    {"LAST_TOTAL_DATE", "Выгрузка"},
+                                    {"LOAD", "Выбрано"},
+                                    {"STATUS", "STATUS", false}};
 
 } // namespace
 
@@ -87,9 +79,7 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
                   {"strUNSAVED_LEFT", "Внимание! В таблице итогов остались итоги, не записанные в журнал."},
                   {"strRESET_FAILED", "Итоги получены, но не очищены в весах \""}});
     AddCardTexts(siLangRT);
-    for (const auto &c : kConfColumns)
-        if (c.visible)
-            siLangRT.Add(CaptionKey(c.field), QString::fromUtf8(c.caption));
+    AddScaleColumnTexts(siLangRT, kConfColumns);
     qryConf.SetSql(kScaleListSql);
     qryConf.SetUpdateTable("TBL_CONF", {"CONF_ID"});
     qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
@@ -195,11 +185,7 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
     FormCreate();
 
     // The grid's captions in the language shown.
-    std::vector<db::DataSetModel::Column> columns;
-    for (const auto &c : kConfColumns)
-        columns.push_back({QString::fromLatin1(c.field),
-                           c.visible ? siLangRT.Text(CaptionKey(c.field)) : QString::fromLatin1(c.field), c.visible});
-    model_->SetColumns(std::move(columns));
+    SetScaleColumns(*model_, siLangRT, kConfColumns);
     grConfView->SetReadOnly(false);
     grConfView->SetColumnCheckBox(model_->ColumnOfField(QStringLiteral("LOAD")));
     grConfView->SetFooterCount(model_->ColumnOfField(QStringLiteral("TITLE")));

@@ -37,6 +37,28 @@ bool TScaleGridModel::setData(const QModelIndex &index, const QVariant &value, i
 
 namespace {
 
+QString CaptionKey(const char *field) {
+    return QStringLiteral("grConfView%1.Caption").arg(QString::fromLatin1(field));
+}
+
+} // namespace
+
+void AddScaleColumnTexts(lang::Translator &texts, std::span<const ScaleColumn> columns) {
+    for (const ScaleColumn &c : columns)
+        if (c.visible)
+            texts.Add(CaptionKey(c.field), QString::fromUtf8(c.caption));
+}
+
+void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts, std::span<const ScaleColumn> columns) {
+    std::vector<db::DataSetModel::Column> list;
+    for (const ScaleColumn &c : columns)
+        list.push_back({QString::fromLatin1(c.field),
+                        c.visible ? texts.Text(CaptionKey(c.field)) : QString::fromLatin1(c.field), c.visible});
+    model.SetColumns(std::move(list));
+}
+
+namespace {
+
 db::Status Choices(db::Connection &conn, const char *sql, bool withNumber, QList<grid::LookupItem> &items) {
     items.clear();
     db::Statement st(conn, sql);

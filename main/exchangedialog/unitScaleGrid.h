@@ -7,10 +7,13 @@
 #include "db/datasetmodel.h"
 #include "db/status.h"
 #include "grid/celldelegate.h"
+#include "lang/translator.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <span>
 
 // Every column of TBL_CONF plus the link type's title as TYPE_TITLE, by CONF_ID.
 inline constexpr const char *kScaleListSql =
@@ -30,6 +33,16 @@ private:
     bool Answered(int row) const;
     QSet<QString> editable_;
 };
+
+// A column of a scale grid: the field, its built-in caption, whether it is shown.
+struct ScaleColumn {
+    const char *field, *caption;
+    bool visible = true;
+};
+// Registers the caption of each shown column as the text "grConfView<FIELD>.Caption" of the window.
+void AddScaleColumnTexts(lang::Translator &texts, std::span<const ScaleColumn> columns);
+// The model's columns with their captions in the language shown (after the window's FormCreate).
+void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts, std::span<const ScaleColumn> columns);
 
 // The keyboard layouts with NUM > 0 by NUM (key NUM, shown as the title and the number).
 db::Status KeyboardLayoutChoices(db::Connection &conn, QList<grid::LookupItem> &items);
