@@ -260,6 +260,43 @@ TEST_F(UpLoad, TheWindowIsHeldWhileAnExchangeRuns) {
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(UpLoad, TheMemoryCardTakesTheChosenLayoutAndGivesTheDatabaseBack) {
+    testsupport::QtTempDir card;
+    TUpLoadForm form;
+    Tick(form, {});
+    ASSERT_TRUE(form.ReopenKeys());
+    ASSERT_GT(form.lcbKeyboard->count(), 1);
+    // No card mounted; then a card but no layout chosen.
+    SetRemovableDrivesSource([] { return QStringList{}; });
+    script.Reply(Answer::Ok);
+    form.btnLoadSDClick();
+    SetRemovableDrivesSource([&card] { return QStringList{card.path()}; });
+    script.Reply(Answer::Ok);
+    form.btnLoadSDClick();
+    EXPECT_EQ(BoxTexts(), QStringList({"Карта памяти не вставлена!", "Клавиатура не выбрана!"}));
+    EXPECT_FALSE(QFileInfo::exists(card.filePath("products.dat")));
+
+    script.Clear();
+    form.lcbKeyboard->setCurrentIndex(form.lcbKeyboard->findData(2));
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnLoadSDClick();
+    EXPECT_EQ(form.panInfo->text(), "Загрузка файлов на карту прошла успешно!");
+    EXPECT_EQ(ReadAll(card.filePath("products.dat").toStdString()), ReadAll(Files("products.dat")));
+
+    ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_PLU WHERE PLU_NUM = 3").ok());
+    script.Clear();
+    script.Reply(Answer::No); // the warning refused: nothing is restored
+    form.btnRestoreSDClick();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TBL_PLU WHERE PLU_NUM > 0"), "2");
+    script.Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnRestoreSDClick();
+    SetRemovableDrivesSource(nullptr);
+    EXPECT_EQ(form.panInfo->text(), "Воостановление базы с карты прошло успешно!");
+    EXPECT_TRUE(BoxTexts()[1].contains("будет очищена перед восстановлением базы с карты памяти!"));
+    EXPECT_EQ(Rows("SELECT PLU_NUM FROM TBL_PLU WHERE PLU_NUM > 0 ORDER BY PLU_NUM"), "1,2,3");
+    EXPECT_EQ(form.lcbKeyboard->currentData().toInt(), 2); // the list read again keeps the choice
+}
+
 struct RoadCase {
     const char *name;
     const char *road; // "open", "scale", "card", "close"
