@@ -6,7 +6,7 @@
 TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWidget *parent)
     : TSimpleForm(component, parent) {
     setWindowTitle(layout.title);
-    siLangRT.Add(QStringLiteral("strNO_CARD"), QStringLiteral("Карта памяти не вставлена!"));
+    AddCardTexts(siLangRT);
     layMain = new QVBoxLayout(panMain);
     gbBox = new QGroupBox(layout.title, panMain);
     gbBox->setObjectName(layout.boxName);
@@ -38,15 +38,6 @@ TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWi
     layMain->addWidget(pbProc);
     layMain->addWidget(pbTotal);
     layButtons = new QHBoxLayout(panButton);
-}
-
-TExchangeForm::Action::Action(TExchangeForm &form) : form_(form), refused_(form.acting_) {
-    form_.acting_ = true;
-}
-
-TExchangeForm::Action::~Action() {
-    if (!refused_)
-        form_.acting_ = false;
 }
 
 void TExchangeForm::AddWizardPanel(const QString &nextButton) {
@@ -85,25 +76,11 @@ QString TExchangeForm::ChosenPort(const char *noPortId) {
 }
 
 bool TExchangeForm::CardChosen(const char *noCardId) {
-    // The card may have been taken out (or another put in) since the list was filled.
-    RefreshCardCombo(*cbSD);
-    if (cbSD->count() == 0) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("strNO_CARD")));
-        return false;
-    }
-    if (!cbSD->currentText().isEmpty())
-        return true;
-    siLangRT.Error(siLangRT.Text(QString::fromLatin1(noCardId)));
-    return false;
+    return ChosenCard(*cbSD, siLangRT, noCardId);
 }
 
 void TExchangeForm::ShowOutcome(QLabel *line, bool ok, const char *okId, const char *failId) {
-    const QString text = siLangRT.Text(QString::fromLatin1(ok ? okId : failId));
-    if (ok)
-        siLangRT.Information(text);
-    else
-        siLangRT.Error(text);
-    line->setText(text);
+    ::ShowOutcome(line, siLangRT, ok, okId, failId);
 }
 
 void TExchangeForm::ShowAsStep(bool wizard, const char *stepId) {

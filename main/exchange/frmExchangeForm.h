@@ -46,17 +46,9 @@ protected:
     // Held by each action of the window for its whole length. An action asked for while another one
     // runs (its exchange waiting for the scale, its import, its boxes) is refused: the new Action is
     // false and the action does nothing.
-    class Action {
+    class Action : public TWindowAction {
     public:
-        explicit Action(TExchangeForm &form);
-        ~Action();
-        Action(const Action &) = delete;
-        Action &operator=(const Action &) = delete;
-        explicit operator bool() const { return !refused_; }
-
-    private:
-        TExchangeForm &form_;
-        bool refused_;
+        explicit Action(TExchangeForm &form) : TWindowAction(form.acting_) {}
     };
 
     // The port number chosen in cbCOM; empty after the error box `noPortId`.

@@ -3,7 +3,6 @@
 #include "base/unitAppPath.h"
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
-#include "db/transaction.h"
 #include "unitExchangeUi.h"
 #include "unitExchangeWindows.h"
 
@@ -23,7 +22,7 @@ TTotalForm::TTotalForm(QWidget *parent)
                      QStringLiteral("Получить итоги через COM порт"), QStringLiteral("btnTotalCOM"),
                      QStringLiteral("Считать итоги с карты памяти"), QStringLiteral("btnTotalSD")},
                     parent),
-      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()) {
+      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()), unsaved_(UserDb(), siLangRT, "IDS_25", [this] { Reopen(); }) {
     siLangRT.Add({{"IDS_0", "Таблица пуста!"},
                   {"IDS_1", "Вы действительно хотите удалить выбранные записи?"},
                   {"IDS_2", "Удаление..."},
@@ -110,35 +109,6 @@ bool TTotalForm::ConfirmRead() {
                             siLangRT.Text(QStringLiteral("IDS_13"))) == dialogs::Answer::Yes;
 }
 
-std::optional<int64_t> TTotalForm::UnsavedRows() {
-    db::Statement count(UserDb(), "SELECT COUNT(*) FROM TMP_LOG");
-    const bool counted = count.Next();
-    if (!ShowFailure(count.status(), siLangRT) || !counted)
-        return std::nullopt;
-    return count.ColumnInt64(0);
-}
-
-bool TTotalForm::EmptyUnsavedTotals(const char *warningId) {
-    const std::optional<int64_t> rows = UnsavedRows();
-    if (!rows)
-        return false; // the table cannot be read: nothing is emptied unasked
-    if (*rows > 0) {
-        const QString question = siLangRT.Text(QString::fromLatin1(warningId)) + QStringLiteral("\n\r") +
-                                 siLangRT.Text(QStringLiteral("IDS_25"));
-        switch (siLangRT.Confirm(question, dialogs::Buttons::YesNoCancel)) {
-        case dialogs::Answer::Yes:
-            if (!SaveToLog())
-                return false;
-            break;
-        case dialogs::Answer::No:
-            break;
-        default:
-            return false;
-        }
-    }
-    return ShowFailure(maindata::cmdDeleteTmpLogAll(UserDb()), siLangRT);
-}
-
 void TTotalForm::btnTotalCOMClick() {
     const Action action(*this);
     if (!action)
@@ -196,21 +166,6 @@ void TTotalForm::btnTotalSDClick() {
     Reopen();
 }
 
-bool TTotalForm::SaveToLog() {
-    db::Transaction tx(UserDb());
-    db::Status s = tx.status();
-    if (s.ok())
-        s = maindata::cmdCopyTmpLog(UserDb());
-    if (s.ok())
-        s = maindata::cmdDeleteTmpLogAll(UserDb());
-    if (s.ok())
-        s = tx.Commit();
-    if (!ShowFailure(s, siLangRT))
-        return false;
-    Reopen();
-    return true;
-}
-
 void TTotalForm::btnSaveToLogClick() {
     const Action action(*this);
     if (!action)
@@ -221,7 +176,7 @@ void TTotalForm::btnSaveToLogClick() {
     }
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_9"))) != dialogs::Answer::Yes)
         return;
-    if (SaveToLog())
+    if (unsaved_.Save())
         siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
 }
 
@@ -236,19 +191,7 @@ void TTotalForm::btnLogClick() {
 }
 
 bool TTotalForm::FormCloseQuery() {
-    // Counted in the table itself: rows left there by an earlier window are unsaved totals too.
-    // A table that cannot be read holds nothing that could be saved: the window may close.
-    const std::optional<int64_t> rows = UnsavedRows();
-    if (!rows || *rows == 0)
-        return true;
-    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_25")), dialogs::Buttons::YesNoCancel)) {
-    case dialogs::Answer::Yes:
-        return SaveToLog();
-    case dialogs::Answer::No:
-        return true;
-    default:
-        return false;
-    }
+    return unsaved_.MayLeave();
 }
 
 void TTotalForm::done(int result) {

@@ -5,8 +5,7 @@
 #include "db/dataset.h"
 #include "fraLogFrame.h"
 #include "frmExchangeForm.h"
-
-#include <optional>
+#include "unitUnsavedTotals.h"
 
 class TTotalForm : public TExchangeForm {
     Q_OBJECT
@@ -28,12 +27,9 @@ public:
     void btnLogClick();
     // Asks before unsaved totals are left; false keeps the window open.
     bool FormCloseQuery();
-    // Empties TMP_LOG before it is filled anew (at opening, before a read). Rows still there are
-    // totals that may exist nowhere else (the scale may have cleared them, or a window was left
-    // without saving them), so the operator is asked first, with the warning `warningId` above the
-    // question: Yes saves them into the log (one transaction), No drops them, Cancel keeps them.
-    // True when the table is empty afterwards; false after Cancel or a failure (shown).
-    bool EmptyUnsavedTotals(const char *warningId);
+    // Empties TMP_LOG before it is filled anew (at opening, before a read), asking first about rows
+    // still there (UnsavedTotals::Empty). False after Cancel or a failure (shown).
+    bool EmptyUnsavedTotals(const char *warningId) { return unsaved_.Empty(warningId); }
     void miExcelClick();
     void miTextClick();
     void miCSVClick();
@@ -45,7 +41,5 @@ public:
 
 private:
     bool ConfirmRead();
-    bool SaveToLog(); // one transaction
-    // Rows in TMP_LOG itself (an earlier window may have left some); empty after a failure (shown).
-    std::optional<int64_t> UnsavedRows();
+    exchange::UnsavedTotals unsaved_;
 };

@@ -123,21 +123,35 @@ std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {
     return std::make_unique<TScaleReader>(data->BaseConnect, progress, DataModuleTexts(), FilesFolder());
 }
 
+namespace {
+
+bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
+    return BuildOnWindow(progress.FileBar(), progress.TotalBar(), run, [&progress](const BuildFailure &failure) {
+        if (failure.plainBox)
+            progress.PlainBox(failure.message);
+        else
+            progress.ErrorBox(failure.message);
+    });
+}
+
+} // namespace
+
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
-    return BuildOnWindow(
-        progress.FileBar(), progress.TotalBar(),
-        [layout](ScaleFileBuilder &builder) {
-            std::optional<BuildFailure> failure = builder.BuildScaleFiles();
-            if (!failure)
-                failure = builder.BuildKeyboardFile(layout);
-            return failure;
-        },
-        [&progress](const BuildFailure &failure) {
-            if (failure.plainBox)
-                progress.PlainBox(failure.message);
-            else
-                progress.ErrorBox(failure.message);
-        });
+    return BuildOnProgress(progress, [layout](ScaleFileBuilder &builder) {
+        std::optional<BuildFailure> failure = builder.BuildScaleFiles();
+        if (!failure)
+            failure = builder.BuildKeyboardFile(layout);
+        return failure;
+    });
+}
+
+bool BuildCatalogueOnly(TWindowProgress &progress) {
+    return BuildOnProgress(progress, [](ScaleFileBuilder &builder) { return builder.BuildScaleFiles(); });
+}
+
+bool BuildKeyboardOnly(TWindowProgress &progress, int layout) {
+    return BuildOnProgress(progress,
+                           [layout](ScaleFileBuilder &builder) { return builder.BuildKeyboardFile(layout); });
 }
 
 } // namespace exchange

@@ -39,5 +39,9 @@ std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress);
 // Builds the six data files for a keyboard layout (the writer) on the bars of `progress`; false after
 // its own message, shown through `progress`.
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout);
+// The same in two steps, for loading several scales: the five files of the catalogue once, then
+// keyboard.dat for each scale's layout.
+bool BuildCatalogueOnly(TWindowProgress &progress);
+bool BuildKeyboardOnly(TWindowProgress &progress, int layout);
 
 } // namespace exchange

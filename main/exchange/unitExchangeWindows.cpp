@@ -52,6 +52,31 @@ TPopupCombo *MakeCardCombo(QWidget *parent) {
     return combo;
 }
 
+bool ChosenCard(QComboBox &combo, const lang::Translator &texts, const char *noCardId) {
+    RefreshCardCombo(combo);
+    if (combo.count() == 0) {
+        texts.Error(texts.Text(QStringLiteral("strNO_CARD")));
+        return false;
+    }
+    if (!combo.currentText().isEmpty())
+        return true;
+    texts.Error(texts.Text(QString::fromLatin1(noCardId)));
+    return false;
+}
+
+void AddCardTexts(lang::Translator &texts) {
+    texts.Add(QStringLiteral("strNO_CARD"), QStringLiteral("Карта памяти не вставлена!"));
+}
+
+void ShowOutcome(QLabel *line, const lang::Translator &texts, bool ok, const char *okId, const char *failId) {
+    const QString text = texts.Text(QString::fromLatin1(ok ? okId : failId));
+    if (ok)
+        texts.Information(text);
+    else
+        texts.Error(text);
+    line->setText(text);
+}
+
 QString PortNumber(const QString &comboText) {
     static const QRegularExpression port(QStringLiteral("^COM(\\d+)$"));
     const auto m = port.match(comboText.trimmed());

@@ -7,6 +7,7 @@
 #include "lang/translator.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QString>
 
@@ -36,6 +37,34 @@ TPopupCombo *MakePortCombo(QWidget *parent);
 TPopupCombo *MakeCardCombo(QWidget *parent);
 // Fills a card combo with the mounted cards, keeping the chosen one while it is still mounted.
 void RefreshCardCombo(QComboBox &combo);
+// Whether a card is chosen in a card combo, its list read again first (the card may have been taken
+// out, or another put in): with no card mounted the error box "strNO_CARD" of `texts` ("Карта памяти
+// не вставлена!", see AddCardTexts), with none chosen the error box `noCardId`.
+bool ChosenCard(QComboBox &combo, const lang::Translator &texts, const char *noCardId);
+// Registers "strNO_CARD" in a window's texts.
+void AddCardTexts(lang::Translator &texts);
+// The outcome of an action: its text (okId or failId) in an information or error box, then on `line`.
+void ShowOutcome(QLabel *line, const lang::Translator &texts, bool ok, const char *okId, const char *failId);
+
+// Held by each action of a window for its whole length, on the window's flag `acting`. An action asked
+// for while another one runs (its exchange waiting for the scale, its import, its boxes) is refused:
+// the new guard is false and the action does nothing. The window refuses to close while the flag is set.
+class TWindowAction {
+public:
+    explicit TWindowAction(bool &acting) : acting_(acting), refused_(acting) { acting_ = true; }
+    ~TWindowAction() {
+        if (!refused_)
+            acting_ = false;
+    }
+    TWindowAction(const TWindowAction &) = delete;
+    TWindowAction &operator=(const TWindowAction &) = delete;
+    explicit operator bool() const { return !refused_; }
+
+private:
+    bool &acting_;
+    bool refused_;
+};
+
 // The digits after "COM"; empty when the text is no port.
 QString PortNumber(const QString &comboText);
 

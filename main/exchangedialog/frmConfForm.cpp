@@ -4,6 +4,9 @@
 #include "core/dmMainServices.h"
 #include "core/unitScaleAddress.h"
 #include "engine/unitScaleList.h"
+#include "engine/unitScaleSearch.h"
+#include "serialmap/serialmap.h"
+#include "unitScaleGrid.h"
 #include "exchange/unitExchangeUi.h"
 #include "catalogue/unitRowEdit.h"
 #include "startup/dmMainData.h"
@@ -19,32 +22,12 @@ db::Connection &UserDb() {
     return TMainData::Instance()->BaseConnect;
 }
 
-constexpr const char *kConfSql =
-    "SELECT C.*, (SELECT T.TITLE FROM SPR_TYPE T WHERE T.TYPE_ID = C.TYPE_ID) AS TYPE_TITLE "
-    "FROM TBL_CONF C ORDER BY C.CONF_ID";
-
-// Title and address are edited; a scale that answered the last poll shows on money green.
-class TConfModel : public db::DataSetModel {
-public:
-    using DataSetModel::DataSetModel;
-    Qt::ItemFlags flags(const QModelIndex &index) const override {
-        Qt::ItemFlags f = DataSetModel::flags(index);
-        const QString field = FieldOfColumn(index.column());
-        if (field != QLatin1String("TITLE") && field != QLatin1String("ADDR"))
-            f &= ~Qt::ItemIsEditable;
-        return f;
-    }
-    QVariant data(const QModelIndex &index, int role) const override {
-        if (role == Qt::BackgroundRole) {
-            const db::DataSet &ds = dataSet();
-            const bool answered = ds.ValueAt(index.row(), ds.FieldIndex("STATUS")).AsInt64() == 1;
-            return answered ? QColor(192, 220, 192) : QColor(Qt::white);
-        }
-        if (role == Qt::ForegroundRole)
-            return QColor(Qt::black);
-        return DataSetModel::data(index, role);
-    }
-};
+const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
+                                    {"TITLE", "Наименование"},
+                                    {"TYPE_ID", "Тип подключения"},
+                                    {"ADDR", "Адрес"},
+                                    {"KEY_NUM", "№ клавиатуры"},
+                                    {"STATUS", "STATUS", false}};
 
 } // namespace
 
@@ -61,7 +44,7 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
                   {"IDS_17", "Невозможно сохранить Весы:"},
                   {"IDS_24", "Весы с таким подключением уже существуют!"},
                   {"IDS_27", "Весы с таким наименованием уже существуют!"}});
-    qryConf.SetSql(kConfSql);
+    qryConf.SetSql(kScaleListSql);
     qryConf.SetUpdateTable("TBL_CONF", {"CONF_ID"});
     qryConf.events.beforePost = [this](db::DataSet &ds) { return qryConfBeforePost(ds); };
     // A new scale is a LAN scale on the first keyboard layout until the operator says otherwise.
@@ -76,15 +59,13 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     auto *group = new QGroupBox(QStringLiteral("Весовой комплекс"), panMain);
     group->setObjectName(QStringLiteral("gbConf"));
     auto *inner = new QVBoxLayout(group);
-    model_ = std::make_unique<TConfModel>(qryConf);
-    model_->SetColumns({{"CONF_ID", "CONF_ID", false},
-                        {"TITLE", QStringLiteral("Наименование")},
-                        {"TYPE_TITLE", QStringLiteral("Тип подключения")},
-                        {"ADDR", QStringLiteral("Адрес")},
-                        {"STATUS", "STATUS", false}});
+    model_ = std::make_unique<TScaleGridModel>(
+        qryConf, QSet<QString>{QStringLiteral("TITLE"), QStringLiteral("TYPE_ID"), QStringLiteral("ADDR"),
+                               QStringLiteral("KEY_NUM")});
     grConfView = new grid::GridView(group);
     grConfView->setObjectName(QStringLiteral("grConfView"));
     grConfView->SetModel(model_.get());
+    grConfView->SetReadOnly(false);
     inner->addWidget(grConfView, 1);
     ControlFrame = new TControlFrame(group);
     ControlFrame->btnSave->setDefault(true);
@@ -97,6 +78,7 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     main->addWidget(group);
 
     auto *buttons = new QHBoxLayout(panButton);
+    btnFind = AddNamedButton(panButton, buttons, "btnFind", "Поиск весов");
     btnRefresh = new QPushButton(QStringLiteral("Обновить"), panButton);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     buttons->addWidget(btnRefresh);
@@ -104,13 +86,17 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     btnExit = new QPushButton(QStringLiteral("Выход"), panButton);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     buttons->addWidget(btnExit);
+    connect(btnFind, &QPushButton::clicked, this, &TConfForm::btnFindClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TConfForm::btnRefreshClick);
     connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
     Timer.setInterval(100);
     Timer.setSingleShot(true);
     connect(&Timer, &QTimer::timeout, this, &TConfForm::TimerTimer);
     resize(600, 450);
+    AddScaleColumnTexts(siLangRT, kConfColumns);
     FormCreate();
+    SetScaleColumns(*model_, siLangRT, kConfColumns);
+    grConfView->SetFooterCount(model_->ColumnOfField(QStringLiteral("TITLE")));
 }
 
 TConfForm::~TConfForm() {
@@ -162,6 +148,38 @@ void TConfForm::btnRefreshClick() {
     Report(qryConf.Requery("CONF_ID"));
 }
 
+bool TConfForm::ReopenChoices() {
+    QList<grid::LookupItem> types, layouts;
+    const db::Status s = LinkTypeChoices(UserDb(), types);
+    const db::Status k = s.ok() ? KeyboardLayoutChoices(UserDb(), layouts) : s;
+    grConfView->SetColumnLookup(model_->ColumnOfField(QStringLiteral("TYPE_ID")), types);
+    grConfView->SetColumnLookup(model_->ColumnOfField(QStringLiteral("KEY_NUM")), layouts);
+    return Report(k);
+}
+
+void TConfForm::btnFindClick() {
+    if (!Report(qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert
+                    ? qryConf.Post()
+                    : db::Status()))
+        return;
+    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
+    if (engine.Busy()) {
+        progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
+        return;
+    }
+    // The known scales first, then the serial ports and the network; new scales come in answering.
+    if (Report(exchange::PollScales(engine, UserDb(), progress,
+                                    TMainData::Instance()->Msg("IDS_209").toStdString()))) {
+        panForm->setEnabled(false);
+        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), serialmap::ListPorts(),
+                               CommonStrings.strFIND_SCALE.toStdString());
+        panForm->setEnabled(true);
+    }
+    progress.Stop();
+    Report(qryConf.Requery("CONF_ID"));
+}
+
 void TConfForm::TimerTimer() {
     if (!isVisible())
         return;
@@ -187,7 +205,8 @@ bool TConfForm::Report(const db::Status &status) const {
 
 int ShowConfForm() {
     TConfForm form;
-    if (!form.Report(maindata::cmdClearStatus(UserDb())) || !form.Report(form.qryConf.Open()))
+    if (!form.Report(maindata::cmdClearStatus(UserDb())) || !form.ReopenChoices() ||
+        !form.Report(form.qryConf.Open()))
         return 0;
     form.Timer.start();
     const int result = TSimpleForm::RunModal(form);

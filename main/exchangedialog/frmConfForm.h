@@ -1,6 +1,6 @@
-// "Конфигурация весового комплекса": the list of scales. Title and address are edited in place, the
-// link type is shown; rows are added, deleted and saved through the record edit bar, and "Обновить"
-// polls every listed scale (answering scales show on green).
+// "Конфигурация весового комплекса": the list of scales. Title, link type, address and keyboard layout
+// are edited in place; rows are added, deleted and saved through the record edit bar, "Обновить" polls
+// every listed scale (answering scales show on green) and "Поиск весов" looks for new ones.
 #pragma once
 
 #include "startup/fraControlFrame.h"
@@ -25,11 +25,16 @@ public:
     grid::GridView *grConfView;
     TControlFrame *ControlFrame;
     QProgressBar *pbTotal;
-    QPushButton *btnRefresh, *btnExit;
+    QPushButton *btnFind, *btnRefresh, *btnExit;
     QTimer Timer;
 
     // Polls every listed scale and shows the answers; the current row stays.
     void btnRefreshClick();
+    // Polls the known scales, then looks for new ones on the serial ports and the local network; found
+    // scales are added under titles unique in the list.
+    void btnFindClick();
+    // The choices of the link type and keyboard columns, read again.
+    bool ReopenChoices();
     // Once the window shows: the first poll.
     void TimerTimer();
     // False keeps the window open (a change the operator keeps, or a refused post).

@@ -117,6 +117,13 @@ TEST_F(ScaleList, TypedRowsAreCheckedBeforeTheyAreStored) {
     form.ControlFrame->btnSave->click();
     EXPECT_EQ(form.qryConf.State(), db::DataSetState::Browse);
     EXPECT_EQ(Rows("SELECT TYPE_ID, ADDR, KEY_NUM FROM TBL_CONF WHERE TITLE = 'Весы 3'"), "1,5,1");
+    // The link type and the keyboard layout show by their titles (the layout with its number).
+    ASSERT_TRUE(form.ReopenChoices());
+    const int row = form.grConfView->ViewRow(form.qryConf.RecNo());
+    EXPECT_EQ(form.grConfView->Value(row, form.Model()->ColumnOfField("TYPE_ID")).toString().toStdString(),
+              Rows("SELECT TITLE FROM SPR_TYPE WHERE TYPE_ID = 1"));
+    EXPECT_EQ(form.grConfView->Value(row, form.Model()->ColumnOfField("KEY_NUM")).toString().toStdString(),
+              Rows("SELECT TITLE FROM TBL_KEY WHERE NUM = 1") + " | 1");
 }
 
 TEST_F(ScaleList, ClosingAsksAboutAnEditedRowAndAPollMarksTheAnsweringScales) {

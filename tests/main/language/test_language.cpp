@@ -17,6 +17,7 @@
 #include "formats/frmStdLogoForm.h"
 #include "importforms/frmImportForm.h"
 #include "exchangedialog/frmConfForm.h"
+#include "exchangedialog/frmUpLoadForm.h"
 #include "keyboards/frmKeyDetailCardForm.h"
 #include "keyboards/frmKeyDetailForm.h"
 #include "keyboards/frmKeyForm.h"
@@ -90,6 +91,7 @@ const Window kWindows[] = {
     {"TKeyDetailForm", [](TMainData &) { return std::make_unique<TKeyDetailForm>(); }},
     {"TKeyDetailCardForm", [](TMainData &) { return std::make_unique<TKeyDetailCardForm>(); }},
     {"TConfForm", [](TMainData &) { return std::make_unique<TConfForm>(); }},
+    {"TUpLoadForm", [](TMainData &) { return std::make_unique<TUpLoadForm>(); }},
     {"TTransEditor",
      [](TMainData &data) { return std::make_unique<lang::TranslationEditor>(data.siLangRT_MainData); }},
 };

@@ -1,0 +1,567 @@
+#include "frmUpLoadForm.h"
+
+#include "base/unitAppPath.h"
+#include "core/dmMainDataQueries.h"
+#include "engine/unitScaleList.h"
+#include "exchange/unitExchangeUi.h"
+#include "startup/dmMainData.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace exchange;
+
+namespace {
+
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
+
+const QString kBreak = QStringLiteral("\n\r");
+
+const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
+                                    {"TITLE", "Наименование"},
+                                    {"TYPE_TITLE", "Тип подключения"},
+                                    {"ADDR", "Адрес"},
+                                    {"LAST_LOAD_DATE", "Загрузка"},
+                                    {"LAST_TOTAL_DATE", "Выгрузка"},
+                                    {"LOAD", "Выбрано"},
+                                    {"STATUS", "STATUS", false}};
+
+} // namespace
+
+TUpLoadForm::TUpLoadForm(QWidget *parent)
+    : TSimpleForm(QStringLiteral("TUpLoadForm"), parent), qryConf(UserDb()), qryTmpLog(UserDb()),
+      qryTmpLogSCV(UserDb()), unsaved_(UserDb(), siLangRT, "IDS_0", [this] { ReopenTotals(); }) {
+    setWindowTitle(QStringLiteral("Получение итогов / Загрузка весов"));
+    siLangRT.Add({{"IDS_0", "Сохранить итоги в журнал?"},
+                  {"IDS_3", "Таблица пуста!"},
+                  {"IDS_4", "Вы действительно хотите удалить выбранные записи?"},
+                  {"IDS_5", "Удаление..."},
+                  {"IDS_7", "Вы действительно хотите удалить выбранную запись?"},
+                  {"IDS_11", "Весы не выбраны!"},
+                  {"IDS_12", "Вы уверены, что хотите загрузить базу в весы?"},
+                  {"IDS_19", "Ошибка загрузки файлов базы данных в весы \""},
+                  {"IDS_21", "Ошибка создание файлов базы данных!"},
+                  {"IDS_23", "Загрузка весов прошла успешно!"},
+                  {"IDS_24", "Загрузка весов прошла с ошибками!"},
+                  {"IDS_25", "Диск не выбран!"},
+                  {"IDS_26", "Клавиатура не выбрана!"},
+                  {"IDS_27", "Вы уверены, что хотите загрузить базу в карту памяти?"},
+                  {"IDS_28", "Загрузка файлов на карту прошла успешно!"},
+                  {"IDS_29", "Загрузка файлов на карту прошла с ошибками!"},
+                  {"IDS_31", "Необходимо выбрать только одни весы!"},
+                  {"IDS_32", "Внимание! Подключенная база данных:"},
+                  {"IDS_33", "будет очищена перед восстановлением базы из весов!"},
+                  {"IDS_34", "Вы уверены, что хотите продолжить?"},
+                  {"IDS_35", "Вы уверены?"},
+                  {"IDS_42", "Ошибка обработки файлов базы данных из весов \""},
+                  {"IDS_44", "Ошибка получения файлов базы данных из весов \""},
+                  {"IDS_47", "Воостановление базы из весов прошло успешно!"},
+                  {"IDS_48", "Воостановление базы из весов прошло с ошибками!"},
+                  {"IDS_53", "будет очищена перед восстановлением базы с карты памяти!"},
+                  {"IDS_56", "Воостановление базы с карты прошло успешно!"},
+                  {"IDS_57", "Воостановление базы с карты прошло с ошибками!"},
+                  {"IDS_61", "Данные записаны в журнал."},
+                  {"IDS_63", "К Pondera подключена база данных:"},
+                  {"IDS_64", "продолжить выгрузку итогов?"},
+                  {"IDS_65", "Внимание! Перед выгрузкой таблица итогов будет очищена!"},
+                  {"IDS_73", "Ошибка обработки файла итогов из весов \""},
+                  {"IDS_75", "Ошибка получения файла итогов из весов \""},
+                  {"IDS_79", "Считывание итогов прошло успешно!"},
+                  {"IDS_80", "Считывание итогов прошло с ошибками!"},
+                  {"IDS_84", "Считывание итогов с карты прошло успешно!"},
+                  {"IDS_85", "Считывание итогов с карты прошло с ошибками!"},
+                  {"IDS_86", "Журнал(временный)"},
+                  {"strUNSAVED_LEFT", "Внимание! В таблице итогов остались итоги, не записанные в журнал."},
+                  {"strRESET_FAILED", "Итоги получены, но не очищены в весах \""}});
+    AddCardTexts(siLangRT);
+    AddScaleColumnTexts(siLangRT, kConfColumns);
+    qryConf.SetSql(kScaleListSql);
+    qryConf.SetUpdateTable("TBL_CONF", {"CONF_ID"});
+    qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
+    qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
+
+    auto *main = new QVBoxLayout(panMain);
+    auto *top = new QHBoxLayout;
+    main->addLayout(top, 1);
+    auto *left = new QVBoxLayout;
+    top->addLayout(left, 1);
+    // Only the tick is edited; no row is added or deleted here.
+    model_ = std::make_unique<TScaleGridModel>(qryConf, QSet<QString>{QStringLiteral("LOAD")});
+    grConfView = new grid::GridView(panMain);
+    grConfView->setObjectName(QStringLiteral("grConfView"));
+    grConfView->setAccessibleName(QStringLiteral("grConfView"));
+    grConfView->SetModel(model_.get());
+    left->addWidget(grConfView, 1);
+    auto *actions = new QHBoxLayout;
+    btnLoad = AddNamedButton(panMain, actions, "btnLoad", "Загрузить весы");
+    btnTotal = AddNamedButton(panMain, actions, "btnTotal", "Считать итоги");
+    btnRefresh = AddNamedButton(panMain, actions, "btnRefresh", "Обновить");
+    btnUpLoad = AddNamedButton(panMain, actions, "btnUpLoad", "Восстановить базу");
+    left->addLayout(actions);
+    pbProc = new QProgressBar(panMain);
+    pbProc->setObjectName(QStringLiteral("pbProc"));
+    pbTotal = new QProgressBar(panMain);
+    pbTotal->setObjectName(QStringLiteral("pbTotal"));
+    for (QProgressBar *bar : {pbProc, pbTotal}) {
+        bar->hide();
+        left->addWidget(bar);
+    }
+
+    auto *card = new QGroupBox(QStringLiteral("Работа с картой памяти:"), panMain);
+    card->setObjectName(QStringLiteral("gbSD"));
+    auto *cardLayout = new QVBoxLayout(card);
+    btnTotalSD = AddNamedButton(card, cardLayout, "btnTotalSD", "Считать итоги с карты");
+    btnLoadSD = AddNamedButton(card, cardLayout, "btnLoadSD", "Записать базу на карту");
+    btnRestoreSD = AddNamedButton(card, cardLayout, "btnRestoreSD", "Восстановить базу с карты");
+    auto *keyLabel = new QLabel(QStringLiteral("Клавиатура:"), card);
+    keyLabel->setObjectName(QStringLiteral("lblKeyboard"));
+    lcbKeyboard = new QComboBox(card);
+    lcbKeyboard->setObjectName(QStringLiteral("lcbKeyboard"));
+    lcbKeyboard->setAccessibleName(QStringLiteral("lcbKeyboard"));
+    lcbKeyboard->setMaxVisibleItems(10);
+    keyLabel->setBuddy(lcbKeyboard);
+    auto *cardLabel = new QLabel(QStringLiteral("Съемный диск:"), card);
+    cardLabel->setObjectName(QStringLiteral("lblSD"));
+    cbSD = MakeCardCombo(card);
+    cardLabel->setBuddy(cbSD);
+    for (QWidget *w : std::initializer_list<QWidget *>{keyLabel, lcbKeyboard, cardLabel, cbSD})
+        cardLayout->addWidget(w);
+    // The outcome line carries no accessible name of its own: a screen reader reads its text.
+    panInfo = new QLabel(card);
+    panInfo->setObjectName(QStringLiteral("panInfo"));
+    panInfo->setWordWrap(true);
+    cardLayout->addWidget(panInfo);
+    cardLayout->addStretch(1);
+    top->addWidget(card);
+
+    pbDelete = new QProgressBar(panMain);
+    pbDelete->setObjectName(QStringLiteral("pbDelete"));
+    pbDelete->hide();
+    main->addWidget(pbDelete);
+    LogFrame = new TLogFrame(panMain);
+    main->addWidget(LogFrame, 1);
+
+    auto *buttons = new QHBoxLayout(panButton);
+    btnDelete = AddNamedButton(panButton, buttons, "btnDelete", "Удалить");
+    btnSaveToLog = AddNamedButton(panButton, buttons, "btnSaveToLog", "Записать в журнал");
+    btnLog = AddNamedButton(panButton, buttons, "btnLog", "Открыть журнал");
+    btnExport = AddNamedButton(panButton, buttons, "btnExport", "Перенести в...");
+    auto *menu = new QMenu(btnExport);
+    const struct {
+        const char *name, *text;
+        void (TUpLoadForm::*handler)();
+    } items[] = {{"miExcel", "Excel", &TUpLoadForm::miExcelClick},
+                 {"miText", "Текст", &TUpLoadForm::miTextClick},
+                 {"miCSV", "CSV", &TUpLoadForm::miCSVClick}};
+    for (const auto &item : items) {
+        QAction *a = menu->addAction(QString::fromUtf8(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        connect(a, &QAction::triggered, this, item.handler);
+    }
+    btnExport->setMenu(menu);
+    buttons->addStretch(1);
+    btnExit = AddNamedButton(panButton, buttons, "btnExit", "Выход");
+
+    connect(btnLoad, &QPushButton::clicked, this, &TUpLoadForm::btnLoadClick);
+    connect(btnTotal, &QPushButton::clicked, this, &TUpLoadForm::btnTotalClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &TUpLoadForm::btnRefreshClick);
+    connect(btnUpLoad, &QPushButton::clicked, this, &TUpLoadForm::btnUpLoadClick);
+    connect(btnTotalSD, &QPushButton::clicked, this, &TUpLoadForm::btnTotalSDClick);
+    connect(btnLoadSD, &QPushButton::clicked, this, &TUpLoadForm::btnLoadSDClick);
+    connect(btnRestoreSD, &QPushButton::clicked, this, &TUpLoadForm::btnRestoreSDClick);
+    connect(btnSaveToLog, &QPushButton::clicked, this, &TUpLoadForm::btnSaveToLogClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TUpLoadForm::btnDeleteClick);
+    connect(btnLog, &QPushButton::clicked, this, &TUpLoadForm::btnLogClick);
+    connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
+    Timer.setInterval(100);
+    Timer.setSingleShot(true);
+    connect(&Timer, &QTimer::timeout, this, &TUpLoadForm::TimerTimer);
+    resize(900, 650);
+    FormCreate();
+
+    // The grid's captions in the language shown.
+    SetScaleColumns(*model_, siLangRT, kConfColumns);
+    grConfView->SetReadOnly(false);
+    grConfView->SetColumnCheckBox(model_->ColumnOfField(QStringLiteral("LOAD")));
+    grConfView->SetFooterCount(model_->ColumnOfField(QStringLiteral("TITLE")));
+}
+
+TUpLoadForm::~TUpLoadForm() {
+    grConfView->SetModel(nullptr);
+    LogFrame->grLog->SetModel(nullptr);
+    LogFrame->grLogCSVView->SetModel(nullptr);
+}
+
+bool TUpLoadForm::Report(const db::Status &status) const {
+    return ShowFailure(status, siLangRT);
+}
+
+bool TUpLoadForm::ReopenKeys() {
+    QList<grid::LookupItem> layouts;
+    const db::Status s = KeyboardLayoutChoices(UserDb(), layouts);
+    const QVariant chosen = lcbKeyboard->currentData();
+    lcbKeyboard->clear();
+    for (const grid::LookupItem &item : layouts)
+        lcbKeyboard->addItem(item.text, item.key);
+    lcbKeyboard->setCurrentIndex(chosen.isValid() ? lcbKeyboard->findData(chosen) : -1);
+    return Report(s);
+}
+
+bool TUpLoadForm::ReopenConf() {
+    return Report(qryConf.Requery("CONF_ID"));
+}
+
+bool TUpLoadForm::ReopenTotals() {
+    const bool ok = Report(qryTmpLog.Requery("LOG_ID")) && Report(qryTmpLogSCV.Requery());
+    for (QPushButton *b : {btnDelete, btnSaveToLog, btnExport})
+        b->setEnabled(qryTmpLog.IsOpen());
+    return ok;
+}
+
+bool TUpLoadForm::TickedScales(std::vector<ScaleRow> &rows) {
+    if ((qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert) &&
+        !Report(qryConf.Post()))
+        return false;
+    if (!Report(exchange::TickedScales(UserDb(), rows)))
+        return false;
+    if (rows.empty()) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_11")));
+        return false;
+    }
+    return true;
+}
+
+void TUpLoadForm::EndScaleAction() {
+    Report(ClearTicks(UserDb()));
+    ReopenConf();
+}
+
+bool TUpLoadForm::ConfirmTotalsRead() {
+    return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_63")) + kBreak + QLatin1Char('"') +
+                            ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"') + kBreak +
+                            siLangRT.Text(QStringLiteral("IDS_64"))) == dialogs::Answer::Yes;
+}
+
+bool TUpLoadForm::ConfirmRestore(const char *clearedId) {
+    const QString warning = siLangRT.Text(QStringLiteral("IDS_32")) + kBreak + QLatin1Char('"') +
+                            ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"') + kBreak +
+                            siLangRT.Text(QString::fromLatin1(clearedId)) + kBreak +
+                            siLangRT.Text(QStringLiteral("IDS_34"));
+    return siLangRT.Warning(warning) == dialogs::Answer::Yes &&
+           siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_35"))) == dialogs::Answer::Yes;
+}
+
+int TUpLoadForm::ChosenLayout() {
+    const int layout = lcbKeyboard->currentData().toInt();
+    if (layout <= 0)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_26")));
+    return layout;
+}
+
+namespace {
+
+// The engine for one action, or none after the box that another exchange runs.
+TDornExchange *FreeEngine(maindata::Progress &progress) {
+    TDornExchange &engine = ExchangeEngine();
+    if (engine.Busy()) {
+        progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
+        return nullptr;
+    }
+    return &engine;
+}
+
+QString Named(const lang::Translator &texts, const char *id, const std::string &title) {
+    return texts.Text(QString::fromLatin1(id)) + QString::fromStdString(title) + QLatin1Char('"');
+}
+
+} // namespace
+
+void TUpLoadForm::btnLoadClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    std::vector<ScaleRow> rows;
+    if (!TickedScales(rows))
+        return;
+    const db::DateTime stamp = db::DateTime::Now(); // one stamp for every scale of this run
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12"))) != dialogs::Answer::Yes)
+        return; // the ticks stay
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    TDornExchange *engine = FreeEngine(progress);
+    if (!engine)
+        return;
+    bool failed = false;
+    if (!BuildCatalogueOnly(progress)) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")));
+        failed = true;
+    } else {
+        // One scale after another; the first that fails ends the run. The scales loaded before it keep
+        // their new date, the ones after it are not loaded.
+        for (const ScaleRow &row : rows) {
+            if (!BuildKeyboardOnly(progress, row.keyNum) ||
+                !engine->StartScaleExchange(progress, row.typeId, row.address, kModeSend, ExchangeWindow())) {
+                siLangRT.Error(Named(siLangRT, "IDS_19", row.title) + QLatin1Char('!'));
+                failed = true;
+                break;
+            }
+            if (!Report(maindata::cmdSetConfLoadDate(UserDb(), row.confId, stamp))) {
+                failed = true;
+                break;
+            }
+        }
+    }
+    progress.Stop();
+    EndScaleAction();
+    if (failed)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_24")));
+    else
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_23")));
+}
+
+void TUpLoadForm::btnTotalClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    std::vector<ScaleRow> rows;
+    if (!TickedScales(rows))
+        return;
+    const db::DateTime stamp = db::DateTime::Now();
+    if (!ConfirmTotalsRead())
+        return;
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    TDornExchange *engine = FreeEngine(progress);
+    if (!engine)
+        return;
+    // Totals still in the table are asked for before they go; Cancel reads nothing.
+    if (!unsaved_.Empty("IDS_65")) {
+        ReopenTotals();
+        return;
+    }
+    bool failed = false;
+    for (const ScaleRow &row : rows) {
+        // The totals are taken in, with the scale's title, before the scale is asked to forget them.
+        const std::string title = row.title;
+        engine->SetTotalsReceiver(
+            [&title](maindata::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
+        const bool read =
+            engine->StartScaleExchange(progress, row.typeId, row.address, kModeTotals, ExchangeWindow());
+        engine->SetTotalsReceiver(nullptr);
+        const ExchangeFailure why = engine->LastFailure();
+        // The date tells when the scale's totals were last taken in: also when its reset failed.
+        if (read || why == ExchangeFailure::kTotalsReset)
+            failed |= !Report(maindata::cmdSetConfTotalDate(UserDb(), row.confId, stamp));
+        if (!read) {
+            const char *id = why == ExchangeFailure::kTotalsImport  ? "IDS_73"
+                             : why == ExchangeFailure::kTotalsReset ? "strRESET_FAILED"
+                                                                    : "IDS_75";
+            siLangRT.Error(Named(siLangRT, id, row.title));
+            failed = true;
+        }
+    }
+    progress.Stop();
+    EndScaleAction();
+    ReopenTotals();
+    if (failed)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_80")));
+    else
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_79")));
+}
+
+void TUpLoadForm::btnUpLoadClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    std::vector<ScaleRow> rows;
+    if (!TickedScales(rows))
+        return;
+    if (rows.size() > 1) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_31")));
+        return;
+    }
+    const db::DateTime stamp = db::DateTime::Now();
+    if (!ConfirmRestore("IDS_33"))
+        return;
+    const ScaleRow &row = rows.front();
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    TDornExchange *engine = FreeEngine(progress);
+    if (!engine)
+        return;
+    bool failed = false;
+    if (!engine->StartScaleExchange(progress, row.typeId, row.address, kModeGet, ExchangeWindow())) {
+        // Nothing came: the user database is untouched.
+        siLangRT.Error(Named(siLangRT, "IDS_44", row.title));
+        failed = true;
+    } else if (!MakeReader(progress)->ImportScaleFiles(row.keyNum)) {
+        // The import checks every file before it touches the catalogue and runs in one transaction.
+        siLangRT.Error(Named(siLangRT, "IDS_42", row.title));
+        failed = true;
+    } else {
+        failed = !Report(maindata::cmdSetConfUpLoadDate(UserDb(), row.confId, stamp));
+    }
+    progress.Stop();
+    EndScaleAction();
+    if (failed)
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_48")));
+    else
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_47")));
+    ReopenKeys();
+}
+
+void TUpLoadForm::btnRefreshClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert)
+        qryConf.Cancel(); // the ticks go anyway
+    if (!Report(ClearTicks(UserDb())))
+        return;
+    TDornExchange &engine = ExchangeEngine();
+    if (!engine.Busy()) {
+        TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
+        Report(exchange::PollScales(engine, UserDb(), progress, TMainData::Instance()->Msg("IDS_209").toStdString()));
+    }
+    ReopenConf();
+}
+
+void TUpLoadForm::btnLoadSDClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
+        return;
+    const int layout = ChosenLayout();
+    if (layout <= 0)
+        return;
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_27"))) != dialogs::Answer::Yes)
+        return;
+    panInfo->clear();
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    auto reader = MakeReader(progress);
+    reader->SetBuilder([&progress](int keys) { return BuildCatalogueFiles(progress, keys); });
+    const bool ok = reader->WriteMemoryCard(cbSD->currentText().toStdString(), layout);
+    progress.Stop();
+    ShowOutcome(panInfo, siLangRT, ok, "IDS_28", "IDS_29");
+}
+
+void TUpLoadForm::btnRestoreSDClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
+        return;
+    const int layout = ChosenLayout();
+    if (layout <= 0)
+        return;
+    if (!ConfirmRestore("IDS_53"))
+        return;
+    panInfo->clear();
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    const bool ok = MakeReader(progress)->RestoreFromCard(cbSD->currentText().toStdString(), layout);
+    progress.Stop();
+    ShowOutcome(panInfo, siLangRT, ok, "IDS_56", "IDS_57");
+    ReopenKeys();
+}
+
+void TUpLoadForm::btnTotalSDClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
+        return;
+    if (!ConfirmTotalsRead())
+        return;
+    panInfo->clear();
+    if (!unsaved_.Empty("IDS_65")) {
+        ReopenTotals();
+        return;
+    }
+    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
+    const bool ok = MakeReader(progress)->ReadTotalsFromCard(cbSD->currentText().toStdString());
+    progress.Stop();
+    ShowOutcome(panInfo, siLangRT, ok, "IDS_84", "IDS_85");
+    ReopenTotals();
+}
+
+void TUpLoadForm::btnSaveToLogClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (qryTmpLog.RecordCount() == 0) {
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_3")));
+        return;
+    }
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_35"))) != dialogs::Answer::Yes)
+        return;
+    if (unsaved_.Save())
+        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_61")));
+}
+
+void TUpLoadForm::btnDeleteClick() {
+    const TWindowAction action(acting_);
+    if (!action)
+        return;
+    if (DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_3", "IDS_7", "IDS_4", "IDS_5"},
+                      [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); }))
+        Report(qryTmpLogSCV.Requery());
+}
+
+void TUpLoadForm::btnLogClick() {
+    ShowLogForm();
+}
+
+void TUpLoadForm::miExcelClick() {
+    ExportLog(*LogFrame, 0, siLangRT.Text(QStringLiteral("IDS_86")));
+}
+void TUpLoadForm::miTextClick() {
+    ExportLog(*LogFrame, 1, siLangRT.Text(QStringLiteral("IDS_86")));
+}
+void TUpLoadForm::miCSVClick() {
+    ExportLog(*LogFrame, 2, siLangRT.Text(QStringLiteral("IDS_86")));
+}
+
+void TUpLoadForm::TimerTimer() {
+    if (!isVisible())
+        return;
+    Timer.stop();
+    btnRefreshClick();
+}
+
+bool TUpLoadForm::FormCloseQuery() {
+    return unsaved_.MayLeave();
+}
+
+void TUpLoadForm::done(int result) {
+    if (acting_)
+        return; // the running action ends first (its exchange, its import, its boxes)
+    if (FormCloseQuery())
+        TSimpleForm::done(result);
+}
+
+int ShowUpLoadForm() {
+    TUpLoadForm form;
+    // No scale is ticked or counted as answering until the first poll.
+    if (!form.Report(ClearTicks(UserDb())) || !form.Report(maindata::cmdClearStatus(UserDb())))
+        return 0;
+    form.ReopenKeys();
+    if (!form.ReopenConf())
+        return 0;
+    // Totals left by an earlier window are offered for saving before they go; after Cancel the window
+    // shows them as they are.
+    form.Unsaved().Empty("strUNSAVED_LEFT");
+    form.ReopenTotals();
+    form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("BALANCE"));
+    form.Timer.start();
+    const int result = TSimpleForm::RunModal(form);
+    form.Timer.stop();
+    if (form.qryConf.State() == db::DataSetState::Edit || form.qryConf.State() == db::DataSetState::Insert)
+        form.qryConf.Cancel();
+    form.qryConf.Close();
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+    return result;
+}

@@ -1,0 +1,94 @@
+// "Получение итогов / Загрузка весов": the exchange dialog. The operator ticks answering scales of the
+// scale list and loads the data files into all of them in one run, reads their totals into TMP_LOG, or
+// restores the user database from one of them; beside that it writes, reads and restores through a
+// memory card, and shows, deletes, exports and saves into the log the totals just read.
+//
+// One action at a time: while one runs (its boxes, its exchange, its import) the others, the poll and
+// closing the window (Esc, the close box, "Выход") are refused. Totals in TMP_LOG are never emptied
+// without asking whether to save them first.
+#pragma once
+
+#include "engine/unitScaleList.h"
+#include "exchange/fraLogFrame.h"
+#include "exchange/unitExchangeWindows.h"
+#include "exchange/unitUnsavedTotals.h"
+#include "startup/frmSimpleForm.h"
+#include "unitScaleGrid.h"
+
+#include "db/dataset.h"
+#include "grid/gridview.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <memory>
+
+class TUpLoadForm : public TSimpleForm {
+    Q_OBJECT
+public:
+    explicit TUpLoadForm(QWidget *parent = nullptr);
+    ~TUpLoadForm() override;
+
+    db::DataSet qryConf, qryTmpLog, qryTmpLogSCV;
+    grid::GridView *grConfView;
+    QPushButton *btnLoad, *btnTotal, *btnRefresh, *btnUpLoad;
+    QProgressBar *pbProc, *pbTotal, *pbDelete;
+    QPushButton *btnTotalSD, *btnLoadSD, *btnRestoreSD;
+    QComboBox *lcbKeyboard;
+    TPopupCombo *cbSD;
+    QLabel *panInfo;
+    TLogFrame *LogFrame;
+    QPushButton *btnSaveToLog, *btnLog, *btnExport, *btnExit, *btnDelete;
+    QTimer Timer;
+
+    // The ticked scales: load them one after another (stops at the first failing scale), read their
+    // totals (goes on after a failure), restore the user database from exactly one of them.
+    void btnLoadClick();
+    void btnTotalClick();
+    void btnUpLoadClick();
+    // Clears every tick, then polls every scale.
+    void btnRefreshClick();
+    void btnLoadSDClick();
+    void btnTotalSDClick();
+    void btnRestoreSDClick();
+    void btnSaveToLogClick();
+    void btnDeleteClick();
+    void btnLogClick();
+    void miExcelClick();
+    void miTextClick();
+    void miCSVClick();
+    void TimerTimer();
+    // Asks before unsaved totals are left; false keeps the window open.
+    bool FormCloseQuery();
+    void done(int result) override;
+
+    bool Acting() const { return acting_; }
+    TScaleGridModel *Model() const { return model_.get(); }
+    exchange::UnsavedTotals &Unsaved() { return unsaved_; }
+    // Reads the keyboard layouts into lcbKeyboard again, keeping the chosen one.
+    bool ReopenKeys();
+    // Requeries the scales (keeping CONF_ID) and the totals (keeping LOG_ID); failures are shown.
+    bool ReopenConf();
+    bool ReopenTotals();
+    bool Report(const db::Status &status) const;
+
+private:
+    // The common start of the three scale actions: the pending tick posted, the ticked scales read.
+    // False (nothing to do) after a failure or with none ticked (IDS_11).
+    bool TickedScales(std::vector<exchange::ScaleRow> &rows);
+    // The common end: ticks cleared, the scales requeried.
+    void EndScaleAction();
+    bool ConfirmTotalsRead();
+    bool ConfirmRestore(const char *clearedId);
+    // The layout chosen in lcbKeyboard; 0 after the error box IDS_26.
+    int ChosenLayout();
+
+    std::unique_ptr<TScaleGridModel> model_;
+    exchange::UnsavedTotals unsaved_;
+    bool acting_ = false;
+};
+
+int ShowUpLoadForm();
