@@ -7,6 +7,7 @@
 #include "engine/unitScaleSearch.h"
 #include "serialmap/serialmap.h"
 #include "unitScaleGrid.h"
+#include "unitScalePoll.h"
 #include "exchange/unitExchangeUi.h"
 #include "catalogue/unitRowEdit.h"
 #include "startup/dmMainData.h"
@@ -75,6 +76,8 @@ TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"),
     pbTotal->setObjectName(QStringLiteral("pbTotal"));
     pbTotal->hide();
     inner->addWidget(pbTotal);
+    imgScale = MakeScalePicture(group);
+    inner->addWidget(imgScale);
     main->addWidget(group);
 
     auto *buttons = new QHBoxLayout(panButton);
@@ -137,14 +140,7 @@ void TConfForm::btnRefreshClick() {
                     ? qryConf.Post()
                     : db::Status()))
         return;
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
-    if (engine.Busy())
-        return; // an exchange holds the line; its own window shows it
-    exchange::PrepareEngine(engine);
-    TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
-    const db::Status s =
-        exchange::PollScales(engine, UserDb(), progress, TMainData::Instance()->Msg("IDS_209").toStdString());
-    Report(s);
+    Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, true));
     Report(qryConf.Requery("CONF_ID"));
 }
 
@@ -169,13 +165,13 @@ void TConfForm::btnFindClick() {
         return;
     }
     // The known scales first, then the serial ports and the network; new scales come in answering.
-    if (Report(exchange::PollScales(engine, UserDb(), progress,
-                                    TMainData::Instance()->Msg("IDS_209").toStdString()))) {
+    if (Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, false))) {
         panForm->setEnabled(false);
         exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), serialmap::ListPorts(),
                                CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }
+    imgScale->hide();
     progress.Stop();
     Report(qryConf.Requery("CONF_ID"));
 }

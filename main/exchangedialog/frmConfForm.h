@@ -10,6 +10,7 @@
 #include "db/datasetmodel.h"
 #include "grid/gridview.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -25,6 +26,7 @@ public:
     grid::GridView *grConfView;
     TControlFrame *ControlFrame;
     QProgressBar *pbTotal;
+    QLabel *imgScale; // the main window's scale picture while the scales are polled
     QPushButton *btnFind, *btnRefresh, *btnExit;
     QTimer Timer;
 

@@ -5,6 +5,7 @@
 #include "engine/unitScaleList.h"
 #include "exchange/unitExchangeUi.h"
 #include "startup/dmMainData.h"
+#include "unitScalePoll.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -111,6 +112,8 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
         bar->hide();
         left->addWidget(bar);
     }
+    imgScale = MakeScalePicture(panMain);
+    left->addWidget(imgScale);
 
     auto *card = new QGroupBox(QStringLiteral("Работа с картой памяти:"), panMain);
     card->setObjectName(QStringLiteral("gbSD"));
@@ -420,11 +423,7 @@ void TUpLoadForm::btnRefreshClick() {
         qryConf.Cancel(); // the ticks go anyway
     if (!Report(ClearTicks(UserDb())))
         return;
-    TDornExchange &engine = ExchangeEngine();
-    if (!engine.Busy()) {
-        TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
-        Report(exchange::PollScales(engine, UserDb(), progress, TMainData::Instance()->Msg("IDS_209").toStdString()));
-    }
+    Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, true));
     ReopenConf();
 }
 

@@ -40,6 +40,7 @@ public:
     QComboBox *lcbKeyboard;
     TPopupCombo *cbSD;
     QLabel *panInfo;
+    QLabel *imgScale; // the main window's scale picture while the scales are polled
     TLogFrame *LogFrame;
     QPushButton *btnSaveToLog, *btnLog, *btnExport, *btnExit, *btnDelete;
     QTimer Timer;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QTimer>
 
 using dialogs::Answer;
 
@@ -145,7 +146,17 @@ TEST_F(ScaleList, ClosingAsksAboutAnEditedRowAndAPollMarksTheAnsweringScales) {
         // Opened, no scale counts as answering until it has been polled.
         EXPECT_EQ(Rows("SELECT SUM(STATUS) FROM TBL_CONF"), "0");
         d.show();
+        // The main window's scale picture is up while the scales are asked, and goes with the poll.
+        bool pictureShown = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            pictureShown = pictureShown || (form.imgScale->isVisible() && !form.imgScale->pixmap().isNull());
+        });
+        probe.start(1);
         form.TimerTimer();
+        probe.stop();
+        EXPECT_TRUE(pictureShown);
+        EXPECT_FALSE(form.imgScale->isVisible());
         EXPECT_EQ(Rows("SELECT TITLE, STATUS FROM TBL_CONF ORDER BY CONF_ID"), "Живые,1,Молчат,0");
         EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole)
                       .value<QColor>(),

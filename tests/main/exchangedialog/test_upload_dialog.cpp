@@ -363,10 +363,12 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForOnEveryRoad) {
                        : road == "scale"                                            ? "3"
                                                                                     : "1";
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE <> 'Old'"), read);
-    if (road == "scale") // Cancel reads nothing: the scale is not even asked
+    if (road == "scale") { // Cancel reads nothing: the scale is not even asked
         EXPECT_EQ(sims[0]->Connections() == 0, c.answer == Answer::Cancel);
-    if (road == "close")
+    }
+    if (road == "close") {
         EXPECT_EQ(closed, c.answer != Answer::Cancel);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SaveQuestion,
