@@ -38,6 +38,8 @@ TMainData *g_instance = nullptr;
 const char *const kDefaultPassword = TALEKO_DEFAULT_DB_PASSWORD;
 const QString kLf = QStringLiteral("\n\r"); // a line break inside a message
 const QChar kQuote = QLatin1Char('"');
+// The user setting naming the user database attached last (its full path), opened ahead at start-up.
+const char *const kLastUserBase = "LastUserBase";
 
 
 using Field = std::variant<int TSystemSettings::*, QString TSystemSettings::*>;
@@ -70,6 +72,10 @@ struct Opened {
     QString userPath;
     db::Status userStatus;
     db::Connection user;
+};
+struct UserOpened {
+    db::Status status;
+    db::Connection connection;
 };
 struct Prefetch {
     QString path, password;
@@ -110,7 +116,18 @@ void PrefetchReferenceBase() {
     Prefetch prefetch;
     prefetch.path = ProgramPath(LanguageFolder(code) + QStringLiteral("Data.mdb"));
     prefetch.password = DatabasePassword();
-    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password] {
+    // The user database attached last time is opened beside the reference database, so that the two
+    // key derivations overlap; it is used only when the reference database names that same file.
+    const QString lastUser = ReadUserRegString(QString::fromLatin1(kLastUserBase), QString());
+    std::future<UserOpened> guess;
+    if (!lastUser.isEmpty())
+        guess = std::async(std::launch::async, [path = lastUser.toStdString(), key = prefetch.password.toStdString()] {
+            UserOpened opened;
+            opened.status = opened.connection.Open(path, key);
+            return opened;
+        });
+    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password, lastUser,
+                                                      guess = std::move(guess)]() mutable {
         Opened opened;
         const std::string key = password.toStdString();
         opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
@@ -123,7 +140,13 @@ void PrefetchReferenceBase() {
         if (stored.isEmpty())
             return opened;
         opened.userPath = ProgramPath(stored);
-        opened.userStatus = opened.user.Open(opened.userPath.toStdString(), key);
+        if (guess.valid() && opened.userPath == lastUser) {
+            UserOpened user = guess.get();
+            opened.userStatus = user.status;
+            opened.user = std::move(user.connection);
+        } else {
+            opened.userStatus = opened.user.Open(opened.userPath.toStdString(), key);
+        }
         return opened;
     });
     g_prefetch = std::move(prefetch);
@@ -530,6 +553,7 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     LoadPictureSet(SystemSettings.SHOWpic);
     SaveSettings(ckReference);
     WriteUserRegString(QStringLiteral("Language"), LanguageCode);
+    WriteUserRegString(QString::fromLatin1(kLastUserBase), QString::fromStdString(BaseConnect.Path()));
     ReportRegistryProblems();
     return true;
 }

@@ -31,8 +31,10 @@ bool Writable(const std::string &path) {
 }
 
 // Shape of the file: what can be said about it without the key.
-Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted) {
+// An encrypted file's first 16 bytes are its key's salt: handed back in `salt` when read.
+Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted, std::optional<CipherSalt> *salt) {
     *looksEncrypted = false;
+    salt->reset();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -43,17 +45,20 @@ Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted) {
         return {ErrorCode::NotADatabase, "Not a database file (not a regular file): " + path};
     if (st.st_size == 0)
         return {ErrorCode::NotADatabase, "Not a database file (the file is empty): " + path};
-    char header[16] = {};
+    CipherSalt header{};
+    bool read = false;
     if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        size_t n = std::fread(header, 1, sizeof header, f);
+        read = std::fread(header.data(), 1, header.size(), f) == header.size();
         std::fclose(f);
-        if (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0)
+        if (read && std::memcmp(header.data(), "SQLite format 3", 16) == 0)
             return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
     }
     if (st.st_size < pageSize || st.st_size % pageSize != 0)
         return {ErrorCode::NotADatabase,
                 "Not a database file (its size is not a whole number of pages): " + path};
     *looksEncrypted = true;
+    if (read)
+        *salt = header;
     return {};
 }
 
@@ -90,7 +95,8 @@ Status Connection::Open(const std::string &path, const std::string &password,
                         const CipherSettings &settings) {
     Close();
     bool looksEncrypted = false;
-    if (Status s = CheckShape(path, settings.pageSize, &looksEncrypted); !s)
+    std::optional<CipherSalt> salt;
+    if (Status s = CheckShape(path, settings.pageSize, &looksEncrypted, &salt); !s)
         return s;
     if (password.empty()) // every database is keyed; the cipher takes an empty key as "no cipher"
         return {ErrorCode::WrongPassword, "Wrong password for the database " + path};
@@ -104,7 +110,7 @@ Status Connection::Open(const std::string &path, const std::string &password,
         return s;
     }
     path_ = path;
-    Status s = Finish(password, settings);
+    Status s = Finish(password, salt, settings);
     if (!s) {
         Close();
         if (s.code() == ErrorCode::NotADatabase && looksEncrypted)
@@ -139,7 +145,7 @@ Status Connection::Create(const std::string &path, const std::string &password,
         rc == SQLITE_OK ? Status() : detail::SqlStatus(rc, handle_, "Cannot create the database " + path);
     if (s) {
         path_ = path;
-        s = Finish(password, settings);
+        s = Finish(password, NewSalt(), settings);
     }
     // Write the first page now, so the new file is a database on disk at once.
     if (s)
@@ -151,8 +157,9 @@ Status Connection::Create(const std::string &path, const std::string &password,
     return s;
 }
 
-Status Connection::Finish(const std::string &password, const CipherSettings &settings) {
-    int rc = ApplyKey(handle_, password, settings);
+Status Connection::Finish(const std::string &password, const std::optional<CipherSalt> &salt,
+                          const CipherSettings &settings) {
+    int rc = ApplyKey(handle_, password, salt, settings);
     if (rc != SQLITE_OK)
         return {ErrorCode::Other, "Cannot apply the database key: " + std::string(sqlite3_errstr(rc))};
     rc = detail::RegisterFunctions(handle_);

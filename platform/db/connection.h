@@ -80,7 +80,7 @@ public:
     sqlite3 *Handle() const { return handle_; }
 
 private:
-    Status Finish(const std::string &password, const CipherSettings &settings);
+    Status Finish(const std::string &password, const std::optional<CipherSalt> &salt, const CipherSettings &settings);
     sqlite3 *handle_ = nullptr;
     std::string path_;
     bool readOnly_ = false;

@@ -106,6 +106,34 @@ TEST_F(Data, ReferenceBaseOpenedAheadIsTakenOver) {
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
 }
 
+// The user database attached last is opened beside the reference database; it is attached only when
+// the reference database still names it, and a remembered file that is gone changes nothing.
+TEST_F(Data, RememberedUserBaseIsUsedOnlyWhenStillNamed) {
+    UserBase("Taleko.mdb");
+    UserBase("Mine.mdb");
+    ASSERT_TRUE(WriteUserRegString("Language", "RUS"));
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_EQ(ReadUserRegString("LastUserBase", ""), Path("BASES/Taleko.mdb"));
+    const auto attached = [&] { return ProgramPath(QString::fromStdString(data->BaseConnect.Path())); };
+
+    PrefetchReferenceBase(); // the remembered file, the one named: taken over
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_EQ(attached(), Path("BASES/Taleko.mdb"));
+
+    Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Mine.mdb' WHERE TITLE = 'BASEfile'");
+    PrefetchReferenceBase(); // remembers Taleko.mdb, the reference names Mine.mdb
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(attached(), Path("BASES/Mine.mdb"));
+    EXPECT_EQ(ReadUserRegString("LastUserBase", ""), Path("BASES/Mine.mdb"));
+
+    ASSERT_TRUE(WriteUserRegString("LastUserBase", Path("BASES/gone.mdb")));
+    PrefetchReferenceBase();
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(attached(), Path("BASES/Mine.mdb"));
+}
+
 TEST_F(Data, FirstFileOfBasesReplacesAMissingOne) {
     UserBase("b.mdb");
     UserBase("A.MDB"); // the extension in capitals is a database all the same

@@ -109,6 +109,94 @@ TEST(ConnectionOpen, CompactKeepsTheKeyAndTheData) {
     EXPECT_EQ(ReadCount(conn, "T"), "10");
 }
 
+namespace {
+
+std::string Hex(const std::string &bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+// The key derivation is PBKDF2-HMAC-SHA1 to the byte: the published vectors, a password longer than
+// a hash block, and lengths that end inside a second or third output block.
+TEST(CipherKey, DerivesPbkdf2HmacSha1) {
+    using namespace std::string_literals;
+    std::string salt16;
+    for (int i = 0; i < 16; ++i)
+        salt16 += char(i);
+    struct Case {
+        std::string password, salt;
+        int rounds;
+        size_t length;
+        const char *key;
+    } cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {"pass\0word"s, "sa\0lt"s, 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        {std::string(100, 'x'), salt16, 64000, 32, "80361ec9246a3c588b6a32b31f9adf5c6e1681448d1185d48aa5e9886b74106f"},
+        {"tulipsanD", salt16, 64000, 41,
+         "4506563296a6c0153f3da12437d7a0f439864f24bb45aa9a981f9a63ee94b6db92c107860c37500f08"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Hex(db::DeriveKey(c.password, reinterpret_cast<const unsigned char *>(c.salt.data()),
+                                    c.salt.size(), c.rounds, c.length)),
+                  c.key)
+            << c.password.size() << " bytes of password, " << c.rounds << " rounds";
+    }
+}
+
+// The key we derive is the key the cipher derives from the password: a file the cipher keyed from the
+// password opens through Open, and a file Create made opens with the password handed to the cipher.
+TEST(CipherKey, FilesOpenEitherWay) {
+    dbtest::TempDir dir;
+    const std::string byCipher = dir.Path("cipher.db"), byUs = dir.Path("ours.db");
+    auto keyedByCipher = [](const std::string &path, int flags, sqlite3 **handle) {
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), handle, flags, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_key(*handle, kPassword.data(), int(kPassword.size())), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(*handle, "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000; "
+                                        "PRAGMA cipher_use_hmac = ON;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    sqlite3 *handle = nullptr;
+    keyedByCipher(byCipher, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &handle);
+    EXPECT_EQ(sqlite3_exec(handle, "CREATE TABLE T (A); INSERT INTO T VALUES (1), (2)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    {
+        db::Connection conn;
+        ASSERT_TRUE(conn.Open(byCipher, kPassword).ok());
+        EXPECT_EQ(ReadCount(conn, "T"), "2");
+        ASSERT_TRUE(conn.Create(byUs, kPassword).ok());
+        ASSERT_TRUE(conn.Exec("CREATE TABLE T (A); INSERT INTO T VALUES (1), (2), (3)").ok());
+    }
+    handle = nullptr;
+    keyedByCipher(byUs, SQLITE_OPEN_READONLY, &handle);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT count(*) FROM T", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
+    sqlite3_finalize(st);
+    sqlite3_close(handle);
+    // Two new files never share a salt.
+    db::Connection other;
+    ASSERT_TRUE(other.Create(dir.Path("other.db"), kPassword).ok());
+    other.Close();
+    std::ifstream a(byUs, std::ios::binary), b(dir.Path("other.db"), std::ios::binary);
+    std::string saltA(16, '\0'), saltB(16, '\0');
+    a.read(saltA.data(), 16);
+    b.read(saltB.data(), 16);
+    EXPECT_NE(saltA, saltB);
+}
+
 TEST(ConnectionOpen, CreateRefusesAnExistingFileAndKeepsIt) {
     dbtest::TempDir dir;
     const std::string path = dir.Path("taken.mdb");
