@@ -127,11 +127,17 @@ TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     }
 }
 
-TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
+// The window is busy while its bars run, and showing and hiding the bars and the outcome line never
+// changes its size.
+TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRunAndKeepsItsSize) {
     TLoadForm form;
     form.show();
+    QApplication::processEvents();
+    const QSize size = form.size(), hint = form.sizeHint();
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     int steps = 0, busySteps = 0, refusedCloses = 0;
+    auto text = [](QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+    std::vector<std::string> sizes;
     QObject::connect(form.pbTotal, &QProgressBar::valueChanged, [&](int value) {
         if (value == 0)
             return;
@@ -140,6 +146,7 @@ TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
             ++busySteps;
         if (!form.close())
             ++refusedCloses;
+        sizes.insert(sizes.end(), {text(form.size()), text(form.sizeHint())});
     });
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnLoadCOMClick();
@@ -149,6 +156,11 @@ TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.panForm->isEnabled());
     EXPECT_FALSE(form.pbProc->isVisible() || form.pbTotal->isVisible());
+    EXPECT_FALSE(form.panCOM->text().isEmpty());
+    QApplication::processEvents();
+    sizes.insert(sizes.end(), {text(form.size()), text(form.sizeHint())});
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], text(i % 2 ? hint : size)) << (i % 2 ? "size hint " : "size ") << i / 2;
 }
 
 TEST_F(Windows, LoadDialogChecksThePortFirst) {
