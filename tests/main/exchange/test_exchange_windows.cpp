@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -686,6 +687,34 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
     form.qryTmpLog.Close();
     form.qryTmpLogSCV.Close();
     FrameTexts() = {};
+}
+
+// The totals window opens as wide as its fitted columns need (within the screen), on its own and as
+// the wizard's last step: the grid has nothing to scroll sideways.
+TEST_F(Windows, TotalsWindowOpensWideEnoughForItsColumns) {
+    for (const bool wizard : {false, true}) {
+        SCOPED_TRACE(wizard ? "wizard step" : "own window");
+        int scroll = -1, width = 0, screenWidth = 0;
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            auto &form = static_cast<TTotalForm &>(dialog);
+            form.show();
+            // The columns are fitted, and the window widened, as the window's events run.
+            QTest::qWaitFor(
+                [&] {
+                    scroll = form.LogFrame->grLog->Table().horizontalScrollBar()->maximum();
+                    width = form.width();
+                    screenWidth = form.screen()->availableGeometry().width();
+                    return scroll == 0 || width == screenWidth;
+                },
+                2000);
+            return 2;
+        };
+        ShowTotalForm(wizard);
+        TSimpleForm::ModalRunner = nullptr;
+        EXPECT_TRUE(scroll == 0 || width == screenWidth)
+            << "the grid scrolls " << scroll << " sideways in a window " << width << " wide of "
+            << screenWidth;
+    }
 }
 
 TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
