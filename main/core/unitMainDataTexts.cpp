@@ -183,6 +183,7 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_GROUP_RANGE", "%1 вне диапазона от 0 до 65535"},
     {"strIMPORT_SERT_FORMAT", "%1 не из двух букв и двух цифр"},
     {"strIMPORT_TOO_LONG", "%1 длиннее %2 символов"},
+    {"strIMPORT_PLU", "Код PLU"},
     {"strIMPORT_PLU_NEGATIVE", "%1 меньше нуля"},
     {"strIMPORT_PLU_TAKEN", "номер PLU %1 уже занят другим товаром"},
 

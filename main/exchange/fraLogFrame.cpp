@@ -93,9 +93,11 @@ TLogFrame::TLogFrame(QWidget *parent)
     grLog = new grid::GridView(this);
     grLog->setObjectName(QStringLiteral("grLog"));
     grLog->setAccessibleName(QStringLiteral("grLog"));
+    grLog->setProperty("noTranslate", true); // its columns and bands are translated by field here
     layout->addWidget(grLog);
     grLogCSVView = new grid::GridView(this);
     grLogCSVView->setObjectName(QStringLiteral("grLogCSVView"));
+    grLogCSVView->setProperty("noTranslate", true);
     grLogCSVView->hide();
     ApplyTexts();
 }

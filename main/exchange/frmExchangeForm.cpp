@@ -33,8 +33,14 @@ TExchangeForm::TExchangeForm(const QString &component, const Layout &layout, QWi
     pbProc->setObjectName(QStringLiteral("pbProc"));
     pbTotal = new QProgressBar(panMain);
     pbTotal->setObjectName(QStringLiteral("pbTotal"));
-    pbProc->hide();
-    pbTotal->hide();
+    // The bars keep their place while hidden, so showing them for a transfer never changes the
+    // window's size.
+    for (QProgressBar *bar : {pbProc, pbTotal}) {
+        QSizePolicy policy = bar->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        bar->setSizePolicy(policy);
+        bar->hide();
+    }
     layMain->addWidget(pbProc);
     layMain->addWidget(pbTotal);
     layButtons = new QHBoxLayout(panButton);

@@ -1,5 +1,6 @@
 // What the load and totals windows share: a group box with one way over a COM port and one over a
-// memory card (a button, its combo box and a result line each), the bars pbProc and pbTotal below it,
+// memory card (a button, its combo box and a result line each), the bars pbProc and pbTotal below it
+// (their place kept while they are hidden, so a transfer does not resize the window),
 // the wizard's panel panMaster and the exit button. The exit button ends the window with 2, the
 // wizard's buttons with 9 (back), 10 (next) and 2 (finish). A window adds its own widgets between the
 // steps, in the order they take the focus.

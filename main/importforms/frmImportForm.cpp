@@ -107,6 +107,7 @@ TImportForm::TImportForm(QWidget *parent) : TSimpleForm(QStringLiteral("TImportF
     grImportView->SetColumnCaption(TImportResultModel::colNum, QStringLiteral("№"));
     grImportView->SetColumnCaption(TImportResultModel::colTitle, QStringLiteral("Наименование товара"));
     grImportView->SetColumnCaption(TImportResultModel::colState, QStringLiteral("Статус"));
+    grImportView->SetColumnCaption(TImportResultModel::colIsError, QString()); // never shown
     grImportView->SetColumnVisible(TImportResultModel::colIsError, false);
     for (int c = 0; c < TImportResultModel::kColumns; ++c)
         grImportView->SetColumnCustomizable(c, false);

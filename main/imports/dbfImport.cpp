@@ -233,14 +233,14 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     }
     // Captions, looked up once.
     auto caption = [this](const char *id) { return std::string(T(id)); };
-    const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"), cPlu = "Код PLU",
-                      cPrefix = caption("strIMPORT_12"), cBar = caption("strIMPORT_14"),
-                      cGroup = caption("strIMPORT_16"), cGroupName = caption("strIMPORT_18"),
-                      cMsr = caption("strIMPORT_20"), cMsrName = caption("strIMPORT_22"),
-                      cPrice = caption("strIMPORT_24"), cCert = caption("strIMPORT_26"),
-                      cTare = caption("strIMPORT_28"), cLife = caption("strIMPORT_30"),
-                      cDate = caption("strIMPORT_32"), cId = caption("strIMPORT_46"),
-                      cName = caption("strIMPORT_52");
+    const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"),
+                      cPlu = caption("strIMPORT_PLU"), cPrefix = caption("strIMPORT_12"),
+                      cBar = caption("strIMPORT_14"), cGroup = caption("strIMPORT_16"),
+                      cGroupName = caption("strIMPORT_18"), cMsr = caption("strIMPORT_20"),
+                      cMsrName = caption("strIMPORT_22"), cPrice = caption("strIMPORT_24"),
+                      cCert = caption("strIMPORT_26"), cTare = caption("strIMPORT_28"),
+                      cLife = caption("strIMPORT_30"), cDate = caption("strIMPORT_32"),
+                      cId = caption("strIMPORT_46"), cName = caption("strIMPORT_52");
     const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
 
     const size_t count = table_.RecordCount();

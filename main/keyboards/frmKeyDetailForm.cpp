@@ -38,18 +38,15 @@ TKeyDetailForm::TKeyDetailForm(QWidget *parent)
     inner->addWidget(grKeyDetail);
     main->addWidget(group);
     const struct {
-        const char *name, *field, *caption;
-    } columns[] = {{"NO_KEY", "NO_KEY", "№ клавиши"},
-                   {"PLU_NUM", "PLU_NUM", "№ PLU"},
-                   {"CODE_NUM", "CODE_NUM", "Код товара"},
-                   {"PLU_NAME_WATCH", "PLU_NAME_WATCH", "Наименование товара"},
-                   {"PLU_CONT_WATCH", "PLU_CONT_WATCH", "Состав товара"}};
+        const char *field, *caption;
+    } columns[] = {{"NO_KEY", "№ клавиши"},
+                   {"PLU_NUM", "№ PLU"},
+                   {"CODE_NUM", "Код товара"},
+                   {"PLU_NAME_WATCH", "Наименование товара"},
+                   {"PLU_CONT_WATCH", "Состав товара"}};
     std::vector<TDataSetGrid::Column> list;
-    for (const auto &c : columns) {
+    for (const auto &c : columns)
         list.push_back({QString::fromLatin1(c.field), QString::fromUtf8(c.caption), 0, {}});
-        siLangRT.Add(QStringLiteral("grKeyDetailView%1.Caption").arg(QString::fromLatin1(c.name)),
-                     QString::fromUtf8(c.caption));
-    }
     keys_ = std::make_unique<TDataSetGrid>(qryKeyDetail, grKeyDetail, std::move(list));
     grKeyDetail->SetReadOnly(true);
     grKeyDetail->SetMultiSelect(true);

@@ -78,6 +78,7 @@ TSimplePLUForm::TSimplePLUForm(const QString &component, const QString &splitter
     grPLU = new grid::GridView(gbPLU);
     grPLU->setObjectName(QStringLiteral("grPLU"));
     grPLU->setAccessibleName(QStringLiteral("grPLU"));
+    grPLU->setProperty("noTranslate", true); // its columns are translated by field below
     gb->addWidget(grPLU);
     PreviewFrame = new TPreviewFrame(splPreview);
     PreviewFrame->chbEtalon->hide();

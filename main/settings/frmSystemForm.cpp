@@ -52,14 +52,15 @@ int ShowEditor(TSimpleForm &form, std::initializer_list<db::DataSet *> queries) 
 
 } // namespace
 
-TRowEditor::TRowEditor(db::DataSet &data, std::vector<db::DataSetModel::Column> columns, int readOnlyColumns,
-                       QWidget *parent)
+TRowEditor::TRowEditor(db::DataSet &data, const char *gridName, std::vector<db::DataSetModel::Column> columns,
+                       int readOnlyColumns, QWidget *parent)
     : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     model = std::make_unique<TEditableColumnsModel>(data, readOnlyColumns);
     model->SetColumns(std::move(columns));
     grid = new grid::GridView(this);
+    grid->setObjectName(QString::fromLatin1(gridName));
     grid->SetModel(model.get());
     layout->addWidget(grid, 1);
     control = new TControlFrame(this);
@@ -82,7 +83,7 @@ TSystemForm::TSystemForm(QWidget *parent) : TSimpleForm(QStringLiteral("TSystemF
     auto *group = new QGroupBox(QStringLiteral("Системные настройки"), panMain);
     group->setObjectName(QStringLiteral("gbSystem"));
     auto *inner = new QVBoxLayout(group);
-    editor = new TRowEditor(qrySystem,
+    editor = new TRowEditor(qrySystem, "grSystem",
                             {{"SISTEM_ID", "SISTEM_ID", false},
                              {"TITLE", QStringLiteral("Переменная")},
                              {"VALUE", QStringLiteral("Значение")},
@@ -106,7 +107,7 @@ TSysTextForm::TSysTextForm(QWidget *parent)
     auto *names = new QGroupBox(QStringLiteral("Поля этикеток"), panMain);
     names->setObjectName(QStringLiteral("gbLabelName"));
     auto *n = new QVBoxLayout(names);
-    labelNames = new TRowEditor(qryLabelName,
+    labelNames = new TRowEditor(qryLabelName, "grLabelName",
                                 {{"NUM", QStringLiteral("№")},
                                  {"NAME", QStringLiteral("Наименование")},
                                  {"SHORT_NAME", QStringLiteral("Короткое наименование")}},
@@ -115,8 +116,9 @@ TSysTextForm::TSysTextForm(QWidget *parent)
     auto *frames_ = new QGroupBox(QStringLiteral("Размеры линий"), panMain);
     frames_->setObjectName(QStringLiteral("gbFrame"));
     auto *f = new QVBoxLayout(frames_);
-    frames = new TRowEditor(qryFrame, {{"NUM", QStringLiteral("№")}, {"TITLE", QStringLiteral("Наименование")}}, 1,
-                            frames_);
+    frames =
+        new TRowEditor(qryFrame, "grFrame",
+                       {{"NUM", QStringLiteral("№")}, {"TITLE", QStringLiteral("Наименование")}}, 1, frames_);
     f->addWidget(frames);
     main->addWidget(names, 2);
     main->addWidget(frames_, 1);

@@ -16,8 +16,9 @@
 class TRowEditor : public QWidget {
     Q_OBJECT
 public:
-    TRowEditor(db::DataSet &data, std::vector<db::DataSetModel::Column> columns, int readOnlyColumns,
-               QWidget *parent);
+    // `gridName` names the grid (the key of its translated column captions).
+    TRowEditor(db::DataSet &data, const char *gridName, std::vector<db::DataSetModel::Column> columns,
+               int readOnlyColumns, QWidget *parent);
     ~TRowEditor() override;
     grid::GridView *grid;
     TControlFrame *control;

@@ -160,6 +160,14 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
     return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
+bool GridProxy::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section >= columnCount())
+        return false;
+    SetCaption(section, value.toString());
+    return true;
+}
+
 void GridProxy::SetCheckColumn(int column, const QVariant &checked, const QVariant &unchecked) {
     checks_[column] = {checked, unchecked};
 }

@@ -277,8 +277,14 @@ void GridView::FitColumns() {
     if (!autoWidth_ || !proxy_->sourceModel())
         return;
     // The widths follow the header and at most a thousand rows (Qt's sampling), never every row.
+    // The last column is fitted unstretched: the header keeps that width as the one it returns to
+    // whenever the columns do not fill the grid (otherwise it returns to the width the column had
+    // before, and the grid scrolls sideways however wide the window grows for the fitted columns).
+    header_->setStretchLastSection(false);
     table_->resizeColumnsToContents();
-    emit ColumnsFitted(ColumnsWidth());
+    const int needed = ColumnsWidth();
+    header_->setStretchLastSection(true);
+    emit ColumnsFitted(needed);
 }
 
 int GridView::ColumnsWidth() const {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace lang {
@@ -33,8 +34,37 @@ const std::pair<const char *, const char *> kStandardTexts[] = {
     {"Button.Help", "&Помощь"},
 };
 
+bool IsNumber(const QString &text) {
+    bool number = false;
+    text.toLongLong(&number);
+    return number;
+}
+
+// The column captions of a table view over a model (a grid's table). A view without a name of its own
+// takes its parent's: the grid widget wrapping it.
+template <typename F> void ForColumns(QTableView *view, F f) {
+    QObject *owner = view->objectName().isEmpty() ? view->parent() : view;
+    QAbstractItemModel *model = view->model();
+    if (!owner || owner->objectName().isEmpty() || owner->property("noTranslate").toBool() || !model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (IsNumber(caption)) // numbered columns (positions 1, 2, ...) have nothing to translate
+            continue;
+        f(
+            owner->objectName() + QStringLiteral(".Column%1").arg(c) + kCaption,
+            [model, c] { return model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); },
+            [model, c](const QString &t) { model->setHeaderData(c, Qt::Horizontal, t, Qt::DisplayRole); });
+    }
+}
+
 // Calls f(id, getter, setter) for every translatable text of one object.
 template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
+    if (auto *view = qobject_cast<QTableView *>(object); view && !qobject_cast<QTableWidget *>(view)) {
+        ForColumns(view, f);
+        if (view->objectName().isEmpty())
+            return;
+    }
     const QString name = object->objectName();
     if (name.isEmpty() || object->property("noTranslate").toBool())
         return;
@@ -55,13 +85,19 @@ template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
         else if (auto *m = qobject_cast<QMenu *>(w))
             f(
                 name + kCaption, [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); });
-        else if (auto *table = qobject_cast<QTableWidget *>(w))
+        else if (auto *table = qobject_cast<QTableWidget *>(w)) {
             for (int c = 0; c < table->columnCount(); ++c)
                 if (QTableWidgetItem *header = table->horizontalHeaderItem(c))
                     f(
                         name + QStringLiteral(".Column%1").arg(c) + kCaption,
                         [header] { return header->text(); },
                         [header](const QString &t) { header->setText(t); });
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                f(
+                    name + QStringLiteral(".Tab%1").arg(i) + kCaption, [tabs, i] { return tabs->tabText(i); },
+                    [tabs, i](const QString &t) { tabs->setTabText(i, t); });
+        }
         f(
             name + kHint, [w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); });
     } else if (auto *a = qobject_cast<QAction *>(object)) {

@@ -4,10 +4,14 @@
 // code: its messages ("IDS_0", "strSCALE_TITLE", ...) and, through Bind(), the captions of its widgets.
 // Widget texts are keyed by object name: "<objectName>.Caption" (button, label, check box text, group
 // box title, menu title or action text; the root widget's window title) and "<objectName>.Hint" (tool
-// tip); the column headers of a table widget are "<objectName>.Column<n>.Caption" (n from 0). Objects
-// without a name, or with the dynamic property "noTranslate" set to true (labels that
-// show run-time values), are left alone. Bind() records the texts the widgets were built with as the built-in
-// ones, shows the active language at once and again whenever the language or the texts change.
+// tip); the column headers of a table widget are "<objectName>.Column<n>.Caption" (n from 0), and so are
+// those of a table view over a model (set through the model's setHeaderData; a view without a name
+// of its own is named by its parent, the grid widget that wraps it; numbered columns are left as they
+// are); the tab titles of a tab widget are "<objectName>.Tab<n>.Caption". Objects without a name, or
+// with the dynamic property "noTranslate" set to true (labels that show run-time values, grids whose
+// window translates their columns itself), are left alone. Bind() records the texts the widgets were
+// built with as the built-in ones, shows the active language at once and again whenever the language
+// or the texts change.
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below), then go through

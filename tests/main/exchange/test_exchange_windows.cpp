@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -127,11 +128,17 @@ TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     }
 }
 
-TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
+// The window is busy while its bars run, and showing and hiding the bars and the outcome line never
+// changes its size.
+TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRunAndKeepsItsSize) {
     TLoadForm form;
     form.show();
+    QApplication::processEvents();
+    const QSize size = form.size(), hint = form.sizeHint();
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     int steps = 0, busySteps = 0, refusedCloses = 0;
+    auto text = [](QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+    std::vector<std::string> sizes;
     QObject::connect(form.pbTotal, &QProgressBar::valueChanged, [&](int value) {
         if (value == 0)
             return;
@@ -140,6 +147,7 @@ TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
             ++busySteps;
         if (!form.close())
             ++refusedCloses;
+        sizes.insert(sizes.end(), {text(form.size()), text(form.sizeHint())});
     });
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnLoadCOMClick();
@@ -149,6 +157,11 @@ TEST_F(Windows, LoadWindowIsBusyWhileItsBarsRun) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.panForm->isEnabled());
     EXPECT_FALSE(form.pbProc->isVisible() || form.pbTotal->isVisible());
+    EXPECT_FALSE(form.panCOM->text().isEmpty());
+    QApplication::processEvents();
+    sizes.insert(sizes.end(), {text(form.size()), text(form.sizeHint())});
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], text(i % 2 ? hint : size)) << (i % 2 ? "size hint " : "size ") << i / 2;
 }
 
 TEST_F(Windows, LoadDialogChecksThePortFirst) {
@@ -755,6 +768,34 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
     form.qryTmpLog.Close();
     form.qryTmpLogSCV.Close();
     FrameTexts() = {};
+}
+
+// The totals window opens as wide as its fitted columns need (within the screen), on its own and as
+// the wizard's last step: the grid has nothing to scroll sideways.
+TEST_F(Windows, TotalsWindowOpensWideEnoughForItsColumns) {
+    for (const bool wizard : {false, true}) {
+        SCOPED_TRACE(wizard ? "wizard step" : "own window");
+        int scroll = -1, width = 0, screenWidth = 0;
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            auto &form = static_cast<TTotalForm &>(dialog);
+            form.show();
+            // The columns are fitted, and the window widened, as the window's events run.
+            QTest::qWaitFor(
+                [&] {
+                    scroll = form.LogFrame->grLog->Table().horizontalScrollBar()->maximum();
+                    width = form.width();
+                    screenWidth = form.screen()->availableGeometry().width();
+                    return scroll == 0 || width == screenWidth;
+                },
+                2000);
+            return 2;
+        };
+        ShowTotalForm(wizard);
+        TSimpleForm::ModalRunner = nullptr;
+        EXPECT_TRUE(scroll == 0 || width == screenWidth)
+            << "the grid scrolls " << scroll << " sideways in a window " << width << " wide of "
+            << screenWidth;
+    }
 }
 
 TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {

@@ -26,7 +26,7 @@ protected:
         imports::DbfTable table;
         std::string error;
         EXPECT_TRUE(table.Parse(dbffixture::MakeTable(fields, records, page, driver), {}, error)) << error;
-        return imports::ImportDbfProducts(base.conn, table, options, texts, progress, result);
+        return imports::ImportDbfProducts(base.conn, table, options, *lookup, progress, result);
     }
 
     struct Product {
@@ -60,6 +60,7 @@ protected:
     testsupport::UserBaseCopy base;
     imports::DbfImportOptions options;
     maindata::BuiltInTexts texts;
+    const maindata::TextLookup *lookup = &texts;
     testsupport::RecordingProgress progress;
     imports::DbfImportResult result;
 };
@@ -189,6 +190,30 @@ TEST_F(DbfImport, ReportsEachRefusedOrDoubtfulRecordAndWritesOnlyTheSoundOnes) {
     EXPECT_EQ(Count(), 1 + 4);
     EXPECT_EQ(result.problemRecords, 11);
     EXPECT_EQ(result.errorLines.substr(0, 6), "\n\r№1");
+}
+
+// Every word of a result line comes through the look-up, so another language shows no built-in text.
+TEST_F(DbfImport, ResultLinesTakeEveryTextFromTheLookup) {
+    // Each text is its identifier, keeping the places of the values.
+    struct ById : maindata::TextLookup {
+        std::string Text(std::string_view id) const override {
+            const std::string builtIn = maindata::BuiltInTexts().Text(id);
+            std::string text(id);
+            for (const char *place : {"%1", "%2"})
+                if (builtIn.find(place) != std::string::npos)
+                    text += std::string(" ") + place;
+            return text + " ";
+        }
+    } byId;
+    lookup = &byId;
+    ASSERT_TRUE(Import(22, {{{{"PRD_ID", "R6"}, {"PRD_NAME", "l"}, {"PRD_PLU", "-4"}}},
+                            {{{"PRD_ID", "W1"}, {"PRD_NAME", "a"}, {"PRD_PRCE", "abc"}}}})
+                    .ok());
+    ASSERT_EQ(result.rows.size(), 2u);
+    for (const auto &row : result.rows)
+        EXPECT_EQ(row.state.find_first_of("\xD0\xD1"), std::string::npos) << row.state; // no Cyrillic
+    EXPECT_NE(result.rows[0].state.find("strIMPORT_PLU_NEGATIVE strIMPORT_PLU "), std::string::npos)
+        << result.rows[0].state;
 }
 
 TEST_F(DbfImport, AFileWithoutNamesRefusesEveryRecordAndListsTheFirst24) {

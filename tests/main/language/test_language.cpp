@@ -12,6 +12,7 @@
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
 #include "formats/frmBarForm.h"
+#include "grid/gridview.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
 #include "formats/frmStdLogoForm.h"
@@ -47,6 +48,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <functional>
@@ -122,10 +124,17 @@ QStringList RussianLeft(QWidget *root) {
             check(g, "title", g->title());
         else if (auto *m = qobject_cast<QMenu *>(w))
             check(m, "title", m->title());
-        else if (auto *t = qobject_cast<QTableWidget *>(w))
+        else if (auto *t = qobject_cast<QTableWidget *>(w)) {
             for (int c = 0; c < t->columnCount(); ++c)
                 if (t->horizontalHeaderItem(c))
                     check(t, "column", t->horizontalHeaderItem(c)->text());
+        } else if (auto *g = qobject_cast<grid::GridView *>(w)) {
+            for (int c = 0; c < g->Table().model()->columnCount(); ++c)
+                check(g, "column", g->ColumnCaption(c));
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                check(tabs, "tab", tabs->tabText(i));
+        }
         check(w, "hint", w->toolTip());
     }
     for (QAction *a : root->findChildren<QAction *>()) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 
@@ -431,4 +432,22 @@ TEST_F(GridTest, AutoWidthColumnsFitTheirHeadersAndShowNumbersAndDatesReadably) 
     EXPECT_FALSE(shown.index(0, Name).data(Qt::TextAlignmentRole).isValid());
     EXPECT_EQ(shown.index(0, Date).data(Qt::DisplayRole).toString(), "05.03.2009 14:07");
     QLocale::setDefault(before);
+}
+
+// A grid made as wide as its fitted columns need shows them all, its last (narrow) column included:
+// nothing is left to scroll sideways.
+TEST_F(GridTest, AGridAsWideAsItsFittedColumnsShowsThemAll) {
+    grid.SetColumnVisible(Date, false); // the last column shown is the narrow price
+    grid.resize(120, 200);
+    int needed = 0;
+    QObject::connect(&grid, &grid::GridView::ColumnsFitted, [&](int width) { needed = width; });
+    grid.SetAutoWidth(true);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_GT(needed, 120);
+    grid.resize(needed, 200);
+    QApplication::processEvents();
+    const QTableView &table = grid.Table();
+    EXPECT_LE(table.horizontalHeader()->length(), table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
 }

@@ -1,9 +1,10 @@
+#include "dialogs/scripteddialogs.h"
+#include "grid/gridview.h"
 #include "lang/dispatcher.h"
 #include "lang/langfile.h"
-#include "qtapp.h"
-#include "dialogs/scripteddialogs.h"
 #include "lang/translationeditor.h"
 #include "lang/translator.h"
+#include "qtapp.h"
 #include "support/qttempdir.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,55 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     EXPECT_EQ(script.Boxes()[0].text, QStringLiteral("Таблица пуста!"));
     EXPECT_EQ(script.Boxes()[1].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(script.Boxes()[1].buttonTexts.ok, QStringLiteral("ОК"));
+}
+
+// Grid columns (captions the grid sets over its model's) and tab titles follow the language; numbered
+// columns and grids that their window translates itself are left alone.
+TEST(Translator, TranslatesGridColumnsAndTabTitles) {
+    EnsureApp();
+    Dispatcher d;
+    QWidget window;
+    window.setObjectName(QStringLiteral("TLabelDetailForm"));
+    auto *tabs = new QTabWidget(&window);
+    tabs->setObjectName(QStringLiteral("pcDetail"));
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("NUM"), QStringLiteral("TITLE"), QStringLiteral("1")});
+    auto *grid = new grid::GridView;
+    grid->setObjectName(QStringLiteral("grBar"));
+    grid->SetModel(&model);
+    grid->SetColumnCaption(0, QStringLiteral("№"));
+    grid->SetColumnCaption(1, QStringLiteral("Наименование"));
+    tabs->addTab(grid, QStringLiteral("Штрихкоды"));
+    QStandardItemModel ownModel(0, 1);
+    auto *own = new grid::GridView(&window);
+    own->setObjectName(QStringLiteral("grPLU"));
+    own->setProperty("noTranslate", true);
+    own->SetModel(&ownModel);
+    own->SetColumnCaption(0, QStringLiteral("Код"));
+
+    Translator t(QStringLiteral("TLabelDetailForm"), d);
+    t.Bind(&window);
+    const QString c = QStringLiteral("TLabelDetailForm");
+    EXPECT_EQ(d.BuiltIn(c, QStringLiteral("grBar.Column1.Caption")), QStringLiteral("Наименование"));
+    EXPECT_EQ(d.BuiltIn(c, QStringLiteral("pcDetail.Tab0.Caption")), QStringLiteral("Штрихкоды"));
+    EXPECT_FALSE(d.HasBuiltIn(c, QStringLiteral("grBar.Column2.Caption")));
+    EXPECT_FALSE(d.HasBuiltIn(c, QStringLiteral("grPLU.Column0.Caption")));
+
+    d.SetText(c, QStringLiteral("grBar.Column0.Caption"), 2, QStringLiteral("No."));
+    d.SetText(c, QStringLiteral("grBar.Column1.Caption"), 2, QStringLiteral("Name"));
+    d.SetText(c, QStringLiteral("pcDetail.Tab0.Caption"), 2, QStringLiteral("Bar codes"));
+    d.SetActiveLanguage(2);
+    EXPECT_EQ(grid->ColumnCaption(0), QStringLiteral("No."));
+    EXPECT_EQ(grid->Table().model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(grid->ColumnCaption(2), QStringLiteral("1"));
+    EXPECT_EQ(grid->ColumnField(1), QStringLiteral("TITLE")); // the model's own header is kept
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Bar codes"));
+    EXPECT_EQ(own->ColumnCaption(0), QStringLiteral("Код"));
+    d.SetActiveLanguage(1);
+    EXPECT_EQ(grid->ColumnCaption(1), QStringLiteral("Наименование"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Штрихкоды"));
+    grid->SetModel(nullptr);
+    own->SetModel(nullptr);
 }
 
 TEST(TranslationEditor, ShowsBothLanguagesAndAppliesOnlyChangedTranslations) {
