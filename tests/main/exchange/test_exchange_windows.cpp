@@ -780,7 +780,7 @@ TEST_F(Windows, TotalsWindowOpensWideEnoughForItsColumns) {
             auto &form = static_cast<TTotalForm &>(dialog);
             form.show();
             // The columns are fitted, and the window widened, as the window's events run.
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     scroll = form.LogFrame->grLog->Table().horizontalScrollBar()->maximum();
                     width = form.width();
