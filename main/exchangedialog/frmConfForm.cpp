@@ -31,7 +31,9 @@ const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
 
 } // namespace
 
-TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()) {
+TConfForm::TConfForm(QWidget *parent)
+    : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()),
+      SerialPorts([] { return serialmap::ListPorts(); }) {
     setWindowTitle(QStringLiteral("Конфигурация весового комплекса"));
     siLangRT.Add({{"IDS_1", "Весы была изменены!"},
                   {"IDS_2", "Сохранить изменения перед выходом?"},
@@ -172,7 +174,7 @@ void TConfForm::btnFindClick() {
     if (Report(exchange::PollScales(engine, UserDb(), progress,
                                     TMainData::Instance()->Msg("IDS_209").toStdString()))) {
         panForm->setEnabled(false);
-        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), serialmap::ListPorts(),
+        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), SerialPorts(),
                                CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }
