@@ -13,15 +13,10 @@
 // button and the first library send of a fresh process are timed apart (children of this program).
 //
 // Usage: bench_exchange [products = 10000] [rounds = 5] [fresh runs = 3]
-#include "scalefiles/records.h"
-#include "scalefiles/scaletext.h"
+#include "bench_exchange_common.h"
 
 #include "base/unitAppPath.h"
-#include "bench_support.h"
-#include "core/dmMainDataQueries.h"
-#include "db/transaction.h"
 #include "dialogs/scripteddialogs.h"
-#include "dorn/dorni.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/unitExchangeUi.h"
 #include "registry/registry.h"
@@ -44,82 +39,9 @@ namespace {
 
 using benchsupport::Clock;
 
-const char *const kNames[] = {"products.dat", "format.dat",  "text.dat",
-                              "keyboard.dat", "barcode.dat", "logo.dat"};
-const uint8_t kTypes[] = {1, 2, 5, 6, 3, 4};
+using benchexchange::Bare;
+using benchexchange::MakeProducts;
 constexpr const char *kHomeVariable = "BENCH_EXCHANGE_HOME";
-
-// The library alone: the six files on a bare message loop.
-struct Bare {
-    HWND window = 0;
-    DORN_DEVICE device = nullptr;
-    std::string folder;
-    int next = 0;
-    bool done = false, failed = false;
-    static LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM, void *ctx) {
-        auto *b = static_cast<Bare *>(ctx);
-        if (msg == WM_USER + 2) {
-            if (intptr_t(w) == 1)
-                b->SendNext();
-            else
-                b->failed = b->done = true;
-        } else if (msg == WM_USER + 6) {
-            const int result = reinterpret_cast<const FileProgress *>(w)->nResult;
-            if (result == 0)
-                PostMessage(b->window, WM_USER + 9, 0, 0);
-            else if (result < 0)
-                b->failed = true;
-        } else if (msg == WM_USER + 9) {
-            b->SendNext();
-        } else if (msg == WM_USER + 3) {
-            b->done = true;
-        }
-        return 0;
-    }
-    void SendNext() {
-        if (next == 6 || failed) {
-            Dorn_Disconnect(device, window, WM_USER + 3);
-            return;
-        }
-        const std::string path = folder + kNames[next];
-        Dorn_SendFile(device, path.c_str(), kTypes[next], window, WM_USER + 6);
-        ++next;
-    }
-    // The same link strings as the engine's for COM5.
-    double Run(const std::string &settings) {
-        const auto t0 = Clock::now();
-        window = CreateMessageWindow(Proc, this);
-        device = Dorn_CreateDevice();
-        Dorn_Setup(device, "SERIAL", settings.c_str());
-        Dorn_Connect(device, window, WM_USER + 2);
-        while (!done)
-            PumpMessages(window, -1);
-        const auto t1 = Clock::now();
-        Dorn_DestoryDevice(device);
-        DestroyMessageWindow(window);
-        if (failed) {
-            std::fprintf(stderr, "the library's send failed\n");
-            std::exit(1);
-        }
-        return benchsupport::Ms(t1 - t0);
-    }
-};
-
-void MakeProducts(TMainData &data, int products) {
-    db::Transaction tx(data.BaseConnect);
-    for (int i = 1; i <= products; ++i) {
-        maindata::PluValues v;
-        v.pluNum = i;
-        v.pluPrice = 1000 + i;
-        v.pluNameWatch = "Товар номер " + std::to_string(i);
-        v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
-        v.pluContWatch = "Состав: молоко, соль, вода";
-        v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 2);
-        v.advertScale = scalefiles::EmptyScaleText();
-        (void)maindata::cmdInsertPLU(data.BaseConnect, v);
-    }
-    (void)tx.Commit();
-}
 
 // The load window's button, once: the scripted service confirms and takes the closing box.
 double Button(dialogs::ScriptedDialogs &script) {
@@ -218,7 +140,7 @@ int main(int argc, char **argv) {
     Bare b;
     b.folder = exchange::FilesFolder();
     if (!first.empty()) {
-        benchsupport::PrintFirst(first == "button" ? Button(script) : Bare{b}.Run(settings));
+        benchsupport::PrintFirst(first == "button" ? Button(script) : Bare{b}.Run("SERIAL", settings));
         QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
         return 0;
     }
@@ -242,7 +164,7 @@ int main(int argc, char **argv) {
                 send.push_back(EngineSend());
                 break;
             default:
-                bare.push_back(Bare{b}.Run(settings));
+                bare.push_back(Bare{b}.Run("SERIAL", settings));
             }
         }
     }

@@ -32,7 +32,9 @@ const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
 
 } // namespace
 
-TConfForm::TConfForm(QWidget *parent) : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()) {
+TConfForm::TConfForm(QWidget *parent)
+    : TSimpleForm(QStringLiteral("TConfForm"), parent), qryConf(UserDb()),
+      SerialPorts([] { return serialmap::ListPorts(); }) {
     setWindowTitle(QStringLiteral("Конфигурация весового комплекса"));
     siLangRT.Add({{"IDS_1", "Весы была изменены!"},
                   {"IDS_2", "Сохранить изменения перед выходом?"},
@@ -167,7 +169,7 @@ void TConfForm::btnFindClick() {
     // The known scales first, then the serial ports and the network; new scales come in answering.
     if (Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, false))) {
         panForm->setEnabled(false);
-        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), serialmap::ListPorts(),
+        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), SerialPorts(),
                                CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }

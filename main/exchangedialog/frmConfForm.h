@@ -14,7 +14,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TConfForm : public TSimpleForm {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     QLabel *imgScale; // the main window's scale picture while the scales are polled
     QPushButton *btnFind, *btnRefresh, *btnExit;
     QTimer Timer;
+    // The serial ports the search probes: the machine's own by default.
+    std::function<std::vector<std::string>()> SerialPorts;
 
     // Polls every listed scale and shows the answers; the current row stays.
     void btnRefreshClick();

@@ -1,5 +1,5 @@
 // The scale list headless on the program's own databases, with simulated LAN scales on loopback
-// addresses; the checks of a scale row without a window.
+// addresses; the checks of a scale row without a window; "Поиск весов" inside a private network.
 #include "scalefiles/records.h"
 
 #include "../startup/fixture.h"
@@ -9,10 +9,13 @@
 #include "exchangedialog/unitExchangeDialogWindows.h"
 #include "scale_simulator.h"
 #include "startup/unitWindows.h"
+#include "support/testnetwork.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QTimer>
+
+#include <set>
 
 using dialogs::Answer;
 
@@ -177,6 +180,72 @@ TEST_F(ScaleList, ClosingAsksAboutAnEditedRowAndAPollMarksTheAnsweringScales) {
     EXPECT_EQ(BoxTexts(), QStringList({"Весы была изменены!\n\rСохранить изменения перед выходом?",
                                        "Весы была изменены!\n\rСохранить изменения перед выходом?"}));
     EXPECT_EQ(Rows("SELECT TITLE FROM TBL_CONF ORDER BY CONF_ID"), "Живые,Молчат");
+}
+
+// "Поиск весов" inside a private network of namespaces: three scales answer the broadcast and become
+// new rows of the list under titles no other row has. Never on the machine's own interfaces; skipped
+// where namespaces cannot be made.
+class SearchFromTheList : public ScaleList {
+protected:
+    static void SetUpTestSuite() { net = TestNetwork::Create(why, 3); }
+    static void TearDownTestSuite() { net.reset(); }
+    void SetUp() override {
+        if (!net)
+            GTEST_SKIP() << "search from the scale list skipped: " << why;
+        ScaleList::SetUp();
+        for (int i = 0; i < 3; ++i) {
+            TestNetwork::Inside in(*net, true, i);
+            ASSERT_TRUE(in.ok());
+            scalesim::Options o;
+            o.transport = scalesim::Transport::Udp;
+            o.bindAddress = "0.0.0.0"; // hears the broadcast
+            o.port = kPort;
+            scales[i] = std::make_unique<scalesim::ScaleSimulator>(o);
+            std::string error;
+            ASSERT_TRUE(scales[i]->Start(&error)) << error;
+        }
+        SystemSettings.LANudp = kPort;
+    }
+    static constexpr uint16_t kPort = 5001;
+    static inline std::unique_ptr<TestNetwork> net;
+    static inline std::string why;
+    std::unique_ptr<scalesim::ScaleSimulator> scales[3];
+};
+
+TEST_F(SearchFromTheList, ScalesAnsweringTheBroadcastBecomeRowsWithTitlesOfTheirOwn) {
+    TestNetwork::Inside in(*net, false);
+    ASSERT_TRUE(in.ok());
+    // Already listed: the second scale under a title of its own, and a scale elsewhere holding the
+    // title a search would give first.
+    const std::string first = CommonStrings.strFIND_SCALE.toStdString() + " 1";
+    AddScale(2, "Весы в зале", TestNetwork::ScaleAddress(1));
+    AddScale(2, first, "10.0.0.8");
+    TConfForm form;
+    form.SerialPorts = [] { return std::vector<std::string>{}; }; // the machine's ports are not probed
+    ASSERT_TRUE(form.qryConf.Open().ok());
+    form.show();
+    form.btnFind->click();
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(script.Boxes().empty()) << BoxTexts().join(" | ").toStdString();
+
+    // The rows the list shows are the table's: the two listed as they were, one new row for each of
+    // the other two scales, answering.
+    EXPECT_EQ(form.qryConf.RecordCount(), 4);
+    EXPECT_EQ(form.Model()->rowCount(), 4);
+    EXPECT_EQ(Rows("SELECT TITLE, STATUS FROM TBL_CONF WHERE ADDR = '" + TestNetwork::ScaleAddress(1) + "'"),
+              "Весы в зале,1");
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_CONF WHERE ADDR = '10.0.0.8'"), first);
+    EXPECT_EQ(Rows("SELECT ADDR, TYPE_ID, STATUS FROM TBL_CONF WHERE CONF_ID > (SELECT MIN(CONF_ID) + 1 FROM "
+                   "TBL_CONF) ORDER BY ADDR"),
+              TestNetwork::ScaleAddress(0) + ",2,1," + TestNetwork::ScaleAddress(2) + ",2,1");
+    std::set<std::string> titles;
+    for (int row = 0; row < form.Model()->rowCount(); ++row)
+        titles.insert(form.grConfView->Value(row, form.Model()->ColumnOfField("TITLE")).toString().toStdString());
+    EXPECT_EQ(titles.size(), 4u);
+    // The new rows are green like every answering scale.
+    const int added = form.grConfView->ViewRow(form.qryConf.RecordCount() - 1);
+    EXPECT_EQ(form.Model()->data(form.Model()->index(added, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(192, 220, 192));
 }
 
 } // namespace
