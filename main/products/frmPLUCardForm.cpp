@@ -330,16 +330,13 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     splPreview->addWidget(PreviewFrame);
     splPreview->setStretchFactor(0, 1);
 
-    auto *buttons = new QHBoxLayout(panButton);
-    auto button = [this, buttons](const char *name, const char *text) {
-        return AddNamedButton(panButton, buttons, name, text);
-    };
-    btnSave = button("btnSave", "Сохранить");
-    btnDelete = button("btnDelete", "Удалить");
-    btnPrevProd = button("btnPrevProd", "< Предыдущий товар");
-    btnNextProd = button("btnNextProd", "Следующий товар >");
+    QBoxLayout *buttons = ButtonRow();
+    btnSave = AddButton("btnSave", "Сохранить");
+    btnDelete = AddButton("btnDelete", "Удалить");
+    btnPrevProd = AddButton("btnPrevProd", "< Предыдущий товар");
+    btnNextProd = AddButton("btnNextProd", "Следующий товар >");
     buttons->addStretch(1);
-    btnBack = button("btnBack", "Вернуться");
+    btnBack = AddButton("btnBack", "Вернуться");
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
