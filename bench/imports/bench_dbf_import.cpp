@@ -127,9 +127,10 @@ int main(int argc, char **argv) {
                 const auto t0 = Clock::now();
                 table.Open(file, why);
                 const auto t1 = Clock::now();
-                imports::DbfImportResult result;
                 maindata::NoProgress none;
-                if (!imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none, result).ok())
+                const imports::DbfImportResult result =
+                    imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
+                if (!result.status.ok())
                     std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());
                 w = Seconds(t0);
                 std::printf("reading the file %.3f s\n", std::chrono::duration<double>(t1 - t0).count());

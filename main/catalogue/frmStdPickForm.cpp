@@ -50,6 +50,14 @@ void TStdPickForm::CloseRows() {
     qryStd.Close();
 }
 
+bool TStdPickForm::RunOn(const QString &title) {
+    if (db::Status s = OpenAt(title.toStdString()); !s.ok())
+        siLangRT.Error(QString::fromStdString(s.message()));
+    const bool copied = RunModal(*this) == QDialog::Accepted;
+    CloseRows();
+    return copied;
+}
+
 void TStdPickForm::btnApplyClick() {
     if (!qryStd.HasCurrentRow())
         return;

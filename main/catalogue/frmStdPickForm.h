@@ -34,6 +34,8 @@ public:
     db::Status OpenAt(const std::string &title);
     // Closes the rows.
     void CloseRows();
+    // Opens the rows on `title`, shows the window modally and closes the rows; true when it copied.
+    bool RunOn(const QString &title);
 
     void btnApplyClick();
 

@@ -1,5 +1,6 @@
 #include "dmMainServices.h"
 
+#include "codepage/plaintext.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "dmMainDataQueries.h"
@@ -10,17 +11,6 @@
 namespace maindata {
 
 namespace {
-
-// The first `count` characters of UTF-8 text.
-std::string CutChars(std::string_view text, size_t count) {
-    size_t pos = 0;
-    for (size_t chars = 0; pos < text.size() && chars < count; ++chars) {
-        ++pos;
-        while (pos < text.size() && (uint8_t(text[pos]) & 0xC0) == 0x80)
-            ++pos;
-    }
-    return std::string(text.substr(0, pos));
-}
 
 const std::string kEmptyScaleText("\x00\x00\x0D", 3);
 
@@ -178,7 +168,7 @@ db::Status GetLabelText(db::Connection &conn, int labelNum, int textNum, LabelTe
     std::string scale = st.Column("TEXT_SCALE").AsBytes();
     if (!scale.empty())
         text.scaleText = scale;
-    text.displayText = CutChars(st.Column("TEXT_WATCH").AsText(), 250);
+    text.displayText = codepage::CutChars(st.Column("TEXT_WATCH").AsText(), 250);
     text.unplaced = st.Column("X").AsInt64() == 0 && st.Column("Y").AsInt64() == 0 &&
                     st.Column("h").AsInt64() == 0 && st.Column("l").AsInt64() == 0;
     return {};
@@ -187,7 +177,7 @@ db::Status GetLabelText(db::Connection &conn, int labelNum, int textNum, LabelTe
 db::Status SetLabelText(db::Connection &conn, int labelNum, int textNum, std::string_view displayText,
                         std::string_view scaleText) {
     return cmdCopyLabelText(conn, labelNum, textNum, scaleText.empty() ? kEmptyScaleText : scaleText,
-                            CutChars(displayText, 250));
+                            codepage::CutChars(displayText, 250));
 }
 
 db::Status GetPLUNameByNum(db::Connection &conn, int number, std::string_view notCode,
@@ -201,7 +191,7 @@ db::Status GetPLUNameByNum(db::Connection &conn, int number, std::string_view no
     db::Status s = FirstRow(st, row);
     if (!s.ok())
         return s;
-    name = row ? CutChars(st.Column(0).AsText(), 250) : std::string(notFound);
+    name = row ? codepage::CutChars(st.Column(0).AsText(), 250) : std::string(notFound);
     return {};
 }
 

@@ -6,49 +6,34 @@
 // "Стандартный" copies a standard format over it.
 #pragma once
 
-#include "catalogue/unitDataSetGrid.h"
-#include "startup/fraControlFrame.h"
-#include "startup/frmSimpleForm.h"
-
-#include "db/dataset.h"
-#include "grid/gridview.h"
+#include "catalogue/frmRowEditForm.h"
 
 #include <QLabel>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-class TBarForm : public TSimpleForm {
+class TBarForm : public TRowEditForm {
     Q_OBJECT
 public:
     // The grid's columns: the key (hidden), number, title, then "1a", "1b" ... "13a", "13b".
     enum Column { colBAR_ID, colNUM, colTITLE, colFirstPosition };
 
     explicit TBarForm(QWidget *parent = nullptr);
-    ~TBarForm() override;
 
-    db::DataSet qryBar;
+    db::DataSet &qryBar;
     grid::GridView *grBar = nullptr;
     QLabel *labHelp = nullptr;
-    TControlFrame *ControlFrame = nullptr;
     QPushButton *btnClear = nullptr, *btnStandard = nullptr, *btnClose = nullptr;
 
-    TDataSetGrid &List() const { return *list_; }
     // The position lists from the user database, the rows opened on `number` (the first row without it).
-    db::Status OpenAt(int number);
-    int CurrentNum() const;
+    db::Status OpenAt(int number) override;
 
     void btnClearClick();
     void btnStandardClick();
-    // A changed row asks first (Yes saves, No drops, Cancel stays).
-    void done(int result) override;
 
 private:
     std::optional<std::string> qryBarBeforePost();
-    void ShowFailure(const db::Status &status) const;
-
-    std::unique_ptr<TDataSetGrid> list_;
 };
 
 // Opens the editor on the format `number`; the number of the format current when it closes.

@@ -6,51 +6,37 @@
 // cancels; in working mode 1000 it also adds and deletes rows, and the number is edited.
 #pragma once
 
-#include "catalogue/unitDataSetGrid.h"
-#include "startup/fraControlFrame.h"
-#include "startup/frmSimpleForm.h"
-
-#include "db/dataset.h"
-#include "grid/gridview.h"
+#include "catalogue/frmRowEditForm.h"
 
 #include <QLabel>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-class TLogoForm : public TSimpleForm {
+class TLogoForm : public TRowEditForm {
     Q_OBJECT
 public:
     enum Column { colLOGO_ID, colNUM, colTITLE };
 
     explicit TLogoForm(QWidget *parent = nullptr);
-    ~TLogoForm() override;
 
-    db::DataSet qryLogo;
+    db::DataSet &qryLogo;
     grid::GridView *grLogo = nullptr;
     QLabel *imgLogo = nullptr; // the current row's picture, 132 x 68, stretched
     QLabel *labHelp = nullptr;
-    TControlFrame *ControlFrame = nullptr;
     QPushButton *btnClear = nullptr, *btnLoad = nullptr, *btnStandard = nullptr, *btnClose = nullptr;
 
-    TDataSetGrid &List() const { return *list_; }
-    db::Status OpenAt(int number);
-    int CurrentNum() const;
+    db::Status OpenAt(int number) override;
 
     void btnLoadClick();
     void btnClearClick();
     void btnStandardClick();
-    void done(int result) override;
 
 private:
     std::optional<std::string> qryLogoBeforePost();
     // The refusal of a picture that is no logo: its first line, then the four lines of what a logo is.
     QString PictureRefusal(const char *id) const;
     void ShowPicture();
-    void ShowFailure(const db::Status &status) const;
-
-    std::unique_ptr<TDataSetGrid> list_;
 };
 
 // Opens the editor on the logo `number`; the number of the logo current when it closes.

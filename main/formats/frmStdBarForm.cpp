@@ -1,5 +1,7 @@
 #include "frmStdBarForm.h"
 
+#include "unitFormatViews.h"
+
 #include "labeldata/unitFormatCopies.h"
 #include "labeldata/unitFormatQueries.h"
 #include "labeldata/unitFormatTexts.h"
@@ -32,11 +34,7 @@ TStdBarForm::TStdBarForm(int target, QWidget *parent)
                   {"IDS_1", "Штрихкод с таким номером не найден!"}});
     grStd->SetColumnVisible(0, false);
     grStd->SetColumnCustomizable(0, false);
-    QStringList help;
-    for (std::string_view line : labeldata::kBarcodeHelpLines)
-        help << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    labHelp = new QLabel(help.join(QLatin1Char('\n')), panMain);
-    labHelp->setObjectName(QStringLiteral("labHelp"));
+    labHelp = NewHelpLabel(panMain, labeldata::kBarcodeHelpLines);
     auto *main = new QVBoxLayout(panMain);
     main->addWidget(grStd, 1);
     main->addWidget(labHelp);
@@ -64,9 +62,5 @@ bool TStdBarForm::Copy() {
 
 bool PickStandardBarcode(int target, const QString &title) {
     TStdBarForm form(target);
-    if (db::Status s = form.OpenAt(title.toStdString()); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
-    const bool copied = TSimpleForm::RunModal(form) == QDialog::Accepted;
-    form.CloseRows();
-    return copied;
+    return form.RunOn(title);
 }

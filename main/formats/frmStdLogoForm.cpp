@@ -1,9 +1,10 @@
 #include "frmStdLogoForm.h"
 
+#include "unitFormatViews.h"
+
 #include "labeldata/unitFormatCopies.h"
 #include "labeldata/unitFormatQueries.h"
 
-#include "labels/labelLoader.h"
 #include "startup/dmMainData.h"
 
 #include <QHBoxLayout>
@@ -23,12 +24,7 @@ TStdLogoForm::TStdLogoForm(int target, QWidget *parent)
     grStd->SetColumnVisible(0, false);
     grStd->SetColumnCustomizable(0, false);
     qryStd.events.afterScroll = [this](db::DataSet &) { ShowPicture(); };
-    imgLogo = new QLabel(panMain);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setAccessibleName(QStringLiteral("imgLogo"));
-    imgLogo->setFixedSize(132, 68);
-    imgLogo->setScaledContents(true);
-    imgLogo->setFrameShape(QFrame::Box);
+    imgLogo = NewLogoPicture(panMain);
     auto *main = new QHBoxLayout(panMain);
     main->addWidget(grStd, 1);
     auto *side = new QVBoxLayout;
@@ -39,11 +35,7 @@ TStdLogoForm::TStdLogoForm(int target, QWidget *parent)
 }
 
 void TStdLogoForm::ShowPicture() {
-    const QImage picture = labels::DecodeStoredPicture(qryStd.Get("LOGO").AsBytes());
-    if (picture.isNull())
-        imgLogo->clear();
-    else
-        imgLogo->setPixmap(QPixmap::fromImage(picture));
+    ShowLogoPicture(imgLogo, qryStd.Get("LOGO").AsBytes());
 }
 
 bool TStdLogoForm::Copy() {
@@ -60,9 +52,5 @@ bool TStdLogoForm::Copy() {
 
 bool PickStandardLogo(int target, const QString &title) {
     TStdLogoForm form(target);
-    if (db::Status s = form.OpenAt(title.toStdString()); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
-    const bool copied = TSimpleForm::RunModal(form) == QDialog::Accepted;
-    form.CloseRows();
-    return copied;
+    return form.RunOn(title);
 }

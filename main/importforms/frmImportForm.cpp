@@ -189,16 +189,14 @@ void TImportForm::btnLoadClick() {
     options.workMode = WorkMode;
     options.pluInsert = SystemSettings.PLUinsert;
     imports::DbfImportResult result;
-    db::Status status;
     {
         TWindowProgress progress(pbImport, nullptr, &siLangRT);
-        status =
-            imports::ImportDbfProducts(data->BaseConnect, table, options, DataModuleTexts(), progress, result);
+        result = imports::ImportDbfProducts(data->BaseConnect, table, options, DataModuleTexts(), progress);
     }
     pbImport->show(); // emptied, and still in its place
     vtImport.SetRows(std::move(result.rows));
-    if (!status.ok())
-        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + Q(status.message()));
+    if (!result.status.ok())
+        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + Q(result.status.message()));
     else if (!result.errorLines.empty())
         siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_111")) + Q(result.errorLines), dialogs::Buttons::Ok);
     else

@@ -100,6 +100,7 @@ public:
              const maindata::TextLookup &texts)
         : conn_(conn), table_(table), options_(options), texts_(texts) {}
 
+    // Fills the rows and counts of `result`; returns the database status.
     db::Status Run(maindata::Progress &progress, DbfImportResult &result);
 
 private:
@@ -206,19 +207,18 @@ void Importer::Release(int number, int64_t id) {
 }
 
 db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) {
-    result = DbfImportResult{};
     maindata::DefaultLabel label;
     if (db::Status s = maindata::GetDefaultLabel(conn_, options_.workMode, label); !s.ok())
-        return result.status = s;
+        return s;
     db::Transaction transaction(conn_);
     if (!transaction.status().ok())
-        return result.status = transaction.status();
+        return transaction.status();
     if (db::Status s = LoadNumbers(); !s.ok())
-        return result.status = s;
+        return s;
     db::Statement insert(conn_, kInsertSql), update(conn_, kUpdateSql);
     for (const db::Statement *st : {&insert, &update})
         if (!st->status().ok())
-            return result.status = st->status();
+            return st->status();
 
     const int fieldCount = table_.FieldCount();
     std::vector<std::pair<const char *, const char *>> contents = {{"PRD_CMP1", "strIMPORT_35"},
@@ -423,20 +423,21 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
     }
     progress.Stop();
-    if (!failure.ok()) {
-        result.written = 0;
-        return result.status = failure; // the transaction rolls back
-    }
-    return result.status = transaction.Commit();
+    if (!failure.ok())
+        return failure; // the transaction rolls back
+    return transaction.Commit();
 }
 
 } // namespace
 
-db::Status ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                             const maindata::TextLookup &texts, maindata::Progress &progress,
-                             DbfImportResult &result) {
+DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
+                                  const maindata::TextLookup &texts, maindata::Progress &progress) {
     Importer importer(conn, table, options, texts);
-    return importer.Run(progress, result);
+    DbfImportResult result;
+    result.status = importer.Run(progress, result);
+    if (!result.status.ok())
+        result.written = 0; // nothing of the file was kept
+    return result;
 }
 
 } // namespace imports

@@ -51,10 +51,9 @@ inline constexpr int64_t kMaxPriceHundredths = 15999999;
 inline constexpr int kMaxGroup = 65535;
 inline constexpr size_t kMaxCode1CChars = 50;
 
-// Imports every record of the table that is not deleted. Returns the database status (also in the
-// result); the result rows are filled either way.
-db::Status ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                             const maindata::TextLookup &texts, maindata::Progress &progress,
-                             DbfImportResult &result);
+// Imports every record of the table that is not deleted. The result carries the database status; its
+// rows are filled either way.
+DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
+                                  const maindata::TextLookup &texts, maindata::Progress &progress);
 
 } // namespace imports

@@ -1,6 +1,7 @@
 #include "importText.h"
 
 #include "codepage/codepage.h"
+#include "codepage/plaintext.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,14 +11,6 @@
 namespace imports {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool Digits(std::string_view s) {
     if (s.empty())
@@ -84,16 +77,6 @@ std::string ToCodePage(std::string_view utf8) {
 
 } // namespace
 
-std::string CutChars(std::string_view text, size_t count) {
-    size_t pos = 0;
-    for (size_t chars = 0; pos < text.size() && chars < count; ++chars) {
-        ++pos;
-        while (pos < text.size() && (uint8_t(text[pos]) & 0xC0) == 0x80)
-            ++pos;
-    }
-    return std::string(text.substr(0, pos));
-}
-
 std::vector<scalefiles::ScaleLine> SplitLongLines(const std::vector<scalefiles::ScaleLine> &lines) {
     std::vector<scalefiles::ScaleLine> out;
     out.reserve(lines.size());
@@ -146,7 +129,7 @@ std::string ImportDisplayText(std::string_view utf8) {
 }
 
 std::optional<int64_t> PriceHundredths(std::string_view text) {
-    text = Trim(text);
+    text = codepage::TrimBlanks(text);
     if (text.empty())
         return 0;
     bool negative = false;
@@ -194,7 +177,7 @@ std::optional<int64_t> PriceHundredths(double value) {
 }
 
 std::optional<int32_t> WholeNumber(std::string_view text) {
-    text = Trim(text);
+    text = codepage::TrimBlanks(text);
     if (text.empty())
         return 0;
     const size_t sep = text.find_first_of(".,");
@@ -216,7 +199,7 @@ std::optional<int32_t> WholeNumber(std::string_view text) {
 
 std::optional<db::DateTime> ImportDate(std::string_view text, bool &ok) {
     ok = true;
-    text = Trim(text);
+    text = codepage::TrimBlanks(text);
     if (text.empty())
         return std::nullopt;
     db::DateTime dt;
@@ -229,7 +212,7 @@ std::optional<db::DateTime> ImportDate(std::string_view text, bool &ok) {
         dt.day = Num(text.substr(0, 2));
         dt.month = Num(text.substr(3, 2));
         dt.year = Num(text.substr(6, 4));
-        std::string_view time = Trim(text.substr(10));
+        std::string_view time = codepage::TrimBlanks(text.substr(10));
         if (!time.empty()) {
             if (time.size() != 5 && time.size() != 8) {
                 ok = false;

@@ -5,6 +5,7 @@
 // Threads: pure functions; any thread.
 #pragma once
 
+#include "codepage/plaintext.h"
 #include "db/datetime.h"
 #include "scalefiles/scaletext.h"
 
@@ -17,7 +18,7 @@
 namespace imports {
 
 // The first `count` characters of UTF-8 text.
-std::string CutChars(std::string_view utf8, size_t count);
+using codepage::CutChars;
 
 // The ScaleText of an imported text (UTF-8, lines separated by CR LF), every line in font 0: a line
 // of more than 255 characters keeps its first 255 and the rest becomes a line of its own; a text

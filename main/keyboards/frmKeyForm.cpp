@@ -63,14 +63,10 @@ TKeyForm::TKeyForm(QWidget *parent) : TSimpleForm(QStringLiteral("TKeyForm"), pa
     inner->addWidget(ControlFrame);
     main->addWidget(group);
 
-    auto *buttons = new QHBoxLayout(panButton);
-    auto button = [this, buttons](const char *name, const char *text) {
-        return AddNamedButton(panButton, buttons, name, text);
-    };
-    btnEditor = button("btnEditor", "Редактор");
-    btnClear = button("btnClear", "Очистить");
-    buttons->addStretch(1);
-    btnExit = button("btnExit", "Выход");
+    btnEditor = AddButton("btnEditor", "Редактор");
+    btnClear = AddButton("btnClear", "Очистить");
+    ButtonRow()->addStretch(1);
+    btnExit = AddButton("btnExit", "Выход");
     connect(btnEditor, &QPushButton::clicked, this, &TKeyForm::btnEditorClick);
     connect(btnClear, &QPushButton::clicked, this, &TKeyForm::btnClearClick);
     connect(btnExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

@@ -2,6 +2,7 @@
 
 #include "unitFormatQueries.h"
 
+#include "codepage/plaintext.h"
 #include "core/dmMainServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -11,17 +12,6 @@
 namespace labeldata {
 
 namespace {
-
-// The first `count` characters of UTF-8 text.
-std::string CutChars(std::string_view text, size_t count) {
-    size_t pos = 0;
-    for (size_t chars = 0; pos < text.size() && chars < count; ++chars) {
-        ++pos;
-        while (pos < text.size() && (uint8_t(text[pos]) & 0xC0) == 0x80)
-            ++pos;
-    }
-    return std::string(text.substr(0, pos));
-}
 
 CopyResult Failed(db::Status status) {
     CopyResult r;
@@ -162,7 +152,7 @@ CopyResult CopyStandardLabel(db::Connection &user, db::Connection &reference, in
             e.param = st.Column("PARAM").AsInt64();
             e.statusId = st.Column("STATUS_ID").AsInt64();
             e.textScale = st.Column("TEXT_SCALE").AsBytes();
-            e.textWatch = CutChars(st.Column("TEXT_WATCH").AsText(), 250);
+            e.textWatch = codepage::CutChars(st.Column("TEXT_WATCH").AsText(), 250);
             elements.push_back(std::move(e));
         }
         if (!st.status().ok())

@@ -18,12 +18,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-const QString kLf = QStringLiteral("\n\r");
-}
-
 TLabelRVForm::TLabelRVForm(QWidget *parent)
-    : TSimpleForm(QStringLiteral("TLabelRVForm"), parent), qryLabel(TMainData::Instance()->BaseConnect) {
+    : TRowEditForm(QStringLiteral("TLabelRVForm"), labeldata::sql::kLabelList, "TBL_LABEL", "LABEL_ID", "grLabel",
+                   {{QStringLiteral("LABEL_ID"), QString(), 0, {}},
+                    {QStringLiteral("NUM"), QStringLiteral("№ формата"), 60, {}},
+                    {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 230, {}},
+                    {QStringLiteral("SIZE_ID"), QStringLiteral("Размер"), 90, {}},
+                    {QStringLiteral("DEF"), QStringLiteral("По умолчанию"), 80, {}}},
+                   QStringLiteral("\\d{1,9}"), parent),
+      qryLabel(Rows()), grLabel(RowGrid()) {
     setWindowTitle(QStringLiteral("Библиотека этикеток"));
     resize(980, 520);
     siLangRT.Add({{"IDS_0", "Этикетка была изменена!"},
@@ -38,8 +41,7 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
                   {"IDS_42", "Этикетка с таким номером уже существуют!"},
                   {"IDS_44", "Этикетку по умолчанию удалить невозможно!"}});
 
-    qryLabel.SetSql(std::string(labeldata::sql::kLabelList));
-    qryLabel.SetUpdateTable("TBL_LABEL", {"LABEL_ID"});
+    SetLeaveQuestion("IDS_0", "IDS_1");
     qryLabel.events.beforeOpen = [this](db::DataSet &) { PreviewGuard = -1; };
     qryLabel.events.beforeClose = [this](db::DataSet &) { PreviewGuard = -1; };
     qryLabel.events.beforePost = [this](db::DataSet &) { return qryLabelBeforePost(); };
@@ -56,28 +58,10 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
     auto *left = new QWidget(splPreview);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    grLabel = new grid::GridView(left);
-    grLabel->setObjectName(QStringLiteral("grLabel"));
-    grLabel->setAccessibleName(QStringLiteral("grLabel"));
-    list_ = std::make_unique<TDataSetGrid>(
-        qryLabel, grLabel,
-        std::vector<TDataSetGrid::Column>{{QStringLiteral("LABEL_ID"), QString(), 0, {}},
-                                          {QStringLiteral("NUM"), QStringLiteral("№ формата"), 60, {}},
-                                          {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 230, {}},
-                                          {QStringLiteral("SIZE_ID"), QStringLiteral("Размер"), 90, {}},
-                                          {QStringLiteral("DEF"), QStringLiteral("По умолчанию"), 80, {}}});
-    list_->SetEditable(true);
-    connect(list_.get(), &TDataSetGrid::EditFailed, this, [this](const QString &m) { siLangRT.Error(m); });
-    grLabel->SetSortingEnabled(false);
-    grLabel->SetColumnVisible(colLABEL_ID, false);
-    grLabel->SetColumnCustomizable(colLABEL_ID, false);
-    grLabel->SetColumnValidator(colNUM, QRegularExpression(QStringLiteral("\\d{1,9}")));
     grLabel->SetColumnCheckBox(colDEF);
     grLabel->SetColumnReadOnly(colDEF, true);
     grLabel->SetFooterCount(colNUM);
     leftLayout->addWidget(grLabel, 1);
-    ControlFrame = new TControlFrame(left);
-    ControlFrame->SetDataSet(&qryLabel);
     leftLayout->addWidget(ControlFrame);
     // Add and Delete are this window's own.
     disconnect(ControlFrame->btnAdd, &QPushButton::clicked, ControlFrame, nullptr);
@@ -90,16 +74,12 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
     splPreview->setStretchFactor(0, 1);
     main->addWidget(splPreview);
 
-    auto *buttons = new QHBoxLayout(panButton);
-    auto button = [this, buttons](const char *name, const char *text) {
-        return AddNamedButton(panButton, buttons, name, text);
-    };
-    btnClear = button("btnClear", "Очистить");
-    btnStandard = button("btnStandard", "Стандартный");
-    btnEditor = button("btnEditor", "Редактор");
-    btnDefault = button("btnDefault", "По умолчанию");
-    buttons->addStretch(1);
-    btnExit = button("btnExit", "Выход");
+    btnClear = AddButton("btnClear", "Очистить");
+    btnStandard = AddButton("btnStandard", "Стандартный");
+    btnEditor = AddButton("btnEditor", "Редактор");
+    btnDefault = AddButton("btnDefault", "По умолчанию");
+    ButtonRow()->addStretch(1);
+    btnExit = AddButton("btnExit", "Выход");
     connect(btnClear, &QPushButton::clicked, this, &TLabelRVForm::btnClearClick);
     connect(btnStandard, &QPushButton::clicked, this, &TLabelRVForm::btnStandardClick);
     connect(btnEditor, &QPushButton::clicked, this, &TLabelRVForm::btnEditorClick);
@@ -110,24 +90,9 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
             btnEditor->click();
     });
 
-    const bool editStandard = WorkMode == 1000;
-    ControlFrame->btnAdd->setVisible(editStandard);
-    ControlFrame->btnDelete->setVisible(editStandard);
-    grLabel->SetColumnReadOnly(colNUM, !editStandard);
-
     Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splLabelRV"),
                                [this] { RenderLabelPreview(PreviewFrame, CurrentLabelId(), 0, ckUser); });
     FormCreate();
-}
-
-TLabelRVForm::~TLabelRVForm() {
-    ControlFrame->SetDataSet(nullptr);
-    qryLabel.events = {};
-    list_.reset();
-}
-
-void TLabelRVForm::ShowFailure(const db::Status &status) const {
-    siLangRT.Error(QString::fromStdString(status.message()));
 }
 
 db::Status TLabelRVForm::OpenRows() {
@@ -146,7 +111,7 @@ db::Status TLabelRVForm::OpenRows() {
     if (db::Status s = maindata::GetDefaultLabel(conn, WorkMode, def); !s.ok())
         return s;
     (void)qryLabel.Locate({"LABEL_ID"}, {db::Value(def.labelId)});
-    list_->ShowCurrent();
+    List().ShowCurrent();
     PreviewGuard = 1;
     return {};
 }
@@ -163,9 +128,9 @@ void TLabelRVForm::RefreshPreview() {
 
 bool TLabelRVForm::Reload() {
     PreviewGuard = -1;
-    const db::Status s = RequeryKeepPosition(qryLabel, "LABEL_ID");
+    const db::Status s = Requery();
     PreviewGuard = 1;
-    list_->ShowCurrent();
+    List().ShowCurrent();
     if (!s.ok()) {
         ShowFailure(s);
         return false;
@@ -182,23 +147,26 @@ std::optional<std::string> TLabelRVForm::qryLabelBeforePost() {
     row.title = qryLabel.Get("TITLE").AsText();
     if (const db::Value size = qryLabel.Get("SIZE_ID"); !size.IsNull())
         row.sizeId = size.AsInt64();
-    const labeldata::RowCheck check = labeldata::CheckLabelRow(qryLabel.connection(), WorkMode, row);
-    if (!check.status.ok())
-        return check.status.message();
-    if (check.Passed()) {
-        PreviewGuard = 0;
-        return std::nullopt;
-    }
     auto text = [this](const char *id) { return siLangRT.Text(QString::fromLatin1(id)); };
-    if (!check.items.empty()) {
-        QStringList items;
-        for (labeldata::RowProblem p : check.items)
-            items << text(p == labeldata::RowProblem::kNoTitle    ? "IDS_33"
-                          : p == labeldata::RowProblem::kNoNumber ? "IDS_35"
-                                                                  : "IDS_37");
-        return RefusalText(text("IDS_36"), items).toStdString();
-    }
-    return text(*check.refusal == labeldata::RowProblem::kTitleTaken ? "IDS_39" : "IDS_42").toStdString();
+    std::optional<std::string> refusal =
+        CheckRefusal(labeldata::CheckLabelRow(qryLabel.connection(), WorkMode, row), text("IDS_36"),
+                     [&text](labeldata::RowProblem p) {
+                         switch (p) {
+                         case labeldata::RowProblem::kNoTitle:
+                             return text("IDS_33");
+                         case labeldata::RowProblem::kNoNumber:
+                             return text("IDS_35");
+                         case labeldata::RowProblem::kTitleTaken:
+                             return text("IDS_39");
+                         case labeldata::RowProblem::kNumberTaken:
+                             return text("IDS_42");
+                         default:
+                             return text("IDS_37");
+                         }
+                     });
+    if (!refusal)
+        PreviewGuard = 0;
+    return refusal;
 }
 
 void TLabelRVForm::qryLabelAfterPost() {
@@ -246,61 +214,33 @@ void TLabelRVForm::btnDeleteClick() {
 void TLabelRVForm::btnClearClick() {
     if (!qryLabel.HasCurrentRow())
         return;
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
+    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes || !SaveCurrent())
         return;
-    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
-        return ShowFailure(s);
-    db::Connection &conn = qryLabel.connection();
-    const int64_t id = CurrentLabelId();
-    std::string title;
-    db::Status s = maindata::MakeDefaultTitle(conn, maindata::tkLabel, id, int(qryLabel.Get("NUM").AsInt64()),
-                                              CommonStrings.strEMPTY_SHE.toStdString(),
-                                              CommonStrings.strEMPTY_HE.toStdString(), title);
-    if (s.ok())
-        s = labeldata::ClearLabelFormat(conn, id, title);
-    if (!s.ok())
+    if (db::Status s = ClearCurrent(maindata::tkLabel, labeldata::ClearLabelFormat); !s.ok())
         return ShowFailure(s);
     if (Reload())
         siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
 }
 
 void TLabelRVForm::btnDefaultClick() {
-    if (!qryLabel.HasCurrentRow())
+    if (!SaveCurrent())
         return;
-    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
-        return ShowFailure(s);
     if (db::Status s = labeldata::SetDefaultLabelFormat(qryLabel.connection(), CurrentLabelId()); !s.ok())
         return ShowFailure(s);
     Reload();
 }
 
 void TLabelRVForm::btnEditorClick() {
-    if (!qryLabel.HasCurrentRow())
+    if (!SaveCurrent())
         return;
-    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
-        return ShowFailure(s);
     ShowLabelDetailForm(CurrentLabelId(), qryLabel.Get("SIZE_ID").AsInt64());
     repaint();
     RefreshPreview();
 }
 
 void TLabelRVForm::btnStandardClick() {
-    if (!qryLabel.HasCurrentRow())
-        return;
-    if (db::Status s = PostIfEditing(qryLabel); !s.ok())
-        return ShowFailure(s);
-    if (!PickStandardLabel(int(qryLabel.Get("NUM").AsInt64()),
-                           QString::fromStdString(qryLabel.Get("TITLE").AsText())))
-        return;
-    Reload();
-}
-
-void TLabelRVForm::done(int result) {
-    if (!ConfirmLeaveChangedRow(qryLabel, siLangRT,
-                                siLangRT.Text(QStringLiteral("IDS_0")) + kLf +
-                                    siLangRT.Text(QStringLiteral("IDS_1"))))
-        return;
-    TSimpleForm::done(result);
+    if (PickStandard(PickStandardLabel))
+        Reload();
 }
 
 int ShowLabelRVForm() {

@@ -9,34 +9,26 @@
 // row redraws the preview), 0 right after a row passed its checks.
 #pragma once
 
-#include "catalogue/unitDataSetGrid.h"
-#include "startup/fraControlFrame.h"
-#include "startup/frmSimpleForm.h"
-
-#include "db/dataset.h"
-#include "grid/gridview.h"
+#include "catalogue/frmRowEditForm.h"
 
 #include <QSplitter>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 class TPreviewFrame;
 class TPreviewHost;
 
-class TLabelRVForm : public TSimpleForm {
+class TLabelRVForm : public TRowEditForm {
     Q_OBJECT
 public:
     enum Column { colLABEL_ID, colNUM, colTITLE, colSIZE_ID, colDEF };
 
     explicit TLabelRVForm(QWidget *parent = nullptr);
-    ~TLabelRVForm() override;
 
-    db::DataSet qryLabel;
+    db::DataSet &qryLabel;
     grid::GridView *grLabel = nullptr;
-    TControlFrame *ControlFrame = nullptr;
     QSplitter *splPreview = nullptr;
     TPreviewFrame *PreviewFrame = nullptr;
     TPreviewHost *Preview = nullptr;
@@ -44,7 +36,6 @@ public:
                 *btnExit = nullptr;
     int PreviewGuard = -1;
 
-    TDataSetGrid &List() const { return *list_; }
     // The sizes and the formats opened, on the default format when it is listed; PreviewGuard 1.
     db::Status OpenRows();
     int64_t CurrentLabelId() const;
@@ -56,16 +47,12 @@ public:
     void btnStandardClick();
     void btnEditorClick();
     void btnDefaultClick();
-    void done(int result) override;
 
 private:
     std::optional<std::string> qryLabelBeforePost();
     void qryLabelAfterPost();
     // Requery on the same format and redraw; false (shown) on a failure.
     bool Reload();
-    void ShowFailure(const db::Status &status) const;
-
-    std::unique_ptr<TDataSetGrid> list_;
 };
 
 int ShowLabelRVForm();

@@ -330,16 +330,13 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     splPreview->addWidget(PreviewFrame);
     splPreview->setStretchFactor(0, 1);
 
-    auto *buttons = new QHBoxLayout(panButton);
-    auto button = [this, buttons](const char *name, const char *text) {
-        return AddNamedButton(panButton, buttons, name, text);
-    };
-    btnSave = button("btnSave", "Сохранить");
-    btnDelete = button("btnDelete", "Удалить");
-    btnPrevProd = button("btnPrevProd", "< Предыдущий товар");
-    btnNextProd = button("btnNextProd", "Следующий товар >");
+    QBoxLayout *buttons = ButtonRow();
+    btnSave = AddButton("btnSave", "Сохранить");
+    btnDelete = AddButton("btnDelete", "Удалить");
+    btnPrevProd = AddButton("btnPrevProd", "< Предыдущий товар");
+    btnNextProd = AddButton("btnNextProd", "Следующий товар >");
     buttons->addStretch(1);
-    btnBack = button("btnBack", "Вернуться");
+    btnBack = AddButton("btnBack", "Вернуться");
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -660,8 +657,18 @@ void TPLUCardForm::TimerTimer() {
         ShowCurrentProduct();
 }
 
-dialogs::Answer TPLUCardForm::AskSave() const {
-    return siLangRT.Confirm(Msg("IDS_123") + kLf + Msg("IDS_124"), dialogs::Buttons::YesNoCancel);
+bool TPLUCardForm::SettleChanges() {
+    if (!Modified)
+        return true;
+    switch (siLangRT.Confirm(Msg("IDS_123") + kLf + Msg("IDS_124"), dialogs::Buttons::YesNoCancel)) {
+    case dialogs::Answer::Yes:
+        return SavePLUCard(CardMode, PluIdArray);
+    case dialogs::Answer::No:
+        Modified = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TPLUCardForm::ShowFailure(const QString &lead, const db::Status &status) const {
@@ -670,20 +677,8 @@ void TPLUCardForm::ShowFailure(const QString &lead, const db::Status &status) co
 }
 
 void TPLUCardForm::MoveTo(int step) {
-    if (!dataSet_)
+    if (!dataSet_ || !SettleChanges())
         return;
-    if (Modified) {
-        switch (AskSave()) {
-        case dialogs::Answer::Yes:
-            if (!SavePLUCard(CardMode, PluIdArray))
-                return;
-            break;
-        case dialogs::Answer::No:
-            break;
-        default:
-            return;
-        }
-    }
     const db::Status s = step > 0 ? dataSet_->Next() : dataSet_->Prior();
     if (!s.ok())
         ShowFailure(QString(), s);
@@ -699,19 +694,8 @@ void TPLUCardForm::btnPrevProdClick() {
 }
 
 void TPLUCardForm::done(int result) {
-    if (Modified) {
-        switch (AskSave()) {
-        case dialogs::Answer::Yes:
-            if (!SavePLUCard(CardMode, PluIdArray))
-                return;
-            break;
-        case dialogs::Answer::No:
-            Modified = false;
-            break;
-        default:
-            return;
-        }
-    }
+    if (!SettleChanges())
+        return;
     Timer->stop();
     TSimpleForm::done(result);
 }

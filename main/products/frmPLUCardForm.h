@@ -122,8 +122,9 @@ private:
     QString Msg(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     // Moves the data set one row (1 next, -1 previous), asking first about a changed product.
     void MoveTo(int step);
-    // The question on leaving a changed product: Yes, No or Cancel.
-    dialogs::Answer AskSave() const;
+    // Before leaving a changed product, the question: Yes saves it (false when the save was refused), No
+    // drops the changes, Cancel stays (false). True at once when nothing changed.
+    bool SettleChanges();
     void ShowFailure(const QString &lead, const db::Status &status) const;
     void EditText(std::string &scale, QLineEdit *box, int maxLength);
     void SetEmptySale();

@@ -25,12 +25,9 @@ TPLUForm::TPLUForm(QWidget *parent)
     pbDelete->hide();
     panMain->layout()->addWidget(pbDelete);
 
-    auto *buttons = new QHBoxLayout(panButton);
-    auto button = [this, buttons](const char *name, const char *text) {
-        return AddNamedButton(panButton, buttons, name, text);
-    };
-    btnImport = button("btnImport", "Импорт");
-    btnExport = button("btnExport", "Перенести в...");
+    QBoxLayout *buttons = ButtonRow();
+    btnImport = AddButton("btnImport", "Импорт");
+    btnExport = AddButton("btnExport", "Перенести в...");
     PopupMenu = new QMenu(btnExport);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     miExcel = PopupMenu->addAction(QStringLiteral("Excel"));
@@ -38,11 +35,11 @@ TPLUForm::TPLUForm(QWidget *parent)
     miText = PopupMenu->addAction(QStringLiteral("Текст"));
     miText->setObjectName(QStringLiteral("miText"));
     btnExport->setMenu(PopupMenu);
-    btnAdd = button("btnAdd", "Добавить");
-    btnEdit = button("btnEdit", "Редактировать");
-    btnDelete = button("btnDelete", "Удалить");
+    btnAdd = AddButton("btnAdd", "Добавить");
+    btnEdit = AddButton("btnEdit", "Редактировать");
+    btnDelete = AddButton("btnDelete", "Удалить");
     buttons->addStretch(1);
-    btnExit = button("btnExit", "Выход");
+    btnExit = AddButton("btnExit", "Выход");
 
     panMaster = new QWidget(panButton);
     panMaster->setObjectName(QStringLiteral("panMaster"));

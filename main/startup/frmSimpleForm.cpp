@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QShortcut>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 std::function<int(QDialog &)> TSimpleForm::ModalRunner;
@@ -21,6 +22,16 @@ QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, c
     button->setObjectName(QString::fromLatin1(name));
     row->addWidget(button);
     return button;
+}
+
+QBoxLayout *TSimpleForm::ButtonRow() {
+    if (auto *row = qobject_cast<QBoxLayout *>(panButton->layout()))
+        return row;
+    return new QHBoxLayout(panButton);
+}
+
+QPushButton *TSimpleForm::AddButton(const char *name, const char *text) {
+    return AddNamedButton(panButton, ButtonRow(), name, text);
 }
 
 bool EditTranslations(lang::Translator &component, QWidget *parent) {

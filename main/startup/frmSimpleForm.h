@@ -34,6 +34,11 @@ public:
     void OpenHelpFile();
     void btnTransClick();
 
+    // The row of command buttons on panButton, made on first use.
+    QBoxLayout *ButtonRow();
+    // A named command button (see AddNamedButton) at the end of ButtonRow().
+    QPushButton *AddButton(const char *name, const char *text);
+
     // Shows a window modally. Tests replace the runner to answer windows without an event loop.
     static int RunModal(QDialog &dialog);
     static std::function<int(QDialog &)> ModalRunner;

@@ -232,20 +232,6 @@ void DataSet::SortOrder() {
             fd.length[r] = uint32_t(fd.arena.size() - fd.start[r]);
         }
     }
-    auto rank = [](const Value &v) -> uint8_t {
-        switch (v.type()) {
-        case ValueType::Null:
-            return 0;
-        case ValueType::Integer:
-        case ValueType::Real:
-            return 1;
-        case ValueType::Text:
-            return 2;
-        case ValueType::Blob:
-            return 3;
-        }
-        return 0;
-    };
     struct Item {
         const char *text;
         double number;
@@ -258,7 +244,7 @@ void DataSet::SortOrder() {
     items.reserve(order_.size());
     for (uint32_t r : order_) {
         const Value &v = Cell(r, f0);
-        Item it{nullptr, 0.0, 0, r, rank(v)};
+        Item it{nullptr, 0.0, 0, r, uint8_t(KindRank(v))};
         if (it.kind == 2) {
             it.text = folded[0].arena.data() + folded[0].start[r];
             it.length = folded[0].length[r];

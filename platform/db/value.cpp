@@ -2,6 +2,8 @@
 
 #include "unocase.h"
 
+#include "codepage/plaintext.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,16 +13,8 @@ namespace db {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<int64_t> ParseInt(std::string_view s) {
-    s = Trim(s);
+    s = codepage::TrimBlanks(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     int64_t v = 0;
@@ -31,7 +25,7 @@ std::optional<int64_t> ParseInt(std::string_view s) {
 }
 
 std::optional<double> ParseReal(std::string_view s) {
-    s = Trim(s);
+    s = codepage::TrimBlanks(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     double v = 0;
@@ -123,22 +117,23 @@ bool operator==(const Value &a, const Value &b) {
     return a.data_ == b.data_;
 }
 
-int CompareValues(const Value &a, const Value &b) {
-    auto rank = [](const Value &v) {
-        switch (v.type()) {
-        case ValueType::Null:
-            return 0;
-        case ValueType::Integer:
-        case ValueType::Real:
-            return 1;
-        case ValueType::Text:
-            return 2;
-        case ValueType::Blob:
-            return 3;
-        }
+int KindRank(const Value &v) {
+    switch (v.type()) {
+    case ValueType::Null:
         return 0;
-    };
-    int ra = rank(a), rb = rank(b);
+    case ValueType::Integer:
+    case ValueType::Real:
+        return 1;
+    case ValueType::Text:
+        return 2;
+    case ValueType::Blob:
+        return 3;
+    }
+    return 0;
+}
+
+int CompareValues(const Value &a, const Value &b) {
+    int ra = KindRank(a), rb = KindRank(b);
     if (ra != rb)
         return ra < rb ? -1 : 1;
     switch (ra) {

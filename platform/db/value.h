@@ -70,6 +70,8 @@ private:
     std::variant<std::monostate, int64_t, double, std::string, BlobData> data_;
 };
 
+// The place of a value's kind in that order: 0 null, 1 a number, 2 text, 3 a blob.
+int KindRank(const Value &v);
 // Order used by data-set sorting: null < numbers < text < blob; numbers by value; text by the
 // case-insensitive collation (unocase.h); blobs by bytes. Returns <0, 0, >0.
 int CompareValues(const Value &a, const Value &b);

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <functional>
+
 #include <xlsxwriter.h>
 
 namespace exports {
@@ -92,29 +94,36 @@ QString CsvField(const QString &text, QChar separator) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QByteArray FormatCsv(const Table &table, const Progress &progress) {
-    QString out;
-    auto line = [&out](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &f : fields)
-            quoted << CsvField(f);
-        out += quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    };
-    line(table.header);
+namespace {
+
+// The header, then each row, as lines of `line`; the progress told after each row.
+QByteArray FormatLines(const Table &table, const Progress &progress,
+                       const std::function<QString(const QStringList &)> &line) {
+    QString out = line(table.header);
     for (int r = 0; r < table.rows.size(); ++r) {
         QStringList fields;
         for (const QVariant &v : table.rows[r])
             fields << CellText(v);
-        line(fields);
+        out += line(fields);
         if (progress)
             progress(r + 1, int(table.rows.size()));
     }
     return out.toUtf8();
 }
 
+} // namespace
+
+QByteArray FormatCsv(const Table &table, const Progress &progress) {
+    return FormatLines(table, progress, [](const QStringList &fields) {
+        QStringList quoted;
+        for (const QString &f : fields)
+            quoted << CsvField(f);
+        return quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    });
+}
+
 QByteArray FormatText(const Table &table, const Progress &progress) {
-    QString out;
-    auto line = [&out](const QStringList &fields) {
+    return FormatLines(table, progress, [](const QStringList &fields) {
         QStringList flat;
         for (QString f : fields) {
             f.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -124,18 +133,8 @@ QByteArray FormatText(const Table &table, const Progress &progress) {
                     c = QLatin1Char(' ');
             flat << f;
         }
-        out += flat.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    };
-    line(table.header);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        QStringList fields;
-        for (const QVariant &v : table.rows[r])
-            fields << CellText(v);
-        line(fields);
-        if (progress)
-            progress(r + 1, int(table.rows.size()));
-    }
-    return out.toUtf8();
+        return flat.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    });
 }
 
 bool WriteCsv(const Table &table, const QString &path, QString *error, const Progress &progress) {

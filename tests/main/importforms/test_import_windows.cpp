@@ -81,6 +81,26 @@ TEST_F(ImportWindow, LoadShowsEachRecordInTheResultListAndWritesTheProducts) {
     EXPECT_TRUE(script.Finished());
 }
 
+TEST_F(ImportWindow, ADatabaseFailureIsShownOnceAndKeepsNothing) {
+    ASSERT_TRUE(data->BaseConnect.Exec(R"(CREATE TRIGGER refuse BEFORE INSERT ON TBL_PLU
+        WHEN NEW."1C_CODE" = 'BOOM' BEGIN SELECT RAISE(ABORT, 'refused'); END)").ok());
+    SystemSettings.IMPORTpath = WriteProducts("goods.dbf",
+                                              {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}},
+                                               {{{"PRD_ID", "BOOM"}, {"PRD_NAME", "Мёд"}}}},
+                                              imports::CodePage::kWindows1251, 0xC9);
+    TImportForm form;
+    script.Reply(Answer::Ok);
+    form.btnLoad->click();
+    ASSERT_EQ(script.Boxes().size(), 1u) << "one box for one failure";
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+    const QString text = script.Boxes()[0].text;
+    EXPECT_TRUE(text.startsWith("Ошибка записи в базу данных, товары не изменены: ")) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("refused")), 1) << text.toStdString();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(form.panForm->isEnabled()) << "the window is free again";
+}
+
 TEST_F(ImportWindow, TheCodePageSettingIsHonoured) {
     // A DOS file whose header names no code page: read right only with the DOS setting.
     SystemSettings.IMPORTpath = WriteProducts("dos.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Молоко"}}}},

@@ -26,7 +26,8 @@ protected:
         imports::DbfTable table;
         std::string error;
         EXPECT_TRUE(table.Parse(dbffixture::MakeTable(fields, records, page, driver), {}, error)) << error;
-        return imports::ImportDbfProducts(base.conn, table, options, *lookup, progress, result);
+        result = imports::ImportDbfProducts(base.conn, table, options, *lookup, progress);
+        return result.status;
     }
 
     struct Product {
