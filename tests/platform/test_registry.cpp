@@ -136,8 +136,9 @@ TEST_F(RegistryTest, FilesThatAreNotSmallRegularFilesAreRefusedAndLeftAlone) {
         EXPECT_TRUE(registry::ListValues(Hive::LocalMachine, "Serial").empty());
         EXPECT_FALSE(registry::WriteString(Hive::LocalMachine, "Serial", "COM4", "/dev/ttyS9"));
         EXPECT_NE(registry::LastProblem(Hive::LocalMachine).find(file.string()), std::string::npos);
-        if (fs::is_regular_file(file))
+        if (fs::is_regular_file(file)) {
             EXPECT_EQ(fs::file_size(file), sizeBefore);
+        }
         EXPECT_EQ(Leftovers(file), 0u);
     }
 }
