@@ -7,6 +7,7 @@
 //   bench_writer [products = 100000] [rounds = 5] [fresh runs = 3]
 #include "base/unitAppPath.h"
 #include "bench_support.h"
+#include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -71,10 +72,11 @@ void MakeProducts(const std::string &path, int products) {
 
 uint64_t checksum = 0;
 
-// The same query and columns the builder reads, stepped through, every column read, nothing copied.
+// The query and columns the builder reads the products of this catalogue with (stored in number
+// order, so read as stored), stepped through, every column read, nothing copied.
 double BareSelect(db::Connection &conn) {
     const auto t0 = Clock::now();
-    db::Statement st(conn, "SELECT * FROM TBL_PLU ORDER BY PLU_NUM, PLU_ID");
+    db::Statement st = maindata::qryTransPLUStored(conn);
     while (st.Next()) {
         for (int i = 0; i < st.ColumnCount(); ++i) {
             switch (st.ColumnType(i)) {

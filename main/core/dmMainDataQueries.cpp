@@ -368,8 +368,26 @@ db::Status cmdDeleteAllPLU(db::Connection &conn) {
 
 // --- Data files ------------------------------------------------------------------------------------
 
+namespace {
+// The product columns products.dat is built from (the writer reads no others), in the given order.
+std::string TransPluSql(std::string_view order) {
+    return "SELECT PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, CODE_NUM, DAT_SALE, "
+           "UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, SERT_CODE, MAIN_GROUP, PLU_NAME_SCALE, PLU_CONT_SCALE, "
+           "ADVERT_SCALE, PLU_NAME_WATCH FROM TBL_PLU ORDER BY " +
+           std::string(order);
+}
+} // namespace
+
 db::Statement qryTransPLU(db::Connection &conn) {
-    return Query(conn, "SELECT * FROM TBL_PLU ORDER BY PLU_NUM, PLU_ID");
+    return Query(conn, TransPluSql("PLU_NUM, PLU_ID"));
+}
+
+db::Statement qryTransPLUStored(db::Connection &conn) {
+    return Query(conn, TransPluSql("PLU_ID"));
+}
+
+db::Statement qryTransPLUOrder(db::Connection &conn) {
+    return Query(conn, "SELECT PLU_ID FROM TBL_PLU ORDER BY PLU_NUM, PLU_ID");
 }
 
 db::Statement qryTransLabelDetail(db::Connection &conn, int num) {

@@ -211,8 +211,14 @@ db::Status cmdDeleteAllPLU(db::Connection &conn);
 
 // --- Data files (read by the writer of the scale files) --------------------------------------------
 
-// Every column of every product, by PLU_NUM.
+// The columns of every product that products.dat carries (and PLU_NAME_WATCH, to name a refused
+// product), by PLU_NUM, PLU_ID.
 db::Statement qryTransPLU(db::Connection &conn);
+// The same columns in the order the rows are stored (by PLU_ID, no look-up through the index): the same
+// rows in the same order as qryTransPLU whenever qryTransPLUOrder gives rising keys.
+db::Statement qryTransPLUStored(db::Connection &conn);
+// PLU_ID of every product in qryTransPLU's order, from the PLU_NUM index alone.
+db::Statement qryTransPLUOrder(db::Connection &conn);
 // Format :num: NUM_SCALE, X, Y, h, l, PARAM, STATUS_ID of every element, by NUM_SCALE.
 db::Statement qryTransLabelDetail(db::Connection &conn, int num);
 // Format :num: NUM_SCALE, NUM_TEXT, TEXT_SCALE of the text elements, by NUM_SCALE.

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 
 namespace exchange {
@@ -212,28 +213,43 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
     if (!file.Create())
         return Fail(Text("IDS_1"));
+    // The products go by number. Rows stored in that order (the usual case: numbered as they were
+    // added) are read as stored, without a look-up through the number's index for each row. The
+    // stored read starts first, so that the walk over the index (which also counts the rows for the
+    // bars) and the rows read belong to the same reading of the file.
+    db::Statement st = maindata::qryTransPLUStored(conn_);
+    bool more = st.Next();
     int64_t rows = 0;
+    bool stored = true;
     {
-        db::Statement count(conn_, "SELECT COUNT(*) FROM TBL_PLU");
-        if (count.Next())
-            rows = count.ColumnInt64(0);
-        if (!count.status().ok())
-            return Fail(Text("IDS_22"), DbDetail(count.status()));
+        db::Statement order = maindata::qryTransPLUOrder(conn_);
+        int64_t last = std::numeric_limits<int64_t>::min();
+        while (order.Next()) {
+            const int64_t id = order.ColumnInt64(0);
+            stored = stored && id > last;
+            last = id;
+            ++rows;
+        }
+        if (!order.status().ok())
+            return Fail(Text("IDS_22"), DbDetail(order.status()));
     }
-    const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
-    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
-    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
-
-    db::Statement st = maindata::qryTransPLU(conn_);
+    if (!stored) {
+        st = maindata::qryTransPLU(conn_);
+        more = st.Next();
+    }
     const PluColumns c(st);
     if (!st.status().ok() || !c.ok())
         return Fail(
             Text("IDS_22"),
             DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU") : st.status()));
 
+    const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
+    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
+    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
+
     sf::ProductRecord r;
     std::string record; // one record's bytes, its storage reused
-    while (st.Next()) {
+    for (; more; more = st.Next()) {
         std::optional<sf::Error> error;
         auto take = [&](int i, const char *column, int32_t &out) {
             if (!error)

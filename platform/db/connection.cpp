@@ -21,6 +21,12 @@ constexpr int kBusyTimeoutMs = 5000;
 // Opening waits less for a lock: a file another program holds is told at once, not after a long,
 // silent wait.
 constexpr int kOpenBusyTimeoutMs = 1500;
+// Upper bound of a connection's page cache, in KiB. The library's default (2 MB) is smaller than a
+// user database of 10,000 products, and a scan through a cache smaller than the file keeps none of
+// it, so every build of the scale files read and decrypted every page again. 32 MB holds a database
+// of about 100,000 products; the cache takes memory only as pages are read, up to this bound, and
+// keeps it while the connection is open.
+constexpr int kPageCacheKib = 32 * 1024;
 
 // Whether a change to the file can be written: the file itself and its folder (a change writes its
 // journal beside the file). A read-only file system fails both.
@@ -176,8 +182,13 @@ Status Connection::Finish(const std::string &password, const std::optional<Ciphe
     }
     sqlite3_finalize(probe);
     sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        const std::string cache = "PRAGMA cache_size = -" + std::to_string(kPageCacheKib);
+        rc = sqlite3_exec(handle_, cache.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return detail::SqlStatus(rc, handle_, "Cannot size the page cache of " + path_);
         return {};
+    }
     if ((rc & 0xFF) == SQLITE_NOTADB)
         return {ErrorCode::NotADatabase, "Not a database file: " + path_};
     return detail::SqlStatus(rc, handle_, "Cannot read the database " + path_);

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "hex.h"
 #include "engine/scaleFileBuilder.h"
+#include "scalefiles/records.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
 
@@ -292,6 +293,45 @@ TEST_F(Catalogue, EmptyCatalogueGivesEmptyProductsFile) {
     EXPECT_TRUE(base.Exists("products.dat"));
     EXPECT_EQ(base.File("products.dat"), "");
     EXPECT_EQ(base.File("format.dat").size(), 4100u);
+}
+
+// Products are sent by number, and products of one number by key, whatever order they were stored in:
+// rows added in number order are read as stored, any other catalogue through the number's index.
+TEST_F(Catalogue, ProductsGoByNumberThenKeyWhateverTheirStoredOrder) {
+    struct Case {
+        std::vector<std::optional<int>> added; // numbers, in the order the rows are added after 5 and 7
+        std::vector<int> sent;                 // numbers as sent, the fixture's 5 and 7 included
+        std::vector<int> addedSent;            // the added rows as sent, by their place among the added
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 2, 8}, {1, 2, 2, 5, 7, 8}, {0, 1, 2, 3}},  // not stored in number order
+        {{8, 9, 9}, {5, 7, 8, 9, 9}, {0, 1, 2}},           // stored in order, equal numbers included
+        {{9, 2, 9, {}}, {0, 2, 5, 7, 9, 9}, {3, 1, 0, 2}}, // no number (NULL) first, sent as 0
+    };
+    for (const Case &c : cases) {
+        base.Exec("DELETE FROM TBL_PLU WHERE PLU_NUM NOT IN (5, 7) OR PLU_NUM IS NULL");
+        for (size_t i = 0; i < c.added.size(); ++i) { // the price tells the added row
+            Product(c.added[i].value_or(0), 0, {}, {}, 1, int(100 + i), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                    {});
+            if (!c.added[i])
+                base.Exec("UPDATE TBL_PLU SET PLU_NUM = NULL WHERE PLU_ID = :id", {{"id", base.conn.LastInsertId()}});
+        }
+        progress.starts.clear();
+        ASSERT_FALSE(Build(3000));
+        const std::string bytes = base.File("products.dat");
+        std::vector<int> sent, addedSent;
+        for (std::string_view rest = bytes; !rest.empty();) {
+            auto d = scalefiles::DecodeProduct(rest);
+            ASSERT_TRUE(d);
+            sent.push_back(d->record.pluNum);
+            if (d->record.price >= 100 && d->record.price < 200)
+                addedSent.push_back(d->record.price - 100);
+            rest.remove_prefix(d->size);
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(addedSent, c.addedSent);
+        EXPECT_EQ(progress.starts.at(1), "file " + std::to_string(c.sent.size()) + " Формирование файла Продуктов...");
+    }
 }
 
 // Values that the files cannot carry are refused with a message naming the product; the file of that
