@@ -4,6 +4,7 @@
 // program as soon as its main window is shown (start-up benchmark); TALEKO_GRAB_PAGES=<folder> saves
 // a picture of each of the three pages there and ends.
 #include "base/unitAppPath.h"
+#include "base/unitFontsAhead.h"
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
 #include "exchange/unitExchangeWindows.h"
@@ -43,6 +44,7 @@ void GrabPages(TMainForm &form, const QString &folder) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const std::jthread fonts = ReadFontConfigurationAhead();
     ReadVersionInfo();
     // The user's program folder is made ready before anything in it is opened.
     QString notReady;

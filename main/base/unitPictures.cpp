@@ -4,8 +4,11 @@
 #include "unitAppPath.h"
 #include "unitJpeg.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
 
 namespace builtin_pictures_data {
 struct Item {
@@ -95,18 +98,11 @@ TMainPictures &TMainPictures::Instance() {
 }
 
 TMainPictures::TMainPictures() {
-    for (const auto *item = builtin_pictures_data::kItems; item->name; ++item) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(item->data),
-                                                         qsizetype(item->size));
-        QImage image;
-        if (bytes.startsWith("\xFF\xD8"))
-            image = DecodeJpeg(bytes);
-        else
-            image.loadFromData(bytes, "PNG");
-        builtIn_.insert(QString::fromLatin1(item->name), image);
-    }
-    UseBuiltInPictures();
-    UseBuiltInFonts();
+    // Only the encoded bytes are indexed here: each picture is decoded the first time it is asked
+    // for, so that start-up decodes only the few the main window shows.
+    for (const auto *item = builtin_pictures_data::kItems; item->name; ++item)
+        encoded_.insert(QString::fromLatin1(item->name),
+                        QByteArray::fromRawData(reinterpret_cast<const char *>(item->data), qsizetype(item->size)));
 }
 
 const QStringList &TMainPictures::PictureNames() {
@@ -124,20 +120,53 @@ const QStringList &TMainPictures::FontNames() {
     return names;
 }
 
-QImage TMainPictures::BuiltIn(const QString &name) const { return builtIn_.value(name); }
-QImage TMainPictures::Picture(const QString &name) const { return working_.value(name); }
-QImage TMainPictures::FontByName(const QString &name) const { return fonts_.value(name); }
+QImage TMainPictures::BuiltIn(const QString &name) const {
+    const QMutexLocker lock(&decodedLock_);
+    const auto found = decoded_.constFind(name);
+    if (found != decoded_.cend())
+        return found.value();
+    const QByteArray bytes = encoded_.value(name);
+    QImage image;
+    if (bytes.startsWith("\xFF\xD8")) {
+        image = DecodeJpeg(bytes);
+    } else if (!bytes.isEmpty()) {
+        // Our own PNG bytes: read by Qt's PNG reader alone, without asking the image plugins.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
+    decoded_.insert(name, image);
+    return image;
+}
+
+QImage TMainPictures::Picture(const QString &name) const {
+    const auto loaded = working_.constFind(name);
+    if (loaded != working_.cend())
+        return loaded.value();
+    for (const BuiltInUse &use : BuiltInUses())
+        if (use.working.contains(name))
+            return BuiltIn(QString::fromLatin1(use.builtIn));
+    return {};
+}
+
+QImage TMainPictures::FontByName(const QString &name) const {
+    const auto loaded = fonts_.constFind(name);
+    if (loaded != fonts_.cend())
+        return loaded.value();
+    return FontNames().contains(name) ? BuiltIn(QStringLiteral("std_") + name) : QImage();
+}
 
 QImage TMainPictures::Font(int number) const {
     if (number < 1 || number > 10)
         number = 1;
-    return fonts_.value(FontNames()[number - 1]);
+    return FontByName(FontNames()[number - 1]);
 }
 
 void TMainPictures::UseBuiltInPictures() {
-    for (const BuiltInUse &use : BuiltInUses())
-        for (const QString &w : use.working)
-            working_.insert(w, builtIn_.value(QString::fromLatin1(use.builtIn)));
+    working_.clear(); // a working picture not loaded from a set is its built-in one
     emit PicturesChanged();
 }
 
@@ -174,8 +203,7 @@ bool TMainPictures::LoadPictureSet(QString &setName, QString *failure) {
 }
 
 void TMainPictures::UseBuiltInFonts() {
-    for (const QString &name : FontNames())
-        fonts_.insert(name, builtIn_.value(QStringLiteral("std_") + name));
+    fonts_.clear(); // a working font not loaded from a language folder is its built-in one
 }
 
 bool TMainPictures::LoadFonts(const QString &languageFolder, QString *failure) {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,12 @@ signals:
 
 private:
     TMainPictures();
-    QHash<QString, QImage> builtIn_;
+    // The built-in pictures as the build encoded them, and those decoded so far (any thread may ask).
+    QHash<QString, QByteArray> encoded_;
+    mutable QHash<QString, QImage> decoded_;
+    mutable QMutex decodedLock_;
+    // The working pictures and fonts loaded from a picture set or a language folder; a name without
+    // one here is its built-in picture or font.
     QHash<QString, QImage> working_;
     QHash<QString, QImage> fonts_;
 };

@@ -166,7 +166,6 @@ TMainForm::TMainForm(int startMode, QWidget *parent)
         connect(wake_, &QSocketNotifier::activated, this, [this] { PumpMessages(hwnd_, 0); });
     }
     WireButtons();
-    ShowPictures();
     connect(&TMainPictures::Instance(), &TMainPictures::PicturesChanged, this, &TMainForm::ShowPictures);
     FormCreate();
 }
@@ -218,9 +217,13 @@ void TMainForm::WireButtons() {
 }
 
 void TMainForm::ShowPictures() {
+    // The pictures of the page shown; another page gets its own when it is selected (the pictures
+    // are decoded on first use, and start-up shows one page of three).
     const TMainPictures &pics = TMainPictures::Instance();
+    const QWidget *page = pcMain->currentWidget();
     for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it)
-        it.value()->setPixmap(QPixmap::fromImage(pics.Picture(it.key())));
+        if (it.value()->parentWidget() == page)
+            it.value()->setPixmap(QPixmap::fromImage(pics.Picture(it.key())));
 }
 
 void TMainForm::FormCreate() {
@@ -274,6 +277,7 @@ void TMainForm::SelectModePage() {
     imgClose->show();
     btnHelp->raise();
     btnMode->raise();
+    ShowPictures();
 }
 
 void TMainForm::btnModeClick() {
