@@ -12,11 +12,19 @@
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace exchange {
 
@@ -128,9 +136,8 @@ bool IsNull(const db::Statement &st, int i) {
 
 // An integer column as a 32-bit value (NULL reads as 0); a wider value is refused naming the column, so
 // that the record encoder never sees a value cut to its low bytes.
-std::optional<sf::Error> Int32Column(const db::Statement &st, int i, const char *column, int32_t &out,
-                                     const maindata::TextLookup &texts) {
-    const int64_t v = st.ColumnInt64(i);
+std::optional<sf::Error> Int32Value(int64_t v, const char *column, int32_t &out,
+                                    const maindata::TextLookup &texts) {
     if (v < INT32_MIN || v > INT32_MAX) {
         return sf::Error{sf::ErrorCode::kFieldRange, column, v, 0,
                          maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column})};
@@ -166,6 +173,257 @@ std::string ScaleTextColumn(const db::Statement &st, int i) {
     std::string out;
     ScaleTextColumn(st, i, out);
     return out;
+}
+
+// One product row as read, copied out of the statement: integers as stored (NULL as 0), the texts'
+// bytes (scale texts already 00 00 0D when empty).
+struct ProductRow {
+    int64_t pluNum = 0, pluStat = 0, labelFmt = 0, barFmt = 0, barPr = 0, price = 0, packWeig = 0, codeNum = 0,
+            uptimeDay = 0, uptimeHour = 0, uptimeMin = 0, mainGroup = 0;
+    bool pluNumNull = false, nameWatchNull = false;
+    std::optional<db::Value> datSale; // none for NULL
+    std::string sertCode, name, contents, advert, nameWatch;
+
+    void Read(const db::Statement &st, const PluColumns &c) {
+        pluNumNull = IsNull(st, c.pluNum);
+        pluNum = st.ColumnInt64(c.pluNum);
+        pluStat = st.ColumnInt64(c.pluStat);
+        labelFmt = st.ColumnInt64(c.labelFmt);
+        barFmt = st.ColumnInt64(c.barFmt);
+        barPr = st.ColumnInt64(c.barPr);
+        price = st.ColumnInt64(c.price);
+        packWeig = st.ColumnInt64(c.packWeig);
+        codeNum = st.ColumnInt64(c.codeNum);
+        uptimeDay = st.ColumnInt64(c.uptimeDay);
+        uptimeHour = st.ColumnInt64(c.uptimeHour);
+        uptimeMin = st.ColumnInt64(c.uptimeMin);
+        mainGroup = st.ColumnInt64(c.mainGroup);
+        if (IsNull(st, c.datSale))
+            datSale.reset();
+        else
+            datSale = st.Column(c.datSale);
+        sertCode.assign(st.ColumnText(c.sertCode)); // NULL reads as empty
+        ScaleTextColumn(st, c.name, name);
+        ScaleTextColumn(st, c.contents, contents);
+        ScaleTextColumn(st, c.advert, advert);
+        nameWatchNull = IsNull(st, c.nameWatch);
+        nameWatch.assign(nameWatchNull ? std::string_view() : st.ColumnText(c.nameWatch));
+    }
+};
+
+// Steps the product query on a thread of its own while the calling thread encodes and writes what it
+// has read: the rows go over in batches, at most kDepth of them filled or being filled at a time,
+// and a batch written goes back to be filled again (its strings' storage reused), so memory does not
+// grow with the catalogue.
+//
+// From construction to destruction only the reading thread uses the statement and its connection.
+// The destructor stops the reading (at the next row) and joins the thread, on every way out of the
+// writer's loop. Where no thread can be started, Next() reads each batch on the calling thread.
+class ProductReader {
+public:
+    static constexpr size_t kBatchRows = 512;
+    static constexpr size_t kDepth = 4;
+
+    // `st` stands on its first row when `more`.
+    ProductReader(db::Statement st, bool more, const PluColumns &columns)
+        : st_(std::move(st)), more_(more), columns_(columns), batches_(kDepth) {
+        for (Batch &b : batches_) {
+            b.rows.resize(kBatchRows);
+            free_.push_back(&b);
+        }
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error &) {
+            // Read on the calling thread instead.
+        }
+    }
+    ~ProductReader() {
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ProductReader(const ProductReader &) = delete;
+    ProductReader &operator=(const ProductReader &) = delete;
+
+    // The next rows read, in query order; empty at the end (then status() tells whether the query ran
+    // through). The rows stay valid until the next call. An exception thrown while reading comes out here.
+    std::vector<ProductRow> *Next(size_t &count) {
+        count = 0;
+        if (!thread_.joinable()) {
+                Batch &b = batches_.front();
+            Fill(b);
+            count = b.count;
+            return count ? &b.rows : nullptr;
+        }
+        std::unique_lock lock(mutex_);
+        if (current_) {
+            free_.push_back(current_);
+            current_ = nullptr;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return !filled_.empty() || ended_; });
+        if (filled_.empty()) {
+            if (error_)
+                std::rethrow_exception(error_);
+            return nullptr;
+        }
+        current_ = filled_.front();
+        filled_.pop_front();
+        count = current_->count;
+        return &current_->rows;
+    }
+    // After the end: the query's status.
+    const db::Status &status() const { return status_; }
+
+private:
+    struct Batch {
+        std::vector<ProductRow> rows;
+        size_t count = 0;
+    };
+
+    // Fills the batch from the statement, stopping early when cancelled.
+    void Fill(Batch &b) {
+        b.count = 0;
+        while (more_ && b.count < kBatchRows && !cancelled_.load(std::memory_order_relaxed)) {
+            b.rows[b.count++].Read(st_, columns_);
+            more_ = st_.Next();
+        }
+        if (!more_)
+            status_ = st_.status();
+    }
+
+    void Run() {
+        try {
+            for (;;) {
+                Batch *b = nullptr;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return !free_.empty() || cancelled_; });
+                    if (cancelled_)
+                        break;
+                    b = free_.front();
+                    free_.pop_front();
+                }
+                Fill(*b);
+                std::lock_guard lock(mutex_);
+                if (b->count)
+                    filled_.push_back(b);
+                else
+                    free_.push_back(b);
+                if (!more_ || cancelled_)
+                    break;
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        st_ = db::Statement(); // done with the connection
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    db::Statement st_;
+    bool more_;
+    const PluColumns columns_;
+    std::vector<Batch> batches_;
+    db::Status status_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch *> free_, filled_; // guarded by mutex_
+    Batch *current_ = nullptr;          // the batch the writer holds
+    bool ended_ = false;                // guarded by mutex_
+    std::atomic<bool> cancelled_{false};
+    std::exception_ptr error_; // guarded by mutex_
+    std::thread thread_;       // last: started once everything above is in place
+};
+
+// Encodes product rows and appends their records to products.dat.
+struct ProductWriter {
+    int workMode;
+    const maindata::DefaultLabel &def;
+    const maindata::TextLookup &texts;
+    PendingFile &file;
+    sf::ProductRecord r;
+    std::string record; // one record's bytes, its storage reused
+
+    std::string Text(std::string_view id) const { return texts.Text(id); }
+    std::optional<BuildFailure> Write(ProductRow &row);
+};
+
+std::optional<BuildFailure> ProductWriter::Write(ProductRow &row) {
+    std::optional<sf::Error> error;
+    auto take = [&](int64_t v, const char *column, int32_t &out) {
+        if (!error)
+            error = Int32Value(v, column, out, texts);
+    };
+    take(row.pluNum, "PLU_NUM", r.pluNum);
+    take(row.pluStat, "PLU_STAT", r.pluStat);
+    int32_t labelFmt = 0, barFmt = 0; // mode 2000 sends its fixed formats whatever these hold
+    if (workMode != 2000) {
+        take(row.labelFmt, "LABEL_FMT", labelFmt);
+        take(row.barFmt, "BAR_FMT", barFmt);
+    }
+    const maindata::ScaleFormats formats = maindata::ChooseScaleFormats(workMode, labelFmt, barFmt, def);
+    r.labelFormat = int32_t(formats.label);
+    r.barcodeFormat = int32_t(formats.barcode);
+    take(row.barPr, "BAR_PR", r.barcodePrefix);
+    take(row.price, "PLU_PRICE", r.price);
+    take(row.packWeig, "PACK_WEIG", r.tare);
+    take(row.codeNum, "CODE_NUM", r.code);
+    take(row.mainGroup, "MAIN_GROUP", r.mainGroup);
+    r.saleDate.reset();
+    if (!error && row.datSale) {
+        db::Status dateError;
+        auto date = db::ReadDateTime(*row.datSale, &dateError);
+        if (!dateError.ok())
+            error = sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, Text("strSALE_DATE")};
+        else if (date)
+            r.saleDate = sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
+    }
+    if (!error) {
+        auto minutes = sf::ShelfLifeMinutes(row.uptimeDay, row.uptimeHour, row.uptimeMin);
+        if (minutes)
+            r.shelfLifeMinutes = *minutes;
+        else
+            error = minutes.error();
+    }
+    // The texts change places with the row's, so that both keep their storage.
+    r.sertCode.swap(row.sertCode);
+    r.name.swap(row.name);
+    r.contents.swap(row.contents);
+    r.advert.swap(row.advert);
+    if (!error && workMode == 1000) {
+        for (std::string *text : {&r.name, &r.contents, &r.advert}) {
+            auto cleared = sf::ClearFontBytes(*text);
+            if (!cleared) {
+                error = cleared.error();
+                break;
+            }
+            *text = std::move(*cleared);
+        }
+    }
+    if (!error) {
+        if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
+            error = encoded.error();
+    }
+    if (error) {
+        std::string who = Text("strPRODUCT_NO") + std::to_string(row.pluNumNull ? 0 : row.pluNum);
+        if (!row.nameWatchNull)
+            who += " \"" + row.nameWatch + "\"";
+        return Fail(Text("IDS_22"), who + ": " + error->message);
+    }
+    if (!file.Append(record).ok())
+        return Fail(Text("IDS_22"));
+    return std::nullopt;
 }
 
 } // namespace
@@ -247,79 +505,24 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
     progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
     progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
 
-    sf::ProductRecord r;
-    std::string record; // one record's bytes, its storage reused
-    for (; more; more = st.Next()) {
-        std::optional<sf::Error> error;
-        auto take = [&](int i, const char *column, int32_t &out) {
-            if (!error)
-                error = Int32Column(st, i, column, out, texts_);
-        };
-        take(c.pluNum, "PLU_NUM", r.pluNum);
-        take(c.pluStat, "PLU_STAT", r.pluStat);
-        int32_t labelFmt = 0, barFmt = 0; // mode 2000 sends its fixed formats whatever these hold
-        if (workMode_ != 2000) {
-            take(c.labelFmt, "LABEL_FMT", labelFmt);
-            take(c.barFmt, "BAR_FMT", barFmt);
-        }
-        const maindata::ScaleFormats formats = maindata::ChooseScaleFormats(workMode_, labelFmt, barFmt, def);
-        r.labelFormat = int32_t(formats.label);
-        r.barcodeFormat = int32_t(formats.barcode);
-        take(c.barPr, "BAR_PR", r.barcodePrefix);
-        take(c.price, "PLU_PRICE", r.price);
-        take(c.packWeig, "PACK_WEIG", r.tare);
-        take(c.codeNum, "CODE_NUM", r.code);
-        take(c.mainGroup, "MAIN_GROUP", r.mainGroup);
-        r.saleDate.reset();
-        if (!error && !IsNull(st, c.datSale)) {
-            db::Status dateError;
-            auto date = db::ReadDateTime(st.Column(c.datSale), &dateError);
-            if (!dateError.ok())
-                error = sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, Text("strSALE_DATE")};
-            else if (date)
-                r.saleDate =
-                    sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
-        }
-        if (!error) {
-            // NULL reads as 0.
-            auto minutes = sf::ShelfLifeMinutes(st.ColumnInt64(c.uptimeDay), st.ColumnInt64(c.uptimeHour),
-                                                st.ColumnInt64(c.uptimeMin));
-            if (minutes)
-                r.shelfLifeMinutes = *minutes;
-            else
-                error = minutes.error();
-        }
-        r.sertCode.assign(st.ColumnText(c.sertCode)); // NULL reads as empty
-        ScaleTextColumn(st, c.name, r.name);
-        ScaleTextColumn(st, c.contents, r.contents);
-        ScaleTextColumn(st, c.advert, r.advert);
-        if (!error && workMode_ == 1000) {
-            for (std::string *text : {&r.name, &r.contents, &r.advert}) {
-                auto cleared = sf::ClearFontBytes(*text);
-                if (!cleared) {
-                    error = cleared.error();
-                    break;
-                }
-                *text = std::move(*cleared);
+    // From here to the reader's end only its thread uses the connection; the rows are encoded,
+    // written and shown on the bars here.
+    std::optional<db::Status> readStatus;
+    {
+        ProductReader reader(std::move(st), more, c);
+        ProductWriter writer{workMode_, def, texts_, file, {}, {}};
+        size_t count = 0;
+        while (std::vector<ProductRow> *batch = reader.Next(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                if (auto f = writer.Write((*batch)[k]))
+                    return f;
+                Step();
             }
         }
-        if (!error) {
-            if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
-                error = encoded.error();
-        }
-        if (error) {
-            std::string who =
-                Text("strPRODUCT_NO") + std::to_string(IsNull(st, c.pluNum) ? 0 : st.ColumnInt64(c.pluNum));
-            if (!IsNull(st, c.nameWatch))
-                who += " \"" + std::string(st.ColumnText(c.nameWatch)) + "\"";
-            return Fail(Text("IDS_22"), who + ": " + error->message);
-        }
-        if (!file.Append(record).ok())
-            return Fail(Text("IDS_22"));
-        Step();
+        readStatus = reader.status();
     }
-    if (!st.status().ok())
-        return Fail(Text("IDS_22"), DbDetail(st.status()));
+    if (!readStatus->ok())
+        return Fail(Text("IDS_22"), DbDetail(*readStatus));
     if (!file.Commit())
         return Fail(Text("IDS_22"));
     return std::nullopt;
@@ -482,11 +685,11 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
         sf::KeyRecord r;
-        std::optional<sf::Error> error = Int32Column(st, 0, "NO_KEY", r.keyNumber, texts_);
+        std::optional<sf::Error> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);
         if (!error)
-            error = Int32Column(st, 1, "PLU_NUM", r.pluNum, texts_);
+            error = Int32Value(st.ColumnInt64(1), "PLU_NUM", r.pluNum, texts_);
         if (!error)
-            error = Int32Column(st, 2, "KEY_TYPE", r.keyType, texts_);
+            error = Int32Value(st.ColumnInt64(2), "KEY_TYPE", r.keyType, texts_);
         std::optional<sf::Result<std::string>> bytes;
         if (!error) {
             bytes.emplace(sf::Encode(r));

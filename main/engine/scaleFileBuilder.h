@@ -2,7 +2,9 @@
 // products.dat, format.dat, text.dat, barcode.dat, logo.dat (and one picture n.bmp per logo), and
 // keyboard.dat for one keyboard layout. The record layouts are those of scalefiles/records.h.
 //
-// Products are streamed row by row from the database to the file; no table is held in memory. Each
+// Products are streamed from the database to the file; no table is held in memory: a thread of the
+// builder's own steps the product query and hands the rows over in a few batches of bounded size,
+// while the calling thread encodes and writes them and moves the bars. Each
 // file is written under a temporary name ("<name>.tmp") and renamed only when it is complete; when a
 // file fails, its temporary file and any older file of that name are removed, so a failed build never
 // leaves a file that looks complete. Files finished before the failure stay.
@@ -13,7 +15,9 @@
 // one-bit 128 x 64 bitmaps are refused with a message naming the product, label format, text,
 // bar-code format, logo or key.
 //
-// Threads: as the connection.
+// Threads: as the connection. While the products are read, the connection is used by the builder's
+// reading thread only (the calling thread waits for it or writes), and that thread is joined before
+// BuildScaleFiles goes on or returns, whatever the way out.
 #pragma once
 
 #include "core/dmMainServices.h"

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <vector>
 
 using scalefiles::test::Hex;
@@ -368,6 +370,98 @@ TEST_F(Catalogue, RefusedProductsNameTheProduct) {
         EXPECT_NE(failure->message.find(c.detail), std::string::npos) << failure->message;
         EXPECT_FALSE(base.Exists("products.dat"));
         EXPECT_FALSE(base.Exists("products.dat.tmp"));
+    }
+}
+
+// The products are read on a thread of the builder's own while the calling thread writes them. A
+// fault on either side halfway through a catalogue of several batches ends the build as it would
+// without that thread: the rows before the fault are written and shown, the failure is reported,
+// products.dat is neither left half-written nor kept from the build before, the other files of that
+// build stay as they were, the reading thread is gone and the connection free again.
+TEST_F(Catalogue, FaultWhileReadingOrWritingProductsEndsTheBuildCleanly) {
+    auto threads = [] {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Threads:", 0) == 0)
+                return std::stoi(line.substr(8));
+        return -1;
+    };
+    // Products 10..5009 after the fixture's 5 and 7: the one numbered `at` is row at - 8 of the file.
+    base.Exec("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 5009) "
+              "INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH, PLU_PRICE) SELECT i, 'P' || i, i FROM n");
+    struct ThrowingProgress : testsupport::RecordingProgress {
+        int throwAt = -1;
+        void Step(maindata::Bar bar) override {
+            RecordingProgress::Step(bar);
+            if (bar == maindata::Bar::kFile && file.steps == throwAt)
+                throw std::runtime_error("window gone");
+        }
+    };
+    struct Case {
+        const char *name;
+        int at;               // number of the product the fault comes at
+        const char *fault;    // SQL that plants it
+        const char *undo;     // SQL that takes it away
+        const char *message;  // start of the failure's text; none: the exception goes through
+    };
+    const Case cases[] = {
+        // Reading: a column of that row cannot be computed (the statement fails at that step).
+        {"reader", 4000,
+         "CREATE TEMP VIEW TBL_PLU AS SELECT PLU_ID, PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, "
+         "PLU_PRICE, PACK_WEIG, CODE_NUM, DAT_SALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, SERT_CODE, MAIN_GROUP, "
+         "PLU_NAME_SCALE, PLU_CONT_SCALE, ADVERT_SCALE, CASE WHEN PLU_NUM = 4000 "
+         "THEN abs(PLU_ID - PLU_ID - 9223372036854775807 - 1) ELSE PLU_NAME_WATCH END AS PLU_NAME_WATCH "
+         "FROM main.TBL_PLU",
+         "DROP VIEW temp.TBL_PLU", "Ошибка записи в файл Продуктов!\n\rОшибка базы данных: integer overflow"},
+        // Writing: the row's value does not fit its record.
+        {"encoder", 1000, "UPDATE TBL_PLU SET BAR_PR = 300 WHERE PLU_NUM = 1000",
+         "UPDATE TBL_PLU SET BAR_PR = NULL WHERE PLU_NUM = 1000",
+         "Ошибка записи в файл Продуктов!\n\rТовар № 1000 \"P1000\": "},
+        // Writing: the window's side throws.
+        {"progress", 2500, "", "", nullptr},
+    };
+    const std::vector<std::string> others = {"format.dat", "text.dat", "barcode.dat", "logo.dat"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrowingProgress progress;
+        exchange::ScaleFileBuilder builder(base.conn, 3000, base.files(), progress, texts);
+        ASSERT_FALSE(builder.BuildScaleFiles());
+        std::vector<std::string> before;
+        for (const std::string &f : others)
+            before.push_back(base.File(f));
+        const int threadsBefore = threads();
+
+        if (*c.fault)
+            base.Exec(c.fault);
+        progress = ThrowingProgress();
+        const int rowsBefore = c.at - 8;
+        if (!c.message) {
+            progress.throwAt = rowsBefore + 1;
+            EXPECT_THROW((void)builder.BuildScaleFiles(), std::runtime_error);
+        } else {
+            auto failure = builder.BuildScaleFiles();
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+            EXPECT_EQ(progress.file.steps, rowsBefore);
+        }
+        EXPECT_EQ(threads(), threadsBefore);
+        EXPECT_FALSE(base.Exists("products.dat"));
+        EXPECT_FALSE(base.Exists("products.dat.tmp"));
+        for (size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(base.File(others[i]), before[i]) << others[i];
+
+        if (*c.undo)
+            base.Exec(c.undo); // a view still being read could not be dropped
+        progress = ThrowingProgress();
+        ASSERT_FALSE(builder.BuildScaleFiles());
+        int records = 0;
+        const std::string bytes = base.File("products.dat");
+        for (std::string_view rest = bytes; !rest.empty(); ++records) {
+            auto d = scalefiles::DecodeProduct(rest);
+            ASSERT_TRUE(d);
+            rest.remove_prefix(d->size);
+        }
+        EXPECT_EQ(records, 5002);
     }
 }
 
