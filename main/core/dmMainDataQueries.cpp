@@ -70,6 +70,16 @@ db::Status cmdSetSystem(db::Connection &conn, std::string_view title, std::strin
                {{"val", val}, {"title", title}});
 }
 
+db::Statement qrySysSystemAll(db::Connection &conn) {
+    return Query(conn, "SELECT TITLE, VALUE FROM SYS_SYSTEM");
+}
+
+db::Status cmdSetSystemIfChanged(db::Connection &conn, std::string_view title, std::string_view val) {
+    return Run(conn,
+               "UPDATE SYS_SYSTEM SET VALUE = :val WHERE TITLE = :title AND VALUE COLLATE BINARY IS NOT :val",
+               {{"val", val}, {"title", title}});
+}
+
 // --- Label formats and elements --------------------------------------------------------------------
 
 db::Statement qryGetDefLabel(db::Connection &conn, int fmtBar) {

@@ -43,6 +43,11 @@ extern const std::string_view kTmpLogSCV;
 db::Statement qrySysSystem(db::Connection &conn, std::string_view title);
 // VALUE := :val in the row of that key (:title); a missing key changes nothing.
 db::Status cmdSetSystem(db::Connection &conn, std::string_view title, std::string_view val);
+// TITLE, VALUE of every settings row.
+db::Statement qrySysSystemAll(db::Connection &conn);
+// VALUE := :val in the row of that key (:title) only when it holds another text (letter case
+// counts); a missing key or an equal value changes nothing.
+db::Status cmdSetSystemIfChanged(db::Connection &conn, std::string_view title, std::string_view val);
 
 // --- Label formats and elements --------------------------------------------------------------------
 

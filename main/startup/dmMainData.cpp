@@ -4,6 +4,7 @@
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "db/unocase.h"
 #include "base/unitAppPath.h"
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
@@ -17,8 +18,12 @@
 
 #include <future>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
+#include <vector>
 
 int WorkMode = 3000;
 QString LanguageCode;
@@ -372,6 +377,34 @@ bool TMainData::SaveSettings(int kind) {
     db::Connection *connection = ConnectionOf(kind);
     if (!connection || !connection->IsOpen())
         return false;
+    // The settings as they go to the file: integers in their decimal text.
+    std::vector<std::pair<std::string, std::string>> settings; // key, text
+    settings.reserve(std::size(kSettings));
+    for (const SettingKey &s : kSettings) {
+        const QString text = std::holds_alternative<int TSystemSettings::*>(s.field)
+                                 ? QString::number(SystemSettings.*std::get<int TSystemSettings::*>(s.field))
+                                 : SystemSettings.*std::get<QString TSystemSettings::*>(s.field);
+        settings.emplace_back(s.key, text.toStdString());
+    }
+    // What the file holds, keys matched as the table matches them. When every key is there with the
+    // same text (letter case counts) nothing is written: an unchanged start makes no write to the disk.
+    {
+        std::unordered_map<std::string, std::optional<std::string>> stored; // folded key -> text
+        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        while (rows.Next()) {
+            const db::Value value = rows.Column(1);
+            stored[db::FoldText(rows.Column(0).AsText())] =
+                value.type() == db::ValueType::Text ? std::optional(value.AsText()) : std::nullopt;
+        }
+        bool same = rows.status().ok();
+        for (auto it = settings.cbegin(); same && it != settings.cend(); ++it) {
+            const auto row = stored.find(db::FoldText(it->first));
+            same = row != stored.end() && row->second == it->second;
+        }
+        if (same)
+            return true;
+        // Otherwise the writing below tells a missing key, a refused write or an unreadable table.
+    }
     if (connection->ReadOnly()) {
         // An installed program's folder often can only be read: the program works with the settings
         // it read, and says so once for the file.
@@ -383,21 +416,38 @@ bool TMainData::SaveSettings(int kind) {
         return false;
     }
     // One transaction for the 21 rows: one write to the disk instead of 21, and all or none of them.
-    // The first failure ends it with its one message.
+    // Only rows holding another text are changed, so a refused write names a setting that had to be
+    // written. The first failure ends it with its one message.
     db::Transaction transaction(*connection);
     if (!transaction.status().ok()) {
         siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf +
                                 DbText(transaction.status()));
         return false;
     }
-    for (const SettingKey &s : kSettings) {
-        const QString key = QString::fromLatin1(s.key);
-        const bool written =
-            std::holds_alternative<int TSystemSettings::*>(s.field)
-                ? SetSystemInt(key, SystemSettings.*std::get<int TSystemSettings::*>(s.field), kind)
-                : SetSystemValue(key, SystemSettings.*std::get<QString TSystemSettings::*>(s.field), kind);
-        if (!written)
+    // Checked inside the transaction, so that a missing key is told as missing, not as unchanged.
+    std::unordered_set<std::string> present; // folded keys
+    {
+        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        while (rows.Next())
+            present.insert(db::FoldText(rows.Column(0).AsText()));
+        if (!rows.status().ok()) {
+            siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf +
+                                    DbText(rows.status()));
+            return false;
+        }
+    }
+    for (const auto &[key, text] : settings) {
+        const QString name = QString::fromStdString(key);
+        if (!present.contains(db::FoldText(key))) {
+            siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(name));
             return false; // rolled back
+        }
+        const db::Status status = maindata::cmdSetSystemIfChanged(*connection, key, text);
+        if (!status.ok()) { // the key is there: the file refused the change
+            siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(name, FileOf(*connection)) + kLf +
+                                    DbText(status));
+            return false; // rolled back
+        }
     }
     const db::Status committed = transaction.Commit();
     if (!committed.ok()) {

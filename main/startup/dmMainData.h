@@ -125,8 +125,10 @@ public:
     bool SetSystemValue(const QString &key, const QString &value, int kind);
     bool SetSystemInt(const QString &key, int value, int kind);
     bool LoadSettings(int kind);
-    // All 21 settings in one transaction; the first failure ends it with its one message. A file that
-    // can only be read is not written: that is said once per file, and the settings read stay in use.
+    // All 21 settings in one transaction, changing only the rows that hold another text; when every
+    // row already holds its setting nothing is written (no transaction, no disk write). The first
+    // failure ends it with its one message. A file that can only be read is not written: when it would
+    // have to be, that is said once per file, and the settings read stay in use.
     bool SaveSettings(int kind);
 
     bool CheckBaseVersion(const QString &version, int type, int expectedType, const QString &name);

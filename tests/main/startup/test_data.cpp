@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,81 @@ TEST_F(Data, MissingKeyStopsLoadingAndIsNotWritten) {
     EXPECT_EQ(BoxTexts().size(), 2);
 }
 
+// Saving writes only the rows that hold another text than the setting; letter case and the text of an
+// integer count. A missing key is told as missing, and nothing of that save is kept.
+TEST_F(Data, SavingSettingsWritesOnlyWhatDiffers) {
+    UserBase("Taleko.mdb");
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    Sql("DATA/Data.mdb", "CREATE TABLE WRITTEN (TITLE TEXT); CREATE TRIGGER note AFTER UPDATE ON SYS_SYSTEM "
+                         "BEGIN INSERT INTO WRITTEN VALUES (NEW.TITLE); END");
+    auto written = [&] {
+        db::Connection c;
+        EXPECT_TRUE(c.Open(Path("DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
+        QStringList titles;
+        db::Statement st(c, "SELECT TITLE FROM WRITTEN ORDER BY rowid");
+        while (st.Next())
+            titles << QString::fromStdString(st.Column(0).AsText());
+        return titles;
+    };
+    const TSystemSettings loaded = SystemSettings;
+    const QString missing = "Невозможно записать системное значение \"PLUinsert\": его нет в таблице!";
+    struct Case {
+        const char *what;
+        std::string sql;              // run on the file first
+        std::function<void()> change; // of the settings in memory
+        bool saved;
+        QStringList written;
+        QString box;
+    };
+    const Case cases[] = {
+        {"unchanged", "", [] {}, true, {}, {}},
+        {"letter case only", "", [&] { SystemSettings.LANGname = loaded.LANGname.toUpper(); }, true,
+         {"LANGname"}, {}},
+        {"integer in another text", "UPDATE SYS_SYSTEM SET VALUE = '09600' WHERE TITLE = 'COMbaud'", [] {}, true,
+         {"COMbaud"}, {}},
+        {"a value lost", "UPDATE SYS_SYSTEM SET VALUE = NULL WHERE TITLE = 'IMPORTpath'", [] {}, true,
+         {"IMPORTpath"}, {}},
+        {"missing key, nothing else changed", "DELETE FROM SYS_SYSTEM WHERE TITLE = 'PLUinsert'", [] {}, false, {},
+         missing},
+        {"missing key after a changed one", "", [] { SystemSettings.COMbaud = 19200; }, false, {}, missing},
+    };
+    auto restore = [&] { // the rows the cases change, as loaded
+        db::Connection c;
+        ASSERT_TRUE(c.Open(Path("DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
+        for (const auto &[key, value] : {std::pair{"LANGname", loaded.LANGname},
+                                         {"COMbaud", QString::number(loaded.COMbaud)},
+                                         {"IMPORTpath", loaded.IMPORTpath}})
+            ASSERT_TRUE(c.Exec("UPDATE SYS_SYSTEM SET VALUE = :v WHERE TITLE = :t",
+                               {{"v", value.toStdString()}, {"t", key}})
+                            .ok());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        restore();
+        if (!c.sql.empty())
+            Sql("DATA/Data.mdb", c.sql);
+        Sql("DATA/Data.mdb", "DELETE FROM WRITTEN");
+        SystemSettings = loaded;
+        c.change();
+        const QByteArray before = Hash(Path("DATA/Data.mdb"));
+        const qsizetype boxes = BoxTexts().size();
+        if (!c.box.isEmpty())
+            script.Reply(Answer::Ok);
+        EXPECT_EQ(data->SaveSettings(ckReference), c.saved);
+        EXPECT_EQ(written(), c.written);
+        EXPECT_EQ(BoxTexts().mid(boxes), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        if (c.written.isEmpty())
+            EXPECT_EQ(Hash(Path("DATA/Data.mdb")), before);
+        else
+            for (const QString &key : c.written)
+                EXPECT_EQ(Setting("DATA/Data.mdb", key.toLatin1().constData()),
+                          key == "LANGname" ? SystemSettings.LANGname
+                          : key == "COMbaud" ? QString::number(SystemSettings.COMbaud)
+                                             : SystemSettings.IMPORTpath);
+    }
+    EXPECT_EQ(Setting("DATA/Data.mdb", "COMbaud"), "9600"); // the change before the missing key was undone
+}
+
 TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "not-the-one");
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
@@ -371,16 +448,20 @@ TEST_F(HostileStart, ReadOnlyProgramFolder) {
     PrepareOn(disk);
     ASSERT_TRUE(disk.MakeReadOnly());
     script.Reply(Answer::Ok).Reply(Answer::Ok);
+    // A start that changes no setting has nothing to save: only the user database is told of.
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
-    const QStringList boxes = BoxTexts();
-    ASSERT_EQ(boxes.size(), 2) << Warnings().join("\n").toStdString();
-    EXPECT_EQ(boxes[0], "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не будут "
-                        "сохранены.");
-    EXPECT_EQ(boxes[1], "Настройки программы не будут сохранены: файл \"" + On(disk, "DATA/Data.mdb") +
-                            "\" доступен только для чтения. Программа работает с прочитанными настройками.");
-    EXPECT_EQ(script.Boxes()[1].boxKind, BoxKind::Warning);
+    ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(BoxTexts()[0], "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не "
+                             "будут сохранены.");
     EXPECT_TRUE(data->BaseConnect.ReadOnly());
     EXPECT_EQ(SystemSettings.BASEfile, ".\\BASES\\Taleko.mdb");
+    // A changed setting that cannot be saved is told once.
+    SystemSettings.SHOWprogress = 1 - SystemSettings.SHOWprogress;
+    EXPECT_FALSE(data->SaveSettings(ckReference));
+    ASSERT_EQ(BoxTexts().size(), 2) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(BoxTexts()[1], "Настройки программы не будут сохранены: файл \"" + On(disk, "DATA/Data.mdb") +
+                                 "\" доступен только для чтения. Программа работает с прочитанными настройками.");
+    EXPECT_EQ(script.Boxes()[1].boxKind, BoxKind::Warning);
     // Saving again later says nothing more.
     EXPECT_FALSE(data->SaveSettings(ckReference));
     EXPECT_EQ(BoxTexts().size(), 2);
@@ -394,9 +475,12 @@ TEST_F(HostileStart, ReadOnlyReferenceDatabase) {
     ASSERT_TRUE(binds.BindReadOnly(Path("DATA/Data.mdb").toStdString()));
     script.Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << Warnings().join("\n").toStdString();
+    EXPECT_FALSE(data->BaseConnect.ReadOnly());
+    SystemSettings.COMbaud = 19200;
+    EXPECT_FALSE(data->SaveSettings(ckReference));
     ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
     EXPECT_TRUE(BoxTexts()[0].startsWith("Настройки программы не будут сохранены: файл \"" + Path("DATA/Data.mdb")));
-    EXPECT_FALSE(data->BaseConnect.ReadOnly());
 }
 
 TEST_F(HostileStart, FullDisk) {
@@ -404,23 +488,46 @@ TEST_F(HostileStart, FullDisk) {
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
     PrepareOn(disk);
+    {
+        // The user database named last time has gone: the start falls back to another, and must save that.
+        db::Connection c;
+        ASSERT_TRUE(c.Open(On(disk, "DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(c.Exec("UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Gone.mdb' WHERE TITLE = 'BASEfile'").ok());
+    }
     ASSERT_TRUE(disk.Fill());
-    script.Reply(Answer::Ok);
+    script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
-    ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
-    EXPECT_EQ(BoxTexts()[0], "Невозможно записать системное значение \"COMbaud\" в файл \"" + On(disk, "DATA/Data.mdb") +
-                                 "\":" + kLf + "На диске нет свободного места");
+    ASSERT_EQ(BoxTexts().size(), 3) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(BoxTexts()[2], "Невозможно записать системное значение \"BASEfile\" в файл \"" +
+                                 On(disk, "DATA/Data.mdb") + "\":" + kLf + "На диске нет свободного места");
     // The file is whole and keeps its settings.
     EXPECT_EQ(Setting(On(disk, "DATA/Data.mdb"), "BASEver"), "3.0.0.1");
+    EXPECT_EQ(Setting(On(disk, "DATA/Data.mdb"), "BASEfile"), ".\\BASES\\Gone.mdb");
+}
+
+TEST_F(HostileStart, AnUnchangedStartOnAFullDiskIsQuietAndWritesNothing) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    PrepareOn(disk);
+    ASSERT_TRUE(disk.Fill());
+    const QByteArray before = Hash(On(disk, "DATA/Data.mdb"));
+    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(Hash(On(disk, "DATA/Data.mdb")), before);
+    EXPECT_FALSE(QFile::exists(On(disk, "DATA/Data.mdb-journal")));
 }
 
 TEST_F(HostileStart, ARefusedSettingsWriteIsOneMessageNotAMissingKey) {
     UserBase("Taleko.mdb");
+    // The picture set named has gone: the start falls back to the built-in pictures, and must save that.
+    Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = 'Gone' WHERE TITLE = 'SHOWpic'");
     Sql("DATA/Data.mdb", "CREATE TRIGGER keep BEFORE UPDATE ON SYS_SYSTEM BEGIN SELECT RAISE(ABORT, 'kept'); END");
-    script.Reply(Answer::Ok);
+    script.Reply(Answer::Ok).Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases("RUS", true));
-    ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_EQ(BoxTexts()[0], "Невозможно записать системное значение \"COMbaud\" в файл \"" + Path("DATA/Data.mdb") +
+    ASSERT_EQ(BoxTexts().size(), 2) << Warnings().join("\n").toStdString();
+    EXPECT_EQ(SystemSettings.SHOWpic, "Classic");
+    EXPECT_EQ(BoxTexts()[1], "Невозможно записать системное значение \"SHOWpic\" в файл \"" + Path("DATA/Data.mdb") +
                                  "\":" + kLf + "Ошибка базы данных: kept");
 }
 
