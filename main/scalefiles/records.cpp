@@ -262,6 +262,26 @@ bool WellFormedScaleText(std::string_view text) {
     }
 }
 
+// The sum of the bytes from `begin` to `end`, modulo 256: eight bytes a step, each byte adding into its
+// own lane of a word without carrying into the next.
+uint8_t ByteSum(const char *begin, const char *end) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t lanes = 0;
+    const char *p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        lanes = ((lanes & kLow7) + (word & kLow7)) ^ ((lanes ^ word) & kHigh);
+    }
+    uint8_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum = uint8_t(sum + uint8_t(lanes >> (8 * i)));
+    for (; p != end; ++p)
+        sum = uint8_t(sum + uint8_t(*p));
+    return sum;
+}
+
 bool InByte(int32_t v) {
     return v >= 0 && v <= 0xFF;
 }
@@ -339,10 +359,7 @@ bool EncodeProductDirect(const ProductRecord &r, std::string &out) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
     }
-    uint8_t sum = 0; // modulo 256 as it goes
-    for (const char *p = out.data(); p != at; ++p)
-        sum = uint8_t(sum + uint8_t(*p));
-    *at = char(sum);
+    *at = char(ByteSum(out.data(), at));
     return true;
 }
 
