@@ -227,10 +227,6 @@ Status EncodeProductFieldByField(const ProductRecord &r, std::string &out) {
     return b.status();
 }
 
-} // namespace
-
-namespace {
-
 // Stores `count` bytes of a value known to be 0 or more, little-endian.
 inline char *StoreLE(char *at, uint64_t value, int count) {
     for (int i = 0; i < count; ++i)
@@ -316,10 +312,10 @@ bool EncodeProductDirect(const ProductRecord &r, std::string &out) {
         }
     }
     static const std::string kEmptyText = EmptyScaleText();
-    const std::string_view texts[] = {r.name.empty() ? std::string_view(kEmptyText) : std::string_view(r.name),
-                                      r.contents.empty() ? std::string_view(kEmptyText)
-                                                         : std::string_view(r.contents),
-                                      r.advert.empty() ? std::string_view(kEmptyText) : std::string_view(r.advert)};
+    const std::string_view texts[] = {
+        r.name.empty() ? std::string_view(kEmptyText) : std::string_view(r.name),
+        r.contents.empty() ? std::string_view(kEmptyText) : std::string_view(r.contents),
+        r.advert.empty() ? std::string_view(kEmptyText) : std::string_view(r.advert)};
     size_t textBytes = 0;
     for (const std::string_view text : texts) {
         if (!WellFormedScaleText(text))
