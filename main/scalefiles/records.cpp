@@ -6,6 +6,7 @@
 #include "codepage/codepage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace scalefiles {
 namespace {
@@ -172,7 +173,11 @@ Result<std::string> Encode(const ProductRecord &r) {
     return bytes;
 }
 
-Status EncodeInto(const ProductRecord &r, std::string &out) {
+namespace {
+
+// Field by field, each check in the record's order: finds and words the first refusal (and writes the
+// same bytes as the direct path below when there is none).
+Status EncodeProductFieldByField(const ProductRecord &r, std::string &out) {
     RecordBuilder b(out);
     b.Unsigned(r.pluNum, 4, "PLU_NUM");
     const std::string_view name = CheckedScaleText(b, r.name, "PLU_NAME_SCALE");
@@ -220,6 +225,146 @@ Status EncodeInto(const ProductRecord &r, std::string &out) {
         b.Fixed(sum % 256, 1);
     }
     return b.status();
+}
+
+// Stores `count` bytes of a value known to be 0 or more, little-endian.
+inline char *StoreLE(char *at, uint64_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        at[i] = char(uint8_t(value >> (8 * i)));
+    return at + count;
+}
+
+// Whether `text` is a whole well-formed ScaleText (the empty text counts as 00 00 0D): the checks of
+// ValidateScaleText without wording a refusal, for the record that passes them all.
+bool WellFormedScaleText(std::string_view text) {
+    if (text.empty())
+        return true;
+    if (text.size() > kMaxScaleTextBytes)
+        return false;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+    const size_t size = text.size();
+    size_t at = 0;
+    for (;;) {
+        if (size - at < 2)
+            return false;
+        const size_t separator = at + 2 + bytes[at + 1];
+        if (separator >= size)
+            return false;
+        at = separator + 1;
+        if (bytes[separator] == kTextEnd)
+            return at == size;
+        if (bytes[separator] != kLineFollows)
+            return false;
+    }
+}
+
+// The sum of the bytes from `begin` to `end`, modulo 256: eight bytes a step, each byte adding into its
+// own lane of a word without carrying into the next.
+uint8_t ByteSum(const char *begin, const char *end) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t lanes = 0;
+    const char *p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        lanes = ((lanes & kLow7) + (word & kLow7)) ^ ((lanes ^ word) & kHigh);
+    }
+    uint8_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum = uint8_t(sum + uint8_t(lanes >> (8 * i)));
+    for (; p != end; ++p)
+        sum = uint8_t(sum + uint8_t(*p));
+    return sum;
+}
+
+bool InByte(int32_t v) {
+    return v >= 0 && v <= 0xFF;
+}
+
+bool InWord(int32_t v) {
+    return v >= 0 && v <= 0xFFFF;
+}
+
+// The record written by direct stores into `out`, sized once, when every field fits; false (with
+// `out` left in any state) when something would be refused.
+bool EncodeProductDirect(const ProductRecord &r, std::string &out) {
+    if (r.pluNum < 0 || !InWord(r.pluStat) || !InByte(r.labelFormat) || !InByte(r.barcodeFormat) ||
+        !InByte(r.barcodePrefix) || r.price < 0 || r.tare < 0 || r.code < 0 || !InWord(r.mainGroup) ||
+        r.shelfLifeMinutes >= (uint64_t(1) << 48))
+        return false;
+    if (r.saleDate) {
+        const SaleDate &d = *r.saleDate;
+        if (d.year < 2000 || d.year > 2099 || !ValidDate(d.year, d.month, d.day, d.hour, d.minute, d.second))
+            return false;
+    }
+    // SERT_CODE: code-page bytes, as AppendPaddedText makes them (ASCII stands for itself).
+    std::string_view sert = r.sertCode;
+    std::string converted;
+    for (char c : sert) {
+        if (uint8_t(c) >= 0x80) {
+            bool lossless = true;
+            converted = codepage::Utf8ToBytes(sert, '?', &lossless);
+            if (!lossless)
+                return false;
+            sert = converted;
+            break;
+        }
+    }
+    static const std::string kEmptyText = EmptyScaleText();
+    const std::string_view texts[] = {
+        r.name.empty() ? std::string_view(kEmptyText) : std::string_view(r.name),
+        r.contents.empty() ? std::string_view(kEmptyText) : std::string_view(r.contents),
+        r.advert.empty() ? std::string_view(kEmptyText) : std::string_view(r.advert)};
+    size_t textBytes = 0;
+    for (const std::string_view text : texts) {
+        if (!WellFormedScaleText(text))
+            return false;
+        textBytes += text.size();
+    }
+    const size_t length = 38 + textBytes;
+    if (length > 0xFFFF)
+        return false;
+
+    out.resize(kProductFixedBytes + textBytes + 1);
+    char *at = out.data();
+    at = StoreLE(at, uint32_t(r.pluNum), 4);
+    at = StoreLE(at, length, 2);
+    at = StoreLE(at, uint32_t(r.pluStat), 2);
+    at = StoreLE(at, r.labelFormat == 0 ? 1 : uint32_t(r.labelFormat), 1);
+    at = StoreLE(at, r.barcodeFormat == 0 ? 1 : uint32_t(r.barcodeFormat), 1);
+    at = StoreLE(at, uint32_t(r.barcodePrefix), 1);
+    at = StoreLE(at, uint32_t(r.price), 4);
+    at = StoreLE(at, uint32_t(r.tare), 4);
+    at = StoreLE(at, uint32_t(r.code), 4);
+    if (r.saleDate) {
+        const SaleDate &d = *r.saleDate;
+        for (int v : {d.year % 100, d.month, d.day, d.hour, d.minute, d.second})
+            *at++ = char(uint8_t(v));
+    } else {
+        at = StoreLE(at, 0, 6);
+    }
+    at = StoreLE(at, r.shelfLifeMinutes, 6);
+    // Padded on the left with blanks to 4 characters, then cut to 4.
+    const size_t sertBlanks = sert.size() < 4 ? 4 - sert.size() : 0;
+    for (size_t i = 0; i < 4; ++i)
+        *at++ = i < sertBlanks ? ' ' : sert[i - sertBlanks];
+    at = StoreLE(at, uint32_t(r.mainGroup), 2);
+    at = StoreLE(at, 0, 2);
+    for (const std::string_view text : texts) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    }
+    *at = char(ByteSum(out.data(), at));
+    return true;
+}
+
+} // namespace
+
+Status EncodeInto(const ProductRecord &r, std::string &out) {
+    if (EncodeProductDirect(r, out))
+        return {};
+    return EncodeProductFieldByField(r, out);
 }
 
 Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {

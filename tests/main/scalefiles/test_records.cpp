@@ -72,6 +72,26 @@ TEST(ProductRecord, EmptyTextsGiveA53ByteRecord) {
     EXPECT_EQ(bytes->size(), 53u);
 }
 
+// Writers encode record after record into one buffer: what a record leaves there (a longer record, a
+// refusal half-way) never shows in the next.
+TEST(ProductRecord, EncodingIntoAReusedBufferGivesTheSameBytes) {
+    ProductRecord longer = SampleProduct();
+    longer.contents = Hex("00 10 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 0D");
+    ProductRecord refused = SampleProduct();
+    refused.mainGroup = 65536;
+    std::string buffer;
+    ASSERT_TRUE(EncodeInto(longer, buffer));
+    EXPECT_EQ(buffer, *Encode(longer));
+    ASSERT_TRUE(EncodeInto(SampleProduct(), buffer));
+    EXPECT_EQ(ToHex(buffer), ToHex(Hex(kSampleProductHex)));
+    Status s = EncodeInto(refused, buffer);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().field, "MAIN_GROUP");
+    EXPECT_EQ(s.error().message, Encode(refused).error().message);
+    ASSERT_TRUE(EncodeInto(SampleProduct(), buffer));
+    EXPECT_EQ(ToHex(buffer), ToHex(Hex(kSampleProductHex)));
+}
+
 TEST(ProductRecord, SertCodePaddingAndShelfLife) {
     ProductRecord p;
     p.sertCode = "AB";
@@ -394,6 +414,11 @@ TEST(Encoding, ValuesThatDoNotFitAreRefused) {
          ErrorCode::kScaleTextTruncated, "PLU_NAME_SCALE"},
         {"malformed advert", product([](auto &p) { p.advert = Hex("00 00 0E"); }),
          ErrorCode::kScaleTextBadSeparator, "ADVERT_SCALE"},
+        {"bytes behind the end of the contents", product([](auto &p) { p.contents = Hex("00 00 0D 41"); }),
+         ErrorCode::kScaleTextTrailingBytes, "PLU_CONT_SCALE"},
+        {"name ending in a line that announces another",
+         product([](auto &p) { p.name = Hex("00 01 41 0C"); }), ErrorCode::kScaleTextTruncated,
+         "PLU_NAME_SCALE"},
         {"texts past the 16-bit length", product([&](auto &p) { p.name = p.contents = p.advert = longText; }),
          ErrorCode::kRecordTooLong, "PLU_NAME_SCALE"},
         {"format number negative",
