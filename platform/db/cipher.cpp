@@ -160,20 +160,20 @@ int ApplyKey(sqlite3 *handle, const std::string &password, const std::optional<C
         // The cipher's raw form x'<key><salt>': the key as it would derive it, and the file's salt.
         std::string key = DeriveKey(password, salt->data(), salt->size(), settings.kdfIterations, kKeyBytes);
         static const char kHex[] = "0123456789abcdef";
-        std::string spec = "x'";
-        spec.reserve(3 + 2 * (kKeyBytes + kSaltBytes));
+        std::string keyText = "x'";
+        keyText.reserve(3 + 2 * (kKeyBytes + kSaltBytes));
         auto hex = [&](unsigned char c) {
-            spec += kHex[c >> 4];
-            spec += kHex[c & 15];
+            keyText += kHex[c >> 4];
+            keyText += kHex[c & 15];
         };
         for (char c : key)
             hex(static_cast<unsigned char>(c));
         for (unsigned char c : *salt)
             hex(c);
-        spec += '\'';
-        rc = sqlite3_key(handle, spec.data(), int(spec.size()));
+        keyText += '\'';
+        rc = sqlite3_key(handle, keyText.data(), int(keyText.size()));
         OPENSSL_cleanse(key.data(), key.size());
-        OPENSSL_cleanse(spec.data(), spec.size());
+        OPENSSL_cleanse(keyText.data(), keyText.size());
     } else {
         rc = sqlite3_key(handle, password.data(), int(password.size()));
     }

@@ -32,7 +32,7 @@ PY
 )"
 [ -n "$port" ] || { echo "no free port on 127.0.0.2 and 127.0.0.3"; exit 1; }
 
-specs=()
+scale_args=()
 for n in 1 2; do
     mkdir -p "$home/scale$n"
 done
@@ -42,7 +42,7 @@ for n in 1 2; do
     build/tests/scalesim --tcp "$port" --udp "$port" --bind "127.0.0.$((n + 1))" --dir "$home/scale$n" --events \
         > "$home/scale$n.log" &
     pids+=($!)
-    specs+=("$home/scale$n:$!:$home/scale$n.log")
+    scale_args+=("$home/scale$n:$!:$home/scale$n.log")
 done
 for n in 1 2; do
     for _ in $(seq 100); do grep -q '^udp ' "$home/scale$n.log" && break; sleep 0.05; done
@@ -51,6 +51,6 @@ done
 
 start_program Taleko
 timeout 120 /usr/bin/python3 "$script" run Taleko "$home/BASES/Taleko.mdb" build/data/database-password.txt \
-    "$home/FILES" "${specs[@]}"
+    "$home/FILES" "${scale_args[@]}"
 program_ended Taleko
 echo "upload e2e: passed"

@@ -65,8 +65,8 @@ LOG_SQL = "SELECT BALANCE, PLU_NUM, DAY_WEIGHT, DAY_COUNT FROM %s ORDER BY PLU_N
 
 
 class Scale:
-    def __init__(self, spec):
-        folder, pid, log = spec.split(":")
+    def __init__(self, described):
+        folder, pid, log = described.split(":")
         self.folder, self.pid, self.log = folder, int(pid), log
 
     def lines(self, prefix):
@@ -150,9 +150,9 @@ def prepare(reference, base, password_file, port, *folders):
             f.write(summary(totals))
 
 
-def run(name, base, password_file, files, *specs):
+def run(name, base, password_file, files, *scale_args):
     db = Database(base, read_password(password_file))
-    scales = [Scale(spec) for spec in specs]
+    scales = [Scale(arg) for arg in scale_args]
     application = wait_for("application " + name, lambda: app(name))
     # Two products, through the catalogue as the operator adds them.
     press(application, "База товаров")
