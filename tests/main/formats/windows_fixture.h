@@ -17,7 +17,6 @@
 
 class FormatWindows : public ProgramFolder {
 protected:
-    using Scene = std::function<int(QDialog &)>;
 
     void SetUp() override {
         ProgramFolder::SetUp();
@@ -26,17 +25,7 @@ protected:
         ASSERT_TRUE(script.Boxes().empty());
         ShowFunctions() = {};
         RegisterFormatWindows(ShowFunctions());
-        TSimpleForm::ModalRunner = [this](QDialog &dialog) {
-            if (scenes.empty()) {
-                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
-                return 0;
-            }
-            Scene scene = std::move(scenes.front());
-            scenes.pop_front();
-            dialog.show();
-            const int result = scene(dialog);
-            return dialog.isVisible() ? result : dialog.result();
-        };
+        RunScenes(true);
     }
     void TearDown() override {
         EXPECT_TRUE(scenes.empty()) << scenes.size() << " scenes left";
@@ -76,5 +65,4 @@ protected:
         ASSERT_TRUE(s.ok()) << s.message() << "\n" << sql;
     }
 
-    std::deque<Scene> scenes;
 };

@@ -22,23 +22,13 @@ namespace {
 
 class KeyboardWindows : public ProgramFolder {
 protected:
-    using Scene = std::function<int(QDialog &)>;
 
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
         ASSERT_TRUE(data->OpenDatabases("RUS", true));
         ASSERT_TRUE(script.Boxes().empty());
-        TSimpleForm::ModalRunner = [this](QDialog &dialog) {
-            if (scenes.empty()) {
-                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
-                return 0;
-            }
-            Scene scene = std::move(scenes.front());
-            scenes.pop_front();
-            dialog.show();
-            return scene(dialog);
-        };
+        RunScenes();
         saved = ShowFunctions();
         RegisterKeyboardWindows(ShowFunctions());
     }
@@ -74,7 +64,6 @@ protected:
     }
     void Exec(const std::string &sql) { ASSERT_TRUE(data->BaseConnect.Exec(sql).ok()) << sql; }
 
-    std::deque<Scene> scenes;
     TShowFunctions saved;
 };
 

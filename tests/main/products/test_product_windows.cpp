@@ -30,7 +30,6 @@ const QString kLeave = QStringLiteral("Товар был изменен!\n\rСо
 
 class ProductWindows : public ProgramFolder {
 protected:
-    using Scene = std::function<int(QDialog &)>;
 
     void SetUp() override {
         ProgramFolder::SetUp();
@@ -38,16 +37,7 @@ protected:
         ASSERT_TRUE(data->OpenDatabases("RUS", true));
         ASSERT_TRUE(script.Boxes().empty());
         QLocale::setDefault(QLocale::c()); // prices with a point
-        TSimpleForm::ModalRunner = [this](QDialog &dialog) {
-            if (scenes.empty()) {
-                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
-                return 0;
-            }
-            Scene scene = std::move(scenes.front());
-            scenes.pop_front();
-            dialog.show();
-            return scene(dialog);
-        };
+        RunScenes();
     }
     void TearDown() override {
         EXPECT_TRUE(scenes.empty()) << scenes.size() << " scenes left";
@@ -106,7 +96,6 @@ protected:
         form.grPLU->SelectSourceRows(rows);
     }
 
-    std::deque<Scene> scenes;
 };
 
 TEST_F(ProductWindows, ColumnsAndFilterListByWorkingMode) {

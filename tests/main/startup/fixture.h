@@ -8,12 +8,15 @@
 #include "dialogs/scripteddialogs.h"
 #include "base/unitAppPath.h"
 #include "support/programhome.h"
+#include "startup/frmSimpleForm.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 class ProgramFolder : public ::testing::Test {
@@ -63,6 +66,25 @@ protected:
     void UserBase(const QString &name) {
         ASSERT_TRUE(home.AddUserBase(name));
     }
+    // Modal windows run as scenes queued in `scenes`, first in first out: each window shown modally is
+    // shown and handed to the next scene, whose value is the window's result (with `closedResult`, a
+    // window the scene closed answers with its own result). A window without a scene is a failure.
+    using Scene = std::function<int(QDialog &)>;
+    void RunScenes(bool closedResult = false) {
+        TSimpleForm::ModalRunner = [this, closedResult](QDialog &dialog) {
+            if (scenes.empty()) {
+                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
+                return 0;
+            }
+            Scene scene = std::move(scenes.front());
+            scenes.pop_front();
+            dialog.show();
+            const int result = scene(dialog);
+            return closedResult && !dialog.isVisible() ? dialog.result() : result;
+        };
+    }
+    std::deque<Scene> scenes;
+
     QStringList BoxTexts() const {
         QStringList out;
         for (const auto &c : script.Boxes())
