@@ -14,6 +14,7 @@
 //
 // Usage: bench_upload [scales = 20] [products = 10000] [rounds = 5] [fresh runs = 3]
 #include "bench_exchange_common.h"
+#include "bench_home.h"
 
 #include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
@@ -108,14 +109,9 @@ int main(int argc, char **argv) {
 
     // The program folder and the scales: made by the parent, used as they are by the fresh runs.
     std::unique_ptr<QTemporaryDir> made;
-    QString home = qEnvironmentVariable(kHomeVariable);
-    if (home.isEmpty()) {
-        made = std::make_unique<QTemporaryDir>();
-        home = made->path();
-        qputenv(kHomeVariable, QFile::encodeName(home));
-        QDir(home).mkdir("FILES");
-        QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), home + "/Taleko.mdb");
-    }
+    bool created = false;
+    const QString home = benchsupport::ProgramHome(
+        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
     qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
     qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home + "/machine.ini"));
     SetAppPath(home);

@@ -6,6 +6,7 @@
 //
 //   bench_writer [products = 100000] [rounds = 5] [fresh runs = 3]
 #include "base/unitAppPath.h"
+#include "bench_home.h"
 #include "bench_support.h"
 #include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
@@ -145,13 +146,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     std::unique_ptr<QTemporaryDir> made;
-    QString home = qEnvironmentVariable(kHomeVariable);
-    if (home.isEmpty()) {
-        made = std::make_unique<QTemporaryDir>();
-        home = made->path();
-        qputenv(kHomeVariable, QFile::encodeName(home));
-        QDir(home).mkdir("FILES");
-        QFile::copy(QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), home + "/Taleko.mdb");
+    bool created = false;
+    const QString home = benchsupport::ProgramHome(
+        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
+    if (created) {
         MakeProducts((home + "/Taleko.mdb").toStdString(), products);
     }
     qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
