@@ -13,14 +13,13 @@ would, against the scale simulator on a pseudo-terminal (mapped to a COM number)
   e2e_totals.py run <application> <user database> <password file> <scale folder> <scale id> <scale log>
       the scale's id gets SIGHUP when its folder has changed; its log lists what it was asked."""
 import os
-import signal
-import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
 from atspi_driver import (Database, alert, answer, app, box_texts, find, press, read_password,  # noqa: E402
                           showing, wait_for, walk, window)
+from simulated_scale import Scale, summary  # noqa: E402
 
 PORT = "COM7"
 TITLE = "Получение итогов"
@@ -32,33 +31,10 @@ FIRST = {1: (1500, 3), 2: (250, 1), 9: (9000, 12)}  # PLU: (day weight in grams,
 SECOND = {3: (333, 2), 4: (4000, 5)}
 
 
-def summary(totals):
-    """summary.dat as the scale keeps it: 28 bytes a product, little-endian."""
-    out = b""
-    for plu, (weight, count) in sorted(totals.items()):
-        out += struct.pack("<iHH", plu, 0, 0) + weight.to_bytes(6, "little") + struct.pack("<H", count)
-        out += (weight * 10).to_bytes(6, "little") + struct.pack("<H", count * 10) + bytes([26, 3, 14, 9])
-    return out
-
 
 def rows_of(totals):
     return ["%d|%d|%d" % (plu, w, c) for plu, (w, c) in sorted(totals.items())]
 
-
-class Scale:
-    def __init__(self, folder, pid, log):
-        self.folder, self.pid, self.log = folder, pid, log
-
-    def lines(self, prefix):
-        with open(self.log, encoding="utf-8") as f:
-            return [line.strip() for line in f if line.startswith(prefix)]
-
-    def serve(self, totals):
-        served = len(self.lines("served"))
-        with open(os.path.join(self.folder, "summary.dat"), "wb") as f:
-            f.write(summary(totals))
-        os.kill(self.pid, signal.SIGHUP)
-        wait_for("the scale's new totals", lambda: True if len(self.lines("served")) > served else None)
 
 
 def shown_plus(dialog):

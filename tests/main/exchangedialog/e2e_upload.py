@@ -16,8 +16,6 @@ loopback addresses):
   e2e_upload.py run <application> <user database> <password file> <files folder> <scale folder>:<id>:<log>...
       each scale's id gets SIGHUP when its folder has changed; its log lists what it was asked"""
 import os
-import signal
-import struct
 import sys
 import time
 
@@ -27,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "products"))
 from atspi_driver import (Database, answer, app, find, press, read_password, showing, wait_for,  # noqa: E402
                           walk, window)
+from simulated_scale import Scale, summary  # noqa: E402
 from e2e_products import add_product  # noqa: E402
 
 TITLE = "Получение итогов / Загрузка весов"
@@ -43,14 +42,6 @@ READS = [
 ]
 
 
-def summary(totals):
-    """summary.dat as the scale keeps it: 28 bytes a product, little-endian."""
-    out = b""
-    for plu, (weight, count) in sorted(totals.items()):
-        out += struct.pack("<iHH", plu, 0, 0) + weight.to_bytes(6, "little") + struct.pack("<H", count)
-        out += (weight * 10).to_bytes(6, "little") + struct.pack("<H", count * 10) + bytes([26, 3, 14, 9])
-    return out
-
 
 def rows_of(*reads):
     """'title|PLU|weight|count' of the given reads, as the log tables hold them, sorted by PLU."""
@@ -63,22 +54,6 @@ def rows_of(*reads):
 
 LOG_SQL = "SELECT BALANCE, PLU_NUM, DAY_WEIGHT, DAY_COUNT FROM %s ORDER BY PLU_NUM"
 
-
-class Scale:
-    def __init__(self, described):
-        folder, pid, log = described.split(":")
-        self.folder, self.pid, self.log = folder, int(pid), log
-
-    def lines(self, prefix):
-        with open(self.log, encoding="utf-8") as f:
-            return [line.strip() for line in f if line.startswith(prefix)]
-
-    def serve(self, totals):
-        served = len(self.lines("served"))
-        with open(os.path.join(self.folder, "summary.dat"), "wb") as f:
-            f.write(summary(totals))
-        os.kill(self.pid, signal.SIGHUP)
-        wait_for("the scale's new totals", lambda: True if len(self.lines("served")) > served else None)
 
 
 def check(what, got, expected):
@@ -152,7 +127,7 @@ def prepare(reference, base, password_file, port, *folders):
 
 def run(name, base, password_file, files, *scale_args):
     db = Database(base, read_password(password_file))
-    scales = [Scale(arg) for arg in scale_args]
+    scales = [Scale(*arg.split(":")) for arg in scale_args]
     application = wait_for("application " + name, lambda: app(name))
     # Two products, through the catalogue as the operator adds them.
     press(application, "База товаров")
