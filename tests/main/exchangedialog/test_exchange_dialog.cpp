@@ -70,14 +70,6 @@ protected:
                               {{"t", type}, {"title", title}, {"addr", addr}})
                         .ok());
     }
-    std::string Rows(const std::string &sql) {
-        db::Statement st(data->BaseConnect, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
-    }
     TShowFunctions saved;
 };
 

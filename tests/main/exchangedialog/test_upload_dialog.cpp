@@ -104,14 +104,6 @@ protected:
     }
     // The scale number n dead: nothing listens on its address.
     void Kill(int n) { sims[n - 1].reset(); }
-    std::string Rows(const std::string &sql) {
-        db::Statement st(data->BaseConnect, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
-    }
     // Per scale: whether its date column moved off the old value.
     std::string Stamped(const char *column) {
         return Rows(std::string("SELECT CASE WHEN ") + column + " = '" + kOld +

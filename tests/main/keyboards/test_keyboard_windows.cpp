@@ -49,14 +49,6 @@ protected:
         int64_t id = 0;
         ASSERT_TRUE(plu::AddPlu(data->BaseConnect, v, id).ok());
     }
-    std::string Rows(const std::string &sql) {
-        db::Statement st(data->BaseConnect, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
-    }
     // PLU_NUM of keys 1..5 of a layout.
     std::string Keys(int layout) {
         return Rows("SELECT D.PLU_NUM FROM TBL_KEY_DETAIL D JOIN TBL_KEY K ON K.KEY_ID = D.KEY_ID WHERE K.NUM = " +

@@ -72,14 +72,6 @@ protected:
         EXPECT_TRUE(plu::AddPlu(data->BaseConnect, v, id).ok());
         return id;
     }
-    std::string Rows(const std::string &sql) {
-        db::Statement st(data->BaseConnect, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
-    }
     static QStringList Column(TPLUForm &form, int column) {
         QStringList out;
         for (int r = 0; r < form.grPLU->RowCount(); ++r)

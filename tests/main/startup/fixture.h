@@ -66,6 +66,16 @@ protected:
     void UserBase(const QString &name) {
         ASSERT_TRUE(home.AddUserBase(name));
     }
+    // Every cell of a query on the user database, row by row, joined by "," (NULL as "null").
+    std::string Rows(const std::string &sql) {
+        db::Statement st(data->BaseConnect, sql);
+        std::string out;
+        while (st.Next())
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
+        return out;
+    }
+
     // Modal windows run as scenes queued in `scenes`, first in first out: each window shown modally is
     // shown and handed to the next scene, whose value is the window's result (with `closedResult`, a
     // window the scene closed answers with its own result). A window without a scene is a failure.
