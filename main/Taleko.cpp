@@ -44,7 +44,7 @@ void GrabPages(TMainForm &form, const QString &folder) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::jthread fonts = ReadFontConfigurationAhead();
+    std::jthread fonts = ReadFontConfigurationAhead();
     ReadVersionInfo();
     // The user's program folder is made ready before anything in it is opened.
     QString notReady;
@@ -69,6 +69,9 @@ int main(int argc, char **argv) {
     RegisterSettingsWindows(ShowFunctions());
     RegisterFormatWindows(ShowFunctions());
     RegisterLabelWindows(ShowFunctions());
+    // The main window measures its first texts while it is made: the font configuration must be in
+    // place by then, or the font library would read it a second time here.
+    fonts.join();
     TMainForm form(TALEKO_START_MODE);
     TLangForm langForm; // made once at start-up, as the program always has
     data.ChooseLanguage = ChooseLanguage;

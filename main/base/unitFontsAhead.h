@@ -2,9 +2,8 @@
 //
 // Reading it (the configuration files and the font caches) takes a few milliseconds the first time
 // any text is measured; the main window's first text would wait for it. Started at the top of main,
-// the read overlaps the opening of the databases and the making of the windows, and the window
-// system's font database then finds it done. Should the first text come before it ends, the font
-// library reads the configuration there too: slower, never wrong.
+// the read overlaps the opening of the databases. The thread must be joined before the first text is
+// measured: the font library does not wait for a read under way, it starts a second one of its own.
 #pragma once
 
 #include <thread>

@@ -2,6 +2,7 @@
 
 #include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
+#include "db/cipher.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "db/unocase.h"
@@ -85,6 +86,7 @@ struct UserOpened {
 struct Prefetch {
     QString path, password;
     std::future<Opened> result;
+    std::future<void> cipher;
 };
 std::optional<Prefetch> g_prefetch;
 // The user database opened ahead, once the reference database was taken over.
@@ -119,6 +121,8 @@ void PrefetchReferenceBase() {
     if (code.isEmpty() || (code != QLatin1String("RUS") && !IsPlainName(code)))
         return; // the language is asked for first
     Prefetch prefetch;
+    // The crypto library readies its page cipher while the keys are derived.
+    prefetch.cipher = std::async(std::launch::async, db::PrepareCipherLibrary);
     prefetch.path = ProgramPath(LanguageFolder(code) + QStringLiteral("Data.mdb"));
     prefetch.password = DatabasePassword();
     // The user database attached last time is opened beside the reference database, so that the two

@@ -4,6 +4,8 @@
 // without a context copy per round; it is marked deprecated there, not withdrawn.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -144,6 +146,21 @@ std::string DeriveKey(std::string_view password, const unsigned char *salt, size
         index += 2;
     }
     return out;
+}
+
+void PrepareCipherLibrary() {
+    // One block through the page cipher and one page digest, on zeros.
+    unsigned char key[32] = {}, iv[16] = {}, block[16] = {}, out[32], digest[EVP_MAX_MD_SIZE];
+    if (EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new()) {
+        int n = 0;
+        if (EVP_CipherInit_ex(c, EVP_aes_256_cbc(), nullptr, key, iv, 0) == 1) {
+            EVP_CIPHER_CTX_set_padding(c, 0);
+            (void)EVP_CipherUpdate(c, out, &n, block, int(sizeof block));
+        }
+        EVP_CIPHER_CTX_free(c);
+    }
+    unsigned int digestBytes = 0;
+    (void)HMAC(EVP_sha1(), key, int(sizeof key), block, sizeof block, digest, &digestBytes);
 }
 
 std::optional<CipherSalt> NewSalt() {

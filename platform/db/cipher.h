@@ -35,6 +35,11 @@ using CipherSalt = std::array<unsigned char, kSaltBytes>;
 std::string DeriveKey(std::string_view password, const unsigned char *salt, size_t saltBytes, int iterations,
                       size_t length);
 
+// Loads what the crypto library needs to read pages (its cipher and digest are set up on their first
+// use, about a millisecond, under the library's own lock). Run on a thread while a key is derived, so
+// that the first page read finds them ready. Harmless to call at any time and more than once.
+void PrepareCipherLibrary();
+
 // A fresh random salt for a new file; nullopt when the system has no randomness to give.
 std::optional<CipherSalt> NewSalt();
 

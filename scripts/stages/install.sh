@@ -33,6 +33,21 @@ ready() {
     done
 }
 
+# searches_cwd <file>...: fails on a program or library whose library search path has an empty entry
+# (the loader reads it as the current folder, where anyone's file of a library's name would be loaded).
+searches_cwd() {
+    local f path
+    for f in "$@"; do
+        [ -f "$f" ] && [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+        path="$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')"
+        case ":$path:" in
+        ::) ;;
+        *::*) fail "$f searches the current folder for its libraries (search path '$path')" ;;
+        esac
+    done
+}
+searches_cwd build/Taleko/*
+
 # The build's program folder stays where it stands; a fresh TALEKO_HOME is made ready from it.
 start RUS build/Taleko/Taleko TALEKO_HOME="$work/home"
 ready "$work/home"
@@ -55,6 +70,7 @@ for part in DATA/Data.mdb LANGUAGE/ENG/Data.mdb LANGUAGE/ENG/lang.sil; do
     cmp -s "build/shipped/$part" "$prefix/share/taleko/$part" || fail "$part is not installed as shipped"
 done
 desktop-file-validate "$prefix"/share/applications/*.desktop || fail "a desktop entry is not valid"
+searches_cwd "$prefix"/bin/* "$prefix"/lib/taleko/*
 ldd "$prefix/bin/Taleko" | grep -q "libdorn.so.1 => $prefix/bin/../lib/taleko/" ||
     fail "the installed program does not load its own device library"
 listing() { (cd "$prefix" && find . -type f -exec sha256sum {} + | sort); }
