@@ -209,9 +209,43 @@ void DataSet::Rebuild(bool resort) {
     }
 }
 
-// Sorts order_ by sort_. Text is folded once per row into one arena, so text compares are memcmp;
-// the first sort field's key sits in the sorted items themselves, which keeps the compares of a
-// large sort in cache.
+namespace {
+
+// Eight bytes of a folded text as one number that orders as the bytes do.
+uint64_t BigEndian8(const char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+// The first eight bytes of a folded text, zeros after its end: two texts whose heads differ order as
+// their heads do (a text that ends first is the smaller, as a zero byte is the smallest).
+uint64_t HeadOf(const char *p, uint32_t length) {
+    char head[8] = {};
+    std::memcpy(head, p, std::min<uint32_t>(length, 8));
+    return BigEndian8(head);
+}
+
+// Byte order of two folded texts, the shorter first on a common start: eight bytes at a time.
+int CompareFolded(const char *a, uint32_t la, const char *b, uint32_t lb) {
+    const uint32_t n = std::min(la, lb);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t x = BigEndian8(a + i), y = BigEndian8(b + i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+} // namespace
+
+// Sorts order_ by sort_. Text is folded once per row into one arena, so text compares are byte
+// compares; the first sort field's key, with its text's first eight bytes, sits in the sorted items
+// themselves, which keeps most compares of a large sort in cache.
 void DataSet::SortOrder() {
     struct Folded {
         std::string arena;
@@ -234,6 +268,7 @@ void DataSet::SortOrder() {
     }
     struct Item {
         const char *text;
+        uint64_t head; // the text's first eight bytes
         double number;
         uint32_t length;
         uint32_t row;
@@ -244,25 +279,23 @@ void DataSet::SortOrder() {
     items.reserve(order_.size());
     for (uint32_t r : order_) {
         const Value &v = Cell(r, f0);
-        Item it{nullptr, 0.0, 0, r, uint8_t(KindRank(v))};
+        Item it{nullptr, 0, 0.0, 0, r, uint8_t(KindRank(v))};
         if (it.kind == 2) {
             it.text = folded[0].arena.data() + folded[0].start[r];
             it.length = folded[0].length[r];
+            it.head = HeadOf(it.text, it.length);
         } else if (it.kind == 1) {
             it.number = v.AsDouble();
         }
         items.push_back(it);
     }
-    auto compareText = [](const char *a, uint32_t la, const char *b, uint32_t lb) {
-        int c = std::memcmp(a, b, std::min(la, lb));
-        return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
-    };
     auto less = [&](const Item &a, const Item &b) {
         int c = 0;
         if (a.kind != b.kind)
             c = a.kind < b.kind ? -1 : 1;
         else if (a.kind == 2)
-            c = compareText(a.text, a.length, b.text, b.length);
+            c = a.head != b.head ? (a.head < b.head ? -1 : 1)
+                                 : CompareFolded(a.text, a.length, b.text, b.length);
         else if (a.kind == 1)
             c = a.number < b.number
                     ? -1
@@ -276,8 +309,8 @@ void DataSet::SortOrder() {
             const Value &va = Cell(a.row, f), &vb = Cell(b.row, f);
             if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
                 const Folded &fd = folded[j];
-                c = compareText(fd.arena.data() + fd.start[a.row], fd.length[a.row],
-                                fd.arena.data() + fd.start[b.row], fd.length[b.row]);
+                c = CompareFolded(fd.arena.data() + fd.start[a.row], fd.length[a.row],
+                                  fd.arena.data() + fd.start[b.row], fd.length[b.row]);
             } else {
                 c = CompareValues(va, vb);
             }

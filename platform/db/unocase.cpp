@@ -4,22 +4,28 @@ namespace db {
 
 namespace {
 
-void AppendUtf8(std::string &out, char32_t ch) {
+// Writes a code point as UTF-8; the number of bytes written (1 to 4).
+size_t PutUtf8(char *out, char32_t ch) {
     if (ch < 0x80) {
-        out.push_back(char(ch));
-    } else if (ch < 0x800) {
-        out.push_back(char(0xC0 | (ch >> 6)));
-        out.push_back(char(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(char(0xE0 | (ch >> 12)));
-        out.push_back(char(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (ch >> 18)));
-        out.push_back(char(0x80 | ((ch >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (ch & 0x3F)));
+        out[0] = char(ch);
+        return 1;
     }
+    if (ch < 0x800) {
+        out[0] = char(0xC0 | (ch >> 6));
+        out[1] = char(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    if (ch < 0x10000) {
+        out[0] = char(0xE0 | (ch >> 12));
+        out[1] = char(0x80 | ((ch >> 6) & 0x3F));
+        out[2] = char(0x80 | (ch & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (ch >> 18));
+    out[1] = char(0x80 | ((ch >> 12) & 0x3F));
+    out[2] = char(0x80 | ((ch >> 6) & 0x3F));
+    out[3] = char(0x80 | (ch & 0x3F));
+    return 4;
 }
 
 inline char32_t FoldAscii(unsigned char c) {
@@ -106,21 +112,33 @@ std::string FoldText(std::string_view utf8) {
 }
 
 void AppendFolded(std::string &out, std::string_view utf8) {
+    // A folded letter never takes more bytes than the letter (the cases of a script sit in the same
+    // UTF-8 length), so the text is folded into room made once; the check below keeps that true
+    // should the table ever say otherwise.
+    size_t at = out.size();
+    out.resize(at + utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
         unsigned char c = (unsigned char)utf8[pos];
         if (c < 0x80) {
-            out.push_back(char(FoldAscii(c)));
+            out[at++] = char(FoldAscii(c));
             ++pos;
             continue;
         }
         size_t start = pos;
         char32_t cp = NextCodePoint(utf8, pos);
-        if (cp >= 0xDC80 && cp <= 0xDCFF && pos == start + 1 && c >= 0x80)
-            out.push_back(char(c)); // invalid byte: kept as it is
-        else
-            AppendUtf8(out, FoldChar(cp));
+        if (cp >= 0xDC80 && cp <= 0xDCFF && pos == start + 1 && c >= 0x80) {
+            out[at++] = char(c); // invalid byte: kept as it is
+            continue;
+        }
+        char bytes[4];
+        const size_t n = PutUtf8(bytes, FoldChar(cp));
+        if (at + n > out.size())
+            out.resize(at + n + (utf8.size() - pos));
+        for (size_t i = 0; i < n; ++i)
+            out[at++] = bytes[i];
     }
+    out.resize(at);
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {

@@ -1,6 +1,11 @@
 #include "db/dataset.h"
 #include "dbtestutil.h"
 #include "db/statement.h"
+#include "db/unocase.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using db::DataSet;
 using db::DataSetState;
@@ -393,6 +398,41 @@ TEST_F(DataSetTest, MultiColumnSortIsStableAndCaseInsensitive) {
     EXPECT_EQ(ds.SetSortText("NOPE").code(), ErrorCode::NoSuchField);
     ASSERT_TRUE(ds.SetSortText("").ok());
     EXPECT_EQ(Column(ds, "NUM"), queryOrder);
+}
+
+// Names sharing long starts and differing at and around every eight-byte step, names that begin
+// others, case variants: the sort orders them as their folded bytes do (a name that is the start of
+// another comes first), equal names in the query's order, both ways.
+TEST_F(DataSetTest, SortOrdersLongCommonStartsByTheirFoldedBytes) {
+    Run("DELETE FROM P");
+    const std::vector<std::string> names = {
+        "колбаса докторская №12", "КОЛБАСА ДОКТОРСКАЯ №1", "колбаса докторская №1", "колбаса докторская",
+        "колбаса докторская №120", "колбаса докторскаЯ №12", "abcdefgh", "abcdefg", "abcdefghi", "ABCDEFGH",
+        "abcdefgi", "abcdefgg", "abcdefghabcdefgh", "abcdefghabcdefgg", "abcdefghabcdefgh1", "", "a", "Ab",
+        "колбаса", "колбаса докторская №2", "Ёжевика", "ёжевика", "ежевика"};
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(conn.Exec("INSERT INTO P (NUM, NAME) VALUES (:n, :name)",
+                              {{"n", int(i)}, {"name", names[i]}})
+                        .ok());
+    auto expected = [&](bool descending) {
+        std::vector<size_t> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const std::string fa = db::FoldText(names[a]), fb = db::FoldText(names[b]);
+            return descending ? fb < fa : fa < fb;
+        });
+        std::string out;
+        for (size_t i : order)
+            out += (out.empty() ? "" : ",") + std::to_string(i);
+        return out;
+    };
+    DataSet ds(conn);
+    OpenProducts(ds);
+    ASSERT_TRUE(ds.SetSortText("NAME").ok());
+    EXPECT_EQ(Column(ds, "NUM"), expected(false));
+    ASSERT_TRUE(ds.SetSortText("NAME DESC").ok());
+    EXPECT_EQ(Column(ds, "NUM"), expected(true));
 }
 
 TEST_F(DataSetTest, EditOnAnEmptySetAppendsAndMovingPosts) {
