@@ -231,7 +231,9 @@ struct ProductBatch {
     size_t count = 0;
     std::string store;
 
-    std::string_view TextOf(const ProductRow::Text &t) const { return std::string_view(store).substr(t.at, t.size); }
+    std::string_view TextOf(const ProductRow::Text &t) const {
+        return std::string_view(store).substr(t.at, t.size);
+    }
 };
 
 // Steps the product query on a thread of its own while the calling thread encodes and writes what it
@@ -300,10 +302,8 @@ public:
     const db::Status &status() const { return status_; }
 
 private:
-    using Batch = ProductBatch;
-
     // Fills the batch from the statement, stopping early when cancelled.
-    void Fill(Batch &b) {
+    void Fill(ProductBatch &b) {
         b.count = 0;
         b.store.clear();
         while (more_ && b.count < kBatchRows && !cancelled_.load(std::memory_order_relaxed)) {
@@ -317,7 +317,7 @@ private:
     void Run() {
         try {
             for (;;) {
-                Batch *b = nullptr;
+                ProductBatch *b = nullptr;
                 {
                     std::unique_lock lock(mutex_);
                     changed_.wait(lock, [this] { return !free_.empty() || cancelled_; });
@@ -351,13 +351,13 @@ private:
     db::Statement st_;
     bool more_;
     const PluColumns columns_;
-    std::vector<Batch> batches_;
+    std::vector<ProductBatch> batches_;
     db::Status status_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Batch *> free_, filled_; // guarded by mutex_
-    Batch *current_ = nullptr;          // the batch the writer holds
+    std::deque<ProductBatch *> free_, filled_; // guarded by mutex_
+    ProductBatch *current_ = nullptr;          // the batch the writer holds
     bool ended_ = false;                // guarded by mutex_
     std::atomic<bool> cancelled_{false};
     std::exception_ptr error_; // guarded by mutex_

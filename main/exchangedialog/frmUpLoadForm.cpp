@@ -239,9 +239,15 @@ bool TUpLoadForm::TickedScales(std::vector<ScaleRow> &rows) {
     return true;
 }
 
-void TUpLoadForm::EndScaleAction() {
+void TUpLoadForm::EndScaleAction(TWindowProgress &progress, bool failed, const char *okId,
+                                 const char *failedId) {
+    progress.Stop();
     Report(ClearTicks(UserDb()));
     ReopenConf();
+    if (failed)
+        siLangRT.Error(siLangRT.Text(QString::fromLatin1(failedId)));
+    else
+        siLangRT.Information(siLangRT.Text(QString::fromLatin1(okId)));
 }
 
 bool TUpLoadForm::ConfirmTotalsRead() {
@@ -318,12 +324,7 @@ void TUpLoadForm::btnLoadClick() {
             }
         }
     }
-    progress.Stop();
-    EndScaleAction();
-    if (failed)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_24")));
-    else
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_23")));
+    EndScaleAction(progress, failed, "IDS_23", "IDS_24");
 }
 
 void TUpLoadForm::btnTotalClick() {
@@ -366,13 +367,8 @@ void TUpLoadForm::btnTotalClick() {
             failed = true;
         }
     }
-    progress.Stop();
-    EndScaleAction();
     ReopenTotals();
-    if (failed)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_80")));
-    else
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_79")));
+    EndScaleAction(progress, failed, "IDS_79", "IDS_80");
 }
 
 void TUpLoadForm::btnUpLoadClick() {
@@ -406,12 +402,7 @@ void TUpLoadForm::btnUpLoadClick() {
     } else {
         failed = !Report(maindata::cmdSetConfUpLoadDate(UserDb(), row.confId, stamp));
     }
-    progress.Stop();
-    EndScaleAction();
-    if (failed)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_48")));
-    else
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_47")));
+    EndScaleAction(progress, failed, "IDS_47", "IDS_48");
     ReopenKeys();
 }
 

@@ -26,6 +26,8 @@
 
 #include <memory>
 
+class TWindowProgress;
+
 class TUpLoadForm : public TSimpleForm {
     Q_OBJECT
 public:
@@ -80,8 +82,9 @@ private:
     // The common start of the three scale actions: the pending tick posted, the ticked scales read.
     // False (nothing to do) after a failure or with none ticked (IDS_11).
     bool TickedScales(std::vector<exchange::ScaleRow> &rows);
-    // The common end: ticks cleared, the scales requeried.
-    void EndScaleAction();
+    // The common end: the bars stopped, ticks cleared, the scales requeried, then the outcome told
+    // (failedId as an error, else okId as information).
+    void EndScaleAction(TWindowProgress &progress, bool failed, const char *okId, const char *failedId);
     bool ConfirmTotalsRead();
     bool ConfirmRestore(const char *clearedId);
     // The layout chosen in lcbKeyboard; 0 after the error box IDS_26.
