@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // More than any database of the old versions holds; a reply that grows past it is not read on.
 constexpr size_t kMaxReplyBytes = size_t(1) << 30;
+// How often the caller gets its turn while a child reads.
+constexpr std::chrono::milliseconds kTurn(50);
 
 class Fd {
 public:
@@ -114,6 +116,13 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
     const Clock::time_point deadline = Clock::now() + options.timeout;
     std::string bytes;
     bool ended = false, cutShort = false;
+    Clock::time_point lastTurn = Clock::now();
+    auto giveTurn = [&] {
+        if (options.whileWaiting && Clock::now() - lastTurn >= kTurn) {
+            options.whileWaiting();
+            lastTurn = Clock::now();
+        }
+    };
     while (!ended) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -121,7 +130,7 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
             break;
         }
         pollfd p{readEnd.get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<long long>(left, 50)));
+        const int ready = ::poll(&p, 1, int(std::min<long long>(left, kTurn.count())));
         if (ready < 0 && errno != EINTR) {
             cutShort = true;
             break;
@@ -139,8 +148,7 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
                 ended = true;
             }
         }
-        if (options.whileWaiting)
-            options.whileWaiting();
+        giveTurn();
     }
     readEnd.Reset();
     // The pipe is closed: the child has nothing left to do but end, within what is left of its time.
@@ -162,6 +170,7 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        giveTurn();
     }
     if (!cutShort && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ParseReply(bytes, run.reply))
         run.outcome = Outcome::kDone;
