@@ -58,7 +58,7 @@ std::string Latin1Bytes(std::string_view utf8) {
     return out;
 }
 
-// The reply, written out in pieces as it grows.
+// The reply, written out about 64 KiB at a time as it grows.
 class Reply {
 public:
     std::string &Buffer() { return buffer_; }

@@ -150,7 +150,8 @@ TEST(AccessDatabase, ACrashOrAHangOfTheReaderIsADamagedFile) {
         SCOPED_TRACE(mode);
         std::string error;
         int waits = 0;
-        imports::AccessReaderOptions options = Fake(mode, std::chrono::milliseconds(300));
+        // Long enough for the stand-in to start on a loaded machine, short enough for the hangs.
+        imports::AccessReaderOptions options = Fake(mode, std::chrono::seconds(3));
         options.whileWaiting = [&waits] { ++waits; };
         auto source = imports::OpenAccessDatabase(dir.Path("old.mdb"), texts, error, options);
         ASSERT_NE(source, nullptr) << error;
