@@ -203,6 +203,18 @@ constexpr MainDataText kTexts[] = {
     // A failure while copying: everything is rolled back.
     {"strVER2_DB", "Ошибка записи в базу данных, база данных оставлена без изменений: "},
     {"strVER2_COLLISION", "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
+    // What the reader of the old Access files tells of a file it cannot read.
+    {"strOLDBASE_MISSING", "Файл не найден."},
+    {"strOLDBASE_DENIED", "Нет прав на чтение файла."},
+    {"strOLDBASE_LOOP", "Слишком много символических ссылок на пути к файлу (ссылки замкнуты в круг)."},
+    {"strOLDBASE_NOT_REGULAR", "Это не обычный файл (папка, канал или устройство)."},
+    {"strOLDBASE_OPEN_FAILED", "Невозможно открыть файл: %1"},
+    {"strOLDBASE_NOT_ACCESS", "Файл не является базой данных Access."},
+    {"strOLDBASE_NO_CATALOGUE", "Невозможно прочесть список таблиц базы данных Access."},
+    {"strOLDBASE_NO_TABLE", "В базе данных нет таблицы %1."},
+    {"strOLDBASE_NO_COLUMN", "В таблице %2 нет столбца %1."},
+    {"strOLDBASE_DAMAGED", "Файл повреждён: его не удалось прочесть."},
+    {"strOLDBASE_NO_READER", "Невозможно запустить программу чтения баз данных Access \"%1\": %2"},
 
     // The exchange engine.
     {"IDS_196", "Неправильные аргументы вызова!"},

@@ -38,7 +38,12 @@ QPushButton *Button(const char *name, const char *caption, QWidget *parent) {
 
 } // namespace
 
-TBaseForm::OldDatabaseOpener TBaseForm::OpenOldDatabase = imports::OpenAccessDatabase;
+TBaseForm::OldDatabaseOpener TBaseForm::OpenOldDatabase = [](const std::string &path, std::string &why) {
+    imports::AccessReaderOptions options;
+    // The window repaints while the reading program works; what the operator does waits for it.
+    options.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    return imports::OpenAccessDatabase(path, DataModuleTexts(), why, std::move(options));
+};
 
 TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"), parent) {
     setWindowTitle(QStringLiteral("Настройки"));

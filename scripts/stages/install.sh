@@ -55,7 +55,7 @@ ready "$work/home"
 # The installed tree.
 prefix="$work/prefix"
 cmake --install build --prefix "$prefix" > /dev/null
-for part in bin/Taleko bin/Taleko2000 lib/taleko/libdorn.so.1 lib/taleko/libwinmsg.so.1 \
+for part in bin/Taleko bin/Taleko2000 bin/TalekoAccessReader lib/taleko/libdorn.so.1 lib/taleko/libwinmsg.so.1 \
             share/taleko/DATA/Data.mdb share/taleko/DATA/Default.mdb share/taleko/DATA/HelpSR.pdf \
             share/taleko/LANGUAGE/ENG/Data.mdb share/taleko/LANGUAGE/ENG/lang.sil \
             share/applications/taleko.desktop share/applications/taleko2000.desktop \
@@ -73,6 +73,16 @@ desktop-file-validate "$prefix"/share/applications/*.desktop || fail "a desktop 
 searches_cwd "$prefix"/bin/* "$prefix"/lib/taleko/*
 ldd "$prefix/bin/Taleko" | grep -q "libdorn.so.1 => $prefix/bin/../lib/taleko/" ||
     fail "the installed program does not load its own device library"
+# The old-database reader runs where it is installed and answers over its descriptor 3: a file that
+# is no Access database is refused in a reply that ends with its end mark.
+[ -x build/Taleko/TalekoAccessReader ] || fail "the program folder lacks TalekoAccessReader"
+head -c 4096 /dev/zero > "$work/zero.mdb"
+"$prefix/bin/TalekoAccessReader" open < "$work/zero.mdb" 3> "$work/reply" > /dev/null 2>&1 ||
+    fail "the installed Access reader did not run"
+case "$(od -An -c "$work/reply" | tr -d ' \n')" in
+'E001\0\0\0\0Z' | 'E002\0\0\0\0Z') ;; # not an Access file / no catalogue
+*) fail "the installed Access reader did not refuse a file that is no Access database" ;;
+esac
 listing() { (cd "$prefix" && find . -type f -exec sha256sum {} + | sort); }
 before="$(listing)"
 

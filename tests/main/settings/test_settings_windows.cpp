@@ -210,6 +210,20 @@ TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInter
     EXPECT_TRUE(script.Finished());
 }
 
+TEST_F(SettingsWindow, AnOldDatabaseThatCannotBeOpenedIsToldWhyInTheLanguage) {
+    // The program's own opener: the path goes round a loop of links, which is refused before any
+    // reading program starts.
+    ASSERT_TRUE(QFile::link(Path("loop-b.mdb"), Path("loop-a.mdb")));
+    ASSERT_TRUE(QFile::link(Path("loop-a.mdb"), Path("loop-b.mdb")));
+    const int64_t before = Products();
+    script.Reply(Path("loop-a.mdb")).Reply(Answer::Ok);
+    form->btnLoad2->click();
+    EXPECT_EQ(LastBox(), "Невозможно открыть базу данных \"" + Path("loop-a.mdb") +
+                             "\"\n\rСлишком много символических ссылок на пути к файлу (ссылки замкнуты в круг).");
+    EXPECT_EQ(Products(), before);
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(SettingsWindow, SettingsAreAppliedOrDroppedOnClosing) {
     form->seDecimal->setValue(3);
     EXPECT_TRUE(form->SettingsChanged);
