@@ -188,7 +188,7 @@ TEST_F(MainForm, ReferenceEditorNeedsReferenceBase) {
     EXPECT_TRUE(form.CheckReferenceAttached());
 }
 
-TEST_F(MainForm, RefreshReplacesReferenceBaseOutsideEditorMode) {
+TEST_F(MainForm, RefreshKeepsTheAttachedReferenceBaseForTheEditorMode) {
     UserBase("Ref.mdb");
     Sql("BASES/Ref.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
     UserBase("x.mdb");
@@ -199,14 +199,24 @@ TEST_F(MainForm, RefreshReplacesReferenceBaseOutsideEditorMode) {
     ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));
     SystemSettings.BASEfile = Path("BASES/Ref.mdb");
     TMainForm form(3000);
-    script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    WorkMode = 1000;
     form.RefreshAfterSettings();
+    // The build's mode and page again, the database as the dialog left it, and not a word about it.
     EXPECT_EQ(WorkMode, 3000);
-    EXPECT_TRUE(script.Boxes()[0].text.contains("вместо Пользовательской базы данных подключается база данных Pondera."));
-    EXPECT_NE(SystemSettings.BASEfile, Path("BASES/Ref.mdb"));
+    EXPECT_EQ(form.pcMain->currentWidget(), form.tshRV);
+    EXPECT_FALSE(form.btnMode->isVisibleTo(&form));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(SystemSettings.BASEfile, Path("BASES/Ref.mdb"));
+    EXPECT_EQ(form.sbPanels[2]->text(), "Ref.mdb");
     int type = 0;
     ASSERT_TRUE(data->GetSystemInt("BASEtype", type, ckUser));
-    EXPECT_EQ(type, 2);
+    EXPECT_EQ(type, 1);
+    // Back in mode 1000 the editor's pages open on it.
+    form.btnModeClick();
+    form.btnModeClick();
+    EXPECT_EQ(WorkMode, 1000);
+    EXPECT_TRUE(form.CheckReferenceAttached());
+    EXPECT_TRUE(script.Boxes().empty());
 }
 
 TEST_F(MainForm, TranslationDialogClosing) {
