@@ -8,6 +8,7 @@
 #include "settings/frmSystemForm.h"
 #include "settings/unitSettingsWindows.h"
 #include "startup/frmMainForm.h"
+#include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>
@@ -360,6 +361,34 @@ TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsM
                                        "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!",
                                        "База данных подключена!"}));
     ShowFunctions() = TShowFunctions{};
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(SettingsWindow, TheCaptionKeepsTheAttachedDatabaseWhenATranslationIsLoaded) {
+    const QString caption = "Настройки (" + SystemSettings.BASEfile + ")";
+    ASSERT_EQ(form->windowTitle(), caption);
+    QFile file(Path("LANGUAGE/lang.sil"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Languages=Русский~!@#English\n[TBaseForm]\nTBaseForm.Caption=Настройки~!@#Settings\n");
+    file.close();
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto *trans = qobject_cast<TTransForm *>(&dialog);
+        EXPECT_NE(trans, nullptr);
+        if (!trans)
+            return 0;
+        trans->chbTrans->setChecked(true);
+        script.Reply(file.fileName());
+        trans->btnLoadAllClick();
+        EXPECT_EQ(form->windowTitle(), caption);
+        return 2;
+    };
+    form->btnTransFormClick();
+    EXPECT_EQ(form->windowTitle(), caption);
+    data->LangDispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(form->windowTitle(), "Настройки (" + SystemSettings.BASEfile + ")");
+    data->LangDispatcher.SetActiveLanguage(1);
+    TranslationMode = false;
+    LanguageFile.clear();
     EXPECT_TRUE(script.Finished());
 }
 
