@@ -4,6 +4,7 @@
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
+#include "startup/unitWindows.h"
 #include "lang/translationeditor.h"
 
 #include <QApplication>
@@ -246,6 +247,45 @@ TEST_F(MainForm, TranslationDialogClosing) {
     EXPECT_FALSE(TranslationMode);
     EXPECT_TRUE(QFile::exists(Path("lang.sil"))); // switching off saved the dialog's texts
     data->LangDispatcher.SetActiveLanguage(1);
+}
+
+// In translation mode every frame button opens the editor on its frame's or module's component; the
+// preview frame and the totals frame come from their window groups (here stand-ins).
+TEST_F(MainForm, EveryFrameButtonOpensTheEditorOnItsComponent) {
+    FrameTexts().LogFrame = [](lang::Translator &t) { t.Add("TLogFrame.Caption", "Журнал"); };
+    FrameTexts().PreviewFrame = [](const std::function<void(lang::Translator &)> &edit) {
+        lang::Translator frame("TPreviewFrame");
+        frame.Add("gbPreview.Caption", "Просмотр");
+        edit(frame);
+    };
+    TTransForm form;
+    const QList<QPushButton *> buttons{form.btnTransLog, form.btnTransPreveiw, form.btnTransControl,
+                                       form.btnTransData, form.btnTransVer2};
+    for (QPushButton *b : buttons)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    LanguageFile = Path("lang.sil");
+    form.chbTrans->setChecked(true);
+    QStringList components;
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto *editor = qobject_cast<lang::TranslationEditor *>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            components << editor->labComponent->text();
+            if (components.back() == "TVer2") // the old-database import's messages, and only they
+                for (const char *id : {"strVER2_2", "strVER2_COLLISION"})
+                    EXPECT_EQ(editor->grTexts->findItems(id, Qt::MatchExactly).size(), 1) << id;
+            EXPECT_TRUE(editor->grTexts->findItems("IDS_130", Qt::MatchExactly).isEmpty() ||
+                        components.back() == "TMainData");
+        }
+        return int(QDialog::Rejected);
+    };
+    for (QPushButton *b : buttons) {
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        b->click();
+    }
+    TSimpleForm::ModalRunner = nullptr;
+    EXPECT_EQ(components, (QStringList{"TLogFrame", "TPreviewFrame", "TControlFrame", "TMainData", "TVer2"}));
+    FrameTexts() = TFrameTexts{};
 }
 
 TEST_F(MainForm, TranslationEditorSavesConfirmedTextsIntoTheLanguageFile) {
