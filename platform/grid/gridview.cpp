@@ -530,8 +530,9 @@ bool GridView::SetCurrentSourceRow(int sourceRow) {
 
 namespace {
 
-// A number as the grid shows it: in the form of the default locale (the chosen language), or digits
-// with '.' or ',' as the decimal separator. The value and the number of decimals shown.
+// A number as the grid shows it: in the form of the default locale (the chosen language, group
+// separators allowed), else digits with '.' or ',' as the decimal separator. The value and the number
+// of decimals shown.
 bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     if (exports::IsNumber(shown)) {
         *value = shown.toDouble();
@@ -541,27 +542,25 @@ bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     if (shown.typeId() != QMetaType::QString)
         return false;
     const QString text = shown.toString();
-    static const QRegularExpression plain(QStringLiteral("^(-?\\d+)(?:[.,](\\d+))?$"));
-    const QRegularExpressionMatch m = plain.match(text);
-    if (m.hasMatch()) {
-        bool ok = false;
-        *value = (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
-                     .toDouble(&ok);
-        *decimals = int(m.captured(2).size());
-        return ok;
-    }
-    // With the locale's group separators.
-    const QLocale locale;
-    static const QRegularExpression grouped(QStringLiteral("^-?\\d[\\d\\s\\x{00A0}\\x{202F}.,']*$"));
-    if (!grouped.match(text).hasMatch())
+    static const QRegularExpression numeric(QStringLiteral("^-?\\d[\\d\\s\\x{00A0}\\x{202F}.,']*$"));
+    if (!numeric.match(text).hasMatch())
         return false;
+    const QLocale locale;
     bool ok = false;
     *value = locale.toDouble(text, &ok);
-    if (!ok)
+    if (ok) {
+        const qsizetype point = text.lastIndexOf(locale.decimalPoint());
+        *decimals = point < 0 ? 0 : int(text.size() - point - locale.decimalPoint().size());
+        return true;
+    }
+    static const QRegularExpression plain(QStringLiteral("^(-?\\d+)(?:[.,](\\d+))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
         return false;
-    const qsizetype point = text.lastIndexOf(locale.decimalPoint());
-    *decimals = point < 0 ? 0 : int(text.size() - point - locale.decimalPoint().size());
-    return true;
+    *value = (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
+                 .toDouble(&ok);
+    *decimals = int(m.captured(2).size());
+    return ok;
 }
 
 } // namespace
