@@ -12,6 +12,7 @@
 #include "formats/unitFormatWindows.h"
 #include "labelforms/unitLabelWindows.h"
 #include "keyboards/unitKeyboardWindows.h"
+#include "preview/fraPreviewFrame.h"
 #include "products/unitProductWindows.h"
 #include "importforms/unitImportWindows.h"
 #include "settings/unitSettingsWindows.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv) {
     RegisterSettingsWindows(ShowFunctions());
     RegisterFormatWindows(ShowFunctions());
     RegisterLabelWindows(ShowFunctions());
+    RegisterPreviewFrameTexts(FrameTexts());
     // The main window measures its first texts while it is made: the font configuration must be in
     // place by then, or the font library would read it a second time here.
     fonts.join();

@@ -25,6 +25,7 @@ TDataSetGrid::TDataSetGrid(db::DataSet &dataSet, grid::GridView *grid, std::vect
     model_->SetColumns(std::move(modelColumns));
     model_->SetReadOnly(true);
     grid_->SetModel(model_.get());
+    grid_->SetStoredValueRole(db::DataSetModel::RawValueRole); // numbers and dates typed in the exports
     grid_->SetReadOnly(true);
     grid_->SetMultiSelect(true);
     grid_->SetFilterBarMode(grid::FilterBarMode::Never);

@@ -131,6 +131,7 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     model_->SetColumns(kLogColumns);
     model_->SetReadOnly(true);
     grLog->SetModel(model_.get());
+    grLog->SetStoredValueRole(db::DataSetModel::RawValueRole); // numbers and dates typed in the exports
     for (int c = 0; c < int(kLogColumns.size()); ++c)
         grLog->SetColumnField(c, kLogColumns[size_t(c)].field);
     const int logId = model_->ColumnOfField(QStringLiteral("LOG_ID"));
@@ -159,6 +160,7 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     csvModel_->SetColumns(kCsvColumns);
     csvModel_->SetReadOnly(true);
     grLogCSVView->SetModel(csvModel_.get());
+    grLogCSVView->SetStoredValueRole(db::DataSetModel::RawValueRole);
     ApplyGridTexts();
 }
 

@@ -5,6 +5,7 @@
 #include "base/unitPictures.h"
 #include "labels/labelLoader.h"
 #include "startup/dmMainData.h"
+#include "startup/unitWindows.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -217,4 +218,11 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
         bar->hide();
     }
     frame->SetPictures(labels::RenderLabelPictures(load.document, PreviewResources(), options, progress));
+}
+
+void RegisterPreviewFrameTexts(TFrameTexts &texts) {
+    texts.PreviewFrame = [](const std::function<void(lang::Translator &)> &edit) {
+        TPreviewFrame frame;
+        edit(frame.siLangRT);
+    };
 }

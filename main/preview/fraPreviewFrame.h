@@ -95,3 +95,7 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
 
 // The program's scale fonts and bar stripes prepared for drawing, made again when the fonts change.
 const labels::LabelResources &PreviewResources();
+
+struct TFrameTexts;
+// Offers the frame to the translation-mode dialog: a frame of its own, whose component is edited.
+void RegisterPreviewFrameTexts(TFrameTexts &texts);

@@ -247,6 +247,17 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
     connect(cbGUI, &QComboBox::currentTextChanged, this, &TBaseForm::seDecimalPropertiesChange);
     resize(820, 520);
     FormCreate();
+    const auto captionAgain = [this] {
+        if (captionShown_)
+            ShowCaption();
+    };
+    connect(&siLangRT.Owner(), &lang::Dispatcher::TextsChanged, this, captionAgain);
+    connect(&siLangRT.Owner(), &lang::Dispatcher::LanguageChanged, this, captionAgain);
+}
+
+void TBaseForm::ShowCaption() {
+    setWindowTitle(T("IDS_6") + SystemSettings.BASEfile + QLatin1Char(')'));
+    captionShown_ = true;
 }
 
 QString TBaseForm::BasesFolder() const { return AppPath() + QStringLiteral("BASES"); }
@@ -301,7 +312,7 @@ void TBaseForm::DisplaySettings() {
     if (TMainData *data = TMainData::Instance())
         data->LoadSettings(ckReference);
     const QSignalBlocker b1(seDecimal), b2(chbShow), b3(chbLogClear), b4(cbGUI);
-    setWindowTitle(T("IDS_6") + SystemSettings.BASEfile + QLatin1Char(')'));
+    ShowCaption();
     seDecimal->setValue(SystemSettings.PRICEdecimal);
     chbShow->setChecked(SystemSettings.SHOWprogress == 1);
     chbLogClear->setChecked(SystemSettings.LOGclear == 1);
@@ -391,7 +402,7 @@ void TBaseForm::AttachBase(const QString &path, const QString &name) {
     data->BaseConnect = std::move(work);
     SystemSettings.BASEfile = path;
     labBaseName->setText(path);
-    setWindowTitle(T("IDS_6") + path + QLatin1Char(')'));
+    ShowCaption();
     data->SetSystemValue(QStringLiteral("BASEfile"), path, ckReference);
     siLangRT.Information(T("IDS_16"));
     UpdateSystemButtons();

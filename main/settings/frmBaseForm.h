@@ -75,6 +75,10 @@ protected:
     void done(int result) override;
 
 private:
+    // The caption with the attached database's path; shown again whenever the texts change, since
+    // the translation gives the window its plain caption.
+    void ShowCaption();
+    bool captionShown_ = false;
     QString BasesFolder() const;
     QString BasePath(const QString &name) const;
     bool IsAttached(const QString &path) const;

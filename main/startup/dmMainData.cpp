@@ -164,10 +164,12 @@ void PrefetchReferenceBase() {
 TMainData::TMainData(QObject *parent)
     : QObject(parent), LangDispatcher(lang::Dispatcher::Instance()),
       siLangRT_MainData(QStringLiteral("TMainData"), LangDispatcher, this),
+      siLangRT_Ver2(QStringLiteral("TVer2"), LangDispatcher, this),
       mainFormTexts_(QStringLiteral("TMainForm"), LangDispatcher, this) {
     g_instance = this;
     for (const maindata::MainDataText &t : maindata::MainDataTextTable())
-        siLangRT_MainData.Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
+        (IsOldImportText(t.id) ? siLangRT_Ver2 : siLangRT_MainData)
+            .Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
     mainFormTexts_.Add({
         {"IDS_205", "Невозможно загрузить иконки "},
         {"IDS_206", "будут загружены иконки по умолчанию."},
@@ -195,8 +197,8 @@ class TDataModuleTexts : public maindata::TextLookup {
 public:
     std::string Text(std::string_view id) const override {
         if (const TMainData *data = TMainData::Instance()) {
-            const QString text =
-                data->siLangRT_MainData.Text(QString::fromUtf8(id.data(), qsizetype(id.size())));
+            const lang::Translator &component = IsOldImportText(id) ? data->siLangRT_Ver2 : data->siLangRT_MainData;
+            const QString text = component.Text(QString::fromUtf8(id.data(), qsizetype(id.size())));
             if (!text.isEmpty())
                 return text.toStdString();
         }
@@ -208,6 +210,8 @@ private:
 };
 
 } // namespace
+
+bool IsOldImportText(std::string_view id) { return id.starts_with("strVER2_"); }
 
 const maindata::TextLookup &DataModuleTexts() {
     static const TDataModuleTexts texts;

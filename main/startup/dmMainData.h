@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QString>
 
+#include <string_view>
+
 #include <functional>
 
 // Which connection a settings or title call uses.
@@ -76,9 +78,12 @@ QString DatabasePassword();
 void PrefetchReferenceBase();
 
 // The data module's texts for the code without windows (the scale-file builder, the exchange engine,
-// the reader): siLangRT_MainData's text in the active language, which holds every entry of the table
-// of core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
+// the reader, the old-database import): the text in the active language of siLangRT_MainData, or of
+// siLangRT_Ver2 for the old-database import's own messages, which hold every entry of the table of
+// core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
 const maindata::TextLookup &DataModuleTexts();
+// True for an identifier of the old-database import's messages (the "TVer2" component).
+bool IsOldImportText(std::string_view id);
 
 // A failure of the database layer as the operator reads it, in the data module's texts
 // (maindata::DatabaseFailureText): never the layer's English sentence where the program has its own.
@@ -97,6 +102,8 @@ public:
 
     lang::Dispatcher &LangDispatcher;
     lang::Translator siLangRT_MainData;
+    // The old-database import's messages ("strVER2_..." of the table), a component of their own.
+    lang::Translator siLangRT_Ver2;
     QList<QImage> ilFlag; // flags of the language list, 24 x 16
 
     // Asked when no language is known at start-up; returns the chosen code (empty: none).

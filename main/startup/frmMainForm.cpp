@@ -328,27 +328,12 @@ void TMainForm::btnOptionClick() {
 
 void TMainForm::RefreshAfterSettings() {
     sbPanels[1]->setText(SystemSettings.LANGname);
-    btnTrans->setVisible(TranslationMode);
-    FormCreate();
-    // The mode is back to this build's; a reference database may stay attached only in mode 1000.
-    TMainData *data = TMainData::Instance();
-    if (data && data->BaseConnect.IsOpen()) {
-        QString version;
-        int type = 0;
-        const QString name = data->Msg("IDS_138") + ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"');
-        const bool fits = data->GetSystemValue(QStringLiteral("BASEver"), version, ckUser) &&
-                          data->GetSystemInt(QStringLiteral("BASEtype"), type, ckUser) &&
-                          data->CheckBaseVersion(version, type, 2, name);
-        if (!fits) {
-            data->CloseConnection(data->BaseConnect);
-            SystemSettings.BASEfile.clear();
-            if (!data->OpenDatabases(LanguageCode, false)) {
-                qApp->exit(1);
-                return;
-            }
-        }
-    }
     sbPanels[2]->setText(QFileInfo(ProgramPath(SystemSettings.BASEfile)).fileName());
+    btnTrans->setVisible(TranslationMode);
+    // The whole creation handler again: the language file, the library log, the build's mode and its
+    // page. The database the dialog attached stays attached whatever its type, so a reference
+    // database attached in mode 1000 is still there when the mode button brings that mode back.
+    FormCreate();
 }
 
 LRESULT TMainForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

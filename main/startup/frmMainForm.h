@@ -75,8 +75,8 @@ public:
     void btnModeClick();
     void btnMasterClick();
     void btnOptionClick();
-    // The status bar and mode after the settings dialog; a reference database attached outside
-    // working mode 1000 is replaced by a user database.
+    // The status bar, the translation button, the build's mode and its page after the settings
+    // dialog; the database the dialog attached stays attached.
     void RefreshAfterSettings();
     // Runs the wizard on the given pages (the show functions of the program by default).
     std::vector<int> RunWizardPages(const std::array<WizardPage, 5> &pages);

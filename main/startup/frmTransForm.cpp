@@ -94,9 +94,17 @@ TTransForm::TTransForm(QWidget *parent) : TSimpleForm(QStringLiteral("TTransForm
         FrameTexts().LogFrame(frame);
         TranslateComponent(frame);
     });
+    connect(btnTransPreveiw, &QPushButton::clicked, this, [this] {
+        if (FrameTexts().PreviewFrame)
+            FrameTexts().PreviewFrame([this](lang::Translator &frame) { TranslateComponent(frame); });
+    });
     connect(btnTransData, &QPushButton::clicked, this, [this] {
         if (TMainData *data = TMainData::Instance())
             TranslateComponent(data->siLangRT_MainData);
+    });
+    connect(btnTransVer2, &QPushButton::clicked, this, [this] {
+        if (TMainData *data = TMainData::Instance())
+            TranslateComponent(data->siLangRT_Ver2);
     });
     TTransForm::FormCreate();
 }
@@ -111,13 +119,11 @@ void TTransForm::FormCreate() {
     for (QWidget *w : {static_cast<QWidget *>(gbTrans), static_cast<QWidget *>(btnLoad),
                        static_cast<QWidget *>(btnLoadAll), static_cast<QWidget *>(btnSaveAll),
                        static_cast<QWidget *>(sicbTrans), static_cast<QWidget *>(btnTransControl),
-                       static_cast<QWidget *>(btnTransData)})
+                       static_cast<QWidget *>(btnTransData), static_cast<QWidget *>(btnTransVer2)})
         w->setEnabled(on);
-    // The totals frame can be translated when its window group is part of the program; the preview
-    // frame and the old-database module have no texts to edit here yet.
+    // The frames that live in a window group can be translated when the group is part of the program.
     btnTransLog->setEnabled(on && bool(FrameTexts().LogFrame));
-    for (QPushButton *b : {btnTransPreveiw, btnTransVer2})
-        b->setEnabled(false);
+    btnTransPreveiw->setEnabled(on && bool(FrameTexts().PreviewFrame));
     labTransFile->setText(LanguageFile);
     const QSignalBlocker block(sicbTrans);
     sicbTrans->clear();

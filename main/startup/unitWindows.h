@@ -44,5 +44,7 @@ class Translator;
 // functions; a frame without one cannot be translated there.
 struct TFrameTexts {
     std::function<void(lang::Translator &)> LogFrame; // TLogFrame
+    // TPreviewFrame: makes a frame of its own and hands its translation component to `edit`.
+    std::function<void(const std::function<void(lang::Translator &)> &edit)> PreviewFrame;
 };
 TFrameTexts &FrameTexts();

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+#include <clocale>
+#include <locale.h>
+#include <sys/stat.h>
+
 #include <xlsxwriter.h>
 
 namespace exports {
@@ -52,6 +56,63 @@ QString SheetName(const QString &name) {
 
 QByteArray XlsxText(const QVariant &value) {
     return CellText(value).left(kMaxXlsxString).toUtf8();
+}
+
+// The workbook writer prints numbers with the C library, which follows the process locale: a decimal
+// comma would make every number of the sheet unreadable. This thread prints in the C locale meanwhile.
+class CNumbersWhile {
+public:
+    CNumbersWhile() : c_(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr))) {
+        if (c_)
+            old_ = uselocale(c_);
+    }
+    ~CNumbersWhile() {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);
+        }
+    }
+    CNumbersWhile(const CNumbersWhile &) = delete;
+    CNumbersWhile &operator=(const CNumbersWhile &) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_ = locale_t(nullptr);
+};
+
+// The user's file-creation mask, read without changing it where the system tells it.
+mode_t CreationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// A date the spreadsheet can hold (its dates begin in 1900).
+bool SheetDate(const QVariant &value, lxw_datetime *out) {
+    QDateTime when;
+    if (value.typeId() == QMetaType::QDateTime)
+        when = value.toDateTime();
+    else if (value.typeId() == QMetaType::QDate)
+        when = QDateTime(value.toDate(), QTime(0, 0));
+    else
+        return false;
+    if (!when.isValid() || when.date().year() < 1900 || when.date().year() > 9999)
+        return false;
+    const QTime t = when.time();
+    *out = lxw_datetime{when.date().year(), when.date().month(), when.date().day(), t.hour(), t.minute(),
+                        t.second() + t.msec() / 1000.0};
+    return true;
 }
 
 } // namespace
@@ -148,6 +209,10 @@ bool WriteText(const Table &table, const QString &path, QString *error, const Pr
 bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
                const Progress &progress) {
     const QFileInfo target(path);
+    // A file replaced keeps its permissions, a new one follows the creation mask (as the other formats).
+    struct stat old{};
+    const QByteArray encodedPath = QFile::encodeName(path);
+    const bool existed = ::stat(encodedPath.constData(), &old) == 0 && S_ISREG(old.st_mode);
     // The workbook goes to a temporary name first and replaces the target only when complete.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
     if (!temp.open()) {
@@ -157,6 +222,7 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
     const QByteArray tempName = QFile::encodeName(temp.fileName());
     temp.close();
 
+    const CNumbersWhile cNumbers;
     lxw_workbook *book = workbook_new(tempName.constData());
     if (!book) {
         SetError(error, QStringLiteral("%1: cannot create the workbook").arg(path));
@@ -166,6 +232,17 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
+    QHash<QString, lxw_format *> numberFormats;
+    auto formatOf = [&](const QString &numberFormat) -> lxw_format * {
+        if (numberFormat.isEmpty())
+            return nullptr;
+        lxw_format *&f = numberFormats[numberFormat];
+        if (!f) {
+            f = workbook_add_format(book);
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        }
+        return f;
+    };
     lxw_error failure = LXW_NO_ERROR;
     auto check = [&failure](lxw_error e) {
         if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR)
@@ -177,15 +254,26 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
         check(worksheet_write_string(sheet, 0, lxw_col_t(c), XlsxText(table.header[c]).constData(), bold));
     for (int r = 0; sheet && r < table.rows.size() && failure == LXW_NO_ERROR; ++r) {
         const QVariantList &row = table.rows[r];
+        const QList<SheetCell> *typed = r < table.sheet.size() ? &table.sheet[r] : nullptr;
         for (int c = 0; c < row.size(); ++c) {
-            const QVariant &v = row[c];
+            const SheetCell *cell = typed && c < typed->size() && (*typed)[c].value.isValid() ? &(*typed)[c] : nullptr;
+            const QVariant &v = cell ? cell->value : row[c];
+            const lxw_row_t sr = lxw_row_t(r + 1);
+            const lxw_col_t sc = lxw_col_t(c);
+            lxw_datetime when{};
             if (v.isNull() || !v.isValid())
                 continue;
-            if (IsNumber(v))
-                check(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr));
-            else
-                check(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), XlsxText(v).constData(),
-                                             nullptr));
+            if (IsNumber(v)) {
+                check(worksheet_write_number(sheet, sr, sc, v.toDouble(), formatOf(cell ? cell->numberFormat : QString())));
+            } else if (SheetDate(v, &when)) {
+                QString numberFormat = cell ? cell->numberFormat : QString();
+                if (numberFormat.isEmpty())
+                    numberFormat = v.typeId() == QMetaType::QDate ? QStringLiteral("yyyy-mm-dd")
+                                                                  : QStringLiteral("yyyy-mm-dd hh:mm:ss");
+                check(worksheet_write_datetime(sheet, sr, sc, &when, formatOf(numberFormat)));
+            } else {
+                check(worksheet_write_string(sheet, sr, sc, XlsxText(row[c]).constData(), nullptr));
+            }
         }
         if (progress)
             progress(r + 1, int(table.rows.size()));
@@ -196,6 +284,12 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
         SetError(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(failure))));
         return false;
     }
+    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CreationMask());
+    if (::chmod(tempName.constData(), mode) != 0) {
+        QFile::remove(temp.fileName());
+        SetError(error, QStringLiteral("%1: cannot set the permissions").arg(path));
+        return false;
+    }
     QFile::remove(path);
     if (!QFile::rename(temp.fileName(), path)) {
         QFile::remove(temp.fileName());
@@ -203,6 +297,81 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
         return false;
     }
     return true;
+}
+
+QString SheetDateFormat(const QString &pattern) {
+    QString out;
+    // Literal text: separators stand as they are, anything else between quotes (a quote escaped).
+    auto literal = [&out](const QString &text) {
+        static const QString plain = QStringLiteral(" .,:/-()");
+        QString run;
+        auto flush = [&] {
+            if (!run.isEmpty())
+                out += QLatin1Char('"') + run + QLatin1Char('"');
+            run.clear();
+        };
+        for (QChar c : text) {
+            if (plain.contains(c)) {
+                flush();
+                out += c;
+            } else if (c == QLatin1Char('"')) {
+                flush();
+                out += QStringLiteral("\\\"");
+            } else {
+                run += c;
+            }
+        }
+        flush();
+    };
+    for (int i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\'')) {
+            // 'text' is literal; '' is one quote.
+            const int end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            if (end == i + 1) {
+                literal(QStringLiteral("'"));
+                i += 2;
+                continue;
+            }
+            literal(pattern.mid(i + 1, end < 0 ? -1 : end - i - 1));
+            i = end < 0 ? int(pattern.size()) : end + 1;
+            continue;
+        }
+        int n = 1;
+        while (i + n < pattern.size() && pattern[i + n] == c)
+            ++n;
+        switch (c.unicode()) {
+        case 'd':
+        case 'y':
+        case 's':
+            out += QString(n, c);
+            break;
+        case 'M':
+        case 'm':
+            out += QString(n, QLatin1Char('m'));
+            break;
+        case 'H':
+        case 'h':
+            out += QString(n, QLatin1Char('h'));
+            break;
+        case 'A':
+        case 'a':
+            // "AP", "ap", "A" or "a": the half of the day.
+            out += QStringLiteral("AM/PM");
+            n = 1;
+            if (i + 1 < pattern.size() && (pattern[i + 1] == QLatin1Char('P') || pattern[i + 1] == QLatin1Char('p')))
+                n = 2;
+            break;
+        case 'z':
+        case 't':
+            break; // milliseconds and the time zone are not shown
+        default:
+            literal(QString(n, c));
+            break;
+        }
+        i += n;
+    }
+    return out;
 }
 
 bool IsPlainFileName(const QString &name) {

@@ -4,10 +4,12 @@
 // Every format starts with a header row of the column captions. Text and CSV are UTF-8 without a byte
 // order mark. CSV separates fields by ';' and quotes a field that holds ';', a quote or a line break,
 // doubling its quotes; its lines end in CR LF. Text separates fields by TAB, one line (LF) per row; tabs
-// and line breaks inside a cell become blanks. The spreadsheet writes numbers as numbers and all else
+// and line breaks inside a cell become blanks. The spreadsheet writes numbers as numbers, dates and
+// times as dates (in the number format a cell names, so that it shows what the grid showed) and all else
 // as text (at most 32,767 characters a cell, the format's limit), with a bold header row.
 // Files are written through a temporary file in the same folder, so a failed export leaves no half file
-// and an older file of the same name stays whole.
+// and an older file of the same name stays whole. Every format is created alike: a new file gets the
+// permissions of the user's file-creation mask, a replaced one keeps its own.
 #pragma once
 
 #include <QList>
@@ -19,9 +21,19 @@
 
 namespace exports {
 
+// What the spreadsheet writes for a cell: a number (int, double ...), a QDateTime or a QDate, in the
+// number format that shows it ("0.00", "dd.mm.yyyy hh:mm"; empty: the format's general one). A cell
+// without a value is written from the row's shown value.
+struct SheetCell {
+    QVariant value;
+    QString numberFormat;
+};
+
 struct Table {
     QStringList header;
-    QList<QVariantList> rows;
+    QList<QVariantList> rows; // the values as shown: the text and CSV exports write these
+    // Optional, by row and column as `rows`: the spreadsheet's own cells.
+    QList<QList<SheetCell>> sheet;
 };
 
 enum class Format { Xlsx, Text, Csv };
@@ -47,6 +59,11 @@ bool WriteCsv(const Table &table, const QString &path, QString *error, const Pro
 bool WriteText(const Table &table, const QString &path, QString *error, const Progress &progress = {});
 bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
                const Progress &progress = {});
+
+// The spreadsheet number format of a date and time pattern of QDateTime::toString ("dd.MM.yyyy HH:mm"
+// gives "dd.mm.yyyy hh:mm", "M/d/yyyy h:mm AP" gives "m/d/yyyy h:mm AM/PM"); quoted and other literal
+// characters are kept, quoted where the format needs it.
+QString SheetDateFormat(const QString &pattern);
 
 // A file name without any folder part: not empty, not "." or "..", no '/', '\\' or control characters.
 bool IsPlainFileName(const QString &name);

@@ -201,6 +201,38 @@ bool GridProxy::setData(const QModelIndex &index, const QVariant &value, int rol
     return QSortFilterProxyModel::setData(index, value, role);
 }
 
+std::optional<StoredDate> ParseStoredDate(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    static const QRegularExpression stored(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?: (\\d{2}:\\d{2}(?::\\d{2})?))?$"));
+    const QRegularExpressionMatch m = stored.match(value.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    const bool withTime = !m.captured(2).isEmpty();
+    QTime time(0, 0);
+    if (withTime) {
+        time = QTime::fromString(m.captured(2), m.captured(2).size() > 5 ? QStringLiteral("HH:mm:ss")
+                                                                         : QStringLiteral("HH:mm"));
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return StoredDate{QDateTime(date, time), withTime};
+}
+
+QString ShownDateFormat(bool withTime) {
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    if (withTime)
+        format += QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
+    return format;
+}
+
 namespace {
 
 // A text that is a plain decimal number ("12", "-3.50").
@@ -211,28 +243,13 @@ bool IsNumberText(const QVariant &value) {
     return number.match(value.toString()).hasMatch();
 }
 
-// A stored date or date and time ("2026-12-14", "2026-12-14 10:05:00") in the format of the default
-// locale (the chosen language), the year in four digits; anything else as it is.
+// A stored date or date and time in the format of the default locale (the chosen language); anything
+// else as it is.
 QVariant LocalDateTime(const QVariant &value) {
-    if (value.typeId() != QMetaType::QString)
+    const std::optional<StoredDate> date = ParseStoredDate(value);
+    if (!date)
         return value;
-    const QString text = value.toString();
-    static const QRegularExpression stored(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?: (\\d{2}:\\d{2})(?::\\d{2})?)?$"));
-    const QRegularExpressionMatch m = stored.match(text);
-    if (!m.hasMatch())
-        return value;
-    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
-    if (!date.isValid())
-        return value;
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString shown = locale.toString(date, format);
-    if (!m.captured(2).isEmpty())
-        shown += QLatin1Char(' ') +
-                 locale.toString(QTime::fromString(m.captured(2), QStringLiteral("HH:mm")), QLocale::ShortFormat);
-    return shown;
+    return QLocale().toString(date->value, ShownDateFormat(date->withTime));
 }
 
 } // namespace

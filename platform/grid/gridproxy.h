@@ -5,6 +5,7 @@
 
 #include "condition.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QSet>
@@ -25,6 +26,17 @@ struct SortKey {
 using RowPredicate = std::function<bool(const QAbstractItemModel &source, int sourceRow)>;
 // Text shown for a cell value of a column (e.g. a price with its decimals).
 using Formatter = std::function<QString(const QVariant &value)>;
+
+// A stored date or date and time ("2026-12-14", "2026-12-14 10:05:00", also without the seconds), as the
+// database gives it; nothing for any other value.
+struct StoredDate {
+    QDateTime value;
+    bool withTime = false;
+};
+std::optional<StoredDate> ParseStoredDate(const QVariant &value);
+// The format (a QDateTime::toString pattern) in which the grid shows a stored date: the short date of
+// the default locale (the chosen language) with the year in four digits, and with a time its short time.
+QString ShownDateFormat(bool withTime);
 
 class GridProxy : public QSortFilterProxyModel {
     Q_OBJECT
@@ -60,6 +72,7 @@ public:
     void SetCaption(int column, const QString &caption);
     QString Caption(int column) const;
     void SetFormatter(int column, Formatter formatter);
+    bool HasFormatter(int column) const { return formatters_.contains(column); }
     void SetFont(int column, const QFont &font);
     // Shows a column as a check box: ticked when the value equals `checked`; ticking writes `checked`,
     // clearing writes `unchecked` (as the source's edit role). Not while read-only.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -527,6 +528,43 @@ bool GridView::SetCurrentSourceRow(int sourceRow) {
 
 // --- Export
 
+namespace {
+
+// A number as the grid shows it: in the form of the default locale (the chosen language, group
+// separators allowed), else digits with '.' or ',' as the decimal separator. The value and the number
+// of decimals shown.
+bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
+    if (exports::IsNumber(shown)) {
+        *value = shown.toDouble();
+        *decimals = -1;
+        return true;
+    }
+    if (shown.typeId() != QMetaType::QString)
+        return false;
+    const QString text = shown.toString();
+    static const QRegularExpression numeric(QStringLiteral("^-?\\d[\\d\\s\\x{00A0}\\x{202F}.,']*$"));
+    if (!numeric.match(text).hasMatch())
+        return false;
+    const QLocale locale;
+    bool ok = false;
+    *value = locale.toDouble(text, &ok);
+    if (ok) {
+        const qsizetype point = text.lastIndexOf(locale.decimalPoint());
+        *decimals = point < 0 ? 0 : int(text.size() - point - locale.decimalPoint().size());
+        return true;
+    }
+    static const QRegularExpression plain(QStringLiteral("^(-?\\d+)(?:[.,](\\d+))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return false;
+    *value = (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
+                 .toDouble(&ok);
+    *decimals = int(m.captured(2).size());
+    return ok;
+}
+
+} // namespace
+
 exports::Table GridView::ExportTable() const {
     exports::Table out;
     const QList<int> columns = VisibleColumns();
@@ -534,9 +572,32 @@ exports::Table GridView::ExportTable() const {
         out.header << ColumnCaption(c);
     for (int r = 0; r < proxy_->rowCount(); ++r) {
         QVariantList row;
-        for (int c : columns)
-            row << proxy_->index(r, c).data(proxy_->IsCheckColumn(c) ? Qt::EditRole : Qt::DisplayRole);
+        QList<exports::SheetCell> cells;
+        for (int c : columns) {
+            const QModelIndex index = proxy_->index(r, c);
+            const QVariant shown = index.data(proxy_->IsCheckColumn(c) ? Qt::EditRole : Qt::DisplayRole);
+            row << shown;
+            exports::SheetCell cell;
+            const QVariant stored = proxy_->mapToSource(index).data(storedValueRole_);
+            double number = 0;
+            int decimals = 0;
+            if (exports::IsNumber(stored) && ShownNumber(shown, &number, &decimals)) {
+                cell.value = number;
+                if (decimals > 0)
+                    cell.numberFormat = QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+            } else if (!proxy_->HasFormatter(c)) {
+                if (const std::optional<StoredDate> date = ParseStoredDate(stored)) {
+                    if (date->withTime)
+                        cell.value = date->value;
+                    else
+                        cell.value = date->value.date();
+                    cell.numberFormat = exports::SheetDateFormat(ShownDateFormat(date->withTime));
+                }
+            }
+            cells << cell;
+        }
         out.rows << row;
+        out.sheet << cells;
     }
     return out;
 }

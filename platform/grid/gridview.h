@@ -151,6 +151,12 @@ public:
     bool SetCurrentSourceRow(int sourceRow);
 
     // --- Export
+    // The role under which the source gives a cell's stored value, typed (a number as a number; the
+    // edit role by default). The spreadsheet writes a cell as a number when its stored value is a number
+    // and the grid shows it as one (the shown number, with as many decimals as shown), and as a date when
+    // its stored value is a date the grid shows in its date format (in that format).
+    void SetStoredValueRole(int role) { storedValueRole_ = role; }
+    // The shown values of the visible columns and filtered rows, with the spreadsheet's cells.
     exports::Table ExportTable() const;
 
 signals:
@@ -183,6 +189,7 @@ private:
     FilterBarMode filterBarMode_ = FilterBarMode::Auto;
     bool sortingEnabled_ = true;
     bool autoWidth_ = false;
+    int storedValueRole_ = Qt::EditRole;
     QTimer *fitTimer_ = nullptr;
     bool footerVisible_ = true;
     QHash<int, QString> fields_;

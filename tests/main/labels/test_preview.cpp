@@ -7,6 +7,7 @@
 #include "preview/fraPreviewFrame.h"
 #include "preview/frmPreviewForm.h"
 #include "preview/unitPreviewHost.h"
+#include "startup/unitWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,6 +151,19 @@ TEST_F(Preview, CheckBoxBeforeAnyDrawing) {
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].text, "Ошибка №3!!! Дефаултный label_id не найден!!!");
     EXPECT_TRUE(frame->MainPicture().isNull());
+}
+
+TEST_F(Preview, TranslationModeEditsTheTextsOfAFrameOfItsOwn) {
+    TFrameTexts texts;
+    RegisterPreviewFrameTexts(texts);
+    ASSERT_TRUE(bool(texts.PreviewFrame));
+    QString component, caption;
+    texts.PreviewFrame([&](lang::Translator &t) {
+        component = t.Component();
+        caption = t.Text("chbEtalon.Caption");
+    });
+    EXPECT_EQ(component, "TPreviewFrame");
+    EXPECT_EQ(caption, "Эталонный товар");
 }
 
 TEST_F(Preview, EnlargedPictureClosesOnAClick) {

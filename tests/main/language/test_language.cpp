@@ -183,6 +183,7 @@ TEST_F(Language, EnglishFileHasATextForEveryTextOfTheProgramAndNoOther) {
     // Every window of the table has its component, so none of them was left out of the check.
     for (const Window &w : kWindows)
         EXPECT_TRUE(english.components.contains(w.component)) << w.component;
+    EXPECT_TRUE(english.components.contains("TVer2")); // the old-database import's messages
 }
 
 TEST_F(Language, EnglishReferenceBaseHoldsTheSameRowsInEnglish) {
@@ -246,6 +247,9 @@ TEST_F(Language, EnglishFolderStartsTheProgramInEnglish) {
     EXPECT_EQ(data->LangDispatcher.LanguageNames(), QStringList({"Русский", "English"}));
     EXPECT_EQ(CommonStrings.strSCALE_TITLE, "Standard scale");
     EXPECT_EQ(data->Msg("IDS_130"), "Reinstall the program!");
+    // The windowless code's texts, the old-database import's from their own section.
+    EXPECT_EQ(DataModuleTexts().Text("strVER2_6"), "Loading the database...");
+    EXPECT_EQ(DataModuleTexts().Text("IDS_130"), "Reinstall the program!");
     // The help files and the scale fonts of the language folder.
     EXPECT_EQ(HelpFolder, Path("LANGUAGE/ENG/"));
     for (const char *help : {"HelpRV.pdf", "HelpSR.pdf"})

@@ -8,6 +8,7 @@
 #include "settings/frmSystemForm.h"
 #include "settings/unitSettingsWindows.h"
 #include "startup/frmMainForm.h"
+#include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>
@@ -310,6 +311,98 @@ TEST_F(SettingsWindow, TheMainWindowsSettingsButtonOpensTheDialogAndShowsWhatCha
         EXPECT_EQ(main.sbPanels[2]->text(), "Other.mdb");
     }
     ShowFunctions().ShowBaseForm = nullptr;
+    EXPECT_TRUE(script.Finished());
+}
+
+// Mode 1000 reached with the mode button, a copy of the reference database attached from the settings
+// dialog, the dialog closed (the build's mode returns), the mode button again: the editor's windows
+// open on that copy, and the settings dialog then offers the reference data's editors.
+TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsMode) {
+    ASSERT_TRUE(QFile::copy(Path("DATA/Data.mdb"), Path("BASES/Ref.mdb")));
+    RegisterSettingsWindows(ShowFunctions());
+    std::vector<std::string> opened;
+    auto record = [&](const char *window) {
+        int type = 0;
+        EXPECT_TRUE(data->GetSystemInt("BASEtype", type, ckUser));
+        opened.push_back(std::string(window) + " " +
+                         QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName().toStdString() +
+                         " " + std::to_string(type) + " " + std::to_string(WorkMode));
+        return 2;
+    };
+    ShowFunctions().ShowPLUForm = [&](bool) { return record("products"); };
+    ShowFunctions().ShowLabelRVForm = [&] { return record("labels"); };
+    {
+        TMainForm main(3000);
+        main.btnModeClick();
+        main.btnModeClick();
+        ASSERT_EQ(WorkMode, 1000);
+        // A user database attached: the editor refuses.
+        script.Reply(Answer::Ok);
+        main.btnProductRS->click();
+        EXPECT_TRUE(opened.empty());
+
+        bool systemEditors = false, attached = false;
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            auto *f = qobject_cast<TBaseForm *>(&dialog);
+            EXPECT_NE(f, nullptr);
+            if (!f)
+                return 0;
+            if (!attached) {
+                script.Reply(Path("BASES/Ref.mdb")).Reply(Answer::Ok);
+                f->btnAttachFormClick();
+                attached = true;
+            }
+            systemEditors = f->btnSystem->isEnabled() && f->btnSysText->isEnabled() && f->btnLoad2->isEnabled();
+            return 2;
+        };
+        main.btnOptionRS->click();
+        EXPECT_TRUE(systemEditors);
+        EXPECT_EQ(WorkMode, 3000);
+        EXPECT_EQ(main.pcMain->currentWidget(), main.tshRV);
+        EXPECT_EQ(main.sbPanels[2]->text(), "Ref.mdb");
+
+        main.btnModeClick();
+        main.btnModeClick();
+        main.btnProductRS->click();
+        main.btnLabelRS->click();
+        systemEditors = false;
+        main.btnOptionRS->click();
+        EXPECT_TRUE(systemEditors);
+        EXPECT_EQ(opened, (std::vector<std::string>{"products Ref.mdb 1 1000", "labels Ref.mdb 1 1000"}));
+    }
+    EXPECT_EQ(BoxTexts(), (QStringList{"В режиме \"Редактор стандартных\" возможно редактировать\n\r"
+                                       "только базы данных Pondera!\n\r"
+                                       "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!",
+                                       "База данных подключена!"}));
+    ShowFunctions() = TShowFunctions{};
+    EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(SettingsWindow, TheCaptionKeepsTheAttachedDatabaseWhenATranslationIsLoaded) {
+    const QString caption = "Настройки (" + SystemSettings.BASEfile + ")";
+    ASSERT_EQ(form->windowTitle(), caption);
+    QFile file(Path("LANGUAGE/lang.sil"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Languages=Русский~!@#English\n[TBaseForm]\nTBaseForm.Caption=Настройки~!@#Settings\n");
+    file.close();
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto *trans = qobject_cast<TTransForm *>(&dialog);
+        EXPECT_NE(trans, nullptr);
+        if (!trans)
+            return 0;
+        trans->chbTrans->setChecked(true);
+        script.Reply(file.fileName());
+        trans->btnLoadAllClick();
+        EXPECT_EQ(form->windowTitle(), caption);
+        return 2;
+    };
+    form->btnTransFormClick();
+    EXPECT_EQ(form->windowTitle(), caption);
+    data->LangDispatcher.SetActiveLanguage(2);
+    EXPECT_EQ(form->windowTitle(), "Настройки (" + SystemSettings.BASEfile + ")");
+    data->LangDispatcher.SetActiveLanguage(1);
+    TranslationMode = false;
+    LanguageFile.clear();
     EXPECT_TRUE(script.Finished());
 }
 

@@ -4,6 +4,7 @@
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
+#include "startup/unitWindows.h"
 #include "lang/translationeditor.h"
 
 #include <QApplication>
@@ -188,7 +189,7 @@ TEST_F(MainForm, ReferenceEditorNeedsReferenceBase) {
     EXPECT_TRUE(form.CheckReferenceAttached());
 }
 
-TEST_F(MainForm, RefreshReplacesReferenceBaseOutsideEditorMode) {
+TEST_F(MainForm, RefreshKeepsTheAttachedReferenceBaseForTheEditorMode) {
     UserBase("Ref.mdb");
     Sql("BASES/Ref.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
     UserBase("x.mdb");
@@ -199,14 +200,24 @@ TEST_F(MainForm, RefreshReplacesReferenceBaseOutsideEditorMode) {
     ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));
     SystemSettings.BASEfile = Path("BASES/Ref.mdb");
     TMainForm form(3000);
-    script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    WorkMode = 1000;
     form.RefreshAfterSettings();
+    // The build's mode and page again, the database as the dialog left it, and not a word about it.
     EXPECT_EQ(WorkMode, 3000);
-    EXPECT_TRUE(script.Boxes()[0].text.contains("вместо Пользовательской базы данных подключается база данных Pondera."));
-    EXPECT_NE(SystemSettings.BASEfile, Path("BASES/Ref.mdb"));
+    EXPECT_EQ(form.pcMain->currentWidget(), form.tshRV);
+    EXPECT_FALSE(form.btnMode->isVisibleTo(&form));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(SystemSettings.BASEfile, Path("BASES/Ref.mdb"));
+    EXPECT_EQ(form.sbPanels[2]->text(), "Ref.mdb");
     int type = 0;
     ASSERT_TRUE(data->GetSystemInt("BASEtype", type, ckUser));
-    EXPECT_EQ(type, 2);
+    EXPECT_EQ(type, 1);
+    // Back in mode 1000 the editor's pages open on it.
+    form.btnModeClick();
+    form.btnModeClick();
+    EXPECT_EQ(WorkMode, 1000);
+    EXPECT_TRUE(form.CheckReferenceAttached());
+    EXPECT_TRUE(script.Boxes().empty());
 }
 
 TEST_F(MainForm, TranslationDialogClosing) {
@@ -236,6 +247,45 @@ TEST_F(MainForm, TranslationDialogClosing) {
     EXPECT_FALSE(TranslationMode);
     EXPECT_TRUE(QFile::exists(Path("lang.sil"))); // switching off saved the dialog's texts
     data->LangDispatcher.SetActiveLanguage(1);
+}
+
+// In translation mode every frame button opens the editor on its frame's or module's component; the
+// preview frame and the totals frame come from their window groups (here stand-ins).
+TEST_F(MainForm, EveryFrameButtonOpensTheEditorOnItsComponent) {
+    FrameTexts().LogFrame = [](lang::Translator &t) { t.Add("TLogFrame.Caption", "Журнал"); };
+    FrameTexts().PreviewFrame = [](const std::function<void(lang::Translator &)> &edit) {
+        lang::Translator frame("TPreviewFrame");
+        frame.Add("gbPreview.Caption", "Просмотр");
+        edit(frame);
+    };
+    TTransForm form;
+    const QList<QPushButton *> buttons{form.btnTransLog, form.btnTransPreveiw, form.btnTransControl,
+                                       form.btnTransData, form.btnTransVer2};
+    for (QPushButton *b : buttons)
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    LanguageFile = Path("lang.sil");
+    form.chbTrans->setChecked(true);
+    QStringList components;
+    TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+        auto *editor = qobject_cast<lang::TranslationEditor *>(&dialog);
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            components << editor->labComponent->text();
+            if (components.back() == "TVer2") // the old-database import's messages, and only they
+                for (const char *id : {"strVER2_2", "strVER2_COLLISION"})
+                    EXPECT_EQ(editor->grTexts->findItems(id, Qt::MatchExactly).size(), 1) << id;
+            EXPECT_TRUE(editor->grTexts->findItems("IDS_130", Qt::MatchExactly).isEmpty() ||
+                        components.back() == "TMainData");
+        }
+        return int(QDialog::Rejected);
+    };
+    for (QPushButton *b : buttons) {
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        b->click();
+    }
+    TSimpleForm::ModalRunner = nullptr;
+    EXPECT_EQ(components, (QStringList{"TLogFrame", "TPreviewFrame", "TControlFrame", "TMainData", "TVer2"}));
+    FrameTexts() = TFrameTexts{};
 }
 
 TEST_F(MainForm, TranslationEditorSavesConfirmedTextsIntoTheLanguageFile) {

@@ -366,21 +366,29 @@ TEST_F(Editor, WindowProgressShowsTheBarsAndFreesTheWindow) {
     EXPECT_TRUE(window.close());
 }
 
-// Every text of the data module's table is in its translation component, so translation mode lists it,
-// and what a language makes of it reaches the windowless code through the data module's look-up.
+// Every text of the data module's table is in one of its translation components (the old-database
+// import's messages in their own), so translation mode lists it, and what a language makes of it
+// reaches the windowless code through the data module's look-up.
 TEST_F(Editor, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
     const QString component = data->siLangRT_MainData.Component();
+    const QString oldImport = data->siLangRT_Ver2.Component();
     const QStringList listed = data->LangDispatcher.Identifiers(component);
+    const QStringList listedOldImport = data->LangDispatcher.Identifiers(oldImport);
     for (const maindata::MainDataText &t : maindata::MainDataTextTable()) {
         const QString id = QString::fromUtf8(t.id);
-        EXPECT_TRUE(listed.contains(id)) << t.id;
-        EXPECT_EQ(data->LangDispatcher.BuiltIn(component, id), QString::fromUtf8(t.text)) << t.id;
+        const bool own = IsOldImportText(t.id);
+        EXPECT_TRUE((own ? listedOldImport : listed).contains(id)) << t.id;
+        EXPECT_FALSE((own ? listed : listedOldImport).contains(id)) << t.id;
+        EXPECT_EQ(data->LangDispatcher.BuiltIn(own ? oldImport : component, id), QString::fromUtf8(t.text)) << t.id;
     }
+    EXPECT_FALSE(listedOldImport.isEmpty());
 
     data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_WRITE"), 2, QStringLiteral("Logo file!"));
     data->LangDispatcher.SetText(component, QStringLiteral("strLOGO_NO"), 2, QStringLiteral("Logo "));
     ASSERT_TRUE(data->LangDispatcher.SetActiveLanguage(2));
     EXPECT_EQ(DataModuleTexts().Text("strLOGO_NO"), "Logo ");
+    data->LangDispatcher.SetText(oldImport, QStringLiteral("strVER2_6"), 2, QStringLiteral("Loading..."));
+    EXPECT_EQ(DataModuleTexts().Text("strVER2_6"), "Loading...");
     EXPECT_EQ(DataModuleTexts().Text("IDS_1"), "Ошибка создания файла Продуктов!"); // untranslated: built in
     QDir(home.path()).mkdir("FILES");
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");

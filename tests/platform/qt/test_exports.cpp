@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace exports;
 
 namespace {
@@ -97,6 +99,40 @@ TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
                 xml.contains(QStringLiteral("Сыр \"Российский\"; 45%")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>123.45</v>"))); // a number stays a number
     EXPECT_TRUE(xml.contains(QStringLiteral("Наименование")));
+}
+
+TEST(ExportTable, EveryFormatFollowsTheCreationMaskAndAReplacedFileKeepsItsMode) {
+    testsupport::QtTempDir dir;
+    const mode_t saved = ::umask(027);
+    auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (Format format : {Format::Xlsx, Format::Text, Format::Csv}) {
+        const Result made = ExportTable(Sample(), format, dir.path(), QStringLiteral("new"));
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+        EXPECT_EQ(mode(made.path), 0640) << Extension(format).toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(made.path).constData(), 0604), 0);
+        const Result again = ExportTable(Sample(), format, dir.path(), QStringLiteral("new"));
+        ASSERT_TRUE(again.ok);
+        EXPECT_EQ(mode(again.path), 0604) << Extension(format).toStdString();
+    }
+    ::umask(saved);
+}
+
+TEST(Spreadsheet, DateFormatsFollowTheShownPattern) {
+    const struct {
+        const char *pattern, *format;
+    } cases[] = {
+        {"dd.MM.yyyy HH:mm", "dd.mm.yyyy hh:mm"},
+        {"M/d/yyyy h:mm AP", "m/d/yyyy h:mm AM/PM"},
+        {"M/d/yyyy h:mm\u202fap", "m/d/yyyy h:mm\"\u202f\"AM/PM"},
+        {"d MMM yyyy 'г.' H:mm:ss.zzz", "d mmm yyyy \"г\". h:mm:ss."},
+        {"yyyy-MM-dd", "yyyy-mm-dd"},
+        {"d''MMMM", "d\"'\"mmmm"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SheetDateFormat(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.format)) << c.pattern;
 }
 
 TEST(ExportTable, RefusesNamesWithAFolderPart) {

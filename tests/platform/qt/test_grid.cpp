@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -265,6 +267,100 @@ TEST_F(GridTest, ExportTableHoldsVisibleColumnsAndFilteredSortedRows) {
     EXPECT_EQ(t.rows[1], (QVariantList{"3", "Молоко", "60.00"}));
     EXPECT_EQ(t.rows[2], (QVariantList{"7", "Хлеб; ржаной", "35.25"}));
     EXPECT_EQ(exports::FormatCsv(t).split('\n')[3], QByteArray("7;\"Хлеб; ржаной\";35.25\r"));
+}
+
+namespace {
+
+// One member of an .xlsx (a zip), read with the unzip tool.
+QString XlsxPart(const QString &path, const QString &member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, member});
+    if (!unzip.waitForStarted(5000) || !unzip.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// The attributes and value of one cell of a sheet ("A2" -> {"t": "s", "s": "1", "v": "12"}).
+QHash<QString, QString> SheetCellOf(const QString &sheet, const QString &ref) {
+    const QRegularExpression cell(QStringLiteral("<c r=\"%1\"([^>]*)>(?:<v>([^<]*)</v>)?").arg(ref));
+    const QRegularExpressionMatch m = cell.match(sheet);
+    QHash<QString, QString> out;
+    if (!m.hasMatch())
+        return out;
+    static const QRegularExpression attribute(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    for (auto it = attribute.globalMatch(m.captured(1)); it.hasNext();) {
+        const auto a = it.next();
+        out[a.captured(1)] = a.captured(2);
+    }
+    out[QStringLiteral("v")] = m.captured(2);
+    return out;
+}
+
+// The number format of a cell style: its format code, or "#" and the number of a built-in format.
+QString NumberFormatOfStyle(const QString &styles, int style) {
+    const int xfs = styles.indexOf(QStringLiteral("<cellXfs"));
+    QRegularExpression xf(QStringLiteral("<xf numFmtId=\"(\\d+)\""));
+    auto it = xf.globalMatch(styles, xfs);
+    for (int i = 0; it.hasNext(); ++i) {
+        const auto m = it.next();
+        if (i != style)
+            continue;
+        const QRegularExpression code(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"")
+                                          .arg(m.captured(1)));
+        const auto c = code.match(styles);
+        return c.hasMatch() ? c.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                            : QLatin1Char('#') + m.captured(1);
+    }
+    return {};
+}
+
+} // namespace
+
+// One row holding a number shown with two decimals (in the locale's form), a stored date, a text with a
+// tab, ';' and a quote, and a code of digits kept as text: the spreadsheet gets a number, a date in the
+// grid's date format and two texts; text and CSV get what the grid shows.
+TEST_F(GridTest, ExportsAreTypedInTheSpreadsheetAndAsShownInTextAndCsv) {
+    QStandardItemModel one;
+    one.setHorizontalHeaderLabels({"WEIGHT", "DATE", "TEXT", "CODE"});
+    auto *weight = new QStandardItem;
+    weight->setData(1234.5, Qt::DisplayRole);
+    one.appendRow({weight, new QStandardItem(QStringLiteral("2009-03-05 14:07:00")),
+                   new QStandardItem(QStringLiteral("a\tb; \"c\"")), new QStandardItem(QStringLiteral("007"))});
+    GridView g;
+    g.SetModel(&one);
+    g.SetColumnFormatter(0, [](const QVariant &v) { return QLocale().toString(v.toDouble(), 'f', 2); });
+    const QString shownWeight = g.Value(0, 0).toString(), shownDate = g.Value(0, 1).toString();
+    ASSERT_NE(shownDate, QStringLiteral("2009-03-05 14:07:00")); // shown in the locale's form
+
+    testsupport::QtTempDir dir;
+    auto write = [&](exports::Format format) {
+        const exports::Result r = ExportGrid(g, format, dir.path(), QStringLiteral("Итоги"));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        QFile f(r.path);
+        return std::make_pair(r.path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    };
+    const QByteArray row = (shownWeight + QLatin1Char('\t') + shownDate).toUtf8();
+    EXPECT_EQ(write(exports::Format::Text).second.split('\n').value(1), row + "\ta b; \"c\"\t007");
+    EXPECT_EQ(write(exports::Format::Csv).second.split('\n').value(1),
+              (shownWeight + QLatin1Char(';') + shownDate).toUtf8() + ";\"a\tb; \"\"c\"\"\";007\r");
+
+    const QString xlsx = write(exports::Format::Xlsx).first;
+    const QString sheet = XlsxPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString styles = XlsxPart(xlsx, QStringLiteral("xl/styles.xml"));
+    ASSERT_FALSE(sheet.isEmpty()) << "unzip could not read the workbook";
+    const auto number = SheetCellOf(sheet, QStringLiteral("A2"));
+    EXPECT_FALSE(number.contains(QStringLiteral("t"))); // a number cell
+    EXPECT_EQ(number.value(QStringLiteral("v")), QStringLiteral("1234.5"));
+    const QString twoDecimals = NumberFormatOfStyle(styles, number.value(QStringLiteral("s")).toInt());
+    EXPECT_TRUE(twoDecimals == QStringLiteral("0.00") || twoDecimals == QStringLiteral("#2")) << twoDecimals.toStdString();
+    const auto date = SheetCellOf(sheet, QStringLiteral("B2"));
+    EXPECT_FALSE(date.contains(QStringLiteral("t")));
+    EXPECT_NEAR(date.value(QStringLiteral("v")).toDouble(), 39877 + (14 * 60 + 7) / 1440.0, 1e-9);
+    EXPECT_EQ(NumberFormatOfStyle(styles, date.value(QStringLiteral("s")).toInt()),
+              exports::SheetDateFormat(ShownDateFormat(true)));
+    EXPECT_EQ(SheetCellOf(sheet, QStringLiteral("C2")).value(QStringLiteral("t")), QStringLiteral("s"));
+    EXPECT_EQ(SheetCellOf(sheet, QStringLiteral("D2")).value(QStringLiteral("t")), QStringLiteral("s"));
+    g.SetModel(nullptr);
 }
 
 TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
