@@ -1,0 +1,40 @@
+// Fuzz target of the dBase reader: a table and its memo file from one input. The first two bytes
+// give the memo file's length (little-endian, modulo what is left); the memo file is the input's
+// tail, the table the bytes between. Every field of every record is read as the import reads it.
+#include "fuzz_check.h"
+
+#include "imports/dbfReader.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const std::string_view rest = FuzzBytes(data + 2, size - 2);
+    const std::size_t memoLength = std::size_t(data[0] | data[1] << 8) % (rest.size() + 1);
+    const std::string_view table = rest.substr(0, rest.size() - memoLength);
+    const std::string_view memo = rest.substr(rest.size() - memoLength);
+
+    imports::DbfTable dbf;
+    std::string error;
+    if (!dbf.Parse(std::string(table), std::string(memo), error)) {
+        FUZZ_CHECK(!error.empty());
+        return 0;
+    }
+    FUZZ_CHECK(dbf.FieldCount() > 0);
+    FUZZ_CHECK(dbf.RecordCount() <= table.size());
+    for (int f = 0; f < dbf.FieldCount(); ++f)
+        FUZZ_CHECK(dbf.FieldIndex(dbf.Fields()[std::size_t(f)].name) <= f);
+    for (std::size_t r = 0; r < dbf.RecordCount(); ++r) {
+        dbf.IsDeleted(r);
+        for (int f = 0; f < dbf.FieldCount(); ++f) {
+            const std::string_view raw = dbf.Raw(r, f);
+            FUZZ_CHECK(raw.size() == std::size_t(dbf.Fields()[std::size_t(f)].length));
+            dbf.Text(r, f);
+        }
+    }
+    // Out of range asks give nothing.
+    FUZZ_CHECK(dbf.Raw(dbf.RecordCount(), 0).empty());
+    FUZZ_CHECK(!dbf.Text(0, dbf.FieldCount()));
+    return 0;
+}
