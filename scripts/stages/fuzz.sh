@@ -14,7 +14,10 @@ jobs="${FUZZ_JOBS:-$(nproc)}"
 cmake -S . -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALEKO_BUILD_TESTS=OFF -DTALEKO_BUILD_BENCH=OFF \
     -DTALEKO_BUILD_FUZZ=ON > /dev/null
-timeout 1200 cmake --build "$out" -j "$jobs" --target fuzzers
+if ! timeout 1200 cmake --build "$out" -j "$jobs" --target fuzzers > "$out/build.log" 2>&1; then
+    tail -n 60 "$out/build.log"
+    exit 1
+fi
 rm -rf "$out/corpus" "$out/artifacts" "$out/logs"
 mkdir -p "$out/corpus" "$out/artifacts" "$out/logs"
 
