@@ -1,9 +1,12 @@
 // Fuzz target of the dBase reader: a table and its memo file from one input. The first two bytes
 // give the memo file's length (little-endian, modulo what is left); the memo file is the input's
-// tail, the table the bytes between. Every field of every record is read as the import reads it.
+// tail, the table the bytes between. Every field of every record is read as the import reads it and
+// goes through the import's value rules: prices, whole numbers, dates and texts packed for the scale.
 #include "fuzz_check.h"
 
 #include "imports/dbfReader.h"
+#include "imports/importText.h"
+#include "scalefiles/scaletext.h"
 
 #include <string>
 
@@ -30,7 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         for (int f = 0; f < dbf.FieldCount(); ++f) {
             const std::string_view raw = dbf.Raw(r, f);
             FUZZ_CHECK(raw.size() == std::size_t(dbf.Fields()[std::size_t(f)].length));
-            dbf.Text(r, f);
+            const std::optional<std::string> text = dbf.Text(r, f);
+            if (!text)
+                continue;
+            imports::PriceHundredths(*text);
+            imports::WholeNumber(*text);
+            bool ok = true;
+            imports::ImportDate(*text, ok);
+            const std::string packed = imports::PackImportText(*text);
+            FUZZ_CHECK(packed.empty() == text->empty());
+            FUZZ_CHECK(packed.empty() || scalefiles::ValidateScaleText(packed).ok());
+            imports::ImportDisplayText(*text);
         }
     }
     // Out of range asks give nothing.
