@@ -7,6 +7,7 @@
 #include "scalefiles/logo.h"
 #include "scalefiles/records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,12 +21,18 @@ namespace {
 fs::path g_root;
 bool g_ok = true;
 
-void Seed(const std::string &target, const std::string &name, const std::string &bytes) {
+void Write(const std::string &target, const std::string &name, const std::string &bytes) {
     const fs::path dir = g_root / "seeds" / target;
     fs::create_directories(dir);
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
     out << bytes;
     g_ok = g_ok && out.good();
+}
+
+// A seed and the same bytes cut short inside their last part (the error path of every reader).
+void Seed(const std::string &target, const std::string &name, const std::string &bytes) {
+    Write(target, name, bytes);
+    Write(target, name + "_cut", bytes.substr(0, bytes.size() - std::min<size_t>(bytes.size(), 3)));
 }
 
 template <class R> std::string Encoded(const R &record) {
@@ -109,7 +116,7 @@ void ScaleFiles() {
 void Logos() {
     auto plain = sf::LogoBmpFromDots(Dots('\x55', '\xAA'));
     if (plain)
-        Seed("logo_picture", "plain.bmp", *plain);
+        Seed("logo_picture", "plain", *plain);
     // The same dots top-down with the palette reversed: the picture is read, the plain form stored.
     if (plain) {
         std::string topDown = *plain;
@@ -120,11 +127,11 @@ void Logos() {
         std::swap(topDown[54], topDown[58]);
         std::swap(topDown[55], topDown[59]);
         std::swap(topDown[56], topDown[60]);
-        Seed("logo_picture", "topdown.bmp", topDown);
+        Seed("logo_picture", "topdown", topDown);
     }
     auto small = sf::MonoBmpFromRows(40, 8, std::string(sf::MonoBmpRowBytes(40) * 8, '\x3C'));
     if (small)
-        Seed("logo_picture", "small.bmp", *small);
+        Seed("logo_picture", "small", *small);
 }
 
 // One dBase input of the fuzz target: two bytes of the memo length, the table, the memo file.
