@@ -19,3 +19,22 @@
 inline std::string_view FuzzBytes(const uint8_t *data, std::size_t size) {
     return {reinterpret_cast<const char *>(data), size};
 }
+
+// Whether `s` is well-formed UTF-8 (what every text handed to the database and the windows must be).
+inline bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && b < 0xC2))
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        const unsigned char c = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((n == 3 && b == 0xE0 && c < 0xA0) || (n == 3 && b == 0xED && c >= 0xA0) ||
+            (n == 4 && b == 0xF0 && c < 0x90) || (n == 4 && b > 0xF4) || (n == 4 && b == 0xF4 && c >= 0x90))
+            return false;
+        i += n;
+    }
+    return true;
+}

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             const std::optional<std::string> text = dbf.Text(r, f);
             if (!text)
                 continue;
+            FUZZ_CHECK(IsUtf8(*text));
             imports::PriceHundredths(*text);
             imports::WholeNumber(*text);
             bool ok = true;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             const std::string packed = imports::PackImportText(*text);
             FUZZ_CHECK(packed.empty() == text->empty());
             FUZZ_CHECK(packed.empty() || scalefiles::ValidateScaleText(packed).ok());
-            imports::ImportDisplayText(*text);
+            FUZZ_CHECK(IsUtf8(imports::ImportDisplayText(*text)));
         }
     }
     // Out of range asks give nothing.

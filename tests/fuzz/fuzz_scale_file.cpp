@@ -15,24 +15,34 @@ namespace sf = scalefiles;
 
 namespace {
 
+// A text of a record as the reader stores it: the display text is UTF-8.
+void Read(const std::string &text) {
+    if (auto line = sf::ReadScaleTextLine(text, 0)) {
+        FUZZ_CHECK(line->end <= text.size());
+        FUZZ_CHECK(IsUtf8(line->plain));
+    }
+}
+
 void Use(const sf::ProductRecord &p) {
     const sf::ShelfLife life = sf::SplitShelfLife(p.shelfLifeMinutes);
     FUZZ_CHECK(life.hours < 24 && life.minutes < 60);
+    FUZZ_CHECK(IsUtf8(p.sertCode));
     for (const std::string *text : {&p.name, &p.contents, &p.advert})
-        if (auto line = sf::ReadScaleTextLine(*text, 0))
-            FUZZ_CHECK(line->end <= text->size());
+        Read(*text);
 }
 void Use(const sf::FormatRecord &f) {
     for (const sf::LabelSlot &slot : f.slots)
         sf::CertificationMarkParam(slot.param);
 }
 void Use(const sf::TextRecord &t) {
-    if (auto line = sf::ReadScaleTextLine(t.scaleText, 0))
-        FUZZ_CHECK(line->end <= t.scaleText.size());
+    Read(t.scaleText);
 }
 void Use(const sf::BarcodeRecord &b) {
-    for (const std::string &position : b.positions)
-        sf::SplitBarcodePosition(position);
+    for (const std::string &position : b.positions) {
+        FUZZ_CHECK(IsUtf8(position));
+        const auto [letter, digit] = sf::SplitBarcodePosition(position);
+        FUZZ_CHECK(IsUtf8(letter) && IsUtf8(digit));
+    }
 }
 void Use(const sf::LogoRecord &l) {
     FUZZ_CHECK(l.dots.size() == sf::kLogoDotBytes);
