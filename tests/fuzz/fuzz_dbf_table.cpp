@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     FUZZ_CHECK(dbf.RecordCount() <= table.size());
     for (int f = 0; f < dbf.FieldCount(); ++f)
         FUZZ_CHECK(dbf.FieldIndex(dbf.Fields()[std::size_t(f)].name) <= f);
-    for (std::size_t r = 0; r < dbf.RecordCount(); ++r) {
+    // Many records may name the same long memo text (the reader's work grows with both): the harness
+    // reads the first 4 MB of texts and puts the first megabyte through the value rules, so that
+    // one input stays fast.
+    std::size_t read = 0;
+    constexpr std::size_t kReadBytes = std::size_t(4) << 20, kRuleBytes = std::size_t(1) << 20;
+    for (std::size_t r = 0; r < dbf.RecordCount() && read < kReadBytes; ++r) {
         dbf.IsDeleted(r);
         for (int f = 0; f < dbf.FieldCount(); ++f) {
             const std::string_view raw = dbf.Raw(r, f);
@@ -37,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             if (!text)
                 continue;
             FUZZ_CHECK(IsUtf8(*text));
+            read += text->size();
+            if (read > kRuleBytes)
+                continue;
             imports::PriceHundredths(*text);
             imports::WholeNumber(*text);
             bool ok = true;

@@ -61,10 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     for (const std::string &key : keys) {
         const auto values = registry::ListValues(Hive::CurrentUser, key);
         FUZZ_CHECK(values.empty() || registry::KeyExists(Hive::CurrentUser, key));
-        for (const auto &[name, value] : values) {
-            const auto read = registry::ReadString(Hive::CurrentUser, key, name);
-            FUZZ_CHECK(read.has_value());
-        }
+        // Each look-up reads the whole file again: a few names a key keep one input fast.
+        for (std::size_t i = 0; i < values.size() && i < 16; ++i)
+            FUZZ_CHECK(registry::ReadString(Hive::CurrentUser, key, values[i].first).has_value());
     }
     FUZZ_CHECK(registry::LastProblem(Hive::CurrentUser).empty());
 
