@@ -277,7 +277,9 @@ std::optional<std::string> DbfTable::Text(size_t record, int field) const {
         return DecodeText(TrimRight(*memo), page_);
     }
     default:
-        return std::string(Trim(raw));
+        // Numbers, dates and letters are ASCII in a sound file; any other byte (a text kept in a field
+        // of another kind, a binary field) still comes out as UTF-8 of the code page.
+        return DecodeText(Trim(raw), page_);
     }
 }
 

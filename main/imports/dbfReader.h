@@ -58,9 +58,10 @@ public:
     bool IsDeleted(size_t record) const;
     // The raw bytes of a field of a record (no trimming).
     std::string_view Raw(size_t record, int field) const;
-    // The field as text: character and memo fields decoded and trimmed of trailing blanks, numeric
-    // fields trimmed, dates as "YYYYMMDD", logical fields as their letter. None when the value cannot
-    // be read (a memo block outside the memo file).
+    // The field as UTF-8 text: character and memo fields decoded and trimmed of trailing blanks,
+    // numeric fields trimmed, dates as "YYYYMMDD", logical fields as their letter; fields of any other
+    // kind trimmed and decoded from the code page. None when the value cannot be read (a memo block
+    // outside the memo file).
     std::optional<std::string> Text(size_t record, int field) const;
 
 private:

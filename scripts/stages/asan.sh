@@ -2,7 +2,8 @@
 # Builds the tree without Qt under AddressSanitizer and UBSan (build-asan) and runs every test that
 # tree holds: the device library, the platform layers, and the windowless layers of the operator
 # program that parse outside files (scale files, totals, scale texts, logos, the shipped databases and
-# their queries, the writer and the exchange engine).
+# their queries, the writer and the exchange engine), and the seeds of every Qt-free fuzz target
+# (tests/fuzz) through their parsers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-asan -G Ninja -DTALEKO_WITH_QT=OFF -DTALEKO_SANITIZE=ON -DTALEKO_BUILD_BENCH=OFF \

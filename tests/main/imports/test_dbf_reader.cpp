@@ -62,6 +62,19 @@ TEST(DbfReader, AChosenCodePageOverridesTheHeader) {
     EXPECT_EQ(*chosen.Text(2, 0), "  молоко");
 }
 
+TEST(DbfReader, FieldsOfEveryKindReadAsUtf8Text) {
+    // A name kept in a numeric field and a binary integer field of the later table kinds: their bytes
+    // come out decoded from the code page, never as raw bytes.
+    const std::string name = codepage::Utf8ToBytes("Сыр");
+    const std::vector<Field> fields = {{"NAME", 'N', 10}, {"COUNT", 'I', 4}};
+    const std::vector<Record> records = {{{{"NAME", name}, {"COUNT", std::string("\x01\x00\x00\xC0", 4)}}}};
+    DbfTable t;
+    std::string error;
+    ASSERT_TRUE(t.Parse(MakeTable(fields, records, CodePage::kWindows1251, 0xC9, 0x30), {}, error)) << error;
+    EXPECT_EQ(*t.Text(0, 0), "Сыр");
+    EXPECT_EQ(*t.Text(0, 1), std::string("\x01\x00\x00", 3) + "А");
+}
+
 TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     const std::vector<Field> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
     std::vector<Record> records = {{{{"ID", "a"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "2"}}},
