@@ -11,6 +11,7 @@
 #include "startup/frmSimpleForm.h"
 
 #include "db/dataset.h"
+#include "grid/rangespin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ public:
     QPushButton *btnMessage1, *btnMessage2, *btnMessage3;
     QDateTimeEdit *deSale;
     QToolButton *btnSaleClear, *btnSaleNow;
-    QSpinBox *sedUpTimeDay, *sedUpTimeHour, *sedUpTimeMin;
+    grid::RangeSpinBox *sedUpTimeDay, *sedUpTimeHour, *sedUpTimeMin;
     QComboBox *lcbLabel, *lcbBar;
     // The boxes of a group edit, indexed by plu::GroupBox.
     QCheckBox *chbChbCenter, *chbGroup, *chbPrice, *chbSert, *chbSale, *chbUpTime, *chbPack, *chbLabel,
@@ -112,6 +113,7 @@ public:
     void meSertPropertiesValidate();
     void ceGroupPropertiesValidate();
     void cePricePropertiesValidate();
+    // A shelf-life number typed beyond its bound: refused (the spin box is back at its last value), told.
     void sedUpTimePropertiesValidate(QSpinBox *editor);
     void deSalePropertiesValidate();
 
@@ -130,6 +132,9 @@ private:
     void SetEmptySale();
     std::optional<db::DateTime> SaleValue() const;
     QString PriceBoundText() const;
+    // The price field holds a text that does not read as a price (one a window could not have written).
+    bool PriceUnreadable() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     db::DataSet *dataSet_ = nullptr;
     plu::CardValues loaded_; // as last loaded: what the controls hidden in working mode 2000 keep
