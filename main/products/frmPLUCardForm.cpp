@@ -381,8 +381,9 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
         });
         connect(s, &grid::RangeSpinBox::OutOfRange, this, [this, s] { sedUpTimePropertiesValidate(s); });
     }
-    // An empty sell-by date holds the editor's "no date" value; its calendar opens at today's month.
-    deSale->calendarWidget()->installEventFilter(this);
+    // An empty sell-by date holds the editor's "no date" value; its calendar opens at today's month. The
+    // calendar is made when it first drops down.
+    deSale->installEventFilter(this);
     for (QComboBox *c : {lcbLabel, lcbBar})
         connect(c, &QComboBox::currentIndexChanged, this, &TPLUCardForm::IsEditChange);
     connect(meSert, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -671,7 +672,21 @@ void TPLUCardForm::TimerTimer() {
         ShowCurrentProduct();
 }
 
+bool TPLUCardForm::TakeTypedShelfLife() {
+    for (grid::RangeSpinBox *spin : {sedUpTimeDay, sedUpTimeHour, sedUpTimeMin}) {
+        if (spin->HoldsOutOfRange()) {
+            spin->Restore();
+            sedUpTimePropertiesValidate(spin);
+            return false;
+        }
+        spin->interpretText(); // what is typed counts, also before the box is left
+    }
+    return true;
+}
+
 bool TPLUCardForm::SettleChanges() {
+    if (!TakeTypedShelfLife())
+        return false;
     if (!Modified)
         return true;
     switch (siLangRT.Confirm(Msg("IDS_123") + kLf + Msg("IDS_124"), dialogs::Buttons::YesNoCancel)) {
@@ -764,6 +779,8 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *ba
 
 bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     if (mode != plu::pcmAdd && mode != plu::pcmEdit && mode != plu::pcmGroupEdit)
+        return false;
+    if (!TakeTypedShelfLife())
         return false;
     const plu::CardValues values = Values();
     plu::CheckRules rules;
@@ -910,7 +927,13 @@ bool TPLUCardForm::PriceUnreadable() const {
 }
 
 bool TPLUCardForm::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show && watched == deSale->calendarWidget() && !SaleValue()) {
+    if (watched == deSale && !calendarWatched_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        calendarWatched_ = true;
+        deSale->calendarWidget()->installEventFilter(this);
+    }
+    if (event->type() == QEvent::Show && calendarWatched_ && watched == deSale->calendarWidget() &&
+        !SaleValue()) {
         const QDate today = QDate::currentDate();
         deSale->calendarWidget()->setCurrentPage(today.year(), today.month());
     }

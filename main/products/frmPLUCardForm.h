@@ -127,6 +127,9 @@ private:
     // Before leaving a changed product, the question: Yes saves it (false when the save was refused), No
     // drops the changes, Cancel stays (false). True at once when nothing changed.
     bool SettleChanges();
+    // Takes what is typed in the shelf-life boxes (their values follow the typing only when an entry
+    // ends); a number beyond a bound is refused and told: false.
+    bool TakeTypedShelfLife();
     void ShowFailure(const QString &lead, const db::Status &status) const;
     void EditText(std::string &scale, QLineEdit *box, int maxLength);
     void SetEmptySale();
@@ -140,6 +143,7 @@ private:
     plu::CardValues loaded_; // as last loaded: what the controls hidden in working mode 2000 keep
     QRegularExpression sertMask_;
     bool loading_ = false;
+    bool calendarWatched_ = false; // the sell-by calendar exists and is watched
 };
 
 // Runs the card in a mode over the catalogue's data set: sorts it by sortText, stands on ids[0], runs

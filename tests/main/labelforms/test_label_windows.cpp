@@ -393,6 +393,7 @@ TEST_F(LabelEditor, ANumberBeyondTheLabelIsRefusedWholeNeverCut) {
         QTest::keyClicks(spin, typed);
         EXPECT_EQ(spin->text(), typed);
         QTest::keyClick(spin, Qt::Key_Return);
+        QApplication::processEvents(); // the grid commits the entry after the editor had the key
     };
     const struct {
         int column;

@@ -565,7 +565,7 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
         script.Clear();
         script.Reply(Answer::Ok);
         card.meSert->clear();
-        for (const QString key : {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("1")}) {
+        for (const QString &key : {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("1")}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
             QApplication::sendEvent(card.meSert, &press);
         }
@@ -615,6 +615,27 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
     Select(form, {0}, 0);
     form.btnEditClick();
     EXPECT_EQ(Rows("SELECT PLU_NUM, MAIN_GROUP, UPTIMEHOUR FROM TBL_PLU ORDER BY PLU_NUM"), "5,0,0,6,0,0");
+}
+
+// A shelf life typed and saved at once (the box not left): what is typed is saved; a number beyond its
+// bound is refused before anything is written.
+TEST_F(ProductWindows, ShelfLifeTypedCountsWithoutLeavingTheBox) {
+    const int64_t id = Add(1, "a");
+    TPLUForm form;
+    script.Reply(Answer::Ok);
+    CardScene([&](TPLUCardForm &card) {
+        card.sedUpTimeHour->selectAll();
+        QTest::keyClicks(card.sedUpTimeHour, "5");
+        card.sedUpTimeDay->selectAll();
+        QTest::keyClicks(card.sedUpTimeDay, "70000");
+        card.btnSaveClick();
+        EXPECT_EQ(BoxTexts(), QStringList{"Значение вышло из допустимого диапазона от 0 до 65535"});
+        EXPECT_EQ(card.sedUpTimeDay->text(), "0");
+        card.btnSaveClick();
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(Rows("SELECT UPTIMEDAY, UPTIMEHOUR FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "0,5");
 }
 
 TEST_F(ProductWindows, GroupEditChangesTheTickedColumnsAndReportsIt) {
