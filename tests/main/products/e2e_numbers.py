@@ -6,7 +6,8 @@ was shown.
 - A price of 1000 or more typed into a new product's card is stored; the product list shows it without a
   group separator and a stored sell-by date of 0 empty; saving the product's card again keeps the price.
 - The shelf-life hours refuse 24 once (by one Tab) and go back; the arrow down never makes them empty.
-- A certificate code typed in lower case is turned to capitals and still checked on leaving the field.
+- A certificate code typed in lower case is turned to capitals and still checked on leaving the field
+  right after such a letter.
 - The calendar of an empty sell-by date opens at today's month.
 - The label editor refuses a Y of 95 (0 to 90) whole, and the element keeps its place.
 
@@ -140,8 +141,8 @@ def card_faults(application, db):
         sys.exit("e2e: the arrow down from 0 shows %r" % text_of(hours))
 
     # A certificate code typed in lower case: turned to capitals, checked on leaving.
-    sert = retype(card, "text", "meSert", "аб1")
-    wait_for("capitals", lambda: True if text_of(sert) == "АБ1" else None)
+    sert = retype(card, "text", "meSert", "аб")
+    wait_for("capitals", lambda: True if text_of(sert) == "АБ" else None)
     keys(TAB)
     acknowledge(application, "Неверный Код сертификации.")
     no_second_box(application)

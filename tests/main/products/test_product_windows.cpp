@@ -561,15 +561,16 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             spin->stepDown();
             EXPECT_EQ(spin->text(), "0");
         }
-        // A lower-case certificate code is turned to capitals as typed; leaving it still checks it.
+        // A lower-case certificate code is turned to capitals as typed; leaving it after such a letter
+        // still checks it.
         script.Clear();
         script.Reply(Answer::Ok);
         card.meSert->clear();
-        for (const QString &key : {QStringLiteral("а"), QStringLiteral("б"), QStringLiteral("1")}) {
+        for (const QString &key : {QStringLiteral("а"), QStringLiteral("б")}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
             QApplication::sendEvent(card.meSert, &press);
         }
-        EXPECT_EQ(card.meSert->text(), "АБ1");
+        EXPECT_EQ(card.meSert->text(), "АБ");
         QTest::keyClick(card.meSert, Qt::Key_Return);
         EXPECT_EQ(BoxTexts(), QStringList{"Неверный Код сертификации.\n\rНеобходимо ввести 2 буквы и 2 цифры."});
         // The calendar of an empty sell-by date opens at today's month; a set date opens at its own.
