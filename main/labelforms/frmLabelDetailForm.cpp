@@ -47,6 +47,8 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
       qryLogo(TMainData::Instance()->BaseConnect), labelId_(labelId), sizeId_(sizeId) {
     setWindowTitle(QStringLiteral("Редактор этикетки"));
     resize(1100, 560);
+    siLangRT.Add(QStringLiteral("strOUT_OF_RANGE"),
+                 QStringLiteral("Значение вышло из допустимого диапазона от %1 до %2."));
 
     // The two sides' elements and texts, the bar-code formats and the logos.
     const std::pair<db::DataSet *, int> sides[] = {{&qryNormal, 1}, {&qryTotal, 2}};
@@ -106,6 +108,10 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
                 {QStringLiteral("LABEL_DETAIL_ID"), QString(), 0, {}}});
         list->SetEditable(true);
         connect(list.get(), &TDataSetGrid::EditFailed, this, [this](const QString &m) { siLangRT.Error(m); });
+        // A position or size typed beyond the label is refused and told; the element keeps its value.
+        connect(grid, &grid::GridView::ValueOutOfRange, this, [this](int, int minimum, int maximum) {
+            siLangRT.Error(siLangRT.Text(QStringLiteral("strOUT_OF_RANGE")).arg(minimum).arg(maximum));
+        });
         grid->SetColumnVisible(colLABEL_DETAIL_ID, false);
         grid->SetColumnCustomizable(colLABEL_DETAIL_ID, false);
         grid->SetColumnReadOnly(colNAME, true);

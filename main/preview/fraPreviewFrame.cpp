@@ -7,12 +7,13 @@
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 
+#include "lang/numbertext.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -63,7 +64,7 @@ QToolButton *EnlargeButton(const char *name, int x, QWidget *parent) {
 
 TPreviewFrame::TPreviewFrame(QWidget *parent)
     : QWidget(parent), siLangRT(QStringLiteral("TPreviewFrame"), lang::Dispatcher::Instance(), this),
-      DecimalSeparator(QLocale::system().decimalPoint()) {
+      DecimalSeparator(lang::DecimalSeparator()) {
     setObjectName(QStringLiteral("TPreviewFrame"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

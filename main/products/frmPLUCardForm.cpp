@@ -9,12 +9,13 @@
 #include "startup/unitDataSetUtils.h"
 
 #include "core/dmMainServices.h"
+#include "lang/numbertext.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -88,13 +89,19 @@ QCheckBox *GroupCheck(QWidget *parent, const char *name) {
     return c;
 }
 
-QSpinBox *Spin(QWidget *parent, const char *name, int maximum) {
-    auto *s = new QSpinBox(parent);
+grid::RangeSpinBox *Spin(QWidget *parent, const char *name, int64_t maximum) {
+    auto *s = new grid::RangeSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setAccessibleName(QString::fromLatin1(name));
-    s->setRange(-1, maximum); // -1: empty (a group edit starts so)
+    s->setRange(-1, int(maximum)); // -1: empty (a group edit starts so), until a number is set
     s->setSpecialValueText(QStringLiteral(" "));
     return s;
+}
+
+// Whether a shelf-life box may be empty (-1, shown blank): only while no number was set.
+void AllowEmpty(QSpinBox *s, bool empty) {
+    s->setMinimum(empty ? -1 : 0);
+    s->setSpecialValueText(empty ? QStringLiteral(" ") : QString());
 }
 
 void Grey(QWidget *w, bool grey) {
@@ -240,9 +247,10 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     btnSaleNow = new QToolButton(g);
     btnSaleNow->setObjectName(QStringLiteral("btnSaleNow"));
     btnSaleNow->setText(QStringLiteral("Сейчас"));
-    sedUpTimeDay = Spin(g, "sedUpTimeDay", 10000000);
-    sedUpTimeHour = Spin(g, "sedUpTimeHour", 24);
-    sedUpTimeMin = Spin(g, "sedUpTimeMin", 60);
+    // The bounds are those the scale files hold, the ones the save checks.
+    sedUpTimeDay = Spin(g, "sedUpTimeDay", plu::kMaxShelfDays);
+    sedUpTimeHour = Spin(g, "sedUpTimeHour", plu::kMaxShelfHours);
+    sedUpTimeMin = Spin(g, "sedUpTimeMin", plu::kMaxShelfMinutes);
     mePack = Edit(g, "mePack", QStringLiteral("\\d{0,5}"));
     auto formatList = [g](const char *name) {
         auto *c = new QComboBox(g);
@@ -365,10 +373,17 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
         IsEditChange();
     });
     connect(deSale, &QDateTimeEdit::dateTimeChanged, this, &TPLUCardForm::IsEditChange);
-    for (QSpinBox *s : {sedUpTimeDay, sedUpTimeHour, sedUpTimeMin}) {
-        connect(s, &QSpinBox::valueChanged, this, &TPLUCardForm::IsEditChange);
-        connect(s, &QSpinBox::editingFinished, this, [this, s] { sedUpTimePropertiesValidate(s); });
+    for (grid::RangeSpinBox *s : {sedUpTimeDay, sedUpTimeHour, sedUpTimeMin}) {
+        connect(s, &QSpinBox::valueChanged, this, [this, s](int value) {
+            if (value >= 0 && s->minimum() < 0)
+                AllowEmpty(s, false); // once a number is set, the arrows never make it empty again
+            IsEditChange();
+        });
+        connect(s, &grid::RangeSpinBox::OutOfRange, this, [this, s] { sedUpTimePropertiesValidate(s); });
     }
+    // An empty sell-by date holds the editor's "no date" value; its calendar opens at today's month. The
+    // calendar is made when it first drops down.
+    deSale->installEventFilter(this);
     for (QComboBox *c : {lcbLabel, lcbBar})
         connect(c, &QComboBox::currentIndexChanged, this, &TPLUCardForm::IsEditChange);
     connect(meSert, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -376,6 +391,7 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
         if (upper != text) {
             const int cursor = meSert->cursorPosition();
             meSert->setText(upper);
+            meSert->setModified(true); // typed all the same: the check on leaving runs
             meSert->setCursorPosition(cursor);
         }
     });
@@ -420,14 +436,14 @@ void TPLUCardForm::SetSertMask(const QString &mask) {
 
 void TPLUCardForm::SetPriceFormat() {
     const int decimals = std::max(0, SystemSettings.PRICEdecimal);
-    const QString pattern =
-        decimals == 0 ? QStringLiteral("\\d{0,9}") : QStringLiteral("\\d{0,9}([.,]\\d{0,%1})?").arg(decimals);
-    cePrice->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), cePrice));
+    delete cePrice->validator();
+    cePrice->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^") + lang::FixedPattern(decimals, 9) + QStringLiteral("$")),
+        cePrice));
 }
 
 QString TPLUCardForm::PriceBoundText() const {
-    return Text(plu::FixedPoint(plu::kMaxPriceUnits, SystemSettings.PRICEdecimal,
-                                QString(QLocale().decimalPoint()).toStdString()));
+    return lang::FixedText(plu::kMaxPriceUnits, std::max(0, SystemSettings.PRICEdecimal));
 }
 
 void TPLUCardForm::LoadFormatLists() {
@@ -480,12 +496,9 @@ plu::CardValues TPLUCardForm::Values() const {
     v.pluNum = NumberOf(tePLU);
     v.codeNum = NumberOf(meCodeNum);
     v.mainGroup = NumberOf(ceGroup);
-    QString price = cePrice->text().trimmed();
-    price.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double p = price.toDouble(&ok);
-    if (ok)
-        v.price = p;
+    const int decimals = std::max(0, SystemSettings.PRICEdecimal);
+    if (const std::optional<int64_t> units = lang::ParseFixed(cePrice->text(), decimals))
+        v.price = double(*units) / double(plu::PowerOfTen(decimals));
     v.sertCode = meSert->text().toStdString();
     v.saleDate = SaleValue();
     v.upDays = SpinValue(sedUpTimeDay);
@@ -530,17 +543,19 @@ void TPLUCardForm::SetValues(const plu::CardValues &v) {
     number(tePLU, v.pluNum);
     number(meCodeNum, v.codeNum);
     number(ceGroup, v.mainGroup);
-    cePrice->setText(v.price ? QLocale().toString(*v.price, 'f', std::max(0, SystemSettings.PRICEdecimal))
-                             : QString());
+    const int decimals = std::max(0, SystemSettings.PRICEdecimal);
+    cePrice->setText(v.price ? lang::FixedText(plu::PriceUnits(*v.price, decimals), decimals) : QString());
     meSert->setText(Text(v.sertCode));
     if (v.saleDate)
         deSale->setDateTime(QDateTime(QDate(v.saleDate->year, v.saleDate->month, v.saleDate->day),
                                       QTime(v.saleDate->hour, v.saleDate->minute, v.saleDate->second)));
     else
         SetEmptySale();
-    sedUpTimeDay->setValue(v.upDays ? int(std::min<int64_t>(*v.upDays, sedUpTimeDay->maximum())) : -1);
-    sedUpTimeHour->setValue(v.upHours ? int(std::min<int64_t>(*v.upHours, sedUpTimeHour->maximum())) : -1);
-    sedUpTimeMin->setValue(v.upMinutes ? int(std::min<int64_t>(*v.upMinutes, sedUpTimeMin->maximum())) : -1);
+    for (auto [spin, n] : {std::pair{sedUpTimeDay, v.upDays}, std::pair{sedUpTimeHour, v.upHours},
+                           std::pair{sedUpTimeMin, v.upMinutes}}) {
+        AllowEmpty(spin, !n);
+        spin->setValue(n ? int(std::clamp<int64_t>(*n, 0, spin->maximum())) : -1);
+    }
     number(mePack, v.pack);
     lcbLabel->setCurrentIndex(v.labelFmt ? lcbLabel->findData(*v.labelFmt, Qt::UserRole) : -1);
     lcbBar->setCurrentIndex(v.barFmt ? lcbBar->findData(*v.barFmt, Qt::UserRole) : -1);
@@ -657,7 +672,21 @@ void TPLUCardForm::TimerTimer() {
         ShowCurrentProduct();
 }
 
+bool TPLUCardForm::TakeTypedShelfLife() {
+    for (grid::RangeSpinBox *spin : {sedUpTimeDay, sedUpTimeHour, sedUpTimeMin}) {
+        if (spin->HoldsOutOfRange()) {
+            spin->Restore();
+            sedUpTimePropertiesValidate(spin);
+            return false;
+        }
+        spin->interpretText(); // what is typed counts, also before the box is left
+    }
+    return true;
+}
+
 bool TPLUCardForm::SettleChanges() {
+    if (!TakeTypedShelfLife())
+        return false;
     if (!Modified)
         return true;
     switch (siLangRT.Confirm(Msg("IDS_123") + kLf + Msg("IDS_124"), dialogs::Buttons::YesNoCancel)) {
@@ -751,14 +780,24 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *ba
 bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     if (mode != plu::pcmAdd && mode != plu::pcmEdit && mode != plu::pcmGroupEdit)
         return false;
+    if (!TakeTypedShelfLife())
+        return false;
     const plu::CardValues values = Values();
     plu::CheckRules rules;
     rules.mode = mode;
     rules.workMode = WorkMode;
     rules.priceDecimal = SystemSettings.PRICEdecimal;
     rules.ticks = Ticks();
-    rules.decimalSeparator = QString(QLocale().decimalPoint()).toStdString();
-    const std::vector<plu::Problem> problems = plu::CheckCard(values, rules);
+    rules.decimalSeparator = QString(lang::DecimalSeparator()).toStdString();
+    std::vector<plu::Problem> problems = plu::CheckCard(values, rules);
+    // A price that does not read as a number is refused as one out of range, never stored as 0.
+    if (PriceUnreadable() && (mode != plu::pcmGroupEdit || rules.ticks[plu::gbPrice]) &&
+        std::none_of(problems.begin(), problems.end(), [](const plu::Problem &p) { return p.id == "IDS_11"; })) {
+        const auto after = std::find_if(problems.begin(), problems.end(), [](const plu::Problem &p) {
+            return p.id != "IDS_7" && p.id != "IDS_8" && p.id != "IDS_9" && p.id != "IDS_10";
+        });
+        problems.insert(after, {"IDS_11", PriceBoundText().toStdString()});
+    }
     if (!problems.empty()) {
         QString text = Msg("IDS_13");
         for (const plu::Problem &p : problems)
@@ -873,16 +912,32 @@ void TPLUCardForm::cePricePropertiesValidate() {
     if (!cePrice->isModified())
         return;
     const plu::CardValues v = Values();
-    if (v.price && plu::PriceUnits(*v.price, SystemSettings.PRICEdecimal) > plu::kMaxPriceUnits)
+    if (PriceUnreadable() ||
+        (v.price && plu::PriceUnits(*v.price, SystemSettings.PRICEdecimal) > plu::kMaxPriceUnits))
         siLangRT.Error(Msg("IDS_156") + PriceBoundText());
 }
 
 void TPLUCardForm::sedUpTimePropertiesValidate(QSpinBox *editor) {
-    const int64_t bound = editor == sedUpTimeDay    ? plu::kMaxShelfDays
-                          : editor == sedUpTimeHour ? plu::kMaxShelfHours
-                                                    : plu::kMaxShelfMinutes;
-    if (editor->value() > bound)
-        siLangRT.Error(Msg("IDS_156") + QString::number(bound));
+    siLangRT.Error(Msg("IDS_156") + QString::number(editor->maximum()));
+}
+
+bool TPLUCardForm::PriceUnreadable() const {
+    return !cePrice->text().trimmed().isEmpty() &&
+           !lang::ParseFixed(cePrice->text(), std::max(0, SystemSettings.PRICEdecimal));
+}
+
+bool TPLUCardForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == deSale && !calendarWatched_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        calendarWatched_ = true;
+        deSale->calendarWidget()->installEventFilter(this);
+    }
+    if (event->type() == QEvent::Show && calendarWatched_ && watched == deSale->calendarWidget() &&
+        !SaleValue()) {
+        const QDate today = QDate::currentDate();
+        deSale->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return TSimpleForm::eventFilter(watched, event);
 }
 
 void TPLUCardForm::deSalePropertiesValidate() {

@@ -11,6 +11,7 @@
 #include "startup/frmSimpleForm.h"
 
 #include "db/dataset.h"
+#include "grid/rangespin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ public:
     QPushButton *btnMessage1, *btnMessage2, *btnMessage3;
     QDateTimeEdit *deSale;
     QToolButton *btnSaleClear, *btnSaleNow;
-    QSpinBox *sedUpTimeDay, *sedUpTimeHour, *sedUpTimeMin;
+    grid::RangeSpinBox *sedUpTimeDay, *sedUpTimeHour, *sedUpTimeMin;
     QComboBox *lcbLabel, *lcbBar;
     // The boxes of a group edit, indexed by plu::GroupBox.
     QCheckBox *chbChbCenter, *chbGroup, *chbPrice, *chbSert, *chbSale, *chbUpTime, *chbPack, *chbLabel,
@@ -112,6 +113,7 @@ public:
     void meSertPropertiesValidate();
     void ceGroupPropertiesValidate();
     void cePricePropertiesValidate();
+    // A shelf-life number typed beyond its bound: refused (the spin box is back at its last value), told.
     void sedUpTimePropertiesValidate(QSpinBox *editor);
     void deSalePropertiesValidate();
 
@@ -125,16 +127,23 @@ private:
     // Before leaving a changed product, the question: Yes saves it (false when the save was refused), No
     // drops the changes, Cancel stays (false). True at once when nothing changed.
     bool SettleChanges();
+    // Takes what is typed in the shelf-life boxes (their values follow the typing only when an entry
+    // ends); a number beyond a bound is refused and told: false.
+    bool TakeTypedShelfLife();
     void ShowFailure(const QString &lead, const db::Status &status) const;
     void EditText(std::string &scale, QLineEdit *box, int maxLength);
     void SetEmptySale();
     std::optional<db::DateTime> SaleValue() const;
     QString PriceBoundText() const;
+    // The price field holds a text that does not read as a price (one a window could not have written).
+    bool PriceUnreadable() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     db::DataSet *dataSet_ = nullptr;
     plu::CardValues loaded_; // as last loaded: what the controls hidden in working mode 2000 keep
     QRegularExpression sertMask_;
     bool loading_ = false;
+    bool calendarWatched_ = false; // the sell-by calendar exists and is watched
 };
 
 // Runs the card in a mode over the catalogue's data set: sorts it by sortText, stands on ids[0], runs

@@ -8,8 +8,9 @@
 #include "startup/frmMainForm.h"
 #include "startup/unitDataSetUtils.h"
 
+#include "lang/numbertext.h"
+
 #include <QCheckBox>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,8 +136,8 @@ void TSimplePLUForm::FormCreate() {
     const int decimals = std::max(0, SystemSettings.PRICEdecimal);
     grPLU->SetColumnFormatter(colPLU_PRICE, [decimals](const QVariant &value) {
         bool ok = false;
-        const double price = value.toString().toDouble(&ok);
-        return ok ? QLocale().toString(price, 'f', decimals) : QString();
+        const double price = value.toDouble(&ok);
+        return ok ? lang::FixedText(price, decimals) : QString();
     });
 
     for (int c : {colPACK_WEIG, colLABEL_FMT, colBARCOD_FMT, colBARCOD_PR, colADVERT, col1C_CODE}) {

@@ -1,10 +1,11 @@
 #include "celldelegate.h"
 
+#include "rangespin.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 
 namespace grid {
 
@@ -60,8 +61,14 @@ QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     }
     const auto range = ranges_.constFind(index.column());
     if (range != ranges_.cend()) {
-        auto *spin = new QSpinBox(parent);
+        auto *spin = new RangeSpinBox(parent);
         spin->setRange(range->first, range->second);
+        const int column = index.column();
+        // Left with a number out of range (by a click elsewhere, say): told once, nothing written.
+        auto *self = const_cast<CellDelegate *>(this); // telling changes nothing of the delegate
+        connect(spin, &RangeSpinBox::OutOfRange, self, [self, column, spin](const QString &typed) {
+            emit self->RangeRefused(column, spin->minimum(), spin->maximum(), typed);
+        });
         return spin;
     }
     const auto validator = validators_.constFind(index.column());
@@ -83,7 +90,7 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
         combo->setCurrentIndex(found);
         return;
     }
-    if (auto *spin = qobject_cast<QSpinBox *>(editor); spin && ranges_.contains(index.column())) {
+    if (auto *spin = qobject_cast<RangeSpinBox *>(editor); spin && ranges_.contains(index.column())) {
         spin->setValue(index.data(Qt::EditRole).toInt());
         return;
     }
@@ -96,7 +103,14 @@ void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
             model->setData(index, combo->currentData(), Qt::EditRole);
         return;
     }
-    if (auto *spin = qobject_cast<QSpinBox *>(editor); spin && ranges_.contains(index.column())) {
+    if (auto *spin = qobject_cast<RangeSpinBox *>(editor); spin && ranges_.contains(index.column())) {
+        if (spin->HoldsOutOfRange()) {
+            // Refused and told; the cell keeps its value.
+            const QString typed = spin->Restore();
+            emit const_cast<CellDelegate *>(this)->RangeRefused(index.column(), spin->minimum(), spin->maximum(),
+                                                                typed);
+            return;
+        }
         spin->interpretText();
         model->setData(index, spin->value(), Qt::EditRole);
         return;

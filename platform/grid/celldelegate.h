@@ -33,7 +33,8 @@ public:
     void SetLookup(int column, const QList<LookupItem> &items);
     // Edits a column with a line edit that accepts only texts the expression matches whole.
     void SetValidator(int column, const QRegularExpression &expression);
-    // Edits a column of whole numbers with a spin box held within minimum .. maximum.
+    // Edits a column of whole numbers with a spin box of minimum .. maximum; a number typed outside
+    // it is refused (RangeRefused), never cut to fit.
     void SetRange(int column, int minimum, int maximum);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -42,6 +43,10 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+signals:
+    // A number typed outside the column's range was refused; the cell keeps its value.
+    void RangeRefused(int column, int minimum, int maximum, const QString &typed);
 
 private:
     const QSortFilterProxyModel &proxy_;

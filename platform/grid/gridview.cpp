@@ -4,6 +4,8 @@
 #include "footerbar.h"
 #include "sortheader.h"
 
+#include "lang/numbertext.h"
+
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -21,6 +23,7 @@ GridView::GridView(QWidget *parent)
     table_->setHorizontalHeader(header_);
     table_->setModel(proxy_);
     table_->setItemDelegate(delegate_);
+    connect(delegate_, &CellDelegate::RangeRefused, this, &GridView::ValueOutOfRange);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -423,7 +426,7 @@ QString GridView::FooterText(int column) const {
                 sum += d;
         }
         return item.decimals < 0 ? QString::number(sum, 'g', 15)
-                                 : QLocale().toString(sum, 'f', item.decimals);
+                                 : lang::FixedText(sum, item.decimals);
     }
     }
     return {};

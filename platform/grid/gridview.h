@@ -70,7 +70,8 @@ public:
     void SetColumnLookup(int column, const QList<LookupItem> &items);
     // Edits with a drop-down of these texts; the cell shows its stored text (which may be none of them).
     void SetColumnChoices(int column, const QStringList &choices);
-    // Whole numbers edited with a spin box held within minimum .. maximum.
+    // Whole numbers of minimum .. maximum edited with a spin box; a number typed outside the range is
+    // refused and told by ValueOutOfRange (never cut to fit).
     void SetColumnRange(int column, int minimum, int maximum);
     // A column that is never edited nor ticked while other columns are.
     void SetColumnReadOnly(int column, bool readOnly);
@@ -167,6 +168,8 @@ signals:
     void ColumnVisibilityChanged(int column, bool visible);
     // Auto-width columns were fitted; the grid needs `width` to show them all.
     void ColumnsFitted(int width);
+    // A number typed into a column of SetColumnRange outside its range was refused (the window tells).
+    void ValueOutOfRange(int column, int minimum, int maximum, const QString &typed);
 
 private:
     enum class Summary { None, Count, Sum };

@@ -15,6 +15,9 @@
 #include "preview/unitPreviewHost.h"
 
 #include <QApplication>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using dialogs::Answer;
@@ -363,6 +366,55 @@ TEST_F(LabelEditor, MovingAnElementNeverChangesItsParameter) {
     EXPECT_TRUE(Type(*editor.grNormal, row, TLabelDetailForm::colPARAM, "Толщина 3"));
     editor.ControlFrame->btnSave->click();
     EXPECT_EQ(Element(28, "PARAM, PARAM_TEXT"), "3|Толщина 3");
+    ASSERT_TRUE(editor.CloseRows().ok());
+}
+
+// A position or size typed through the cell's own editor: a number beyond the label stays whole while
+// typed and is refused with the range when the entry ends; the element keeps its values. One within
+// the range is written as typed.
+TEST_F(LabelEditor, ANumberBeyondTheLabelIsRefusedWholeNeverCut) {
+    TLabelDetailForm editor(std::stoll(id), 2);
+    ASSERT_TRUE(editor.OpenRows().ok());
+    editor.show();
+    ASSERT_TRUE(editor.qryNormal.Locate({"NUM"}, {db::Value(1)}));
+    const int row = editor.qryNormal.RecNo();
+    const std::string before = Element(1, "X, Y, l, h");
+    QTableView &table = editor.grNormal->Table();
+    auto type = [&](int column, const QString &typed) {
+        const QModelIndex cell = editor.grNormal->Proxy().mapFromSource(
+            editor.grNormal->Proxy().sourceModel()->index(row, column));
+        table.setCurrentIndex(cell);
+        table.edit(cell);
+        auto *spin = qobject_cast<QSpinBox *>(table.indexWidget(cell));
+        EXPECT_NE(spin, nullptr);
+        if (!spin)
+            return;
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        EXPECT_EQ(spin->text(), typed);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QApplication::processEvents(); // the grid commits the entry after the editor had the key
+    };
+    const struct {
+        int column;
+        QString typed, message;
+    } refused[] = {{TLabelDetailForm::colY, "95", "Значение вышло из допустимого диапазона от 0 до 90."},
+                   {TLabelDetailForm::colX, "60", "Значение вышло из допустимого диапазона от 0 до 54."},
+                   {TLabelDetailForm::colL, "100", "Значение вышло из допустимого диапазона от 0 до 54."},
+                   {TLabelDetailForm::colH, "91", "Значение вышло из допустимого диапазона от 0 до 90."}};
+    for (const auto &r : refused) {
+        script.Clear();
+        script.Reply(Answer::Ok);
+        type(r.column, r.typed);
+        EXPECT_EQ(BoxTexts(), QStringList{r.message}) << r.typed.toStdString();
+    }
+    editor.ControlFrame->btnSave->click();
+    EXPECT_EQ(Element(1, "X, Y, l, h"), before);
+    script.Clear();
+    type(TLabelDetailForm::colY, "90");
+    editor.ControlFrame->btnSave->click();
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(Element(1, "Y"), "90");
     ASSERT_TRUE(editor.CloseRows().ok());
 }
 

@@ -15,6 +15,8 @@
 #include "startup/unitWindows.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSplitter>
@@ -27,6 +29,9 @@ using dialogs::Answer;
 namespace {
 
 const QString kLeave = QStringLiteral("Товар был изменен!\n\rСохранить?");
+// The locales of the program's languages.
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 class ProductWindows : public ProgramFolder {
 protected:
@@ -36,7 +41,6 @@ protected:
         UserBase("Taleko.mdb");
         ASSERT_TRUE(data->OpenDatabases("RUS", true));
         ASSERT_TRUE(script.Boxes().empty());
-        QLocale::setDefault(QLocale::c()); // prices with a point
         RunScenes();
     }
     void TearDown() override {
@@ -60,6 +64,35 @@ protected:
         });
     }
 
+    // A product whose every column holds something other than its default.
+    void AddFull(int num, int64_t price) {
+        maindata::PluValues v = plu::StandardProduct();
+        v.pluNum = num;
+        v.pluStat = 1;
+        v.labelFmt = 1;
+        v.barFmt = 1;
+        v.barPr = 22;
+        v.pluPrice = price;
+        v.packWeig = 150;
+        v.mainGroup = 7;
+        v.datSale = db::DateTime{2024, 5, 6, 7, 8, 9};
+        v.sertCode = "АБ12";
+        v.uptimeDay = 3;
+        v.uptimeHour = 4;
+        v.uptimeMin = 5;
+        v.uptime = maindata::FormatShelfLife(3, 4, 5, data->Msg("IDS_44").toStdString(),
+                                             data->Msg("IDS_45").toStdString(), data->Msg("IDS_46").toStdString());
+        v.codeNum = 900 + num;
+        v.oneCCode = "1C-" + std::to_string(num);
+        v.pluNameWatch = "Сыр " + std::to_string(num);
+        v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
+        v.pluContWatch = "Молоко";
+        v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 1);
+        v.advertWatch = "Скидка";
+        v.advertScale = *scalefiles::MakeScaleTextLine(v.advertWatch, 1);
+        int64_t id = 0;
+        ASSERT_TRUE(plu::AddPlu(data->BaseConnect, v, id).ok());
+    }
     int64_t Add(int num, const std::string &name, int64_t price = 0, int64_t code = 0) {
         maindata::PluValues v = plu::StandardProduct();
         v.pluNum = num;
@@ -148,13 +181,137 @@ TEST_F(ProductWindows, FilterBarKeepsOneCriterionPerColumnAndTheFooterCounts) {
     EXPECT_EQ(form.grPLU->FooterText(TSimplePLUForm::colPLU_NUM), "0");
 }
 
-TEST_F(ProductWindows, PricesShowWithTheirDecimals) {
+TEST_F(ProductWindows, PricesShowWithTheirDecimalsAndNoGroupSeparator) {
     Add(1, "a", 12345);
-    for (const auto &[decimals, shown] :
-         std::vector<std::pair<int, QString>>{{2, "123.45"}, {0, "12345"}, {3, "12.345"}}) {
-        SystemSettings.PRICEdecimal = decimals;
+    Add(2, "b", 1599999);
+    const struct {
+        QLocale locale;
+        int decimals;
+        QStringList shown;
+    } cases[] = {{kRussian, 2, {"123,45", "15999,99"}}, {kRussian, 0, {"12345", "1599999"}},
+                 {kRussian, 3, {"12,345", "1599,999"}}, {kEnglish, 2, {"123.45", "15999.99"}},
+                 {kEnglish, 1, {"1234.5", "159999.9"}}};
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        SystemSettings.PRICEdecimal = c.decimals;
         TPLUForm form;
-        EXPECT_EQ(form.grPLU->Value(0, TSimplePLUForm::colPLU_PRICE).toString(), shown) << decimals;
+        EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE), c.shown) << c.locale.name().toStdString();
+    }
+}
+
+TEST_F(ProductWindows, AStoredSellByDateOfNothingShowsEmpty) {
+    const int64_t id = Add(1, "a");
+    Add(2, "b");
+    Add(3, "c");
+    Sql("BASES/Taleko.mdb", "UPDATE TBL_PLU SET DAT_SALE = 0 WHERE PLU_NUM = 1;"
+                            "UPDATE TBL_PLU SET DAT_SALE = '0' WHERE PLU_NUM = 2;"
+                            "UPDATE TBL_PLU SET DAT_SALE = '2024-03-05 06:07:08' WHERE PLU_NUM = 3");
+    TPLUForm form;
+    EXPECT_EQ(Column(form, TSimplePLUForm::colDAT_SALE), (QStringList{"", "", "05.03.2024 06:07:08"}));
+    // The card shows it empty too, and saving keeps it "no date".
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.deSale->text().trimmed(), "");
+        card.ceGroup->setText("4");
+        card.btnSaveClick();
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(Rows("SELECT MAIN_GROUP, DAT_SALE IS NULL OR DAT_SALE = 0 FROM TBL_PLU WHERE PLU_ID = " +
+                   std::to_string(id)),
+              "4,1");
+}
+
+// Every field the list and the card show and read back, in both languages' locales, with every number
+// of price decimals: a product loaded, one other field changed and saved (by "Сохранить", by Yes on
+// leaving it, by Yes on closing the card) keeps every other column as it was.
+TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
+    const struct {
+        QLocale locale;
+        QChar point;
+    } locales[] = {{kRussian, QLatin1Char(',')}, {kEnglish, QLatin1Char('.')}};
+    // 0.01, 999.99, 1234.50 and 15999.99 with two decimals; the same stored numbers with the others.
+    const int64_t prices[] = {1, 99999, 123450, 1599999};
+    const std::string others =
+        "SELECT PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, DAT_SALE, SERT_CODE, "
+        "UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, UPTIME, CODE_NUM, \"1C_CODE\", PLU_NAME_WATCH, "
+        "hex(PLU_NAME_SCALE), PLU_CONT_WATCH, hex(PLU_CONT_SCALE), ADVERT_WATCH, hex(ADVERT_SCALE) "
+        "FROM TBL_PLU ORDER BY PLU_NUM";
+    for (const auto &l : locales) {
+        QLocale::setDefault(l.locale);
+        for (int decimals = 0; decimals <= 3; ++decimals) {
+            const std::string where = l.locale.name().toStdString() + ", " + std::to_string(decimals);
+            SystemSettings.PRICEdecimal = decimals;
+            Sql("BASES/Taleko.mdb", "DELETE FROM TBL_PLU");
+            int num = 10;
+            for (int64_t price : prices)
+                AddFull(num++, price);
+            const std::string before = Rows(others);
+            // The price as written by hand: whole units, the locale's point, `decimals` digits.
+            auto shown = [&](int64_t units) {
+                const int64_t ten = plu::PowerOfTen(decimals);
+                return decimals == 0 ? QString::number(units)
+                                     : QString::number(units / ten) + l.point +
+                                           QString::number(units % ten).rightJustified(decimals, '0');
+            };
+            TPLUForm form;
+            QStringList expected;
+            for (int64_t price : prices)
+                expected << shown(price);
+            EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE), expected) << where;
+
+            script.Reply(Answer::Yes).Reply(Answer::Yes); // leaving the second product, closing the card
+            CardScene([&](TPLUCardForm &card) {
+                for (size_t i = 0; i < std::size(prices); ++i) {
+                    EXPECT_EQ(card.cePrice->text(), shown(prices[i])) << where;
+                    card.ceGroup->setText(QString::number(100 + i));
+                    if (i == 0 || i == 2) {
+                        card.btnSaveClick();
+                        card.btnNextProdClick();
+                    } else if (i == 1) {
+                        card.btnNextProdClick();
+                    } else {
+                        card.btnBack->click();
+                    }
+                }
+            });
+            Select(form, {0}, 0);
+            form.btnEditClick();
+            EXPECT_EQ(BoxTexts(), (QStringList{kLeave, kLeave})) << where;
+            script.Clear();
+            EXPECT_EQ(Rows(others), before) << where;
+            EXPECT_EQ(Rows("SELECT MAIN_GROUP FROM TBL_PLU ORDER BY PLU_NUM"), "100,101,102,103") << where;
+        }
+    }
+}
+
+TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
+    const int64_t id = Add(1, "a", 4711);
+    TPLUForm form;
+    const struct {
+        QLocale locale;
+        QString typed;
+        QString bound;
+    } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50"), "159999,99"},
+                 {kRussian, "1 234,50", "159999,99"},
+                 {kRussian, "12,345", "159999,99"},
+                 {kEnglish, "1,234.50", "159999.99"},
+                 {kEnglish, "12,50", "159999.99"}};
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        script.Clear();
+        script.Reply(Answer::Ok).Reply(Answer::Ok);
+        CardScene([&](TPLUCardForm &card) {
+            card.cePrice->setText(c.typed);
+            card.btnSaveClick();
+            card.Modified = false;
+        });
+        Select(form, {0}, 0);
+        form.btnEditClick();
+        EXPECT_EQ(BoxTexts(),
+                  QStringList{"Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого "
+                              "диапазона от 0 до " + c.bound})
+            << c.typed.toStdString();
+        EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "4711");
     }
 }
 
@@ -333,15 +490,12 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             {[&] { card.tePLU->setText("6"); }, "Товар с таким Номером PLU уже существует!"},
             {[&] { card.cePrice->setText("160000"); },
              "Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого диапазона от 0 до "
-             "159999.99"},
+             "159999,99"},
             {[&] { card.ceGroup->setText("65536"); }, "Невозможно сохранить товар:\n\r- значение № основной "
                                                       "группы вышло из допустимого диапазона от 0 "
                                                       "до 65535;"},
             {[&] { card.lcbLabel->setCurrentIndex(-1); },
              "Невозможно сохранить товар:\n\r- не указан Формат этикетки;"},
-            {[&] { card.sedUpTimeHour->setValue(24); }, "Невозможно сохранить товар:\n\r- значение Срок "
-                                                        "годности вышло из допустимого диапазона: от 0 до "
-                                                        "65535 дн., от 0 до 23 час., от 0 до 59 мин.;"},
         };
         for (const auto &c : cases) {
             card.ShowCurrentProduct(); // the stored product again
@@ -367,7 +521,9 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             {card.ceGroup, "70000", [&] { card.ceGroupPropertiesValidate(); },
              "Значение вышло из допустимого диапазона от 0 до 65535."},
             {card.cePrice, "160000", [&] { card.cePricePropertiesValidate(); },
-             "Значение вышло из допустимого диапазона от 0 до 159999.99"},
+             "Значение вышло из допустимого диапазона от 0 до 159999,99"},
+            {card.cePrice, "1 234,50", [&] { card.cePricePropertiesValidate(); },
+             "Значение вышло из допустимого диапазона от 0 до 159999,99"},
         };
         for (const auto &e : entries) {
             script.Clear();
@@ -378,16 +534,61 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             EXPECT_EQ(BoxTexts(), QStringList{e.message});
             EXPECT_EQ(e.editor->text(), e.typed);
         }
-        for (const auto &[spin, value, bound] :
-             std::vector<std::tuple<QSpinBox *, int, QString>>{{card.sedUpTimeDay, 65536, "65535"},
-                                                               {card.sedUpTimeHour, 24, "23"},
-                                                               {card.sedUpTimeMin, 60, "59"}}) {
+        // The shelf-life boxes hold the bounds the save checks: a number typed beyond one stays whole
+        // while typed, and ending the entry (Enter, or leaving the box) refuses it once and goes back.
+        for (const auto &[spin, typed, bound, end] :
+             std::vector<std::tuple<QSpinBox *, QString, QString, bool>>{{card.sedUpTimeDay, "65536", "65535", true},
+                                                                          {card.sedUpTimeHour, "24", "23", true},
+                                                                          {card.sedUpTimeMin, "60", "59", false}}) {
+            EXPECT_EQ(spin->maximum(), bound.toInt());
             script.Clear();
             script.Reply(Answer::Ok);
-            spin->setValue(value);
-            card.sedUpTimePropertiesValidate(spin);
+            spin->setValue(2);
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+            EXPECT_EQ(spin->text(), typed);
+            if (end) {
+                QTest::keyClick(spin, Qt::Key_Return);
+            } else {
+                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                QApplication::sendEvent(spin, &out);
+            }
             EXPECT_EQ(BoxTexts(), QStringList{"Значение вышло из допустимого диапазона от 0 до " + bound});
+            EXPECT_EQ(spin->value(), 2);
+            EXPECT_EQ(spin->text(), "2");
+            // The arrows stop at 0: a stored shelf life never turns empty.
+            spin->setValue(0);
+            spin->stepDown();
+            EXPECT_EQ(spin->text(), "0");
         }
+        // A lower-case certificate code is turned to capitals as typed; leaving it after such a letter
+        // still checks it.
+        script.Clear();
+        script.Reply(Answer::Ok);
+        card.meSert->clear();
+        for (const QString &key : {QStringLiteral("а"), QStringLiteral("б")}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(card.meSert, &press);
+        }
+        EXPECT_EQ(card.meSert->text(), "АБ");
+        QTest::keyClick(card.meSert, Qt::Key_Return);
+        EXPECT_EQ(BoxTexts(), QStringList{"Неверный Код сертификации.\n\rНеобходимо ввести 2 буквы и 2 цифры."});
+        // The calendar of an empty sell-by date opens at today's month; a set date opens at its own.
+        QCalendarWidget *calendar = card.deSale->calendarWidget();
+        auto openCalendar = [&] { // a click on the editor's arrow
+            QTest::mouseClick(card.deSale, Qt::LeftButton, {},
+                              QPoint(card.deSale->width() - 4, card.deSale->height() / 2));
+        };
+        card.btnSaleClear->click();
+        openCalendar();
+        EXPECT_TRUE(calendar->isVisible());
+        EXPECT_EQ(QDate(calendar->yearShown(), calendar->monthShown(), 1),
+                  QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        calendar->window()->hide();
+        card.deSale->setDateTime(QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6)));
+        openCalendar();
+        EXPECT_EQ(QDate(calendar->yearShown(), calendar->monthShown(), 1), QDate(2021, 2, 1));
+        calendar->window()->hide();
         // A name the scale's code page cannot hold is refused in the text editor; leaving it changes
         // nothing.
         script.Clear();
@@ -415,6 +616,27 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
     Select(form, {0}, 0);
     form.btnEditClick();
     EXPECT_EQ(Rows("SELECT PLU_NUM, MAIN_GROUP, UPTIMEHOUR FROM TBL_PLU ORDER BY PLU_NUM"), "5,0,0,6,0,0");
+}
+
+// A shelf life typed and saved at once (the box not left): what is typed is saved; a number beyond its
+// bound is refused before anything is written.
+TEST_F(ProductWindows, ShelfLifeTypedCountsWithoutLeavingTheBox) {
+    const int64_t id = Add(1, "a");
+    TPLUForm form;
+    script.Reply(Answer::Ok);
+    CardScene([&](TPLUCardForm &card) {
+        card.sedUpTimeHour->selectAll();
+        QTest::keyClicks(card.sedUpTimeHour, "5");
+        card.sedUpTimeDay->selectAll();
+        QTest::keyClicks(card.sedUpTimeDay, "70000");
+        card.btnSaveClick();
+        EXPECT_EQ(BoxTexts(), QStringList{"Значение вышло из допустимого диапазона от 0 до 65535"});
+        EXPECT_EQ(card.sedUpTimeDay->text(), "0");
+        card.btnSaveClick();
+    });
+    Select(form, {0}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(Rows("SELECT UPTIMEDAY, UPTIMEHOUR FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "0,5");
 }
 
 TEST_F(ProductWindows, GroupEditChangesTheTickedColumnsAndReportsIt) {

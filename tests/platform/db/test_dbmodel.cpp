@@ -1,4 +1,5 @@
 #include "db/datasetmodel.h"
+#include "db/statement.h"
 #include "dbtestutil.h"
 
 #include <QAbstractItemModelTester>
@@ -109,6 +110,35 @@ TEST_F(DataSetModelTest, EditsGoThroughTheDataSet) {
     model.SetReadOnly(true);
     EXPECT_FALSE(model.flags(model.index(0, name)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(model.index(0, name), QString("y")));
+}
+
+// What an editable grid shows reads back to the very value stored, whatever the process locale (the
+// tests run in ru_RU.UTF-8, whose decimal separator is a comma): every cell written back as shown leaves
+// the table byte for byte as it was.
+TEST_F(DataSetModelTest, EveryCellWrittenBackAsShownKeepsTheStoredValue) {
+    Run("INSERT INTO P VALUES (4, 0, '', 1234.5, NULL), (5, -7, '1 234,50', 0.125, x'0D'),"
+        " (6, 2147483648, 'x', 15999.99, NULL)");
+    ASSERT_TRUE(ds.Requery().ok());
+    const std::string all = "SELECT ID, typeof(NUM), NUM, NAME, typeof(PRICE), PRICE, hex(PLU_NAME_SCALE) FROM P";
+    auto rows = [&](const std::string &sql) {
+        db::Statement st(conn, sql);
+        std::string out;
+        while (st.Next())
+            for (int i = 0; i < st.ColumnCount(); ++i)
+                out += (st.Column(i).IsNull() ? std::string("null") : st.Column(i).AsText()) + "|";
+        return out;
+    };
+    const std::string before = rows(all);
+    db::DataSetModel model(ds);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (model.flags(model.index(r, c)) & Qt::ItemIsEditable) {
+                EXPECT_TRUE(model.setData(model.index(r, c), model.data(model.index(r, c)))) << r << "," << c;
+            }
+        }
+        ASSERT_TRUE(ds.Post().ok());
+    }
+    EXPECT_EQ(rows(all), before);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -490,6 +491,21 @@ TEST_F(GridTest, ChoicesRangesAndReadOnlyColumns) {
     spin->setValue(12);
     delegate->setModelData(spin, &grid.Proxy(), price);
     EXPECT_EQ(model.item(0, Price)->data(Qt::EditRole).toInt(), 12);
+    // A number beyond the range stays whole in the box and is refused, told once, never cut or held.
+    QList<QList<QVariant>> refused;
+    QObject::connect(&grid, &grid::GridView::ValueOutOfRange,
+                     [&](int column, int minimum, int maximum, const QString &typed) {
+                         refused << QList<QVariant>{column, minimum, maximum, typed};
+                     });
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("95"));
+    EXPECT_EQ(spin->text(), QStringLiteral("95"));
+    delegate->setModelData(spin, &grid.Proxy(), price);
+    EXPECT_EQ(model.item(0, Price)->data(Qt::EditRole).toInt(), 12);
+    EXPECT_EQ(spin->text(), QStringLiteral("12"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(spin, &out);
+    EXPECT_EQ(refused, (QList<QList<QVariant>>{{int(Price), 0, 54, QStringLiteral("95")}}));
 
     // A read-only column in an editable grid.
     grid.SetColumnReadOnly(Num, true);
