@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <future>
 #include <optional>
@@ -680,8 +679,8 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
     ilFlag.append(TMainPictures::Instance().Flag());
     items.append({QStringLiteral("RUS"), QStringLiteral("RUS"), 0});
     for (const QString &name : ListFiles(folder, QString(), true)) {
-        QImageReader reader(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"));
-        const QImage flag = reader.read();
+        // Through the bounded read: a flag that is a pipe or a device is no flag, and never waited on.
+        const QImage flag = ReadPictureFile(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"), "BMP");
         int picture = -1; // a folder without a flag shows none, and shifts no other folder's
         if (!flag.isNull()) {
             picture = int(ilFlag.size());

@@ -5,6 +5,8 @@
 #include "lang/translationeditor.h"
 #include "registry/registry.h"
 #include "base/unitUtils.h"
+#include "files/boundedfile.h"
+#include "support/bounded.h"
 #include "support/scratchmount.h"
 
 #include <QApplication>
@@ -414,6 +416,32 @@ TEST_F(Data, ListLanguages) {
     EXPECT_EQ(items[0].picture, 0);
     EXPECT_EQ(items[1].picture, -1);
     EXPECT_EQ(items[2].picture, 1);
+}
+
+TEST_F(Data, AFlagThatIsNoRegularFileIsSkippedWithoutWaiting) {
+    // A named pipe no one writes to, a folder and an over-large file where flags belong: the list
+    // comes back at once, each of those languages without a flag, the others' flags in place.
+    QDir languages(Path("LANGUAGE"));
+    for (const char *code : {"ENG", "fifo", "dir", "huge"})
+        ASSERT_TRUE(languages.mkdir(code));
+    QImage(24, 16, QImage::Format_RGB32).save(Path("LANGUAGE/ENG/flag.bmp"));
+    ASSERT_EQ(::mkfifo(Path("LANGUAGE/fifo/flag.bmp").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(languages.mkpath("dir/flag.bmp"));
+    {
+        QFile huge(Path("LANGUAGE/huge/flag.bmp"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(files::kMaxPictureBytes + 1));
+    }
+    const auto run = testsupport::RunBounded([&] {
+        QList<TMainData::LanguageItem> items;
+        if (!data->ListLanguages(Path("LANGUAGE/"), items) || items.size() != 5 || data->ilFlag.size() != 2)
+            return false;
+        for (const auto &item : items)
+            if ((item.value == "ENG") != (item.picture == 1) || (item.value == "RUS") != (item.picture == 0))
+                return false;
+        return true;
+    });
+    EXPECT_TRUE(run.passed) << run.why;
 }
 
 // Files the program cannot write: what it cannot save is said once, in the program's words, and it
