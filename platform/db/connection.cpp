@@ -76,7 +76,9 @@ Connection::~Connection() {
 
 Connection::Connection(Connection &&other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
-      readOnly_(std::exchange(other.readOnly_, false)) {}
+      readOnly_(std::exchange(other.readOnly_, false)), file_(std::exchange(other.file_, {})) {
+    WatchFile();
+}
 
 Connection &Connection::operator=(Connection &&other) noexcept {
     if (this != &other) {
@@ -84,18 +86,73 @@ Connection &Connection::operator=(Connection &&other) noexcept {
         handle_ = std::exchange(other.handle_, nullptr);
         path_ = std::move(other.path_);
         readOnly_ = std::exchange(other.readOnly_, false);
+        file_ = std::exchange(other.file_, {});
+        WatchFile(); // the check now reports to this object
     }
     return *this;
 }
 
 void Connection::Close() {
     if (handle_) {
+        // Statements still alive keep the handle open after this; a file found gone never takes a
+        // commit from them either.
+        sqlite3_commit_hook(handle_, file_.lost ? RefuseCommit : nullptr, nullptr);
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
     }
     path_.clear();
     readOnly_ = false;
+    file_ = {};
 }
+
+void Connection::SetFileLostHandler(std::function<void()> handler) {
+    onFileLost_ = std::move(handler);
+}
+
+void Connection::IdentifyFile() {
+    file_ = {};
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        file_.device = st.st_dev;
+        file_.inode = st.st_ino;
+        file_.known = true;
+    }
+    WatchFile();
+}
+
+void Connection::WatchFile() {
+    if (handle_)
+        sqlite3_commit_hook(handle_, file_.known ? CheckBeforeCommit : nullptr, this);
+}
+
+bool Connection::CheckFile() {
+    if (!handle_ || !file_.known)
+        return true;
+    if (file_.lost)
+        return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == file_.device && st.st_ino == file_.inode && st.st_nlink > 0)
+        return true;
+    file_.lost = true;
+    return false;
+}
+
+void Connection::FileGone() {
+    const bool told = file_.told;
+    file_.lost = file_.told = true;
+    if (!told && onFileLost_)
+        onFileLost_();
+}
+
+int Connection::CheckBeforeCommit(void *self) {
+    auto *conn = static_cast<Connection *>(self);
+    if (conn->CheckFile())
+        return 0;
+    conn->FileGone();
+    return 1; // turns the commit into a rollback
+}
+
+int Connection::RefuseCommit(void *) { return 1; }
 
 Status Connection::Open(const std::string &path, const std::string &password,
                         const CipherSettings &settings) {
@@ -124,6 +181,7 @@ Status Connection::Open(const std::string &path, const std::string &password,
         return s;
     }
     readOnly_ = sqlite3_db_readonly(handle_, "main") == 1;
+    IdentifyFile();
     return s;
 }
 
@@ -156,6 +214,8 @@ Status Connection::Create(const std::string &path, const std::string &password,
     // Write the first page now, so the new file is a database on disk at once.
     if (s)
         s = Exec("PRAGMA user_version = 0");
+    if (s)
+        IdentifyFile();
     if (!s) {
         Close();
         ::unlink(path.c_str());
@@ -201,8 +261,12 @@ Status Connection::Exec(std::string_view sql) {
     char *err = nullptr;
     int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &err);
     Status s;
-    if (rc != SQLITE_OK)
-        s = Status(detail::CodeOf(rc, handle_), err ? err : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        const ErrorCode code = detail::CodeOf(rc, handle_);
+        s = Status(code, code == ErrorCode::FileGone ? detail::kFileGoneText : err ? err : sqlite3_errstr(rc));
+        if (code == ErrorCode::FileGone)
+            FileGone();
+    }
     sqlite3_free(err);
     return s;
 }
