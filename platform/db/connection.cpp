@@ -41,24 +41,33 @@ bool Writable(const std::string &path) {
 Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted, std::optional<CipherSalt> *salt) {
     *looksEncrypted = false;
     salt->reset();
+    // Opened without waiting and looked at through the descriptor: what is read is the file that was
+    // looked at, and a pipe put under the name is never waited on.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {ErrorCode::FileNotFound, "Database file not found: " + path};
+    if (fd < 0 ? ::stat(path.c_str(), &st) != 0 : ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (err == ENOENT || err == ENOTDIR)
             return {ErrorCode::FileNotFound, "Database file not found: " + path};
-        return {ErrorCode::Other, "Cannot access the database file " + path + ": " + std::strerror(errno)};
+        return {ErrorCode::Other, "Cannot access the database file " + path + ": " + std::strerror(err)};
+    }
+    CipherSalt header{};
+    bool read = false;
+    if (fd >= 0) {
+        if (S_ISREG(st.st_mode))
+            read = ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
+        ::close(fd);
     }
     if (!S_ISREG(st.st_mode))
         return {ErrorCode::NotADatabase, "Not a database file (not a regular file): " + path};
     if (st.st_size == 0)
         return {ErrorCode::NotADatabase, "Not a database file (the file is empty): " + path};
-    CipherSalt header{};
-    bool read = false;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        read = std::fread(header.data(), 1, header.size(), f) == header.size();
-        std::fclose(f);
-        if (read && std::memcmp(header.data(), "SQLite format 3", 16) == 0)
-            return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
-    }
+    if (read && std::memcmp(header.data(), "SQLite format 3", 16) == 0)
+        return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
     if (st.st_size < pageSize || st.st_size % pageSize != 0)
         return {ErrorCode::NotADatabase,
                 "Not a database file (its size is not a whole number of pages): " + path};
