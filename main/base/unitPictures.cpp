@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
@@ -66,20 +67,6 @@ const QStringList &LoadOrder() {
     return order;
 }
 
-// A picture file of a picture set or a language folder: a regular file within the bound, decoded
-// as the given format. A null picture on failure, with the reason naming the file.
-QImage ReadPicture(const QString &path, const char *format, QString &why) {
-    const files::ReadResult file = files::ReadRegularFile(path.toStdString(), files::kMaxPictureBytes);
-    if (!file.ok()) {
-        why = QString::fromStdString(file.reason);
-        return {};
-    }
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format))
-        why = QStringLiteral("%1: not a %2 picture").arg(path, QString::fromLatin1(format));
-    return image;
-}
-
 // The size of a font strip: 256 glyph cells in one row; the "m" fonts are the "s" cells doubled
 // ("font_s_12x20" is 3072 x 20 dots, "font_m_12x20" 6144 x 40).
 QSize FontStripSize(const QString &name) {
@@ -91,6 +78,19 @@ QSize FontStripSize(const QString &name) {
 }
 
 } // namespace
+
+QImage ReadPictureFile(const QString &path, const char *format, QString *why) {
+    const files::ReadResult file = files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxPictureBytes);
+    if (!file.ok()) {
+        if (why)
+            *why = QString::fromLocal8Bit(file.reason.c_str());
+        return {};
+    }
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format) && why)
+        *why = QStringLiteral("%1: not a %2 picture").arg(path, QString::fromLatin1(format));
+    return image;
+}
 
 TMainPictures &TMainPictures::Instance() {
     static TMainPictures *instance = new TMainPictures();
@@ -183,7 +183,7 @@ bool TMainPictures::LoadPictureSet(QString &setName, QString *failure) {
         QHash<QString, QImage> loaded;
         for (const auto &[file, picture] : SetFiles()) {
             const QString path = folder + QString::fromLatin1(file) + QStringLiteral(".png");
-            const QImage image = ReadPicture(path, "PNG", why);
+            const QImage image = ReadPictureFile(path, "PNG", &why);
             if (image.isNull())
                 break;
             loaded.insert(QString::fromLatin1(picture), image);
@@ -210,7 +210,7 @@ bool TMainPictures::LoadFonts(const QString &languageFolder, QString *failure) {
     for (const QString &name : LoadOrder()) {
         const QString path = languageFolder + QStringLiteral("FONTS/") + name + QStringLiteral(".bmp");
         QString why;
-        QImage image = ReadPicture(path, "BMP", why);
+        QImage image = ReadPictureFile(path, "BMP", &why);
         if (!image.isNull() && image.size() != FontStripSize(name)) {
             why = QStringLiteral("%1: the font strip is %2 x %3 dots, not %4 x %5")
                       .arg(path)

@@ -13,6 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+// A picture file of the program's folders (a picture set, a language folder's fonts and flag): read
+// only when it is a regular file within the picture bound (never a pipe, a device or a folder), then
+// decoded from the bytes read as the given format. A null picture on failure, with *why naming the
+// file and what is wrong with it.
+QImage ReadPictureFile(const QString &path, const char *format, QString *why = nullptr);
+
 class TMainPictures : public QObject {
     Q_OBJECT
 public:

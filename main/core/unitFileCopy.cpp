@@ -8,8 +8,10 @@
 
 namespace {
 
-std::string Reason(const std::string &what, const std::string &path) {
-    return what + " " + path + ": " + std::strerror(errno);
+// The failure of the last system call on a path.
+FileCopyError SystemError(const std::string &what, const std::string &path) {
+    const int err = errno;
+    return FileCopyError(what + " " + path + ": " + std::strerror(err), err);
 }
 
 // Closes a descriptor once.
@@ -25,21 +27,26 @@ struct Fd {
 
 void CopyFileKeepDate(const std::string &source, const std::string &destination) {
     Fd in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a named pipe without a writer would block the open for ever) and
+    // taken only when the opened file is a regular one; reading a regular file never waits anyway.
+    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in.fd < 0)
-        throw FileCopyError(Reason("Cannot open", source));
+        throw SystemError("Cannot open", source);
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw FileCopyError("Not a regular file: " + source);
+    if (::fstat(in.fd, &st) != 0)
+        throw SystemError("Cannot read", source);
+    if (!S_ISREG(st.st_mode))
+        throw FileCopyError("Not a regular file: " + source, 0, true);
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
     const std::string temporary = destination + ".tmp";
     Fd out;
     out.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out.fd < 0)
-        throw FileCopyError(Reason("Cannot create", destination));
-    auto fail = [&](const std::string &why) {
+        throw SystemError("Cannot create", destination);
+    auto fail = [&](const FileCopyError &why) {
         ::unlink(temporary.c_str());
-        throw FileCopyError(why);
+        throw why;
     };
     char buffer[65536];
     for (;;) {
@@ -47,7 +54,7 @@ void CopyFileKeepDate(const std::string &source, const std::string &destination)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(Reason("Cannot read", source));
+            fail(SystemError("Cannot read", source));
         }
         if (n == 0)
             break;
@@ -56,7 +63,7 @@ void CopyFileKeepDate(const std::string &source, const std::string &destination)
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
-                fail(Reason("Cannot write", destination));
+                fail(SystemError("Cannot write", destination));
             }
             done += w;
         }
@@ -64,11 +71,11 @@ void CopyFileKeepDate(const std::string &source, const std::string &destination)
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd, times);
     if (::fsync(out.fd) != 0)
-        fail(Reason("Cannot write", destination));
+        fail(SystemError("Cannot write", destination));
     const int fd = out.fd;
     out.fd = -1;
     if (::close(fd) != 0)
-        fail(Reason("Cannot write", destination));
+        fail(SystemError("Cannot write", destination));
     if (::rename(temporary.c_str(), destination.c_str()) != 0)
-        fail(Reason("Cannot write", destination));
+        fail(SystemError("Cannot write", destination));
 }

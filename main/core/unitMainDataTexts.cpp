@@ -41,6 +41,9 @@ constexpr MainDataText kTexts[] = {
     {"strBASE_READ_ONLY",
      "База данных \"%1\" доступна только для чтения: изменения в ней не будут сохранены."},
     {"strBASE_BUSY", "Файл базы данных \"%1\" занят другой программой."},
+    {"strBASE_LOST", "Файл Пользовательской базы данных \"%1\" удалён или заменён другой программой: "
+                     "изменения в него больше не записываются."},
+    {"strBASE_LOST_LATER", "Другая база данных будет подключена после закрытия открытых окон."},
     {"strBASE_RETRY", "Повторить попытку? (\"Нет\" - завершить работу программы)"},
     {"strREGISTRY_PROBLEM", "Файл параметров программы не может быть прочитан или записан:"},
     {"strLANG_FILE_MISSING", "Файл не найден: \"%1\""},
@@ -57,6 +60,7 @@ constexpr MainDataText kTexts[] = {
     {"strDB_DISK_FULL", "На диске нет свободного места"},
     {"strDB_REFERENCED", "На запись имеются ссылки"},
     {"strDB_EXISTS", "Файл уже существует"},
+    {"strDB_FILE_GONE", "Файл базы данных удалён или заменён другой программой: изменение не записано"},
     {"strHOME_NOT_READY", "Невозможно подготовить папку программы \"%1\":"},
 
     // Common strings.
@@ -303,6 +307,9 @@ const char *FailureSentence(const db::Status &status) {
         break;
     case db::ErrorCode::AlreadyExists:
         id = "strDB_EXISTS";
+        break;
+    case db::ErrorCode::FileGone:
+        id = "strDB_FILE_GONE";
         break;
     default:
         break;

@@ -16,11 +16,49 @@ namespace imports {
 
 namespace {
 
-BaseFileResult Fail(BaseFileError error, std::string reason) {
-    return {error, std::move(reason)};
+BaseFileResult Fail(BaseFileError error, std::string reason, BaseFileCause cause = BaseFileCause::kUnknown) {
+    return {error, std::move(reason), cause};
 }
+
+BaseFileCause CauseOfErrno(int err) {
+    switch (err) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return BaseFileCause::kReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return BaseFileCause::kDiskFull;
+    case ENAMETOOLONG:
+        return BaseFileCause::kNameTooLong;
+    default:
+        return BaseFileCause::kUnknown;
+    }
+}
+
+BaseFileCause CauseOfStatus(const db::Status &s) {
+    switch (s.code()) {
+    case db::ErrorCode::FileReadOnly:
+        return BaseFileCause::kReadOnly;
+    case db::ErrorCode::DiskFull:
+        return BaseFileCause::kDiskFull;
+    case db::ErrorCode::NotADatabase:
+    case db::ErrorCode::WrongPassword:
+        return BaseFileCause::kNotADatabase;
+    default:
+        return BaseFileCause::kUnknown;
+    }
+}
+
+// The failure of the last system call.
 BaseFileResult SystemFail(const std::string &what) {
-    return {BaseFileError::kFailed, what + ": " + std::strerror(errno)};
+    const int err = errno;
+    return {BaseFileError::kFailed, what + ": " + std::strerror(err), CauseOfErrno(err)};
+}
+BaseFileResult StatusFail(const db::Status &s) { return {BaseFileError::kFailed, s.message(), CauseOfStatus(s)}; }
+BaseFileResult CopyFail(const FileCopyError &e) {
+    return {BaseFileError::kFailed, e.what(),
+            e.NotRegular() ? BaseFileCause::kNotRegular : CauseOfErrno(e.ErrorNumber())};
 }
 
 bool Exists(const std::string &path) {
@@ -72,14 +110,11 @@ bool IsValidBaseName(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.front() == '.' || name.front() == ' ' ||
         name.back() == ' ' || name.back() == '.')
         return false;
-    size_t chars = 0;
     for (char c : name) {
         const uint8_t b = uint8_t(c);
         if (b < 0x20 || b == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
             c == '<' || c == '>' || c == '|')
             return false;
-        if ((b & 0xC0) != 0x80)
-            ++chars;
     }
     // U+0080..U+009F are control characters too (C2 80 .. C2 9F in UTF-8).
     if (name.find("\xC2\x80") != std::string_view::npos)
@@ -87,7 +122,8 @@ bool IsValidBaseName(std::string_view name) {
     for (size_t i = 0; i + 1 < name.size(); ++i)
         if (uint8_t(name[i]) == 0xC2 && uint8_t(name[i + 1]) >= 0x80 && uint8_t(name[i + 1]) <= 0x9F)
             return false;
-    return chars <= kMaxBaseNameChars;
+    // Bytes, as the file system counts them: 64 characters of four bytes each would not fit.
+    return name.size() <= kMaxBaseNameBytes;
 }
 
 std::string BaseFilePath(const std::string &folder, std::string_view name) {
@@ -116,7 +152,7 @@ BaseFileResult CreateBase(const std::string &emptyBase, const std::string &folde
         CopyFileKeepDate(emptyBase, temporary);
     } catch (const FileCopyError &e) {
         ::unlink(temporary.c_str());
-        return Fail(BaseFileError::kFailed, e.what());
+        return CopyFail(e);
     }
     {
         db::Connection conn;
@@ -128,7 +164,7 @@ BaseFileResult CreateBase(const std::string &emptyBase, const std::string &folde
         if (!s.ok()) {
             conn.Close();
             ::unlink(temporary.c_str());
-            return Fail(BaseFileError::kFailed, s.message());
+            return StatusFail(s);
         }
     }
     return PlaceNew(temporary, target);
@@ -158,14 +194,18 @@ BaseFileResult CopyBase(const std::string &source, const std::string &folder, st
                 } else {
                     const int rc = sqlite3_backup_step(backup, -1);
                     sqlite3_backup_finish(backup);
-                    if (rc != SQLITE_DONE)
+                    if (rc == SQLITE_FULL)
+                        s = db::Status(db::ErrorCode::DiskFull, sqlite3_errstr(rc));
+                    else if ((rc & 0xFF) == SQLITE_READONLY)
+                        s = db::Status(db::ErrorCode::FileReadOnly, sqlite3_errstr(rc));
+                    else if (rc != SQLITE_DONE)
                         s = db::Status(db::ErrorCode::Other, sqlite3_errstr(rc));
                 }
             }
         }
         if (!s.ok()) {
             ::unlink(temporary.c_str());
-            return Fail(BaseFileError::kFailed, s.message());
+            return StatusFail(s);
         }
         return PlaceNew(temporary, target);
     }
@@ -173,7 +213,7 @@ BaseFileResult CopyBase(const std::string &source, const std::string &folder, st
         CopyFileKeepDate(source, temporary);
     } catch (const FileCopyError &e) {
         ::unlink(temporary.c_str());
-        return Fail(BaseFileError::kFailed, e.what());
+        return CopyFail(e);
     }
     return PlaceNew(temporary, target);
 }

@@ -2,7 +2,8 @@
 // renaming and deleting files there.
 //
 // A name is a plain file name (no separator, no "." or "..", no control character, at most
-// kMaxBaseNameChars characters); the file is <folder>/<name>.mdb. Every action writes under a
+// kMaxBaseNameBytes bytes in UTF-8, so that <name>.mdb fits the file system's bound on a file name
+// whatever the characters); the file is <folder>/<name>.mdb. Every action writes under a
 // temporary name in the same folder and puts the result in place with one rename that never replaces
 // an existing file, so a failure half-way leaves no file behind and never a half-written one. The
 // attached database is told by the file it is (device and inode), never by comparing path texts: it
@@ -14,12 +15,14 @@
 
 #include "db/connection.h"
 
+#include <climits>
 #include <string>
 #include <string_view>
 
 namespace imports {
 
-inline constexpr size_t kMaxBaseNameChars = 64;
+// The file system bounds a file name in bytes (NAME_MAX), and the name gets ".mdb".
+inline constexpr size_t kMaxBaseNameBytes = NAME_MAX - 4;
 
 enum class BaseFileError {
     kNone,
@@ -27,12 +30,23 @@ enum class BaseFileError {
     kExists,   // the target name is taken
     kMissing,  // the source is not there
     kAttached, // the attached database cannot be renamed or deleted
-    kFailed,   // the system or the database refused (reason says why)
+    kFailed,   // the system or the database refused (cause and reason say why)
+};
+
+// Why the system or the database refused, as far as the program can tell it in its own words.
+enum class BaseFileCause {
+    kUnknown,       // only the reason tells (the system's or the database's text)
+    kReadOnly,      // the folder, the file or the file system can only be read
+    kDiskFull,      // no room left on the file system
+    kNameTooLong,   // the file system refuses the name (or the path) as too long
+    kNotRegular,    // the source is a pipe, a device or a folder, not a file
+    kNotADatabase,  // the file is no database of the program
 };
 
 struct BaseFileResult {
     BaseFileError error = BaseFileError::kNone;
     std::string reason;
+    BaseFileCause cause = BaseFileCause::kUnknown;
     bool ok() const { return error == BaseFileError::kNone; }
 };
 

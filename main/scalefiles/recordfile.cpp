@@ -1,5 +1,7 @@
 #include "scalefiles/recordfile.h"
 
+#include "files/boundedfile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -71,20 +73,22 @@ Status RecordFileWriter::Close() {
 }
 
 Result<std::string> ReadFileBytes(const std::filesystem::path &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return FileError(ErrorCode::kFileOpen, path, "Не удалось открыть файл", errno);
-    std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    bool failed = std::ferror(file) != 0;
-    int err = errno;
-    std::fclose(file);
-    if (failed)
-        return FileError(ErrorCode::kFileRead, path, "Ошибка чтения файла", err ? err : EIO);
-    return bytes;
+    // Through the bounded read: a pipe, a device or a folder under a data file's name is refused at
+    // once instead of being waited on or read without end.
+    files::ReadResult read = files::ReadRegularFile(path.string(), kMaxDataFileBytes);
+    if (read.ok())
+        return std::move(read.bytes);
+    switch (read.error) {
+    case files::ReadError::kMissing:
+        return FileError(ErrorCode::kFileOpen, path, "Не удалось открыть файл", ENOENT);
+    case files::ReadError::kNotRegular:
+        return Error{ErrorCode::kFileOpen, path.filename().string(), EINVAL, 0,
+                     "Не удалось открыть файл " + read.reason};
+    case files::ReadError::kTooLarge:
+        return Error{ErrorCode::kFileRead, path.filename().string(), EFBIG, 0, "Ошибка чтения файла " + read.reason};
+    default:
+        return Error{ErrorCode::kFileRead, path.filename().string(), EIO, 0, "Ошибка чтения файла " + read.reason};
+    }
 }
 
 } // namespace scalefiles

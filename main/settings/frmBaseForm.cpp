@@ -92,7 +92,16 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
         {"IDS_67", "Сохранить изменения перед выходом?"},
         // Names of database files, and the sources an import refuses.
         {"strBAD_NAME", "Название Базы данных должно быть именем файла: без символов / \\ : * ? \" < > |, без "
-                        "управляющих символов, не начинаться с точки и не длиннее 64 символов!"},
+                        "управляющих символов, не начинаться с точки и занимать не больше 251 байта (125 русских "
+                        "букв)!"},
+        // Why a file action failed, told after its own sentence.
+        {"strWHY_READ_ONLY", "Папка баз данных или файл доступны только для чтения."},
+        {"strWHY_DISK_FULL", "На диске нет свободного места."},
+        {"strWHY_NAME_TOO_LONG", "Имя файла слишком длинное для файловой системы."},
+        {"strWHY_NOT_REGULAR", "Это не обычный файл (канал, устройство или папка)."},
+        {"strWHY_NOT_A_DATABASE", "Файл не является базой данных программы."},
+        {"strWHY_MISSING", "Файл не найден: "},
+        {"strWHY_SYSTEM", "Причина: "},
         {"strSOURCE_IN_USE", "Эта база данных открыта программой и не может быть источником загрузки!"},
         {"strSOURCE_NOT_READ", "Невозможно открыть базу данных \""},
         {"strCLEAR_FAILED", "Невозможно очистить Базу данных, она оставлена без изменений: "},
@@ -430,6 +439,44 @@ void TBaseForm::btnAttachFormClick() {
     AttachBase(path, path);
 }
 
+void TBaseForm::TellFileFailure(const char *id, const imports::BaseFileResult &result) {
+    QString why;
+    switch (result.error) {
+    case imports::BaseFileError::kExists:
+        why = T("IDS_32");
+        break;
+    case imports::BaseFileError::kMissing:
+        why = T("strWHY_MISSING") + QFile::decodeName(result.reason.c_str());
+        break;
+    case imports::BaseFileError::kBadName:
+        why = T("strBAD_NAME");
+        break;
+    default:
+        switch (result.cause) {
+        case imports::BaseFileCause::kReadOnly:
+            why = T("strWHY_READ_ONLY");
+            break;
+        case imports::BaseFileCause::kDiskFull:
+            why = T("strWHY_DISK_FULL");
+            break;
+        case imports::BaseFileCause::kNameTooLong:
+            why = T("strWHY_NAME_TOO_LONG");
+            break;
+        case imports::BaseFileCause::kNotRegular:
+            why = T("strWHY_NOT_REGULAR");
+            break;
+        case imports::BaseFileCause::kNotADatabase:
+            why = T("strWHY_NOT_A_DATABASE");
+            break;
+        case imports::BaseFileCause::kUnknown:
+            if (!result.reason.empty())
+                why = T("strWHY_SYSTEM") + QString::fromLocal8Bit(result.reason.c_str());
+            break;
+        }
+    }
+    siLangRT.Error(why.isEmpty() ? T(id) : T(id) + kLf + why);
+}
+
 QString TBaseForm::AskBaseName() {
     const QString name = dialogs::Dialogs::Current().Input(T("IDS_28"), T("IDS_29"), QString()).trimmed();
     if (name.isEmpty()) {
@@ -456,7 +503,7 @@ void TBaseForm::btnCreateClick() {
         return;
     }
     if (!r.ok()) {
-        siLangRT.Error(T("IDS_43"));
+        TellFileFailure("IDS_43", r);
         return;
     }
     RefillFiles();
@@ -484,7 +531,7 @@ void TBaseForm::btnCopyClick() {
     else if (r.ok())
         siLangRT.Information(T("IDS_33"));
     else
-        siLangRT.Error(T("IDS_34"));
+        TellFileFailure("IDS_34", r);
     RefillFiles();
 }
 
@@ -505,8 +552,10 @@ void TBaseForm::btnRenameClick() {
                                                           name.toStdString(), TMainData::Instance()->BaseConnect);
     if (r.ok())
         siLangRT.Information(T("IDS_63"));
+    else if (r.error == imports::BaseFileError::kAttached)
+        siLangRT.Error(T("IDS_58"));
     else
-        siLangRT.Error(T(r.error == imports::BaseFileError::kAttached ? "IDS_58" : "IDS_64"));
+        TellFileFailure("IDS_64", r);
     RefillFiles();
 }
 
@@ -526,8 +575,10 @@ void TBaseForm::btnDeleteClick() {
         imports::DeleteBase(Local(BasesFolder()), name.toStdString(), TMainData::Instance()->BaseConnect);
     if (r.ok())
         siLangRT.Information(T("IDS_48"));
+    else if (r.error == imports::BaseFileError::kAttached)
+        siLangRT.Error(T("IDS_46"));
     else
-        siLangRT.Error(T(r.error == imports::BaseFileError::kAttached ? "IDS_46" : "IDS_49"));
+        TellFileFailure("IDS_49", r);
     RefillFiles();
 }
 

@@ -8,6 +8,7 @@
 // reports.
 #pragma once
 
+#include "imports/baseFiles.h"
 #include "imports/oldDatabase.h"
 #include "startup/frmSimpleForm.h"
 
@@ -85,6 +86,8 @@ private:
     // A name for a database file asked in the input box; empty when none (the box was shown).
     QString AskBaseName();
     void Select(const QString &name);
+    // A failed file action: its own sentence, then why it failed as far as that is known.
+    void TellFileFailure(const char *id, const imports::BaseFileResult &result);
     QString T(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     bool closing_ = false;
 };

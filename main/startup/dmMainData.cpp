@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <future>
 #include <optional>
@@ -167,6 +166,10 @@ TMainData::TMainData(QObject *parent)
       siLangRT_Ver2(QStringLiteral("TVer2"), LangDispatcher, this),
       mainFormTexts_(QStringLiteral("TMainForm"), LangDispatcher, this) {
     g_instance = this;
+    // A change refused because the user database has gone: the operator is told, and another one
+    // attached, once control is back from the refused change.
+    BaseConnect.SetFileLostHandler(
+        [this] { QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection); });
     for (const maindata::MainDataText &t : maindata::MainDataTextTable())
         (IsOldImportText(t.id) ? siLangRT_Ver2 : siLangRT_MainData)
             .Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
@@ -530,43 +533,10 @@ bool TMainData::RetryDefaultLanguage() {
     return ok;
 }
 
-bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
-    // 1-2: the language.
-    LanguageCode = code.isEmpty() ? ReadUserRegString(QStringLiteral("Language"), QString()) : code;
-    if (LanguageCode.isEmpty() && ChooseLanguage)
-        LanguageCode = ChooseLanguage();
-    if (LanguageCode.isEmpty())
-        LanguageCode = QStringLiteral("RUS");
-    if (LanguageCode != QLatin1String("RUS") && !IsPlainName(LanguageCode))
-        LanguageCode = QStringLiteral("RUS"); // only a folder of LANGUAGE/ names a language
-
-    // 3-5: the reference database and its settings.
-    const QString folder = LanguageFolder(LanguageCode);
-    const QString referencePath = folder + QStringLiteral("Data.mdb");
-    HelpFolder = folder;
-    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath)) {
-        if (lastOpenError_ == db::ErrorCode::Busy)
-            return false; // in use, and the operator gave up: the program ends
-        return showMessages ? RetryDefaultLanguage() : false;
-    }
-    if (!LoadSettings(ckReference))
-        return showMessages ? RetryDefaultLanguage() : false;
-    // 6: its version and type.
-    if (!CheckBaseVersion(SystemSettings.BASEver, SystemSettings.BASEtype, 1,
-                          Msg("IDS_134") + LanguageCode + kQuote))
-        return false;
-    // 7
-    if (SystemSettings.HELPdefault == 1)
-        HelpFolder = AppPath() + QStringLiteral("DATA/");
-
-    // 8-10: the user database. A file in use is never taken for a missing one: when the operator
-    // gives up waiting for it, the program ends rather than attach another database in its place.
+bool TMainData::AttachFallBackUserBase(bool showMessages) {
     const auto gaveUp = [this] { return lastOpenError_ == db::ErrorCode::Busy; };
-    lastOpenError_ = db::ErrorCode::Ok;
-    bool attached = !SystemSettings.BASEfile.isEmpty() && TryUserBase(SystemSettings.BASEfile);
-    if (!attached && gaveUp())
-        return false;
-    if (!attached) {
+    bool attached = false;
+    {
         const QString first = FindFirstUserBase();
         if (!first.isEmpty()) {
             SystemSettings.BASEfile = first;
@@ -603,6 +573,87 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
             return false;
         }
     }
+    return true;
+}
+
+bool TMainData::CheckUserBase() {
+    if (!BaseConnect.IsOpen() || BaseConnect.CheckFile())
+        return true;
+    if (replacingBase_)
+        return false;
+    const QString lost = SystemSettings.BASEfile;
+    if (openWindows_ > 0) {
+        // Windows still show its rows: another database under them would take their changes for its
+        // own rows. It is replaced once they are closed; meanwhile changes to it are refused.
+        if (!lostBaseTold_)
+            siLangRT_MainData.Error(Msg("strBASE_LOST").arg(lost) + kLf + Msg("strBASE_LOST_LATER"));
+        lostBaseTold_ = true;
+        return false;
+    }
+    replacingBase_ = true;
+    if (!lostBaseTold_)
+        siLangRT_MainData.Error(Msg("strBASE_LOST").arg(lost));
+    lostBaseTold_ = false;
+    CloseConnection(BaseConnect); // from now on nothing at all is written into the lost file
+    lastOpenError_ = db::ErrorCode::Ok;
+    if (AttachFallBackUserBase(true)) {
+        TellIfReadOnly(BaseConnect, SystemSettings.BASEfile);
+        SetSystemValue(QStringLiteral("BASEfile"), SystemSettings.BASEfile, ckReference);
+        WriteUserRegString(QString::fromLatin1(kLastUserBase), QString::fromStdString(BaseConnect.Path()));
+    }
+    replacingBase_ = false;
+    emit UserBaseReplaced();
+    return false;
+}
+
+void TMainData::WindowOpening() {
+    CheckUserBase();
+    ++openWindows_;
+}
+
+void TMainData::WindowClosed() {
+    if (openWindows_ > 0 && --openWindows_ == 0 && lostBaseTold_)
+        QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection);
+}
+
+bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
+    // 1-2: the language.
+    LanguageCode = code.isEmpty() ? ReadUserRegString(QStringLiteral("Language"), QString()) : code;
+    if (LanguageCode.isEmpty() && ChooseLanguage)
+        LanguageCode = ChooseLanguage();
+    if (LanguageCode.isEmpty())
+        LanguageCode = QStringLiteral("RUS");
+    if (LanguageCode != QLatin1String("RUS") && !IsPlainName(LanguageCode))
+        LanguageCode = QStringLiteral("RUS"); // only a folder of LANGUAGE/ names a language
+
+    // 3-5: the reference database and its settings.
+    const QString folder = LanguageFolder(LanguageCode);
+    const QString referencePath = folder + QStringLiteral("Data.mdb");
+    HelpFolder = folder;
+    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath)) {
+        if (lastOpenError_ == db::ErrorCode::Busy)
+            return false; // in use, and the operator gave up: the program ends
+        return showMessages ? RetryDefaultLanguage() : false;
+    }
+    if (!LoadSettings(ckReference))
+        return showMessages ? RetryDefaultLanguage() : false;
+    // 6: its version and type.
+    if (!CheckBaseVersion(SystemSettings.BASEver, SystemSettings.BASEtype, 1,
+                          Msg("IDS_134") + LanguageCode + kQuote))
+        return false;
+    // 7
+    if (SystemSettings.HELPdefault == 1)
+        HelpFolder = AppPath() + QStringLiteral("DATA/");
+
+    // 8-10: the user database. A file in use is never taken for a missing one: when the operator
+    // gives up waiting for it, the program ends rather than attach another database in its place.
+    const auto gaveUp = [this] { return lastOpenError_ == db::ErrorCode::Busy; };
+    lastOpenError_ = db::ErrorCode::Ok;
+    bool attached = !SystemSettings.BASEfile.isEmpty() && TryUserBase(SystemSettings.BASEfile);
+    if (!attached && gaveUp())
+        return false;
+    if (!attached && !AttachFallBackUserBase(showMessages))
+        return false;
     TellIfReadOnly(BaseConnect, SystemSettings.BASEfile);
 
     // 11: language, pictures, settings back, the language remembered.
@@ -684,8 +735,8 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
     ilFlag.append(TMainPictures::Instance().Flag());
     items.append({QStringLiteral("RUS"), QStringLiteral("RUS"), 0});
     for (const QString &name : ListFiles(folder, QString(), true)) {
-        QImageReader reader(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"));
-        const QImage flag = reader.read();
+        // Through the bounded read: a flag that is a pipe or a device is no flag, and never waited on.
+        const QImage flag = ReadPictureFile(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"), "BMP");
         int picture = -1; // a folder without a flag shows none, and shifts no other folder's
         if (!flag.isNull()) {
             picture = int(ilFlag.size());

@@ -159,12 +159,31 @@ public:
     // Loads the picture set of the main window; on failure tells the operator and falls back.
     bool LoadPictureSet(QString &setName);
 
+    // Whether the attached user database is still the file it was opened as. When it was deleted or
+    // replaced from outside, the operator is told, and, as soon as no window is open that could still
+    // show its rows, the nearest user database (or a fresh one) is attached in its place as at
+    // start-up; until then every change to it is refused. False when it has gone. One stat of the file.
+    bool CheckUserBase();
+    // Every window but the main one, when it opens (before it reads anything) and when it closes.
+    void WindowOpening();
+    void WindowClosed();
+
     // Once per start: the problems met with the registry files (a file that could not be read or
     // written), each told once.
     void ReportRegistryProblems();
 
+signals:
+    // Another user database was attached in place of one that had gone.
+    void UserBaseReplaced();
+
 private:
     bool TryUserBase(const QString &path);
+    // The start-up's way on when the named user database cannot be used: the first database of BASES/,
+    // else a fresh copy of the empty one under a free name. Sets BASEfile; false when none is attached.
+    bool AttachFallBackUserBase(bool showMessages);
+    int openWindows_ = 0;
+    bool lostBaseTold_ = false;
+    bool replacingBase_ = false;
     bool RetryDefaultLanguage();
     // Says once that an attached database can only be read.
     void TellIfReadOnly(const db::Connection &connection, const QString &shownPath);

@@ -242,6 +242,10 @@ bool TMainForm::FormShow() {
         return false;
     sbPanels[1]->setText(SystemSettings.LANGname);
     sbPanels[2]->setText(QFileInfo(ProgramPath(SystemSettings.BASEfile)).fileName());
+    // A user database that went from under the program is replaced by the data module; the status bar
+    // follows.
+    connect(data, &TMainData::UserBaseReplaced, this,
+            [this] { sbPanels[2]->setText(QFileInfo(ProgramPath(SystemSettings.BASEfile)).fileName()); });
     return true;
 }
 

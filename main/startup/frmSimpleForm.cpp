@@ -11,6 +11,11 @@
 
 std::function<int(QDialog &)> TSimpleForm::ModalRunner;
 
+TSimpleForm::~TSimpleForm() {
+    if (TMainData *data = TMainData::Instance(); data && counted_)
+        data->WindowClosed();
+}
+
 int TSimpleForm::RunModal(QDialog &dialog) {
     if (ModalRunner)
         return ModalRunner(dialog);
@@ -61,6 +66,12 @@ QString HelpFilePath() {
 TSimpleForm::TSimpleForm(const QString &component, QWidget *parent)
     : QDialog(parent), siLangRT(component, lang::Dispatcher::Instance(), this) {
     setObjectName(component);
+    // A window opening first makes sure the user database is still the file it was opened as, before
+    // it reads anything from it.
+    if (TMainData *data = TMainData::Instance(); data && component != QLatin1String("TMainForm")) {
+        data->WindowOpening();
+        counted_ = true;
+    }
     QFont base(QStringLiteral("MS Sans Serif"));
     base.setPixelSize(11);
     setFont(base);

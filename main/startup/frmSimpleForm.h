@@ -20,6 +20,7 @@ class TSimpleForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSimpleForm(const QString &component, QWidget *parent = nullptr);
+    ~TSimpleForm() override;
 
     QWidget *panForm = nullptr;
     QWidget *panMain = nullptr;
@@ -45,6 +46,9 @@ public:
 
 protected:
     bool bound_ = false;
+
+private:
+    bool counted_ = false; // told the data module that it opened (every window but the main one)
 };
 
 // The path of the help file of the working mode, or empty when the setting names no PDF document of

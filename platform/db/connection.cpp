@@ -41,24 +41,33 @@ bool Writable(const std::string &path) {
 Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted, std::optional<CipherSalt> *salt) {
     *looksEncrypted = false;
     salt->reset();
+    // Opened without waiting and looked at through the descriptor: what is read is the file that was
+    // looked at, and a pipe put under the name is never waited on.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {ErrorCode::FileNotFound, "Database file not found: " + path};
+    if (fd < 0 ? ::stat(path.c_str(), &st) != 0 : ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (err == ENOENT || err == ENOTDIR)
             return {ErrorCode::FileNotFound, "Database file not found: " + path};
-        return {ErrorCode::Other, "Cannot access the database file " + path + ": " + std::strerror(errno)};
+        return {ErrorCode::Other, "Cannot access the database file " + path + ": " + std::strerror(err)};
+    }
+    CipherSalt header{};
+    bool read = false;
+    if (fd >= 0) {
+        if (S_ISREG(st.st_mode))
+            read = ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size());
+        ::close(fd);
     }
     if (!S_ISREG(st.st_mode))
         return {ErrorCode::NotADatabase, "Not a database file (not a regular file): " + path};
     if (st.st_size == 0)
         return {ErrorCode::NotADatabase, "Not a database file (the file is empty): " + path};
-    CipherSalt header{};
-    bool read = false;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        read = std::fread(header.data(), 1, header.size(), f) == header.size();
-        std::fclose(f);
-        if (read && std::memcmp(header.data(), "SQLite format 3", 16) == 0)
-            return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
-    }
+    if (read && std::memcmp(header.data(), "SQLite format 3", 16) == 0)
+        return {ErrorCode::NotADatabase, "Not an encrypted database (a plain SQLite file): " + path};
     if (st.st_size < pageSize || st.st_size % pageSize != 0)
         return {ErrorCode::NotADatabase,
                 "Not a database file (its size is not a whole number of pages): " + path};
@@ -76,7 +85,9 @@ Connection::~Connection() {
 
 Connection::Connection(Connection &&other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
-      readOnly_(std::exchange(other.readOnly_, false)) {}
+      readOnly_(std::exchange(other.readOnly_, false)), file_(std::exchange(other.file_, {})) {
+    WatchFile();
+}
 
 Connection &Connection::operator=(Connection &&other) noexcept {
     if (this != &other) {
@@ -84,18 +95,73 @@ Connection &Connection::operator=(Connection &&other) noexcept {
         handle_ = std::exchange(other.handle_, nullptr);
         path_ = std::move(other.path_);
         readOnly_ = std::exchange(other.readOnly_, false);
+        file_ = std::exchange(other.file_, {});
+        WatchFile(); // the check now reports to this object
     }
     return *this;
 }
 
 void Connection::Close() {
     if (handle_) {
+        // Statements still alive keep the handle open after this; a file found gone never takes a
+        // commit from them either.
+        sqlite3_commit_hook(handle_, file_.lost ? RefuseCommit : nullptr, nullptr);
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
     }
     path_.clear();
     readOnly_ = false;
+    file_ = {};
 }
+
+void Connection::SetFileLostHandler(std::function<void()> handler) {
+    onFileLost_ = std::move(handler);
+}
+
+void Connection::IdentifyFile() {
+    file_ = {};
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        file_.device = st.st_dev;
+        file_.inode = st.st_ino;
+        file_.known = true;
+    }
+    WatchFile();
+}
+
+void Connection::WatchFile() {
+    if (handle_)
+        sqlite3_commit_hook(handle_, file_.known ? CheckBeforeCommit : nullptr, this);
+}
+
+bool Connection::CheckFile() {
+    if (!handle_ || !file_.known)
+        return true;
+    if (file_.lost)
+        return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == file_.device && st.st_ino == file_.inode && st.st_nlink > 0)
+        return true;
+    file_.lost = true;
+    return false;
+}
+
+void Connection::FileGone() {
+    const bool told = file_.told;
+    file_.lost = file_.told = true;
+    if (!told && onFileLost_)
+        onFileLost_();
+}
+
+int Connection::CheckBeforeCommit(void *self) {
+    auto *conn = static_cast<Connection *>(self);
+    if (conn->CheckFile())
+        return 0;
+    conn->FileGone();
+    return 1; // turns the commit into a rollback
+}
+
+int Connection::RefuseCommit(void *) { return 1; }
 
 Status Connection::Open(const std::string &path, const std::string &password,
                         const CipherSettings &settings) {
@@ -124,6 +190,7 @@ Status Connection::Open(const std::string &path, const std::string &password,
         return s;
     }
     readOnly_ = sqlite3_db_readonly(handle_, "main") == 1;
+    IdentifyFile();
     return s;
 }
 
@@ -156,6 +223,8 @@ Status Connection::Create(const std::string &path, const std::string &password,
     // Write the first page now, so the new file is a database on disk at once.
     if (s)
         s = Exec("PRAGMA user_version = 0");
+    if (s)
+        IdentifyFile();
     if (!s) {
         Close();
         ::unlink(path.c_str());
@@ -201,8 +270,12 @@ Status Connection::Exec(std::string_view sql) {
     char *err = nullptr;
     int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &err);
     Status s;
-    if (rc != SQLITE_OK)
-        s = Status(detail::CodeOf(rc, handle_), err ? err : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        const ErrorCode code = detail::CodeOf(rc, handle_);
+        s = Status(code, code == ErrorCode::FileGone ? detail::kFileGoneText : err ? err : sqlite3_errstr(rc));
+        if (code == ErrorCode::FileGone)
+            FileGone();
+    }
     sqlite3_free(err);
     return s;
 }

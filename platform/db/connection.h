@@ -21,6 +21,13 @@
 // writable, or the file system is mounted read-only) opens read-only: ReadOnly() tells it, and every
 // change fails with FileReadOnly. A change that finds the disk full fails with DiskFull.
 //
+// The file is known by what it is (device and inode) from the moment it is opened. Every commit, of
+// a transaction or of a single change, first checks (one stat of the path) that the path still names
+// that file: when it was deleted or replaced from outside, the commit is refused (FileGone) and rolled
+// back, so nothing more goes into a file no one will see again, and so does every later commit on the
+// connection. (The library finds a file moved away on its own when a change begins; that is FileGone
+// too.) The file-lost handler is told once, at the first refusal.
+//
 // Threads: a connection and everything made on it (statements, transactions, data sets) belong to
 // one thread at a time. Use one connection per thread; different connections may run concurrently.
 #pragma once
@@ -29,8 +36,10 @@
 #include "status.h"
 #include "value.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -60,6 +69,13 @@ public:
     const std::string &Path() const { return path_; }
     // True when the open file can only be read (see above).
     bool ReadOnly() const { return readOnly_; }
+    // True while the path names the very file that was opened (same device and inode, still linked);
+    // false, from then on, once it was deleted or replaced from outside. One stat of the path.
+    bool CheckFile();
+    // Called (once per opened file, inside the refused commit: it must not use this connection) when a
+    // commit is refused because the file has gone. The handler belongs to this object: it stays
+    // through Close() and a move into it, and does not go along when the connection is moved away.
+    void SetFileLostHandler(std::function<void()> handler);
 
     // Runs SQL that returns no rows. Without parameters the text may hold several statements.
     Status Exec(std::string_view sql);
@@ -80,10 +96,27 @@ public:
     sqlite3 *Handle() const { return handle_; }
 
 private:
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool known = false;
+        bool lost = false;
+        bool told = false; // the file-lost handler has been called
+    };
+    friend class Statement;
+    // A change was refused because the file has gone: noted, and the handler told the first time.
+    void FileGone();
+    void IdentifyFile();
+    void WatchFile();
+    static int CheckBeforeCommit(void *self);
+    static int RefuseCommit(void *);
+
     Status Finish(const std::string &password, const std::optional<CipherSalt> &salt, const CipherSettings &settings);
     sqlite3 *handle_ = nullptr;
     std::string path_;
     bool readOnly_ = false;
+    FileIdentity file_;
+    std::function<void()> onFileLost_;
 };
 
 } // namespace db

@@ -188,6 +188,8 @@ Statement::StepResult Statement::Step() {
     if (rc == SQLITE_DONE)
         return StepResult::Done;
     status_ = detail::SqlStatus(rc, conn_->Handle());
+    if (status_.code() == ErrorCode::FileGone)
+        conn_->FileGone();
     sqlite3_reset(stmt_);
     return StepResult::Error;
 }

@@ -28,6 +28,7 @@ enum class ErrorCode {
     FileReadOnly,    // the database file can only be read (file, folder or file system not writable)
     Refused,         // a BeforePost / BeforeDelete handler refused; the message is its text
     InvalidArgument, // bad input (malformed date, bad sort text, ...)
+    FileGone,        // the open file was deleted or replaced from outside: the change is not written
     Other,           // anything else (I/O, permissions, out of memory)
 };
 

@@ -2,6 +2,8 @@
 // action leaving the folder consistent when it fails half-way.
 #include "db/statement.h"
 #include "imports/baseFiles.h"
+#include "support/bounded.h"
+#include "support/scratchmount.h"
 #include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +48,76 @@ protected:
 TEST(BaseNames, OnlyPlainBoundedFileNames) {
     for (const char *good : {"Магазин 1", "a", "shop_2024-01", "x.y"})
         EXPECT_TRUE(imports::IsValidBaseName(good)) << good;
-    const std::string tooLong(imports::kMaxBaseNameChars + 1, 'n');
     for (const std::string &bad : {std::string(), std::string("."), std::string(".."), std::string("../Data"),
                                   std::string("a/b"), std::string("a\\b"), std::string(".hidden"), std::string("tab\there"),
                                   std::string("nl\n"), std::string("c1\xC2\x85" "x"), std::string(" lead"), std::string("trail "),
-                                  std::string("a:b"), std::string("q?"), tooLong})
+                                  std::string("a:b"), std::string("q?")})
         EXPECT_FALSE(imports::IsValidBaseName(bad)) << bad;
-    EXPECT_TRUE(imports::IsValidBaseName(std::string(imports::kMaxBaseNameChars, 'n')));
+}
+
+std::string Repeat(const std::string &piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+TEST_F(BaseFiles, NamesAreBoundInBytesAsTheFileSystemCountsThem) {
+    // <name>.mdb must fit the file system's 255 bytes, whatever the width of the characters.
+    const std::string wide = "\xF0\x9D\x94\xB8"; // one character of four bytes
+    struct Case {
+        std::string name;
+        bool valid;
+    } cases[] = {
+        {Repeat("n", 251), true},      {Repeat("n", 252), false},
+        {Repeat(wide, 62), true},      {Repeat(wide, 63), false}, {Repeat(wide, 64), false},
+        {Repeat("ж", 125) + "n", true}, {Repeat("ж", 126), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(imports::IsValidBaseName(c.name), c.valid) << c.name.size() << " bytes";
+        // Every name taken is one the file system takes too.
+        if (c.valid) {
+            const auto made = imports::CopyBase(folder + "/Work.mdb", folder, c.name, attached, testsupport::kPassword);
+            EXPECT_TRUE(made.ok()) << made.reason;
+        }
+    }
+}
+
+TEST_F(BaseFiles, APipeAsSourceIsRefusedAtOnceAndLeavesNoTemporaryFile) {
+    const std::set<std::string> before = Names();
+    const std::string pipe = folder + "/Pipe.mdb";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto run = testsupport::RunBounded([&] {
+        const auto copied = imports::CopyBase(pipe, folder, "Copy", attached, testsupport::kPassword);
+        return copied.error == BaseFileError::kFailed && copied.cause == imports::BaseFileCause::kNotRegular;
+    });
+    EXPECT_TRUE(run.passed) << run.why;
+    ::unlink(pipe.c_str());
+    EXPECT_EQ(Names(), before);
+}
+
+TEST_F(BaseFiles, AFullOrReadOnlyDiskIsToldAsSuch) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string empty = testsupport::ShippedPath("Default.mdb");
+    ASSERT_TRUE(imports::CreateBase(empty, disk.Path(), "Kept", testsupport::kPassword).ok());
+    ASSERT_TRUE(disk.Fill());
+    for (const auto &r : {imports::CreateBase(empty, disk.Path(), "New", testsupport::kPassword),
+                          imports::CopyBase(folder + "/Work.mdb", disk.Path(), "Copy", attached, testsupport::kPassword)}) {
+        EXPECT_EQ(r.error, BaseFileError::kFailed);
+        EXPECT_EQ(r.cause, imports::BaseFileCause::kDiskFull) << r.reason;
+    }
+    ::unlink(disk.Path("filler").c_str());
+    ASSERT_TRUE(disk.MakeReadOnly());
+    for (const auto &r : {imports::CreateBase(empty, disk.Path(), "New", testsupport::kPassword),
+                          imports::CopyBase(empty, disk.Path(), "Copy", attached, testsupport::kPassword),
+                          imports::RenameBase(disk.Path(), "Kept", "Moved", attached),
+                          imports::DeleteBase(disk.Path(), "Kept", attached)}) {
+        EXPECT_EQ(r.error, BaseFileError::kFailed);
+        EXPECT_EQ(r.cause, imports::BaseFileCause::kReadOnly) << r.reason;
+    }
+    EXPECT_EQ(fs::directory_iterator(disk.Path())->path().filename(), "Kept.mdb");
 }
 
 TEST_F(BaseFiles, CreateCopyRenameDelete) {

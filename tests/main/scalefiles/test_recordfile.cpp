@@ -1,12 +1,14 @@
 #include "scalefiles/recordfile.h"
 
 #include "hex.h"
+#include "support/bounded.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace scalefiles {
 namespace {
@@ -109,6 +111,18 @@ TEST_F(RecordFileTest, FileFailuresAreReported) {
     auto missingFile = ReadFileBytes(dir_ / "summary.dat");
     ASSERT_FALSE(missingFile);
     EXPECT_EQ(missingFile.error().code, ErrorCode::kFileOpen);
+    // A pipe or a folder under a data file's name is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((dir_ / "summary.dat").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "plu.dat");
+    const auto run = testsupport::RunBounded([&] {
+        for (const char *name : {"summary.dat", "plu.dat"}) {
+            auto special = ReadFileBytes(dir_ / name);
+            if (special || special.error().code != ErrorCode::kFileOpen)
+                return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(run.passed) << run.why;
 
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full to fail writes";

@@ -10,6 +10,7 @@
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
+#include "support/scratchmount.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,9 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
         {"", "Необходимо ввести название новой Базы данных!"},
         {"../Data", "Название Базы данных должно быть именем файла"},
         {"a/b", "Название Базы данных должно быть именем файла"},
-        {QString(65, 'x'), "Название Базы данных должно быть именем файла"},
+        {QString(252, 'x'), "Название Базы данных должно быть именем файла"},
+        // 64 characters of four bytes each: too long for a file name, though short in characters.
+        {QString::fromUcs4(U"\U0001D538", 1).repeated(64), "Название Базы данных должно быть именем файла"},
     };
     for (const Case &c : refused) {
         script.Reply(c.answer).Reply(Answer::Ok);
@@ -108,7 +111,7 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
     Choose("Копия");
     script.Reply("Other").Reply(Answer::Ok);
     form->btnRenameClick();
-    EXPECT_EQ(LastBox(), "Невозможно переименовать Базу данных!");
+    EXPECT_EQ(LastBox(), "Невозможно переименовать Базу данных!\n\rБаза данных с таким наименованием уже существует!");
     Choose("Копия");
     script.Reply("Архив").Reply(Answer::Ok);
     form->btnRenameClick();
@@ -136,8 +139,34 @@ TEST_F(SettingsWindow, CreatingFromADamagedEmptyDatabaseLeavesNoFile) {
     ASSERT_TRUE(Junk(Path("DATA/Default.mdb")));
     script.Reply("Новая").Reply(Answer::Ok);
     form->btnCreateClick();
-    EXPECT_EQ(LastBox(), "Невозможно создать Базу данных!");
+    EXPECT_EQ(LastBox(), "Невозможно создать Базу данных!\n\rФайл не является базой данных программы.");
     EXPECT_EQ(Files(), (QStringList{"Other.mdb", "Taleko.mdb"}));
+}
+
+TEST_F(SettingsWindow, AFileActionOnAReadOnlyFolderTellsWhyItFailed) {
+    testsupport::ScratchMount binds(64 * 1024);
+    if (!binds.Mounted())
+        GTEST_SKIP() << binds.Why();
+    ASSERT_TRUE(binds.BindReadOnly(Path("BASES").toStdString()));
+    const QString why = "\n\rПапка баз данных или файл доступны только для чтения.";
+    struct Case {
+        std::function<void()> act; // the replies to its boxes, then the click
+        QString box;
+    };
+    const Case cases[] = {
+        {[&] { script.Reply("Новая").Reply(Answer::Ok), form->btnCreateClick(); }, "Невозможно создать Базу данных!"},
+        {[&] { script.Reply("Копия").Reply(Answer::Ok), form->btnCopyClick(); }, "Невозможно скопировать Базу данных!"},
+        {[&] { script.Reply("Другая").Reply(Answer::Ok), form->btnRenameClick(); },
+         "Невозможно переименовать Базу данных!"},
+        {[&] { script.Reply(Answer::Yes).Reply(Answer::Ok), form->btnDeleteClick(); }, "Невозможно удалить Базу данных!"},
+    };
+    for (const Case &c : cases) {
+        Choose("Other");
+        c.act();
+        EXPECT_EQ(LastBox(), c.box + why);
+    }
+    EXPECT_EQ(Files(), (QStringList{"Other.mdb", "Taleko.mdb"}));
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(SettingsWindow, AttachesOnlyAUserDatabaseThatOpens) {

@@ -5,11 +5,16 @@
 #include "lang/translationeditor.h"
 #include "registry/registry.h"
 #include "base/unitUtils.h"
+#include "files/boundedfile.h"
+#include "support/bounded.h"
 #include "support/scratchmount.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "db/transaction.h"
 
 #include <functional>
 
@@ -396,6 +401,80 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     EXPECT_TRUE(BoxTexts().last().startsWith("Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\""));
 }
 
+// The attached user database deleted or replaced by another program while the program runs.
+class LostUserBase : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        UserBase("Mine.mdb");
+        UserBase("Other.mdb");
+        Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Mine.mdb' WHERE TITLE = 'BASEfile'");
+        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        ASSERT_TRUE(script.Boxes().empty());
+    }
+    QString Attached() const { return QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName(); }
+    int64_t Products(db::Connection &c) {
+        db::Statement st(c, "SELECT COUNT(*) FROM TBL_PLU");
+        return st.Next() ? st.ColumnInt64(0) : -1;
+    }
+    const QString lost = "Файл Пользовательской базы данных \".\\BASES\\Mine.mdb\" удалён или заменён другой "
+                         "программой: изменения в него больше не записываются.";
+};
+
+TEST_F(LostUserBase, AWindowOpeningAfterTheFileWasDeletedAttachesTheNearestOne) {
+    ASSERT_TRUE(QFile::remove(Path("BASES/Mine.mdb")));
+    script.Reply(Answer::Ok).Reply(Answer::Ok);
+    {
+        TSimpleForm window("TSomeForm");
+        EXPECT_EQ(Attached(), "Other.mdb"); // before the window reads anything
+    }
+    EXPECT_EQ(BoxTexts(), QStringList({lost, "Будет загружена ближайшая Пользовательская база данных \"" +
+                                                  Path("BASES/Other.mdb") + "\""}));
+    EXPECT_EQ(script.Boxes()[0].boxKind, BoxKind::Error);
+    EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), Path("BASES/Other.mdb"));
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
+    // Nothing more to tell while the file stays.
+    TSimpleForm another("TSomeForm");
+    EXPECT_TRUE(data->CheckUserBase());
+    EXPECT_EQ(BoxTexts().size(), 2);
+}
+
+TEST_F(LostUserBase, ChangesIntoAReplacedFileAreRefusedAndItIsReplacedOnceTheWindowsClose) {
+    // Another database moved over the attached one's name; a second link keeps the old file in sight.
+    ASSERT_EQ(::link(QFile::encodeName(Path("BASES/Mine.mdb")).constData(),
+                     QFile::encodeName(Path("kept.mdb")).constData()), 0);
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
+    auto window = std::make_unique<TSimpleForm>("TSomeForm");
+    {
+        // Replaced in the middle of a save; then the single changes after it.
+        db::Transaction tx(data->BaseConnect);
+        ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (2)").ok());
+        ASSERT_EQ(::rename(QFile::encodeName(Path("BASES/Other.mdb")).constData(),
+                           QFile::encodeName(Path("BASES/Mine.mdb")).constData()), 0);
+        const db::Status s = tx.Commit();
+        EXPECT_EQ(s.code(), db::ErrorCode::FileGone);
+        EXPECT_EQ(DatabaseFailureMessage(s), "Файл базы данных удалён или заменён другой программой: изменение не записано");
+    }
+    script.Reply(Answer::Ok);
+    QCoreApplication::processEvents();
+    // The window still shows the old rows: the operator is told, and the file stays attached, refusing.
+    EXPECT_EQ(BoxTexts(), QStringList({lost + "\n\rДругая база данных будет подключена после закрытия открытых окон."}));
+    EXPECT_EQ(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (3)").code(), db::ErrorCode::FileGone);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BoxTexts().size(), 1);
+    // The last window closed: the start-up's fall-back, here the database now under the name.
+    script.Reply(Answer::Ok);
+    window.reset();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(BoxTexts().size(), 2);
+    EXPECT_EQ(BoxTexts()[1], "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/Mine.mdb") + "\"");
+    EXPECT_EQ(Products(data->BaseConnect), 0);
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (4)").ok());
+    db::Connection kept;
+    ASSERT_TRUE(kept.Open(Path("kept.mdb").toStdString(), testsupport::kPassword).ok());
+    EXPECT_EQ(Products(kept), 1) << "the lost file took nothing after it went";
+}
+
 TEST_F(Data, ListLanguages) {
     QList<TMainData::LanguageItem> items;
     EXPECT_FALSE(data->ListLanguages(Path("NOWHERE/"), items));
@@ -414,6 +493,32 @@ TEST_F(Data, ListLanguages) {
     EXPECT_EQ(items[0].picture, 0);
     EXPECT_EQ(items[1].picture, -1);
     EXPECT_EQ(items[2].picture, 1);
+}
+
+TEST_F(Data, AFlagThatIsNoRegularFileIsSkippedWithoutWaiting) {
+    // A named pipe no one writes to, a folder and an over-large file where flags belong: the list
+    // comes back at once, each of those languages without a flag, the others' flags in place.
+    QDir languages(Path("LANGUAGE"));
+    for (const char *code : {"ENG", "fifo", "dir", "huge"})
+        ASSERT_TRUE(languages.mkdir(code));
+    QImage(24, 16, QImage::Format_RGB32).save(Path("LANGUAGE/ENG/flag.bmp"));
+    ASSERT_EQ(::mkfifo(Path("LANGUAGE/fifo/flag.bmp").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(languages.mkpath("dir/flag.bmp"));
+    {
+        QFile huge(Path("LANGUAGE/huge/flag.bmp"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(files::kMaxPictureBytes + 1));
+    }
+    const auto run = testsupport::RunBounded([&] {
+        QList<TMainData::LanguageItem> items;
+        if (!data->ListLanguages(Path("LANGUAGE/"), items) || items.size() != 5 || data->ilFlag.size() != 2)
+            return false;
+        for (const auto &item : items)
+            if ((item.value == "ENG") != (item.picture == 1) || (item.value == "RUS") != (item.picture == 0))
+                return false;
+        return true;
+    });
+    EXPECT_TRUE(run.passed) << run.why;
 }
 
 // Files the program cannot write: what it cannot save is said once, in the program's words, and it

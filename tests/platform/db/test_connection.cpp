@@ -4,6 +4,8 @@
 #include "support/scratchmount.h"
 
 #include <chrono>
+#include <functional>
+#include <unistd.h>
 #include <fstream>
 
 using db::ErrorCode;
@@ -252,6 +254,63 @@ TEST(ConnectionLimits, ReadOnlyFullAndLockedFiles) {
     ASSERT_TRUE(one.Open(single, kPassword).ok());
     EXPECT_TRUE(one.ReadOnly());
     EXPECT_EQ(one.Exec("INSERT INTO T VALUES (1)").code(), ErrorCode::FileReadOnly);
+}
+
+TEST(ConnectionLimits, AFileDeletedOrReplacedFromOutsideTakesNoMoreChanges) {
+    dbtest::TempDir dir;
+    const std::string path = dir.Path("work.db"), kept = dir.Path("kept.db"), other = dir.Path("other.db");
+    // Two ways the open file goes: deleted, or replaced by another database moved over its name (a
+    // second link keeps the old file readable here, to show it took nothing).
+    const std::function<void()> losses[] = {
+        [&] { ASSERT_EQ(::unlink(path.c_str()), 0); },
+        [&] {
+            ASSERT_EQ(::link(path.c_str(), kept.c_str()), 0);
+            ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+        },
+    };
+    for (const auto &lose : losses) {
+        ::unlink(kept.c_str());
+        for (const std::string &file : {path, other}) {
+            ::unlink(file.c_str());
+            db::Connection make;
+            ASSERT_TRUE(make.Create(file, kPassword).ok());
+            ASSERT_TRUE(make.Exec("CREATE TABLE T (A)").ok());
+        }
+        db::Connection conn;
+        ASSERT_TRUE(conn.Open(path, kPassword).ok());
+        int told = 0;
+        conn.SetFileLostHandler([&] { ++told; });
+        ASSERT_TRUE(conn.Exec("INSERT INTO T VALUES (1)").ok());
+        EXPECT_TRUE(conn.CheckFile());
+        // Gone in the middle of a transaction: its commit is refused.
+        {
+            db::Transaction tx(conn);
+            ASSERT_TRUE(tx.status().ok());
+            ASSERT_TRUE(conn.Exec("INSERT INTO T VALUES (2)").ok());
+            lose();
+            EXPECT_EQ(tx.Commit().code(), ErrorCode::FileGone);
+        }
+        EXPECT_FALSE(conn.InTransaction());
+        // Later single changes, plain or prepared, are refused as well.
+        EXPECT_EQ(conn.Exec("INSERT INTO T VALUES (3)").code(), ErrorCode::FileGone);
+        db::Statement insert(conn, "INSERT INTO T VALUES (:a)");
+        ASSERT_TRUE(insert.Bind("a", int64_t(4)).ok());
+        EXPECT_EQ(insert.Exec().code(), ErrorCode::FileGone);
+        EXPECT_FALSE(conn.CheckFile());
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(ReadCount(conn, "T"), "1");
+        // A connection moved on keeps refusing; its handler stays with the object it was set on.
+        db::Connection moved = std::move(conn);
+        EXPECT_EQ(moved.Exec("INSERT INTO T VALUES (5)").code(), ErrorCode::FileGone);
+        moved.Close();
+        if (::access(kept.c_str(), F_OK) == 0) {
+            db::Connection old, now;
+            ASSERT_TRUE(old.Open(kept, kPassword).ok());
+            ASSERT_TRUE(now.Open(path, kPassword).ok());
+            EXPECT_EQ(ReadCount(old, "T"), "1");
+            EXPECT_EQ(ReadCount(now, "T"), "0");
+        }
+    }
 }
 
 TEST(ConnectionLimits, ALockedFileIsBusyAfterAShortWait) {

@@ -51,7 +51,11 @@ private:
     uint64_t bytes_ = 0;
 };
 
-// The whole content of a data file (kFileOpen when it cannot be opened, kFileRead on a read error).
+// The bound on a data file read whole: far above what a scale's memory holds.
+inline constexpr int64_t kMaxDataFileBytes = 256 * 1024 * 1024;
+
+// The whole content of a data file: only a regular file within kMaxDataFileBytes (kFileOpen when it
+// cannot be opened or is no regular file, kFileRead on a read error or when it is larger).
 Result<std::string> ReadFileBytes(const std::filesystem::path &path);
 
 // Walks the records of a file's bytes: `Next` decodes the record at the current position and moves past
