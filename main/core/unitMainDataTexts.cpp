@@ -186,6 +186,9 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_PLU", "Код PLU"},
     {"strIMPORT_PLU_NEGATIVE", "%1 меньше нуля"},
     {"strIMPORT_PLU_TAKEN", "номер PLU %1 уже занят другим товаром"},
+    {"strIMPORT_RANGE", "%1 вне диапазона от %2 до %3"},
+    {"strIMPORT_SALE_RANGE", "%1 вне 2000 - 2099 годов"},
+    {"strIMPORT_TEXT_RANGE", "%1 не помещается в запись файла весов"},
 
     // The import of a database of the versions 2.0 and 1.0.
     {"strVER2_2", "Выбранный файл не является базой данных Pondera 2.0!"},
@@ -202,6 +205,7 @@ constexpr MainDataText kTexts[] = {
     {"strVER2_190", "Загрузка Наименований полей этикетки..."},
     // A failure while copying: everything is rolled back.
     {"strVER2_DB", "Ошибка записи в базу данных, база данных оставлена без изменений: "},
+    {"strVER2_FITTED", "Значения товаров, которые нельзя записать в файл весов, заменены ближайшими допустимыми: %1. Проверьте эти товары!"},
     {"strVER2_COLLISION", "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
 
     // The exchange engine.

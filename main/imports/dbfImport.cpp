@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 #include "db/unocase.h"
 #include "importText.h"
+#include "plu/unitPluCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,34 +34,6 @@ UPDATE TBL_PLU SET PLU_NUM = CASE WHEN :prd_plu = 0 THEN PLU_NUM ELSE :prd_plu E
   ADVERT_SCALE = :prd_info_scale, UPTIMEDAY = :prd_life, UPTIMEHOUR = 0, UPTIMEMIN = 0,
   UPTIME = :prd_life_text, CODE_NUM = :prd_code, "1C_CODE" = :prd_id
 WHERE PLU_ID = :plu_id)";
-
-// A character counts as a letter of a certificate code when it is a Latin or a Cyrillic letter.
-bool IsLetter(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x400 && c <= 0x45F);
-}
-
-std::u32string Utf32(std::string_view utf8) {
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const uint8_t b = uint8_t(utf8[i]);
-        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
-        out += c;
-        i += n;
-    }
-    return out;
-}
-
-// The certificate code of the product card: empty, or two letters and two digits.
-bool CertificateFits(std::string_view code) {
-    const std::u32string c = Utf32(code);
-    if (c.empty())
-        return true;
-    return c.size() == 4 && IsLetter(c[0]) && IsLetter(c[1]) && c[2] >= '0' && c[2] <= '9' && c[3] >= '0' &&
-           c[3] <= '9';
-}
 
 size_t CharCount(std::string_view utf8) {
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
@@ -242,6 +215,31 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                       cLife = caption("strIMPORT_30"), cDate = caption("strIMPORT_32"),
                       cId = caption("strIMPORT_46"), cName = caption("strIMPORT_52");
     const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
+    const std::string cContents = caption(contents.front().second), cAdvert = caption(advert.front().second);
+    // Why a column of the product row does not fit, in the words of the file's field.
+    auto reason = [&](const plu::RowProblem &p) -> std::string {
+        const std::pair<const char *, const std::string *> captions[] = {
+            {"PLU_NUM", &cPlu},          {"PLU_STAT", &cCentre},     {"BAR_PR", &cPrefix},
+            {"PLU_PRICE", &cPrice},      {"PACK_WEIG", &cTare},      {"MAIN_GROUP", &cGroup},
+            {"DAT_SALE", &cDate},        {"SERT_CODE", &cCert},      {"UPTIMEDAY", &cLife},
+            {"CODE_NUM", &cCode},        {"PLU_NAME_SCALE", &cName}, {"PLU_CONT_SCALE", &cContents},
+            {"ADVERT_SCALE", &cAdvert}};
+        std::string field = p.column;
+        for (const auto &[column, text] : captions)
+            if (p.column == column)
+                field = *text;
+        if (p.column == "PLU_PRICE")
+            return maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
+        if (p.column == "MAIN_GROUP")
+            return maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
+        if (p.column == "SERT_CODE")
+            return maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
+        if (p.column == "DAT_SALE")
+            return maindata::FillIn(T("strIMPORT_SALE_RANGE"), {field});
+        if (p.column.ends_with("_SCALE"))
+            return maindata::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
+        return maindata::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
+    };
 
     const size_t count = table_.RecordCount();
     // The bar moves, and the window gets its pending work done, about ten times a second: often enough
@@ -309,14 +307,8 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         const std::string cont = CutChars(contentsText, 1000);
         const std::string adv = CutChars(advertText, 400);
 
-        // The product card's limits.
+        // What the 1C code column holds; the product's own fields are checked below, with the row.
         if (st.outcome != kRefused) {
-            if (price < 0 || price > kMaxPriceHundredths)
-                st.Refuse(maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {cPrice}));
-            if (group < 0 || group > kMaxGroup)
-                st.Refuse(maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {cGroup}));
-            if (!CertificateFits(cert))
-                st.Refuse(maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {cCert}));
             if (CharCount(code1C) > kMaxCode1CChars)
                 st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cId, std::to_string(kMaxCode1CChars)}));
             if (plu < 0)
@@ -337,12 +329,30 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         }
 
         std::string state;
+        maindata::PluValues row;
         if (st.outcome != kRefused) {
-            std::string nameScale = PackImportText(name), contScale = PackImportText(cont),
-                        advScale = PackImportText(adv);
-            for (std::string *s : {&nameScale, &contScale, &advScale})
+            row.pluNum = plu;
+            row.pluStat = centre;
+            row.barPr = prefix;
+            row.pluPrice = price;
+            row.packWeig = tare;
+            row.mainGroup = group;
+            row.datSale = date;
+            row.sertCode = cert;
+            row.uptimeDay = life;
+            row.codeNum = code;
+            row.pluNameScale = PackImportText(name);
+            row.pluContScale = PackImportText(cont);
+            row.advertScale = PackImportText(adv);
+            for (std::string *s : {&row.pluNameScale, &row.pluContScale, &row.advertScale})
                 if (s->empty())
                     *s = scalefiles::EmptyScaleText();
+            // Nothing goes in that the scale files cannot carry out again.
+            for (const plu::RowProblem &p : plu::CheckProductRow(row))
+                if (!(p.column == "PLU_NUM" && plu < 0))
+                    st.Refuse(reason(p));
+        }
+        if (st.outcome != kRefused) {
             db::Statement &st2 = pluId ? update : insert;
             int number = plu;
             if (!pluId && number == 0)
@@ -362,11 +372,11 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                 {"prd_date", db::DateTimeValue(date)},
                 {"prd_cert", cert},
                 {"prd_name", ImportDisplayText(name)},
-                {"prd_name_scale", db::Value::Blob(nameScale)},
+                {"prd_name_scale", db::Value::Blob(row.pluNameScale)},
                 {"prd_comp", ImportDisplayText(cont)},
-                {"prd_comp_scale", db::Value::Blob(contScale)},
+                {"prd_comp_scale", db::Value::Blob(row.pluContScale)},
                 {"prd_info", ImportDisplayText(adv)},
-                {"prd_info_scale", db::Value::Blob(advScale)},
+                {"prd_info_scale", db::Value::Blob(row.advertScale)},
                 {"prd_life", life},
                 {"prd_life_text", maindata::FormatShelfLife(life, 0, 0, dayUnit, hourUnit, minuteUnit)},
                 {"prd_code", code},
