@@ -165,7 +165,8 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         return false;
     }
     size_t offset = 1;
-    for (size_t at = 32; at + 32 <= headerLength_ && b[at] != '\x0D'; at += 32) {
+    size_t at = 32;
+    for (; at + 32 <= headerLength_ && b[at] != '\x0D'; at += 32) {
         DbfField f;
         const std::string_view name = b.substr(at, 11);
         f.name = std::string(name.substr(0, std::min(name.find('\0'), name.size())));
@@ -187,6 +188,19 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         error = "the table's field list is damaged";
         return false;
     }
+    // The header ends with the field list's terminator; behind it only padding may follow (zero bytes,
+    // or the 263-byte back-link of the FoxPro levels). A header length that cuts into the field list or
+    // reaches into the records would shift every record.
+    if (at >= headerLength_ || b[at] != '\x0D') {
+        error = "the table header is damaged";
+        return false;
+    }
+    const std::string_view padding = b.substr(at + 1, headerLength_ - at - 1);
+    const bool foxBackLink = (version == 0x30 || version == 0x31) && padding.size() == 263;
+    if (!foxBackLink && padding.find_first_not_of('\0') != std::string_view::npos) {
+        error = "the table header is damaged";
+        return false;
+    }
     // Every record the header counts must be in the file.
     if (count_ > (b.size() - headerLength_) / recordLength_) {
         error = "the table is shorter than its header says (" + std::to_string(count_) + " records)";
@@ -206,8 +220,9 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         memoLevel4_ = version == 0x8B;
         break;
     }
+    page_ = CodePageOfDriver(driver_);
     if (page_ == CodePage::kUnknown)
-        page_ = CodePageOfDriver(driver_);
+        page_ = chosen_;
     return true;
 }
 
@@ -245,7 +260,8 @@ std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
     }
     if (block == 0)
         return std::string();
-    if (memo_.empty() || block > memo_.size() / memoBlock_)
+    // The block must begin inside the memo file.
+    if (memo_.empty() || block > (memo_.size() - 1) / memoBlock_)
         return std::nullopt;
     const std::string_view m = memo_;
     const size_t at = size_t(block) * memoBlock_;

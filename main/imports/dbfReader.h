@@ -4,7 +4,8 @@
 //
 // The whole file is read within a bound and checked before any record is handed out: a header,
 // field list or record area that does not fit the file is an error, never a guess. Texts are decoded
-// from the table's code page (Windows-1251 or DOS 866) to UTF-8.
+// from the table's code page (Windows-1251 or DOS 866) to UTF-8: the one its header names, else the one
+// chosen.
 //
 // Threads: a table is a plain value; any thread.
 #pragma once
@@ -52,7 +53,10 @@ public:
     size_t RecordCount() const { return count_; }
     uint8_t Driver() const { return driver_; }
 
-    void SetCodePage(CodePage page) { page_ = page; }
+    // The code page of a table whose header names none (set before Open or Parse); a code page the
+    // header names always wins. kUnknown leaves such a table to Windows-1251.
+    void SetCodePage(CodePage page) { chosen_ = page; }
+    // The code page the texts are decoded from (after Open or Parse).
     CodePage Page() const { return page_; }
 
     bool IsDeleted(size_t record) const;
@@ -70,7 +74,7 @@ private:
     std::vector<DbfField> fields_;
     size_t count_ = 0, headerLength_ = 0, recordLength_ = 0;
     uint8_t driver_ = 0;
-    CodePage page_ = CodePage::kUnknown;
+    CodePage chosen_ = CodePage::kUnknown, page_ = CodePage::kUnknown;
     size_t memoBlock_ = 512;
     bool memoLevel4_ = false;
 };

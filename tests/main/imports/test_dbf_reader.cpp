@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using dbffixture::Field;
 using dbffixture::MakeTable;
 using dbffixture::Record;
@@ -50,7 +52,7 @@ TEST(DbfReader, DecodesTheCodePageTheHeaderNamesAndMarksDeletedRecords) {
     }
 }
 
-TEST(DbfReader, AChosenCodePageOverridesTheHeader) {
+TEST(DbfReader, TheHeadersCodePageWinsAndTheChosenOneReadsTheRest) {
     // A header without a language driver reads as Windows-1251 unless 866 is chosen.
     const std::string bytes = MakeTable(kFields, Records(), CodePage::kDos866, 0);
     DbfTable plain, chosen;
@@ -60,12 +62,22 @@ TEST(DbfReader, AChosenCodePageOverridesTheHeader) {
     chosen.SetCodePage(CodePage::kDos866);
     ASSERT_TRUE(chosen.Parse(bytes, {}, error));
     EXPECT_EQ(*chosen.Text(2, 0), "  молоко");
+    // A header that names a code page is read in it, whatever was chosen.
+    for (const auto &[page, driver, other] : {std::tuple{CodePage::kDos866, 0x65, CodePage::kWindows1251},
+                                              std::tuple{CodePage::kWindows1251, 0xC9, CodePage::kDos866}}) {
+        DbfTable named;
+        named.SetCodePage(other);
+        ASSERT_TRUE(named.Parse(MakeTable(kFields, Records(), page, uint8_t(driver)), {}, error));
+        EXPECT_EQ(named.Page(), page);
+        EXPECT_EQ(*named.Text(2, 0), "  молоко");
+    }
 }
 
 TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     const std::vector<Field> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
     std::vector<Record> records = {{{{"ID", "a"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "2"}}},
-                                   {{{"ID", "c"}, {"NOTE", ""}}}, {{{"ID", "d"}, {"NOTE", "99"}}}};
+                                   {{{"ID", "c"}, {"NOTE", ""}}}, {{{"ID", "d"}, {"NOTE", "99"}}},
+                                   {{{"ID", "e"}, {"NOTE", "3"}}}};
     // Level III: blocks of 512 bytes, each text ended by 0x1A.
     std::string memo3;
     const std::string first = codepage::Utf8ToBytes("первая") + "\x1A\x1A";
@@ -79,6 +91,7 @@ TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     EXPECT_EQ(*t3.Text(1, 1), "вторая\r\nстрока");
     EXPECT_EQ(*t3.Text(2, 1), "");
     EXPECT_FALSE(t3.Text(3, 1).has_value()) << "a block outside the memo file cannot be read";
+    EXPECT_FALSE(t3.Text(4, 1).has_value()) << "nor the block just past its end";
 
     // Level IV: the block size in the header, each text behind FF FF 08 00 and its length.
     std::string memo4(64 * 3, '\0');
@@ -105,6 +118,12 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     dbffixture::Put16(longHeader, 8, uint16_t(good.size() + 10));
     std::string shortRecord = good;
     dbffixture::Put16(shortRecord, 10, 5); // fields longer than the record
+    // The header length past the field terminator (into the first record) or short of it.
+    const size_t header = 32 + 32 * kFields.size() + 1;
+    std::string pastTerminator = good;
+    dbffixture::Put16(pastTerminator, 8, uint16_t(header + 1));
+    std::string intoFields = good;
+    dbffixture::Put16(intoFields, 8, uint16_t(header - 32));
     std::string notDbf = good;
     notDbf[0] = 'P';
     const Case cases[] = {{"empty", ""},
@@ -112,6 +131,8 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
                           {"records past the end", moreRecords},
                           {"header past the end", longHeader},
                           {"fields past the record", shortRecord},
+                          {"header length past the field terminator", pastTerminator},
+                          {"header length inside the field list", intoFields},
                           {"not a table", notDbf}};
     for (const Case &c : cases) {
         DbfTable t;
