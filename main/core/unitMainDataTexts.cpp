@@ -189,6 +189,18 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_RANGE", "%1 вне диапазона от %2 до %3"},
     {"strIMPORT_SALE_RANGE", "%1 вне 2000 - 2099 годов"},
     {"strIMPORT_TEXT_RANGE", "%1 не помещается в запись файла весов"},
+    {"strIMPORT_NO_NUMBER", "не осталось свободного номера PLU"},
+    // Why the product file cannot be read.
+    {"strDBF_MISSING", "файл не найден"},
+    {"strDBF_NOT_REGULAR", "это не обычный файл"},
+    {"strDBF_TOO_LARGE", "файл больше %1 байт"},
+    {"strDBF_UNREADABLE", "Файл не читается: "},
+    {"strDBF_SHORT", "файл слишком короткий для таблицы dBase"},
+    {"strDBF_NOT_TABLE", "файл не является таблицей dBase"},
+    {"strDBF_HEADER", "заголовок таблицы повреждён"},
+    {"strDBF_FIELDS", "список полей таблицы повреждён"},
+    {"strDBF_RECORDS", "таблица короче, чем сказано в её заголовке (%1 записей)"},
+    {"strDBF_MEMO", "файл примечаний (.dbt) повреждён"},
 
     // The import of a database of the versions 2.0 and 1.0.
     {"strVER2_2", "Выбранный файл не является базой данных Pondera 2.0!"},

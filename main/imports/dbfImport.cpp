@@ -358,7 +358,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
             if (!pluId && number == 0)
                 number = NewNumber();
             if (!pluId && number == 0) {
-                failure = db::Status(db::ErrorCode::InvalidArgument, "no free product number is left");
+                failure = db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
                 break;
             }
             (void)st2.Reset();

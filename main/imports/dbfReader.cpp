@@ -1,11 +1,14 @@
 #include "dbfReader.h"
 
 #include "codepage/codepage.h"
+#include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
 #include "files/boundedfile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace imports {
 
@@ -114,10 +117,36 @@ std::string EncodeDos866(std::string_view utf8) {
     return out;
 }
 
+std::string DbfTable::Reason(std::string_view id, std::string_view value) const {
+    static const maindata::BuiltInTexts kBuiltIn;
+    const std::string text = (texts_ ? *texts_ : static_cast<const maindata::TextLookup &>(kBuiltIn)).Text(id);
+    return value.empty() ? text : maindata::FillIn(text, {value});
+}
+
+namespace {
+
+// Why a file could not be read, in the table's words; the system's own text behind an unreadable one.
+std::string ReadReason(const files::ReadResult &r, const std::string &path,
+                       const std::function<std::string(std::string_view, std::string_view)> &reason) {
+    switch (r.error) {
+    case files::ReadError::kMissing:
+        return path + ": " + reason("strDBF_MISSING", {});
+    case files::ReadError::kNotRegular:
+        return path + ": " + reason("strDBF_NOT_REGULAR", {});
+    case files::ReadError::kTooLarge:
+        return path + ": " + reason("strDBF_TOO_LARGE", std::to_string(kMaxDbfBytes));
+    default:
+        return reason("strDBF_UNREADABLE", {}) + r.reason;
+    }
+}
+
+} // namespace
+
 bool DbfTable::Open(const std::string &path, std::string &error) {
+    const auto reason = [this](std::string_view id, std::string_view value) { return Reason(id, value); };
     files::ReadResult table = files::ReadRegularFile(path, kMaxDbfBytes);
     if (!table.ok()) {
-        error = table.reason;
+        error = ReadReason(table, path, reason);
         return false;
     }
     // The memo file beside the table: same name, extension .dbt in either case.
@@ -148,12 +177,12 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
     count_ = 0;
     const std::string_view b = bytes_;
     if (b.size() < 33) {
-        error = "the file is too short for a dBase table";
+        error = Reason("strDBF_SHORT");
         return false;
     }
     const uint8_t version = uint8_t(b[0]);
     if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31) {
-        error = "the file is not a dBase table";
+        error = Reason("strDBF_NOT_TABLE");
         return false;
     }
     count_ = Le32(b, 4);
@@ -161,7 +190,7 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
     recordLength_ = Le16(b, 10);
     driver_ = uint8_t(b[29]);
     if (headerLength_ < 33 || headerLength_ > b.size() || recordLength_ < 1) {
-        error = "the table header is damaged";
+        error = Reason("strDBF_HEADER");
         return false;
     }
     size_t offset = 1;
@@ -185,25 +214,25 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         fields_.push_back(std::move(f));
     }
     if (fields_.empty() || offset > recordLength_) {
-        error = "the table's field list is damaged";
+        error = Reason("strDBF_FIELDS");
         return false;
     }
     // The header ends with the field list's terminator; behind it only padding may follow (zero bytes,
     // or the 263-byte back-link of the FoxPro levels). A header length that cuts into the field list or
     // reaches into the records would shift every record.
     if (at >= headerLength_ || b[at] != '\x0D') {
-        error = "the table header is damaged";
+        error = Reason("strDBF_HEADER");
         return false;
     }
     const std::string_view padding = b.substr(at + 1, headerLength_ - at - 1);
     const bool foxBackLink = (version == 0x30 || version == 0x31) && padding.size() == 263;
     if (!foxBackLink && padding.find_first_not_of('\0') != std::string_view::npos) {
-        error = "the table header is damaged";
+        error = Reason("strDBF_HEADER");
         return false;
     }
     // Every record the header counts must be in the file.
     if (count_ > (b.size() - headerLength_) / recordLength_) {
-        error = "the table is shorter than its header says (" + std::to_string(count_) + " records)";
+        error = Reason("strDBF_RECORDS", std::to_string(count_));
         return false;
     }
     for (const DbfField &f : fields_) {
@@ -212,7 +241,7 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         if (memo_.empty())
             break; // no memo file: a memo field with a block number reads as unreadable
         if (memo_.size() < 32) {
-            error = "the memo file is damaged";
+            error = Reason("strDBF_MEMO");
             return false;
         }
         const uint16_t block = Le16(memo_, 20);

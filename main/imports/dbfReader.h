@@ -10,6 +10,8 @@
 // Threads: a table is a plain value; any thread.
 #pragma once
 
+#include "core/unitTextLookup.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +42,10 @@ inline constexpr int64_t kMaxDbfBytes = int64_t(1) << 30;
 
 class DbfTable {
 public:
+    // The texts of the reasons Open and Parse give (the data module's table, strDBF_*); the built-in
+    // table when none is set. The look-up must outlive the calls.
+    void SetTexts(const maindata::TextLookup &texts) { texts_ = &texts; }
+
     // Reads the table at `path` (and its memo file when a memo field needs one). On failure returns
     // false with a message for the operator in `error` (the path and what is wrong).
     bool Open(const std::string &path, std::string &error);
@@ -69,6 +75,7 @@ public:
 
 private:
     std::optional<std::string> Memo(std::string_view pointer) const;
+    std::string Reason(std::string_view id, std::string_view value = {}) const;
 
     std::string bytes_, memo_;
     std::vector<DbfField> fields_;
@@ -77,6 +84,7 @@ private:
     CodePage chosen_ = CodePage::kUnknown, page_ = CodePage::kUnknown;
     size_t memoBlock_ = 512;
     bool memoLevel4_ = false;
+    const maindata::TextLookup *texts_ = nullptr;
 };
 
 } // namespace imports

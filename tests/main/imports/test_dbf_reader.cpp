@@ -16,6 +16,13 @@ using imports::DbfTable;
 
 namespace {
 
+// Each text is its identifier, with the values behind it in brackets.
+struct ById : maindata::TextLookup {
+    std::string Text(std::string_view id) const override {
+        return std::string(id) + (id == "strDBF_RECORDS" || id == "strDBF_TOO_LARGE" ? "(%1)" : "");
+    }
+};
+
 const std::vector<Field> kFields = {{"NAME", 'C', 20}, {"QTY", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
 
 std::vector<Record> Records() {
@@ -111,6 +118,7 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     struct Case {
         const char *what;
         std::string bytes;
+        const char *reason;
     };
     std::string moreRecords = good;
     dbffixture::Put32(moreRecords, 4, 4); // one record more than the file holds
@@ -126,20 +134,27 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     dbffixture::Put16(intoFields, 8, uint16_t(header - 32));
     std::string notDbf = good;
     notDbf[0] = 'P';
-    const Case cases[] = {{"empty", ""},
-                          {"too short", good.substr(0, 20)},
-                          {"records past the end", moreRecords},
-                          {"header past the end", longHeader},
-                          {"fields past the record", shortRecord},
-                          {"header length past the field terminator", pastTerminator},
-                          {"header length inside the field list", intoFields},
-                          {"not a table", notDbf}};
+    const Case cases[] = {{"empty", "", "strDBF_SHORT"},
+                          {"too short", good.substr(0, 20), "strDBF_SHORT"},
+                          {"records past the end", moreRecords, "strDBF_RECORDS(4)"},
+                          {"header past the end", longHeader, "strDBF_HEADER"},
+                          {"fields past the record", shortRecord, "strDBF_FIELDS"},
+                          {"header length past the field terminator", pastTerminator, "strDBF_HEADER"},
+                          {"header length inside the field list", intoFields, "strDBF_HEADER"},
+                          {"not a table", notDbf, "strDBF_NOT_TABLE"}};
+    // Each reason comes from the text table, in the operator's language.
+    const ById byId;
     for (const Case &c : cases) {
         DbfTable t;
+        t.SetTexts(byId);
         std::string error;
         EXPECT_FALSE(t.Parse(c.bytes, {}, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
     }
+    DbfTable russian;
+    std::string error;
+    EXPECT_FALSE(russian.Parse(longHeader, {}, error));
+    EXPECT_EQ(error, "заголовок таблицы повреждён");
 }
 
 TEST(DbfReader, AnyCutOrChangedByteIsReadSafelyOrRefused) {
@@ -191,8 +206,12 @@ TEST(DbfReader, OpensFilesWithTheirMemoBesideThem) {
     std::string error;
     ASSERT_TRUE(t.Open(dir.Path("goods.dbf"), error)) << error;
     EXPECT_EQ(*t.Text(0, 0), "из файла");
+    const ById byId;
+    t.SetTexts(byId);
     EXPECT_FALSE(t.Open(dir.Path("missing.dbf"), error));
-    EXPECT_NE(error.find("missing.dbf"), std::string::npos);
+    EXPECT_EQ(error, dir.Path("missing.dbf") + ": strDBF_MISSING");
+    EXPECT_FALSE(t.Open(dir.Path(""), error)) << "a folder";
+    EXPECT_EQ(error, dir.Path("") + ": strDBF_NOT_REGULAR");
 }
 
 } // namespace
