@@ -190,6 +190,7 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_SALE_RANGE", "%1 вне 2000 - 2099 годов"},
     {"strIMPORT_TEXT_RANGE", "%1 не помещается в запись файла весов"},
     {"strIMPORT_NO_NUMBER", "не осталось свободного номера PLU"},
+    {"strIMPORT_UNLISTED", "Ещё записей, загруженных без замечаний: %1"},
     // Why the product file cannot be read.
     {"strDBF_MISSING", "файл не найден"},
     {"strDBF_NOT_REGULAR", "это не обычный файл"},

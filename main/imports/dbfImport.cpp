@@ -248,6 +248,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     auto lastShown = Clock::now();
     progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
+    size_t listedLoaded = 0;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
         if ((record + 1) % 64 == 0 || record + 1 == count) {
             const auto now = Clock::now();
@@ -430,8 +431,17 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                 state += (i ? ", " : "") + st.refusals[i];
             state += ".";
         }
+        if (st.outcome == kLoaded && listedLoaded >= kListedLoadedRows) {
+            ++result.unlisted;
+            continue;
+        }
+        if (st.outcome == kLoaded)
+            ++listedLoaded;
         result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
     }
+    if (result.unlisted)
+        result.rows.push_back({"...", std::string(), maindata::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
+                               kLoaded});
     progress.Stop();
     if (!failure.ok())
         return failure; // the transaction rolls back

@@ -36,8 +36,13 @@ struct DbfImportOptions {
     int pluInsert = 1;   // numbering of new products (PLUinsert)
 };
 
+// Records written without a remark get a row of their own up to this many; the others are counted, and
+// one closing row says how many there were. Records with something to say always get their row.
+inline constexpr size_t kListedLoadedRows = 1000;
+
 struct DbfImportResult {
     std::vector<DbfResultRow> rows;
+    size_t unlisted = 0; // records written without a remark that have no row
     // The record numbers of the rows with problems, as the closing message lists them: LF CR "№" n
     // for the first 24, then LF CR "...".
     std::string errorLines;
@@ -50,8 +55,8 @@ struct DbfImportResult {
 // that the card shares (plu/unitPluCheck.h): what the scale files cannot carry is refused.
 inline constexpr size_t kMaxCode1CChars = 50;
 
-// Imports every record of the table that is not deleted. The result carries the database status; its
-// rows are filled either way.
+// Imports every record of the table that is not deleted, reading the records in place. The result
+// carries the database status; its rows are filled either way.
 DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
                                   const maindata::TextLookup &texts, maindata::Progress &progress);
 

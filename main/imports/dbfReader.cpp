@@ -3,7 +3,7 @@
 #include "codepage/codepage.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
-#include "files/boundedfile.h"
+#include "files/wholefile.h"
 
 #include <algorithm>
 #include <array>
@@ -126,9 +126,9 @@ std::string DbfTable::Reason(std::string_view id, std::string_view value) const 
 namespace {
 
 // Why a file could not be read, in the table's words; the system's own text behind an unreadable one.
-std::string ReadReason(const files::ReadResult &r, const std::string &path,
+std::string ReadReason(files::ReadError error, const std::string &systemReason, const std::string &path,
                        const std::function<std::string(std::string_view, std::string_view)> &reason) {
-    switch (r.error) {
+    switch (error) {
     case files::ReadError::kMissing:
         return path + ": " + reason("strDBF_MISSING", {});
     case files::ReadError::kNotRegular:
@@ -136,7 +136,7 @@ std::string ReadReason(const files::ReadResult &r, const std::string &path,
     case files::ReadError::kTooLarge:
         return path + ": " + reason("strDBF_TOO_LARGE", std::to_string(kMaxDbfBytes));
     default:
-        return reason("strDBF_UNREADABLE", {}) + r.reason;
+        return reason("strDBF_UNREADABLE", {}) + systemReason;
     }
 }
 
@@ -144,26 +144,30 @@ std::string ReadReason(const files::ReadResult &r, const std::string &path,
 
 bool DbfTable::Open(const std::string &path, std::string &error) {
     const auto reason = [this](std::string_view id, std::string_view value) { return Reason(id, value); };
-    files::ReadResult table = files::ReadRegularFile(path, kMaxDbfBytes);
+    files::WholeFile table = files::ReadRegularFileOnce(path, kMaxDbfBytes);
     if (!table.ok()) {
-        error = ReadReason(table, path, reason);
+        error = ReadReason(table.error, table.reason, path, reason);
         return false;
     }
     // The memo file beside the table: same name, extension .dbt in either case.
-    std::string memo;
+    files::WholeFile memo;
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
     const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                  ? path.substr(0, dot)
                                  : path;
     for (const char *ext : {".dbt", ".DBT"}) {
-        files::ReadResult m = files::ReadRegularFile(stem + ext, kMaxDbfBytes);
+        files::WholeFile m = files::ReadRegularFileOnce(stem + ext, kMaxDbfBytes);
         if (m.ok()) {
-            memo = std::move(m.bytes);
+            memo = std::move(m);
             break;
         }
     }
-    if (!Parse(std::move(table.bytes), std::move(memo), error)) {
+    heldBytes_.clear(), heldBytes_.shrink_to_fit();
+    heldMemo_.clear(), heldMemo_.shrink_to_fit();
+    bytes_ = table.bytes(), memo_ = memo.bytes();
+    fileBytes_ = std::move(table.data), fileMemo_ = std::move(memo.data);
+    if (!ParseHeld(error)) {
         error = path + ": " + error;
         return false;
     }
@@ -171,8 +175,13 @@ bool DbfTable::Open(const std::string &path, std::string &error) {
 }
 
 bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
-    bytes_ = std::move(bytes);
-    memo_ = std::move(memo);
+    fileBytes_.reset(), fileMemo_.reset();
+    heldBytes_ = std::move(bytes), heldMemo_ = std::move(memo);
+    bytes_ = heldBytes_, memo_ = heldMemo_;
+    return ParseHeld(error);
+}
+
+bool DbfTable::ParseHeld(std::string &error) {
     fields_.clear();
     count_ = 0;
     const std::string_view b = bytes_;
@@ -270,7 +279,7 @@ std::string_view DbfTable::Raw(size_t record, int field) const {
     if (record >= count_ || field < 0 || field >= int(fields_.size()))
         return {};
     const DbfField &f = fields_[size_t(field)];
-    return std::string_view(bytes_).substr(headerLength_ + record * recordLength_ + size_t(f.offset),
+    return bytes_.substr(headerLength_ + record * recordLength_ + size_t(f.offset),
                                            size_t(f.length));
 }
 

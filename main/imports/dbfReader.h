@@ -2,17 +2,19 @@
 // headers, character (C), numeric (N, F), date (D) and logical (L) fields, memo fields (M) from the
 // .dbt file beside the table when there is one, deleted records marked as such.
 //
-// The whole file is read within a bound and checked before any record is handed out: a header,
+// The whole file is read once within a bound, straight into the table's own buffer (records are read
+// in place from there), and checked before any record is handed out: a header,
 // field list or record area that does not fit the file is an error, never a guess. Texts are decoded
 // from the table's code page (Windows-1251 or DOS 866) to UTF-8: the one its header names, else the one
 // chosen.
 //
-// Threads: a table is a plain value; any thread.
+// Threads: a table is read by one thread at a time; any thread.
 #pragma once
 
 #include "core/unitTextLookup.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,11 @@ inline constexpr int64_t kMaxDbfBytes = int64_t(1) << 30;
 
 class DbfTable {
 public:
+    DbfTable() = default;
+    // Its fields view its own bytes: not copied or moved.
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
+
     // The texts of the reasons Open and Parse give (the data module's table, strDBF_*); the built-in
     // table when none is set. The look-up must outlive the calls.
     void SetTexts(const maindata::TextLookup &texts) { texts_ = &texts; }
@@ -74,10 +81,14 @@ public:
     std::optional<std::string> Text(size_t record, int field) const;
 
 private:
+    bool ParseHeld(std::string &error);
     std::optional<std::string> Memo(std::string_view pointer) const;
     std::string Reason(std::string_view id, std::string_view value = {}) const;
 
-    std::string bytes_, memo_;
+    // What Parse was given, or what Open read; bytes_ and memo_ view the one held.
+    std::string heldBytes_, heldMemo_;
+    std::unique_ptr<char[]> fileBytes_, fileMemo_;
+    std::string_view bytes_, memo_;
     std::vector<DbfField> fields_;
     size_t count_ = 0, headerLength_ = 0, recordLength_ = 0;
     uint8_t driver_ = 0;

@@ -239,6 +239,26 @@ TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
     EXPECT_FALSE(failure) << failure->message;
 }
 
+// A long file lists every record with a remark, but only the first of the sound ones, and counts the
+// rest in a closing row.
+TEST_F(DbfImport, ListsEveryRemarkButCountsMostSoundRecords) {
+    std::vector<Record> records;
+    const size_t sound = imports::kListedLoadedRows + 5;
+    for (size_t i = 0; i < sound; ++i)
+        records.push_back({{{"PRD_ID", "S" + std::to_string(i)}, {"PRD_NAME", "n"}}});
+    records.push_back({{{"PRD_ID", "LAST"}, {"PRD_NAME", "x"}, {"PRD_TARE", "-1"}}});
+    ASSERT_TRUE(Import(22, records).ok());
+    EXPECT_EQ(result.written, int(sound));
+    EXPECT_EQ(Count(), int64_t(sound));
+    ASSERT_EQ(result.rows.size(), imports::kListedLoadedRows + 2);
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows - 1].num, std::to_string(imports::kListedLoadedRows));
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows].num, std::to_string(sound + 1));
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows].isError, imports::kRefused);
+    EXPECT_EQ(result.unlisted, 5u);
+    EXPECT_EQ(result.rows.back().state, "Ещё записей, загруженных без замечаний: 5");
+    EXPECT_EQ(result.errorLines, "\n\r№" + std::to_string(sound + 1));
+}
+
 // Every word of a result line comes through the look-up, so another language shows no built-in text.
 TEST_F(DbfImport, ResultLinesTakeEveryTextFromTheLookup) {
     // Each text is its identifier, keeping the places of the values.
