@@ -3,6 +3,8 @@
 //
 //   bench_dbf_memory [megabytes = 64 ...]
 //
+// With BENCH_KEEP_FILE=<folder> the files are written there and left for a profiler: "bench_dbf_memory --first=import <file>"
+// imports one of them.
 // For each size the parent writes a file of that many megabytes (short text fields, so that the
 // records are many: about 590 bytes a record), then runs itself again on it; the child opens a copy
 // of the empty user database, reads the file and imports it, and prints its peak resident size
@@ -17,6 +19,7 @@
 #include "support/tempdir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -98,9 +101,11 @@ int main(int argc, char **argv) {
     if (sizes.empty())
         sizes.push_back(64);
     testsupport::TempDir dir("talekobench");
+    const char *keep = std::getenv("BENCH_KEEP_FILE");
     std::printf("%s\n", benchsupport::Load().c_str());
     for (const size_t mb : sizes) {
-        const std::string path = dir.Path("goods" + std::to_string(mb) + ".dbf");
+        const std::string name = "goods" + std::to_string(mb) + ".dbf";
+        const std::string path = keep ? std::string(keep) + "/" + name : dir.Path(name);
         const size_t count = WriteProducts(path, mb);
         const double fileMb = double(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024 * 1024);
         const benchsupport::Figures f = benchsupport::RunFresh("import", {path});
@@ -111,7 +116,10 @@ int main(int argc, char **argv) {
                     fileMb, count, f.at("written"), f.at("rows"), peakMb, peakMb / fileMb, target,
                     peakMb <= target ? "within" : "OVER", f.at("first") / 1000, benchsupport::Load().c_str());
         std::fflush(stdout);
-        std::remove(path.c_str());
+        if (keep)
+            std::printf("kept %s\n", path.c_str());
+        else
+            std::remove(path.c_str());
     }
     return 0;
 }

@@ -3,10 +3,10 @@
 #include "codepage/codepage.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
-#include "files/wholefile.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -144,11 +144,20 @@ std::string ReadReason(files::ReadError error, const std::string &systemReason, 
 
 bool DbfTable::Open(const std::string &path, std::string &error) {
     const auto reason = [this](std::string_view id, std::string_view value) { return Reason(id, value); };
-    files::WholeFile table = files::ReadRegularFileOnce(path, kMaxDbfBytes);
-    if (!table.ok()) {
-        error = ReadReason(table.error, table.reason, path, reason);
+    auto file = std::make_unique<files::RegularFile>();
+    std::string why;
+    if (const files::ReadError e = file->Open(path, kMaxDbfBytes, why); e != files::ReadError::kNone) {
+        error = ReadReason(e, why, path, reason);
         return false;
     }
+    // The header: its length is a 16-bit number, so the first 64 KiB hold it.
+    std::string header(size_t(std::min<int64_t>(file->Size(), 65536)), '\0');
+    const int64_t got = file->ReadAt(0, header.data(), header.size());
+    if (got < 0) {
+        error = ReadReason(files::ReadError::kUnreadable, path + ": " + std::strerror(errno), path, reason);
+        return false;
+    }
+    header.resize(size_t(got));
     // The memo file beside the table: same name, extension .dbt in either case.
     files::WholeFile memo;
     const size_t dot = path.find_last_of('.');
@@ -163,11 +172,16 @@ bool DbfTable::Open(const std::string &path, std::string &error) {
             break;
         }
     }
-    heldBytes_.clear(), heldBytes_.shrink_to_fit();
+    heldBytes_ = std::move(header);
     heldMemo_.clear(), heldMemo_.shrink_to_fit();
-    bytes_ = table.bytes(), memo_ = memo.bytes();
-    fileBytes_ = std::move(table.data), fileMemo_ = std::move(memo.data);
-    if (!ParseHeld(error)) {
+    bytes_ = heldBytes_, memo_ = memo.bytes();
+    fileMemo_ = std::move(memo.data);
+    const size_t fileSize = size_t(file->Size());
+    file_ = std::move(file);
+    window_.clear(), window_.shrink_to_fit();
+    windowFirst_ = windowCount_ = 0;
+    if (!ParseHeld(fileSize, error)) {
+        file_.reset();
         error = path + ": " + error;
         return false;
     }
@@ -175,13 +189,33 @@ bool DbfTable::Open(const std::string &path, std::string &error) {
 }
 
 bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
-    fileBytes_.reset(), fileMemo_.reset();
+    file_.reset(), fileMemo_.reset();
     heldBytes_ = std::move(bytes), heldMemo_ = std::move(memo);
     bytes_ = heldBytes_, memo_ = heldMemo_;
-    return ParseHeld(error);
+    return ParseHeld(bytes_.size(), error);
 }
 
-bool DbfTable::ParseHeld(std::string &error) {
+std::string_view DbfTable::Record(size_t record) const {
+    if (record >= count_)
+        return {};
+    if (!file_)
+        return bytes_.substr(headerLength_ + record * recordLength_, recordLength_);
+    if (record < windowFirst_ || record >= windowFirst_ + windowCount_) {
+        // About a megabyte of whole records from this one on.
+        constexpr size_t kWindowBytes = 1 << 20;
+        const size_t records = std::min(count_ - record, std::max<size_t>(1, kWindowBytes / recordLength_));
+        window_.resize(records * recordLength_);
+        const int64_t got = file_->ReadAt(int64_t(headerLength_ + record * recordLength_), window_.data(),
+                                          window_.size());
+        windowFirst_ = record;
+        windowCount_ = got < 0 ? 0 : size_t(got) / recordLength_;
+        if (windowCount_ == 0)
+            return {};
+    }
+    return std::string_view(window_).substr((record - windowFirst_) * recordLength_, recordLength_);
+}
+
+bool DbfTable::ParseHeld(size_t fileSize, std::string &error) {
     fields_.clear();
     count_ = 0;
     const std::string_view b = bytes_;
@@ -198,7 +232,7 @@ bool DbfTable::ParseHeld(std::string &error) {
     headerLength_ = Le16(b, 8);
     recordLength_ = Le16(b, 10);
     driver_ = uint8_t(b[29]);
-    if (headerLength_ < 33 || headerLength_ > b.size() || recordLength_ < 1) {
+    if (headerLength_ < 33 || headerLength_ > b.size() || headerLength_ > fileSize || recordLength_ < 1) {
         error = Reason("strDBF_HEADER");
         return false;
     }
@@ -240,7 +274,7 @@ bool DbfTable::ParseHeld(std::string &error) {
         return false;
     }
     // Every record the header counts must be in the file.
-    if (count_ > (b.size() - headerLength_) / recordLength_) {
+    if (count_ > (fileSize - headerLength_) / recordLength_) {
         error = Reason("strDBF_RECORDS", std::to_string(count_));
         return false;
     }
@@ -272,15 +306,15 @@ int DbfTable::FieldIndex(std::string_view name) const {
 }
 
 bool DbfTable::IsDeleted(size_t record) const {
-    return record < count_ && bytes_[headerLength_ + record * recordLength_] == '*';
+    const std::string_view r = Record(record);
+    return !r.empty() && r[0] == '*';
 }
 
 std::string_view DbfTable::Raw(size_t record, int field) const {
     if (record >= count_ || field < 0 || field >= int(fields_.size()))
         return {};
     const DbfField &f = fields_[size_t(field)];
-    return bytes_.substr(headerLength_ + record * recordLength_ + size_t(f.offset),
-                                           size_t(f.length));
+    return Record(record).substr(size_t(f.offset), size_t(f.length));
 }
 
 std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
@@ -318,7 +352,7 @@ std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
 }
 
 std::optional<std::string> DbfTable::Text(size_t record, int field) const {
-    if (record >= count_ || field < 0 || field >= int(fields_.size()))
+    if (record >= count_ || field < 0 || field >= int(fields_.size()) || Record(record).empty())
         return std::nullopt;
     const std::string_view raw = Raw(record, field);
     switch (fields_[size_t(field)].type) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <tuple>
 
 using dbffixture::Field;
@@ -212,6 +214,37 @@ TEST(DbfReader, OpensFilesWithTheirMemoBesideThem) {
     EXPECT_EQ(error, dir.Path("missing.dbf") + ": strDBF_MISSING");
     EXPECT_FALSE(t.Open(dir.Path(""), error)) << "a folder";
     EXPECT_EQ(error, dir.Path("") + ": strDBF_NOT_REGULAR");
+}
+
+// A file larger than the reader's window: records are read where they lie, forwards and back, and a
+// file that shrinks after it was opened gives no text for the records it lost.
+TEST(DbfReader, ReadsALargeFileInPlaceAndRefusesRecordsItLost) {
+    testsupport::TempDir dir;
+    const std::vector<Field> fields = {{"ID", 'C', 8}, {"PAD", 'C', 1000}};
+    std::vector<Record> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back({{{"ID", std::to_string(i)}, {"PAD", "п"}}, i == 2500});
+    const std::string bytes = MakeTable(fields, records, CodePage::kWindows1251, 0xC9);
+    const std::string path = dir.Path("big.dbf");
+    ASSERT_TRUE(dbffixture::WriteFile(path, bytes));
+    DbfTable t;
+    std::string error;
+    ASSERT_TRUE(t.Open(path, error)) << error;
+    ASSERT_EQ(t.RecordCount(), 3000u);
+    for (size_t r : {size_t(0), size_t(1500), size_t(2999), size_t(5), size_t(2500)}) {
+        EXPECT_EQ(*t.Text(r, 0), std::to_string(r));
+        EXPECT_EQ(*t.Text(r, 1), "п");
+        EXPECT_EQ(t.IsDeleted(r), r == 2500);
+    }
+    // Cut to its first ten records after opening: those still read, the others have no text.
+    const size_t tenRecords = 32 + 32 * 2 + 1 + 10 * 1009;
+    DbfTable early;
+    ASSERT_TRUE(early.Open(path, error)) << error;
+    std::filesystem::resize_file(path, tenRecords);
+    EXPECT_EQ(*early.Text(3, 0), "3");
+    EXPECT_FALSE(early.Text(2000, 0).has_value());
+    EXPECT_FALSE(early.IsDeleted(2000));
+    EXPECT_FALSE(t.Open(path, error)) << "opened anew, the header's count no longer fits";
 }
 
 } // namespace
