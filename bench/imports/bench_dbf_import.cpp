@@ -6,8 +6,10 @@
 // With BENCH_NO_WINDOW=1 the import runs without its window (reading the file and importing, no
 // bars), to tell the window's share from the import's.
 // Each round runs both on a fresh copy of the empty user database, alternating which goes first, and
-// prints min / median / max of each and of their ratio. The bare insert gets its values ready-made
-// (texts already decoded and packed): it is the floor of writing those rows.
+// prints min / median / max of each and of their ratio; then as many rounds of first uses, each in a
+// fresh process. The bare insert is the floor of writing those rows: its values are ready-made
+// (texts already decoded and packed), and it calls the database library directly with one prepared
+// statement, positional parameters and texts bound without a copy.
 #include "../../tests/main/imports/dbf_fixture.h"
 
 #include "base/unitAppPath.h"
@@ -18,6 +20,9 @@
 #include "imports/importText.h"
 #include "startup/dmMainData.h"
 #include "support/programhome.h"
+#include "bench_support.h"
+
+#include <sqlite3.h>
 
 #include <QApplication>
 
@@ -67,10 +72,52 @@ double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// The bare insert's rows, ready to bind.
+struct Row {
+    std::string name, nameScale, cont, contScale, adv, advScale, id;
+    int64_t price;
+    int plu, group;
+};
+
+// One transaction, one prepared statement, positional parameters, texts bound in place.
+bool BareInsert(sqlite3 *db, const std::vector<Row> &rows) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *st = nullptr;
+    static const char kSql[] = R"(INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR,
+        PLU_PRICE, PACK_WEIG, MAIN_GROUP, DAT_SALE, SERT_CODE, PLU_NAME_WATCH, PLU_NAME_SCALE,
+        PLU_CONT_WATCH, PLU_CONT_SCALE, ADVERT_WATCH, ADVERT_SCALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN,
+        UPTIME, CODE_NUM, "1C_CODE") VALUES (?1, 0, 1, 1, 0, ?2, 0, ?3, NULL, '', ?4, ?5, ?6, ?7, ?8, ?9,
+        5, 0, 0, '5 дн.', ?1, ?10))";
+    if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (const Row &r : rows) {
+        sqlite3_bind_int(st, 1, r.plu);
+        sqlite3_bind_int64(st, 2, r.price);
+        sqlite3_bind_int(st, 3, r.group);
+        sqlite3_bind_text(st, 4, r.name.data(), int(r.name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 5, r.nameScale.data(), int(r.nameScale.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 6, r.cont.data(), int(r.cont.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 7, r.contScale.data(), int(r.contScale.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 8, r.adv.data(), int(r.adv.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 9, r.advScale.data(), int(r.advScale.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 10, r.id.data(), int(r.id.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            ok = false;
+            break;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const std::string first = benchsupport::TakeFirstArg(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
 
@@ -94,12 +141,6 @@ int main(int argc, char **argv) {
     SystemSettings.IMPORTpath = QString::fromStdString(file);
     SystemSettings.DBFcharset = 2;
 
-    // The bare insert's rows, ready to bind.
-    struct Row {
-        std::string name, nameScale, cont, contScale, adv, advScale, id;
-        int64_t price;
-        int plu, group;
-    };
     std::vector<Row> rows;
     for (const auto &r : records) {
         const auto &v = r.values;
@@ -110,76 +151,93 @@ int main(int argc, char **argv) {
                         std::stoi(v.at("GRP_ID"))});
     }
 
-    std::vector<double> window, bare, ratio;
+    // One run of the import (from the window, or without it) or of the bare insert, on a fresh copy
+    // of the empty user database; its seconds, or a negative value when it failed.
+    int runs = 0;
+    auto run = [&](bool importing) -> double {
+        const QString base = QStringLiteral("BASES/run%1.mdb").arg(runs++);
+        home.AddUserBase(QFileInfo(base).fileName());
+        db::Connection &conn = data.BaseConnect;
+        if (!conn.Open(home.Path(base.toStdString()), testsupport::kPassword).ok())
+            return -1;
+        double seconds = -1;
+        if (importing && qEnvironmentVariableIsSet("BENCH_NO_WINDOW")) {
+            imports::DbfTable table;
+            std::string why;
+            const auto t0 = Clock::now();
+            table.Open(file, why);
+            const auto t1 = Clock::now();
+            maindata::NoProgress none;
+            const imports::DbfImportResult result = imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
+            if (!result.status.ok())
+                std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());
+            seconds = Seconds(t0);
+            std::printf("reading the file %.3f s\n", std::chrono::duration<double>(t1 - t0).count());
+        } else if (importing) {
+            TImportForm form;
+            form.show();
+            QApplication::processEvents();
+            script.Reply(dialogs::Answer::Ok);
+            const auto t0 = Clock::now();
+            form.btnLoad->click();
+            seconds = Seconds(t0);
+        } else {
+            const auto t0 = Clock::now();
+            if (BareInsert(conn.Handle(), rows))
+                seconds = Seconds(t0);
+        }
+        db::Statement written(conn, "SELECT COUNT(*) FROM TBL_PLU");
+        if (!written.Next() || written.ColumnInt64(0) != count) {
+            std::fprintf(stderr, "%s wrote %lld products\n", importing ? "the import" : "the bare insert",
+                         (long long)written.ColumnInt64(0));
+            seconds = -1;
+        }
+        written = db::Statement();
+        conn.Close();
+        return seconds;
+    };
+
+    if (!first.empty()) {
+        const double seconds = run(first == "import");
+        if (seconds < 0)
+            return 1;
+        benchsupport::PrintFirst(seconds * 1000);
+        return 0;
+    }
+
+    std::printf("%s\n", benchsupport::Load().c_str());
+    std::vector<double> window, bare;
     for (int round = 0; round < rounds; ++round) {
         double w = 0, b = 0;
         for (int half = 0; half < 2; ++half) {
-            const bool windowFirst = round % 2 == 0;
-            const bool runWindow = (half == 0) == windowFirst;
-            const QString base = QStringLiteral("BASES/run%1%2.mdb").arg(round).arg(half);
-            home.AddUserBase(QFileInfo(base).fileName());
-            db::Connection &conn = data.BaseConnect;
-            if (!conn.Open(home.Path(base.toStdString()), testsupport::kPassword).ok())
+            const bool importing = (half == 0) == (round % 2 == 0);
+            const double seconds = run(importing);
+            if (seconds < 0)
                 return 1;
-            if (runWindow && qEnvironmentVariableIsSet("BENCH_NO_WINDOW")) {
-                imports::DbfTable table;
-                std::string why;
-                const auto t0 = Clock::now();
-                table.Open(file, why);
-                const auto t1 = Clock::now();
-                maindata::NoProgress none;
-                const imports::DbfImportResult result =
-                    imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
-                if (!result.status.ok())
-                    std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());
-                w = Seconds(t0);
-                std::printf("reading the file %.3f s\n", std::chrono::duration<double>(t1 - t0).count());
-            } else if (runWindow) {
-                TImportForm form;
-                form.show();
-                QApplication::processEvents();
-                script.Reply(dialogs::Answer::Ok);
-                const auto t0 = Clock::now();
-                form.btnLoad->click();
-                w = Seconds(t0);
-                if (form.vtImport.rowCount() != count) {
-                    std::fprintf(stderr, "the import wrote %d rows\n", form.vtImport.rowCount());
-                    return 1;
-                }
-            } else {
-                const auto t0 = Clock::now();
-                db::Transaction tr(conn);
-                db::Statement insert(conn, R"(INSERT INTO TBL_PLU (PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR,
-                    PLU_PRICE, PACK_WEIG, MAIN_GROUP, DAT_SALE, SERT_CODE, PLU_NAME_WATCH, PLU_NAME_SCALE,
-                    PLU_CONT_WATCH, PLU_CONT_SCALE, ADVERT_WATCH, ADVERT_SCALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN,
-                    UPTIME, CODE_NUM, "1C_CODE") VALUES (:plu, 0, 1, 1, 0, :price, 0, :grp, NULL, '', :name,
-                    :name_scale, :cont, :cont_scale, :adv, :adv_scale, 5, 0, 0, '5 дн.', :plu, :id))");
-                for (const Row &r : rows) {
-                    (void)insert.Reset();
-                    (void)insert.BindAll({{"plu", r.plu}, {"price", r.price}, {"grp", r.group}, {"name", r.name},
-                                          {"name_scale", db::Value::Blob(r.nameScale)}, {"cont", r.cont},
-                                          {"cont_scale", db::Value::Blob(r.contScale)}, {"adv", r.adv},
-                                          {"adv_scale", db::Value::Blob(r.advScale)}, {"id", r.id}});
-                    if (!insert.Exec().ok())
-                        return 1;
-                }
-                if (!tr.Commit().ok())
-                    return 1;
-                b = Seconds(t0);
-            }
-            conn.Close();
+            (importing ? w : b) = seconds;
         }
         window.push_back(w);
         bare.push_back(b);
-        ratio.push_back(w / b);
-        std::printf("round %d: window %.3f s, bare %.3f s, %.2fx (load %.1f)\n", round + 1, w, b, w / b, LoadAverage());
+        std::printf("round %d: import %.3f s, bare %.3f s, %.2fx (load %.1f)\n", round + 1, w, b, w / b, LoadAverage());
         std::fflush(stdout);
     }
-    const Stats ws = Of(window), bs = Of(bare), rs = Of(ratio);
-    std::printf("%d products, %d rounds: window %.3f / %.3f / %.3f s, bare %.3f / %.3f / %.3f s, "
-                "ratio %.2f / %.2f / %.2f (min / median / max), load %.1f\n",
+    const Stats ws = Of(window), bs = Of(bare);
+    const benchsupport::Spread rs = benchsupport::PairedRatios(window, bare);
+    std::printf("%d products, %d warm rounds: import %.3f / %.3f / %.3f s, bare %.3f / %.3f / %.3f s, "
+                "ratio %.2f / %.2f / %.2f (min / median / max), %s\n",
                 count, rounds, ws.min, ws.median, ws.max, bs.min, bs.median, bs.max, rs.min, rs.median, rs.max,
-                LoadAverage());
+                benchsupport::Load().c_str());
+    std::fflush(stdout);
+
+    // First uses, each in a fresh process, interleaved.
+    const std::vector<std::vector<benchsupport::Figures>> fresh =
+        benchsupport::RunFreshRounds(rounds, {"import", "bare"}, {"1", std::to_string(count)});
+    const std::vector<double> fi = benchsupport::Column(fresh[0]), fb = benchsupport::Column(fresh[1]);
+    const benchsupport::Spread fr = benchsupport::PairedRatios(fi, fb);
+    std::printf("%d products, %d first runs in fresh processes: import %s, bare %s, ratio %.2f / %.2f / %.2f, %s\n",
+                count, rounds, benchsupport::Show(benchsupport::SpreadOf(fi)).c_str(),
+                benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(), fr.min, fr.median, fr.max,
+                benchsupport::Load().c_str());
     SetAppPath({});
     return 0;
 }

@@ -190,6 +190,22 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_PLU", "Код PLU"},
     {"strIMPORT_PLU_NEGATIVE", "%1 меньше нуля"},
     {"strIMPORT_PLU_TAKEN", "номер PLU %1 уже занят другим товаром"},
+    {"strIMPORT_RANGE", "%1 вне диапазона от %2 до %3"},
+    {"strIMPORT_SALE_RANGE", "%1 вне 2000 - 2099 годов"},
+    {"strIMPORT_TEXT_RANGE", "%1 не помещается в запись файла весов"},
+    {"strIMPORT_NO_NUMBER", "не осталось свободного номера PLU"},
+    {"strIMPORT_UNLISTED", "Ещё записей, загруженных без замечаний: %1"},
+    // Why the product file cannot be read.
+    {"strDBF_MISSING", "файл не найден"},
+    {"strDBF_NOT_REGULAR", "это не обычный файл"},
+    {"strDBF_TOO_LARGE", "файл больше %1 байт"},
+    {"strDBF_UNREADABLE", "Файл не читается: "},
+    {"strDBF_SHORT", "файл слишком короткий для таблицы dBase"},
+    {"strDBF_NOT_TABLE", "файл не является таблицей dBase"},
+    {"strDBF_HEADER", "заголовок таблицы повреждён"},
+    {"strDBF_FIELDS", "список полей таблицы повреждён"},
+    {"strDBF_RECORDS", "таблица короче, чем сказано в её заголовке (%1 записей)"},
+    {"strDBF_MEMO", "файл примечаний (.dbt) повреждён"},
 
     // The import of a database of the versions 2.0 and 1.0.
     {"strVER2_2", "Выбранный файл не является базой данных Pondera 2.0!"},
@@ -206,6 +222,7 @@ constexpr MainDataText kTexts[] = {
     {"strVER2_190", "Загрузка Наименований полей этикетки..."},
     // A failure while copying: everything is rolled back.
     {"strVER2_DB", "Ошибка записи в базу данных, база данных оставлена без изменений: "},
+    {"strVER2_FITTED", "Значения товаров, которые нельзя записать в файл весов, заменены ближайшими допустимыми: %1. Проверьте эти товары!"},
     {"strVER2_COLLISION", "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
     // What the reader of the old Access files tells of a file it cannot read.
     {"strOLDBASE_MISSING", "Файл не найден."},

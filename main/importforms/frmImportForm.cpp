@@ -179,6 +179,7 @@ void TImportForm::btnLoadClick() {
     vtImport.SetRows({});
     imports::DbfTable table;
     table.SetCodePage(CodePageOfSetting(SystemSettings.DBFcharset));
+    table.SetTexts(DataModuleTexts());
     std::string why;
     if (!table.Open(QFile::encodeName(path).toStdString(), why)) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_4")) + kLf + Q(why));

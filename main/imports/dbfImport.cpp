@@ -6,10 +6,12 @@
 #include "db/transaction.h"
 #include "db/unocase.h"
 #include "importText.h"
+#include "plu/unitPluCheck.h"
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <type_traits>
 #include <unordered_map>
 
 namespace imports {
@@ -33,34 +35,6 @@ UPDATE TBL_PLU SET PLU_NUM = CASE WHEN :prd_plu = 0 THEN PLU_NUM ELSE :prd_plu E
   ADVERT_SCALE = :prd_info_scale, UPTIMEDAY = :prd_life, UPTIMEHOUR = 0, UPTIMEMIN = 0,
   UPTIME = :prd_life_text, CODE_NUM = :prd_code, "1C_CODE" = :prd_id
 WHERE PLU_ID = :plu_id)";
-
-// A character counts as a letter of a certificate code when it is a Latin or a Cyrillic letter.
-bool IsLetter(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x400 && c <= 0x45F);
-}
-
-std::u32string Utf32(std::string_view utf8) {
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const uint8_t b = uint8_t(utf8[i]);
-        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
-        out += c;
-        i += n;
-    }
-    return out;
-}
-
-// The certificate code of the product card: empty, or two letters and two digits.
-bool CertificateFits(std::string_view code) {
-    const std::u32string c = Utf32(code);
-    if (c.empty())
-        return true;
-    return c.size() == 4 && IsLetter(c[0]) && IsLetter(c[1]) && c[2] >= '0' && c[2] <= '9' && c[3] >= '0' &&
-           c[3] <= '9';
-}
 
 size_t CharCount(std::string_view utf8) {
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
@@ -112,28 +86,58 @@ private:
         textCache_.emplace_back(std::string(id), texts_.Text(id));
         return textCache_.back().second;
     }
-    // Field indexes, looked up once per name.
-    int Field(std::string_view name) const {
-        for (const auto &[n, i] : fields_)
-            if (n == name)
-                return i;
-        fields_.emplace_back(std::string(name), table_.FieldIndex(name));
-        return fields_.back().second;
+public:
+    // A field of the file, looked up once: its index (-1 when the file lacks it) and type.
+    struct Fld {
+        int index = -1;
+        char type = 'C';
+    };
+    Fld Field(std::string_view name) const {
+        const int i = table_.FieldIndex(name);
+        return {i, i < 0 ? 'C' : table_.Fields()[size_t(i)].type};
     }
 
-    std::optional<std::string> Text(size_t record, std::string_view name, std::string_view caption,
-                                    RecordState &st, bool key = false) const {
-        std::optional<std::string> v = table_.Text(record, Field(name));
+private:
+    static std::string_view Trim(std::string_view s) {
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+            s.remove_suffix(1);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        return s;
+    }
+    // The field's bytes as the numbers, prices and dates need them, in place (a memo field through
+    // its memo); none when it cannot be read.
+    std::optional<std::string_view> Plain(size_t record, const Fld &f, std::string &memo) const {
+        if (f.index < 0)
+            return std::nullopt;
+        if (f.type != 'M')
+            return Trim(table_.Raw(record, f.index));
+        std::optional<std::string> v = table_.Text(record, f.index);
+        if (!v)
+            return std::nullopt;
+        memo = std::move(*v);
+        return Trim(memo);
+    }
+    // Whether a field read only for the log can be read.
+    bool Readable(size_t record, const Fld &f, std::string_view caption, RecordState &st) const {
+        const bool ok = f.index >= 0 && (f.type != 'M' || table_.Text(record, f.index).has_value());
+        if (!ok)
+            st.Failed(caption, true, false);
+        return ok;
+    }
+    std::optional<std::string> Text(size_t record, const Fld &f, std::string_view caption, RecordState &st,
+                                    bool key = false) const {
+        std::optional<std::string> v = table_.Text(record, f.index);
         if (!v)
             st.Failed(caption, true, key);
         return v;
     }
-    int Number(size_t record, std::string_view name, std::string_view caption, RecordState &st) const {
-        const std::optional<std::string> v = table_.Text(record, Field(name));
+    int Number(size_t record, const Fld &f, std::string_view caption, RecordState &st) const {
+        std::string memo;
+        const std::optional<std::string_view> v = Plain(record, f, memo);
         std::optional<int32_t> n;
         if (v) {
-            const int field = Field(name);
-            if (table_.Fields()[size_t(field)].type == 'L')
+            if (f.type == 'L')
                 n = (*v == "T" || *v == "t" || *v == "Y" || *v == "y") ? 1 : 0;
             else
                 n = WholeNumber(*v);
@@ -155,7 +159,6 @@ private:
     std::unordered_map<int, int64_t> numbers_; // product number -> the product holding it
     std::unordered_map<int64_t, int> owners_;  // and back
     std::unordered_map<std::string, int64_t> codes_; // folded 1C_CODE -> the product matched on it
-    mutable std::vector<std::pair<std::string, int>> fields_;
     mutable std::deque<std::pair<std::string, std::string>> textCache_;
     int maxNumber_ = 0, firstFree_ = 1;
 };
@@ -221,16 +224,21 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
             return st->status();
 
     const int fieldCount = table_.FieldCount();
-    std::vector<std::pair<const char *, const char *>> contents = {{"PRD_CMP1", "strIMPORT_35"},
-                                                                   {"PRD_CMP2", "strIMPORT_37"}};
-    std::vector<std::pair<const char *, const char *>> advert = {{"PRD_INF1", "strIMPORT_45"},
-                                                                 {"PRD_INF2", "strIMPORT_47"}};
+    std::vector<std::pair<Fld, const char *>> contents = {{Field("PRD_CMP1"), "strIMPORT_35"},
+                                                          {Field("PRD_CMP2"), "strIMPORT_37"}};
+    std::vector<std::pair<Fld, const char *>> advert = {{Field("PRD_INF1"), "strIMPORT_45"},
+                                                        {Field("PRD_INF2"), "strIMPORT_47"}};
     if (fieldCount == 22) {
-        contents.push_back({"PRD_CMP3", "strIMPORT_39"});
-        contents.push_back({"PRD_CMP4", "strIMPORT_41"});
+        contents.push_back({Field("PRD_CMP3"), "strIMPORT_39"});
+        contents.push_back({Field("PRD_CMP4"), "strIMPORT_41"});
     } else if (fieldCount == 19) {
-        advert = {{"PRD_INFO", "strIMPORT_43"}};
+        advert = {{Field("PRD_INFO"), "strIMPORT_43"}};
     }
+    const Fld fCentre = Field("FLG_CNTR"), fCode = Field("PRD_CODE"), fPlu = Field("PRD_PLU"),
+              fPrefix = Field("PRD_PREF"), fBar = Field("PRD_BAR"), fGroup = Field("GRP_ID"),
+              fGroupName = Field("GRP_NAME"), fMsr = Field("MSR_ID"), fMsrName = Field("MSR_NAME"),
+              fPrice = Field("PRD_PRCE"), fCert = Field("PRD_CERT"), fTare = Field("PRD_TARE"),
+              fLife = Field("PRD_LIFE"), fDate = Field("PRD_DATE"), fId = Field("PRD_ID"), fName = Field("PRD_NAME");
     // Captions, looked up once.
     auto caption = [this](const char *id) { return std::string(T(id)); };
     const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"),
@@ -242,6 +250,44 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                       cLife = caption("strIMPORT_30"), cDate = caption("strIMPORT_32"),
                       cId = caption("strIMPORT_46"), cName = caption("strIMPORT_52");
     const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
+    const std::string cContents = caption(contents.front().second), cAdvert = caption(advert.front().second);
+    // Why a column of the product row does not fit, in the words of the file's field.
+    auto reason = [&](const plu::RowProblem &p) -> std::string {
+        const std::pair<const char *, const std::string *> captions[] = {
+            {"PLU_NUM", &cPlu},          {"PLU_STAT", &cCentre},     {"BAR_PR", &cPrefix},
+            {"PLU_PRICE", &cPrice},      {"PACK_WEIG", &cTare},      {"MAIN_GROUP", &cGroup},
+            {"DAT_SALE", &cDate},        {"SERT_CODE", &cCert},      {"UPTIMEDAY", &cLife},
+            {"CODE_NUM", &cCode},        {"PLU_NAME_SCALE", &cName}, {"PLU_CONT_SCALE", &cContents},
+            {"ADVERT_SCALE", &cAdvert}};
+        std::string field = p.column;
+        for (const auto &[column, text] : captions)
+            if (p.column == column)
+                field = *text;
+        if (p.column == "PLU_PRICE")
+            return maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
+        if (p.column == "MAIN_GROUP")
+            return maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
+        if (p.column == "SERT_CODE")
+            return maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
+        if (p.column == "DAT_SALE")
+            return maindata::FillIn(T("strIMPORT_SALE_RANGE"), {field});
+        if (p.column.ends_with("_SCALE"))
+            return maindata::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
+        return maindata::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
+    };
+
+    // The statements' parameters by position, looked up once.
+    enum Param { pPlu, pCentre, pPrefix, pPrice, pTare, pGroup, pDate, pCert, pName, pNameScale, pCont,
+                 pContScale, pInfo, pInfoScale, pLife, pLifeText, pCode, pId, pPluId, pLabel, pBar, kParams };
+    static constexpr const char *kParamNames[kParams] = {
+        "prd_plu", "flg_cntr", "prd_prefix", "prd_prce", "prd_tare", "grp_id", "prd_date",
+        "prd_cert", "prd_name", "prd_name_scale", "prd_comp", "prd_comp_scale", "prd_info", "prd_info_scale",
+        "prd_life", "prd_life_text", "prd_code", "prd_id", "plu_id", "label_fmt", "barcod_fmt"};
+    int insertAt[kParams], updateAt[kParams];
+    for (int i = 0; i < kParams; ++i) {
+        insertAt[i] = insert.ParameterIndex(kParamNames[i]);
+        updateAt[i] = update.ParameterIndex(kParamNames[i]);
+    }
 
     const size_t count = table_.RecordCount();
     // The bar moves, and the window gets its pending work done, about ten times a second: often enough
@@ -250,6 +296,12 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     auto lastShown = Clock::now();
     progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
+    size_t listedLoaded = 0;
+    // Kept from record to record, their storage reused.
+    maindata::PluValues row;
+    std::string contentsText, advertText, name, cont, adv, nameWatch, contWatch, advWatch, memo, dateText;
+    int lifeOfText = -1;
+    std::string lifeText;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
         if ((record + 1) % 64 == 0 || record + 1 == count) {
             const auto now = Clock::now();
@@ -263,60 +315,57 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
             continue;
         const size_t n = record + 1;
         RecordState st;
-        const int centre = Number(record, "FLG_CNTR", cCentre, st);
-        const int code = Number(record, "PRD_CODE", cCode, st);
-        const int plu = Number(record, "PRD_PLU", cPlu, st);
-        const int prefix = Number(record, "PRD_PREF", cPrefix, st);
-        Text(record, "PRD_BAR", cBar, st);
-        const int group = Number(record, "GRP_ID", cGroup, st);
-        Text(record, "GRP_NAME", cGroupName, st);
-        Number(record, "MSR_ID", cMsr, st);
-        Text(record, "MSR_NAME", cMsrName, st);
+        const int centre = Number(record, fCentre, cCentre, st);
+        const int code = Number(record, fCode, cCode, st);
+        const int plu = Number(record, fPlu, cPlu, st);
+        const int prefix = Number(record, fPrefix, cPrefix, st);
+        Readable(record, fBar, cBar, st);
+        const int group = Number(record, fGroup, cGroup, st);
+        Readable(record, fGroupName, cGroupName, st);
+        Number(record, fMsr, cMsr, st);
+        Readable(record, fMsrName, cMsrName, st);
         int64_t price = 0;
         {
-            const std::optional<std::string> text = table_.Text(record, Field("PRD_PRCE"));
+            const std::optional<std::string_view> text = Plain(record, fPrice, memo);
             const std::optional<int64_t> p = text ? PriceHundredths(*text) : std::nullopt;
             if (p)
                 price = *p;
             else
                 st.Failed(cPrice, false, false);
         }
-        const std::string cert = Text(record, "PRD_CERT", cCert, st).value_or(std::string());
-        const int tare = Number(record, "PRD_TARE", cTare, st);
-        const int life = Number(record, "PRD_LIFE", cLife, st);
+        const std::string cert = Text(record, fCert, cCert, st).value_or(std::string());
+        const int tare = Number(record, fTare, cTare, st);
+        const int life = Number(record, fLife, cLife, st);
         std::optional<db::DateTime> date;
         {
-            const std::optional<std::string> text = table_.Text(record, Field("PRD_DATE"));
+            const std::optional<std::string_view> text = Plain(record, fDate, memo);
             bool ok = text.has_value();
             if (text)
                 date = ImportDate(*text, ok);
             if (!ok)
                 st.Failed(cDate, false, false);
         }
-        std::string contentsText, advertText;
-        for (const auto &[name, id] : contents)
-            contentsText += Text(record, name, T(id), st).value_or(std::string());
-        for (const auto &[name, id] : advert)
-            advertText += Text(record, name, T(id), st).value_or(std::string());
-        const std::optional<std::string> idText = Text(record, "PRD_ID", cId, st, true);
-        const std::optional<std::string> nameText = Text(record, "PRD_NAME", cName, st, true);
+        contentsText.clear();
+        advertText.clear();
+        for (const auto &[field, id] : contents)
+            if (std::optional<std::string> t = Text(record, field, T(id), st))
+                contentsText += *t;
+        for (const auto &[field, id] : advert)
+            if (std::optional<std::string> t = Text(record, field, T(id), st))
+                advertText += *t;
+        const std::optional<std::string> idText = Text(record, fId, cId, st, true);
+        const std::optional<std::string> nameText = Text(record, fName, cName, st, true);
         const std::string code1C = idText.value_or(std::string());
         // A blank identifier would match every other blank one: such a record is refused.
         if (idText && code1C.find_first_not_of(" \t") == std::string::npos)
             st.Failed(cId, true, true);
 
-        const std::string name = CutChars(nameText.value_or(std::string()), 250);
-        const std::string cont = CutChars(contentsText, 1000);
-        const std::string adv = CutChars(advertText, 400);
+        name = CutChars(nameText.value_or(std::string()), 250);
+        cont = CutChars(contentsText, 1000);
+        adv = CutChars(advertText, 400);
 
-        // The product card's limits.
+        // What the 1C code column holds; the product's own fields are checked below, with the row.
         if (st.outcome != kRefused) {
-            if (price < 0 || price > kMaxPriceHundredths)
-                st.Refuse(maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {cPrice}));
-            if (group < 0 || group > kMaxGroup)
-                st.Refuse(maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {cGroup}));
-            if (!CertificateFits(cert))
-                st.Refuse(maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {cCert}));
             if (CharCount(code1C) > kMaxCode1CChars)
                 st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cId, std::to_string(kMaxCode1CChars)}));
             if (plu < 0)
@@ -336,78 +385,129 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
             }
         }
 
-        std::string state;
         if (st.outcome != kRefused) {
-            std::string nameScale = PackImportText(name), contScale = PackImportText(cont),
-                        advScale = PackImportText(adv);
-            for (std::string *s : {&nameScale, &contScale, &advScale})
+            row.pluNum = plu;
+            row.pluStat = centre;
+            row.barPr = prefix;
+            row.pluPrice = price;
+            row.packWeig = tare;
+            row.mainGroup = group;
+            row.datSale = date;
+            row.sertCode = cert;
+            row.uptimeDay = life;
+            row.codeNum = code;
+            row.pluNameScale = PackImportText(name);
+            row.pluContScale = PackImportText(cont);
+            row.advertScale = PackImportText(adv);
+            for (std::string *s : {&row.pluNameScale, &row.pluContScale, &row.advertScale})
                 if (s->empty())
                     *s = scalefiles::EmptyScaleText();
-            db::Statement &st2 = pluId ? update : insert;
+            // Nothing goes in that the scale files cannot carry out again.
+            for (const plu::RowProblem &p : plu::CheckProductRow(row))
+                if (!(p.column == "PLU_NUM" && plu < 0))
+                    st.Refuse(reason(p));
+        }
+        if (st.outcome != kRefused) {
+            db::Statement &statement = pluId ? update : insert;
+            const int *at = pluId ? updateAt : insertAt;
             int number = plu;
             if (!pluId && number == 0)
                 number = NewNumber();
             if (!pluId && number == 0) {
-                failure = db::Status(db::ErrorCode::InvalidArgument, "no free product number is left");
+                failure = db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
                 break;
             }
-            (void)st2.Reset();
-            db::Params params = {
-                {"prd_plu", number},
-                {"flg_cntr", centre},
-                {"prd_prefix", prefix},
-                {"prd_prce", price},
-                {"prd_tare", tare},
-                {"grp_id", group},
-                {"prd_date", db::DateTimeValue(date)},
-                {"prd_cert", cert},
-                {"prd_name", ImportDisplayText(name)},
-                {"prd_name_scale", db::Value::Blob(nameScale)},
-                {"prd_comp", ImportDisplayText(cont)},
-                {"prd_comp_scale", db::Value::Blob(contScale)},
-                {"prd_info", ImportDisplayText(adv)},
-                {"prd_info_scale", db::Value::Blob(advScale)},
-                {"prd_life", life},
-                {"prd_life_text", maindata::FormatShelfLife(life, 0, 0, dayUnit, hourUnit, minuteUnit)},
-                {"prd_code", code},
-                {"prd_id", code1C},
-            };
-            if (pluId) {
-                params.push_back({"plu_id", pluId});
-            } else {
-                params.push_back({"label_fmt", label.labelNum});
-                params.push_back({"barcod_fmt", label.barNum});
+            if (life != lifeOfText) {
+                lifeText = maindata::FormatShelfLife(life, 0, 0, dayUnit, hourUnit, minuteUnit);
+                lifeOfText = life;
             }
-            db::Status s = st2.BindAll(params);
+            nameWatch = ImportDisplayText(name);
+            contWatch = ImportDisplayText(cont);
+            advWatch = ImportDisplayText(adv);
+            if (date)
+                dateText = date->ToIso();
+            // Texts are bound in place: each lives until the statement has run.
+            db::Status s;
+            auto bind = [&](Param p, auto &&value) {
+                if (!s.ok() || at[p] == 0)
+                    return;
+                using V = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<V, std::string>)
+                    s = statement.BindTextAt(at[p], value);
+                else
+                    s = statement.BindAt(at[p], int64_t(value));
+            };
+            auto blob = [&](Param p, const std::string &bytes) {
+                if (s.ok() && at[p] != 0)
+                    s = statement.BindBlobAt(at[p], bytes);
+            };
+            bind(pPlu, number);
+            bind(pCentre, centre);
+            bind(pPrefix, prefix);
+            bind(pPrice, price);
+            bind(pTare, tare);
+            bind(pGroup, group);
+            if (!date) {
+                if (s.ok() && at[pDate] != 0)
+                    s = statement.BindNullAt(at[pDate]);
+            } else {
+                bind(pDate, dateText);
+            }
+            bind(pCert, cert);
+            bind(pName, nameWatch);
+            blob(pNameScale, row.pluNameScale);
+            bind(pCont, contWatch);
+            blob(pContScale, row.pluContScale);
+            bind(pInfo, advWatch);
+            blob(pInfoScale, row.advertScale);
+            bind(pLife, life);
+            bind(pLifeText, lifeText);
+            bind(pCode, code);
+            bind(pId, code1C);
+            if (pluId) {
+                bind(pPluId, pluId);
+            } else {
+                bind(pLabel, label.labelNum);
+                bind(pBar, label.barNum);
+            }
             if (s.ok())
-                s = st2.Exec();
+                s = statement.Exec();
             if (!s.ok()) {
                 failure = s;
                 break;
             }
             if (pluId) {
                 Take(plu, pluId);
-                state = T("strIMPORT_99");
             } else {
                 Take(number, conn_.LastInsertId());
                 codes_.emplace(std::move(folded), conn_.LastInsertId());
-                state = T("strIMPORT_77");
             }
             ++result.written;
         }
 
-        std::string shownId = code1C, shownName = name;
         if (st.outcome != kLoaded) {
-            if (shownId.empty())
-                shownId = "???";
-            if (shownName.empty())
-                shownName = "???";
-            state = T(st.outcome == kRefused ? "strIMPORT_100" : "strIMPORT_101");
             ++result.problemRecords;
             if (result.problemRecords <= 24)
                 result.errorLines += std::string(kLf) + T("strIMPORT_102") + std::to_string(n);
             else if (result.problemRecords == 25)
                 result.errorLines += std::string(kLf) + "...";
+        } else if (listedLoaded >= kListedLoadedRows) {
+            ++result.unlisted;
+            continue;
+        } else {
+            ++listedLoaded;
+        }
+        // The row of the result list.
+        std::string shownId = code1C, shownName = name;
+        std::string state = T(st.outcome == kRefused ? "strIMPORT_100"
+                              : st.outcome == kWarning ? "strIMPORT_101"
+                              : pluId                  ? "strIMPORT_99"
+                                                       : "strIMPORT_77");
+        if (st.outcome != kLoaded) {
+            if (shownId.empty())
+                shownId = "???";
+            if (shownName.empty())
+                shownName = "???";
         }
         state += T("strIMPORT_103") + shownId + ".";
         if (!st.missing.empty())
@@ -422,6 +522,9 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         }
         result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
     }
+    if (result.unlisted)
+        result.rows.push_back({"...", std::string(), maindata::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
+                               kLoaded});
     progress.Stop();
     if (!failure.ok())
         return failure; // the transaction rolls back

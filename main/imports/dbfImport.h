@@ -4,8 +4,8 @@
 //
 // The whole file goes in one transaction: a failure of the database rolls every record back, so the
 // user database is either as before or holds the whole file. Records the import refuses (no
-// identifier or name, a product number another product holds, values outside what the product card
-// accepts) are not written and are reported in their row.
+// identifier or name, a product number another product holds, values the product card or the scale
+// files do not accept) are not written and are reported in their row.
 //
 // Texts come from the data module's table through the look-up; progress goes to the file bar.
 // Threads: as the connection.
@@ -36,8 +36,13 @@ struct DbfImportOptions {
     int pluInsert = 1;   // numbering of new products (PLUinsert)
 };
 
+// Records written without a remark get a row of their own up to this many; the others are counted, and
+// one closing row says how many there were. Records with something to say always get their row.
+inline constexpr size_t kListedLoadedRows = 1000;
+
 struct DbfImportResult {
     std::vector<DbfResultRow> rows;
+    size_t unlisted = 0; // records written without a remark that have no row
     // The record numbers of the rows with problems, as the closing message lists them: LF CR "№" n
     // for the first 24, then LF CR "...".
     std::string errorLines;
@@ -46,13 +51,12 @@ struct DbfImportResult {
     db::Status status; // a database failure: nothing of the file was kept
 };
 
-// The largest values the product card accepts.
-inline constexpr int64_t kMaxPriceHundredths = 15999999;
-inline constexpr int kMaxGroup = 65535;
+// The longest 1C_CODE the catalogue keeps. The product's other fields must pass the product check
+// that the card shares (plu/unitPluCheck.h): what the scale files cannot carry is refused.
 inline constexpr size_t kMaxCode1CChars = 50;
 
-// Imports every record of the table that is not deleted. The result carries the database status; its
-// rows are filled either way.
+// Imports every record of the table that is not deleted, reading the records in place. The result
+// carries the database status; its rows are filled either way.
 DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
                                   const maindata::TextLookup &texts, maindata::Progress &progress);
 

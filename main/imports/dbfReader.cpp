@@ -1,11 +1,14 @@
 #include "dbfReader.h"
 
 #include "codepage/codepage.h"
-#include "files/boundedfile.h"
+#include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace imports {
 
@@ -114,27 +117,71 @@ std::string EncodeDos866(std::string_view utf8) {
     return out;
 }
 
+std::string DbfTable::Reason(std::string_view id, std::string_view value) const {
+    static const maindata::BuiltInTexts kBuiltIn;
+    const std::string text = (texts_ ? *texts_ : static_cast<const maindata::TextLookup &>(kBuiltIn)).Text(id);
+    return value.empty() ? text : maindata::FillIn(text, {value});
+}
+
+namespace {
+
+// Why a file could not be read, in the table's words; the system's own text behind an unreadable one.
+std::string ReadReason(files::ReadError error, const std::string &systemReason, const std::string &path,
+                       const std::function<std::string(std::string_view, std::string_view)> &reason) {
+    switch (error) {
+    case files::ReadError::kMissing:
+        return path + ": " + reason("strDBF_MISSING", {});
+    case files::ReadError::kNotRegular:
+        return path + ": " + reason("strDBF_NOT_REGULAR", {});
+    case files::ReadError::kTooLarge:
+        return path + ": " + reason("strDBF_TOO_LARGE", std::to_string(kMaxDbfBytes));
+    default:
+        return reason("strDBF_UNREADABLE", {}) + systemReason;
+    }
+}
+
+} // namespace
+
 bool DbfTable::Open(const std::string &path, std::string &error) {
-    files::ReadResult table = files::ReadRegularFile(path, kMaxDbfBytes);
-    if (!table.ok()) {
-        error = table.reason;
+    const auto reason = [this](std::string_view id, std::string_view value) { return Reason(id, value); };
+    auto file = std::make_unique<files::RegularFile>();
+    std::string why;
+    if (const files::ReadError e = file->Open(path, kMaxDbfBytes, why); e != files::ReadError::kNone) {
+        error = ReadReason(e, why, path, reason);
         return false;
     }
+    // The header: its length is a 16-bit number, so the first 64 KiB hold it.
+    std::string header(size_t(std::min<int64_t>(file->Size(), 65536)), '\0');
+    const int64_t got = file->ReadAt(0, header.data(), header.size());
+    if (got < 0) {
+        error = ReadReason(files::ReadError::kUnreadable, path + ": " + std::strerror(errno), path, reason);
+        return false;
+    }
+    header.resize(size_t(got));
     // The memo file beside the table: same name, extension .dbt in either case.
-    std::string memo;
+    files::WholeFile memo;
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
     const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                  ? path.substr(0, dot)
                                  : path;
     for (const char *ext : {".dbt", ".DBT"}) {
-        files::ReadResult m = files::ReadRegularFile(stem + ext, kMaxDbfBytes);
+        files::WholeFile m = files::ReadRegularFileOnce(stem + ext, kMaxDbfBytes);
         if (m.ok()) {
-            memo = std::move(m.bytes);
+            memo = std::move(m);
             break;
         }
     }
-    if (!Parse(std::move(table.bytes), std::move(memo), error)) {
+    heldBytes_ = std::move(header);
+    heldMemo_.clear(), heldMemo_.shrink_to_fit();
+    bytes_ = heldBytes_, memo_ = memo.bytes();
+    fileMemo_ = std::move(memo.data);
+    const size_t fileSize = size_t(file->Size());
+    file_ = std::move(file);
+    window_.clear(), window_.shrink_to_fit();
+    windowFirst_ = windowCount_ = 0;
+    if (!ParseHeld(fileSize, error)) {
+        file_.reset();
         error = path + ": " + error;
         return false;
     }
@@ -142,30 +189,56 @@ bool DbfTable::Open(const std::string &path, std::string &error) {
 }
 
 bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
-    bytes_ = std::move(bytes);
-    memo_ = std::move(memo);
+    file_.reset(), fileMemo_.reset();
+    heldBytes_ = std::move(bytes), heldMemo_ = std::move(memo);
+    bytes_ = heldBytes_, memo_ = heldMemo_;
+    return ParseHeld(bytes_.size(), error);
+}
+
+std::string_view DbfTable::Record(size_t record) const {
+    if (record >= count_)
+        return {};
+    if (!file_)
+        return bytes_.substr(headerLength_ + record * recordLength_, recordLength_);
+    if (record < windowFirst_ || record >= windowFirst_ + windowCount_) {
+        // About a megabyte of whole records from this one on.
+        constexpr size_t kWindowBytes = 1 << 20;
+        const size_t records = std::min(count_ - record, std::max<size_t>(1, kWindowBytes / recordLength_));
+        window_.resize(records * recordLength_);
+        const int64_t got = file_->ReadAt(int64_t(headerLength_ + record * recordLength_), window_.data(),
+                                          window_.size());
+        windowFirst_ = record;
+        windowCount_ = got < 0 ? 0 : size_t(got) / recordLength_;
+        if (windowCount_ == 0)
+            return {};
+    }
+    return std::string_view(window_).substr((record - windowFirst_) * recordLength_, recordLength_);
+}
+
+bool DbfTable::ParseHeld(size_t fileSize, std::string &error) {
     fields_.clear();
     count_ = 0;
     const std::string_view b = bytes_;
     if (b.size() < 33) {
-        error = "the file is too short for a dBase table";
+        error = Reason("strDBF_SHORT");
         return false;
     }
     const uint8_t version = uint8_t(b[0]);
     if ((version & 0x07) != 0x03 && version != 0x30 && version != 0x31) {
-        error = "the file is not a dBase table";
+        error = Reason("strDBF_NOT_TABLE");
         return false;
     }
     count_ = Le32(b, 4);
     headerLength_ = Le16(b, 8);
     recordLength_ = Le16(b, 10);
     driver_ = uint8_t(b[29]);
-    if (headerLength_ < 33 || headerLength_ > b.size() || recordLength_ < 1) {
-        error = "the table header is damaged";
+    if (headerLength_ < 33 || headerLength_ > b.size() || headerLength_ > fileSize || recordLength_ < 1) {
+        error = Reason("strDBF_HEADER");
         return false;
     }
     size_t offset = 1;
-    for (size_t at = 32; at + 32 <= headerLength_ && b[at] != '\x0D'; at += 32) {
+    size_t at = 32;
+    for (; at + 32 <= headerLength_ && b[at] != '\x0D'; at += 32) {
         DbfField f;
         const std::string_view name = b.substr(at, 11);
         f.name = std::string(name.substr(0, std::min(name.find('\0'), name.size())));
@@ -184,12 +257,25 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         fields_.push_back(std::move(f));
     }
     if (fields_.empty() || offset > recordLength_) {
-        error = "the table's field list is damaged";
+        error = Reason("strDBF_FIELDS");
+        return false;
+    }
+    // The header ends with the field list's terminator; behind it only padding may follow (zero bytes,
+    // or the 263-byte back-link of the FoxPro levels). A header length that cuts into the field list or
+    // reaches into the records would shift every record.
+    if (at >= headerLength_ || b[at] != '\x0D') {
+        error = Reason("strDBF_HEADER");
+        return false;
+    }
+    const std::string_view padding = b.substr(at + 1, headerLength_ - at - 1);
+    const bool foxBackLink = (version == 0x30 || version == 0x31) && padding.size() == 263;
+    if (!foxBackLink && padding.find_first_not_of('\0') != std::string_view::npos) {
+        error = Reason("strDBF_HEADER");
         return false;
     }
     // Every record the header counts must be in the file.
-    if (count_ > (b.size() - headerLength_) / recordLength_) {
-        error = "the table is shorter than its header says (" + std::to_string(count_) + " records)";
+    if (count_ > (fileSize - headerLength_) / recordLength_) {
+        error = Reason("strDBF_RECORDS", std::to_string(count_));
         return false;
     }
     for (const DbfField &f : fields_) {
@@ -198,7 +284,7 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         if (memo_.empty())
             break; // no memo file: a memo field with a block number reads as unreadable
         if (memo_.size() < 32) {
-            error = "the memo file is damaged";
+            error = Reason("strDBF_MEMO");
             return false;
         }
         const uint16_t block = Le16(memo_, 20);
@@ -206,8 +292,9 @@ bool DbfTable::Parse(std::string bytes, std::string memo, std::string &error) {
         memoLevel4_ = version == 0x8B;
         break;
     }
+    page_ = CodePageOfDriver(driver_);
     if (page_ == CodePage::kUnknown)
-        page_ = CodePageOfDriver(driver_);
+        page_ = chosen_;
     return true;
 }
 
@@ -219,15 +306,15 @@ int DbfTable::FieldIndex(std::string_view name) const {
 }
 
 bool DbfTable::IsDeleted(size_t record) const {
-    return record < count_ && bytes_[headerLength_ + record * recordLength_] == '*';
+    const std::string_view r = Record(record);
+    return !r.empty() && r[0] == '*';
 }
 
 std::string_view DbfTable::Raw(size_t record, int field) const {
     if (record >= count_ || field < 0 || field >= int(fields_.size()))
         return {};
     const DbfField &f = fields_[size_t(field)];
-    return std::string_view(bytes_).substr(headerLength_ + record * recordLength_ + size_t(f.offset),
-                                           size_t(f.length));
+    return Record(record).substr(size_t(f.offset), size_t(f.length));
 }
 
 std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
@@ -245,7 +332,8 @@ std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
     }
     if (block == 0)
         return std::string();
-    if (memo_.empty() || block > memo_.size() / memoBlock_)
+    // The block must begin inside the memo file.
+    if (memo_.empty() || block > (memo_.size() - 1) / memoBlock_)
         return std::nullopt;
     const std::string_view m = memo_;
     const size_t at = size_t(block) * memoBlock_;
@@ -264,7 +352,7 @@ std::optional<std::string> DbfTable::Memo(std::string_view pointer) const {
 }
 
 std::optional<std::string> DbfTable::Text(size_t record, int field) const {
-    if (record >= count_ || field < 0 || field >= int(fields_.size()))
+    if (record >= count_ || field < 0 || field >= int(fields_.size()) || Record(record).empty())
         return std::nullopt;
     const std::string_view raw = Raw(record, field);
     switch (fields_[size_t(field)].type) {

@@ -7,6 +7,7 @@
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "importText.h"
+#include "plu/unitPluCheck.h"
 
 #include <algorithm>
 #include <climits>
@@ -410,6 +411,13 @@ bool TVer2::Load(OldDatabase &source, OldVersion version) {
             v.pluNameScale = name.scale, v.pluNameWatch = name.display;
             v.pluContScale = cont.scale, v.pluContWatch = cont.display;
             v.advertScale = advert.scale, v.advertWatch = advert.display;
+            // What the scale files cannot carry is set to the nearest value they can, and reported.
+            if (const std::vector<plu::RowProblem> problems = plu::FitProductRow(v); !problems.empty()) {
+                OldImportReport::Fitted fitted{v.pluNum, {}};
+                for (const plu::RowProblem &p : problems)
+                    fitted.columns.push_back(p.column);
+                report_.fittedProducts.push_back(std::move(fitted));
+            }
             if (db::Status s = maindata::cmdInsertPLU(target_, v); !s.ok())
                 return Failed("TBL_PLU " + std::to_string(v.pluNum), s);
             ++report_.products;
@@ -641,6 +649,16 @@ bool TVer2::Load(OldDatabase &source, OldVersion version) {
         transaction.Rollback();
         progress_.ErrorBox(T("strVER2_DB") + failure.message());
         return false;
+    }
+    if (!report_.fittedProducts.empty()) {
+        std::string list;
+        for (const OldImportReport::Fitted &f : report_.fittedProducts) {
+            list += (list.empty() ? "" : ", ") + std::to_string(f.pluNum) + " (";
+            for (size_t i = 0; i < f.columns.size(); ++i)
+                list += (i ? ", " : "") + f.columns[i];
+            list += ")";
+        }
+        progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {list}));
     }
     if (!report_.collidingNumbers.empty()) {
         std::string list;

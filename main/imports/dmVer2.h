@@ -10,7 +10,9 @@
 // Values: empty dates stay empty, weights are 64-bit, MONTH_COUNT is kept, prices come from their
 // decimal value in hundredths (halves to the even neighbour), text lines longer than the 255
 // characters a ScaleText line holds are split as the product import splits them, pictures are taken
-// from their "BM" header on. Product numbers that appear more than once (version 2.0 merges the
+// from their "BM" header on. A product value the scale files cannot carry (a negative tare, a shelf
+// life past 65535 days, a sell-by date outside 2000-2099, ...) is stored as the nearest value they can
+// and reported, so every later scale load can write the catalogue. Product numbers that appear more than once (version 2.0 merges the
 // products of working modes 2000 and 3000) are reported; the totals take the name of one product per
 // number.
 //
@@ -35,6 +37,13 @@ int RenumberLabelField(int oldNumber);
 
 struct OldImportReport {
     std::vector<int> collidingNumbers; // product numbers held by more than one imported product
+    // Products stored with values set to fit the scale files (plu::FitProductRow): the number as
+    // stored and the columns changed.
+    struct Fitted {
+        int pluNum = 0;
+        std::vector<std::string> columns;
+    };
+    std::vector<Fitted> fittedProducts;
     int products = 0;
 };
 

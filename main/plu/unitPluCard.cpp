@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 #include "db/unocase.h"
 #include "scalefiles/scaletext.h"
+#include "unitPluCheck.h"
 
 #include <cmath>
 
@@ -183,6 +184,27 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
         out.push_back({"strUPTIME_RANGE", {}});
     if (inForce(gbSale) && !SaleDateFits(v.saleDate))
         out.push_back({"strSALE_RANGE", {}});
+    // Every other column through the product check the imports share: what the scale files cannot
+    // carry is never saved. The columns checked above are left to their own lines.
+    const struct {
+        const char *column;
+        int box; // the group box that covers it; -1: a column a group edit never writes
+        const char *id;
+    } kOthers[] = {{"PLU_NUM", -1, "strVALUE_RANGE"},         {"PLU_STAT", gbCenter, "strVALUE_RANGE"},
+                   {"LABEL_FMT", gbLabel, "strVALUE_RANGE"},   {"BAR_FMT", gbBarcode, "strVALUE_RANGE"},
+                   {"BAR_PR", gbPr, "strPREFIX_RANGE"},        {"PACK_WEIG", gbPack, "strPACK_RANGE"},
+                   {"CODE_NUM", -1, "strCODE_RANGE"},          {"PLU_NAME_SCALE", -1, "strVALUE_RANGE"},
+                   {"PLU_CONT_SCALE", -1, "strVALUE_RANGE"},   {"ADVERT_SCALE", -1, "strVALUE_RANGE"}};
+    for (const RowProblem &p : CheckProductRow(RowOf(v, rules.priceDecimal, {}))) {
+        for (const auto &other : kOthers) {
+            if (p.column != other.column || (group && (other.box < 0 || !rules.ticks[size_t(other.box)])))
+                continue;
+            const std::string range = std::to_string(p.high);
+            out.push_back({other.id, std::string_view(other.id) == "strVALUE_RANGE"
+                                         ? p.column + (p.high ? " 0 - " + range : std::string())
+                                         : range});
+        }
+    }
     return out;
 }
 

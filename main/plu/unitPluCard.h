@@ -100,7 +100,9 @@ struct Problem {
 // working mode 1000, whose one standard product has number 0); the label and bar-code formats must be
 // chosen (not in working mode 2000, which hides them and keeps the stored ones); the group 0 to 65535;
 // the price 0 to 15999999 / 10^PRICEdecimal; a certificate code empty or two letters and two digits;
-// the shelf life at most 65535 days, 23 hours and 59 minutes; a sell-by date within 2000 to 2099.
+// the shelf life at most 65535 days, 23 hours and 59 minutes; a sell-by date within 2000 to 2099; and
+// every other column what the product check of unitPluCheck.h lets through (tare, product code and
+// bar-code prefix within the scale files' fields, their bound in Problem::bound).
 std::vector<Problem> CheckCard(const CardValues &values, const CheckRules &rules);
 
 // A sell-by date the scale files can hold (none always can).

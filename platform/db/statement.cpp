@@ -157,6 +157,66 @@ Status Statement::Bind(std::string_view name, const Value &value) {
     return {};
 }
 
+int Statement::ParameterIndex(std::string_view name) const {
+    name = StripPrefix(name);
+    for (size_t i = 1; stmt_ && i <= bound_.size(); ++i) {
+        const char *pname = sqlite3_bind_parameter_name(stmt_, int(i));
+        if (pname && EqualNoCaseAscii(StripPrefix(pname), name))
+            return int(i);
+    }
+    return 0;
+}
+
+Status Statement::Bound(int index, int rc) {
+    if (rc != SQLITE_OK)
+        return status_ = detail::SqlStatus(rc, conn_->Handle(), "Cannot bind parameter " + std::to_string(index));
+    bound_[size_t(index - 1)] = true;
+    return {};
+}
+
+namespace {
+
+// The checks before a positional bind; resets a statement that has run.
+Status BindablePosition(const Status &status, sqlite3_stmt *stmt, bool &started, size_t count, int index) {
+    if (!status)
+        return status;
+    if (!stmt)
+        return Status(ErrorCode::NotOpen, "The statement is not prepared");
+    if (index < 1 || size_t(index) > count)
+        return Status(ErrorCode::NoSuchParameter, "The statement has no parameter " + std::to_string(index));
+    if (started) {
+        sqlite3_reset(stmt);
+        started = false;
+    }
+    return {};
+}
+
+} // namespace
+
+Status Statement::BindAt(int index, int64_t value) {
+    if (Status s = BindablePosition(status_, stmt_, started_, bound_.size(), index); !s)
+        return s;
+    return Bound(index, sqlite3_bind_int64(stmt_, index, value));
+}
+
+Status Statement::BindNullAt(int index) {
+    if (Status s = BindablePosition(status_, stmt_, started_, bound_.size(), index); !s)
+        return s;
+    return Bound(index, sqlite3_bind_null(stmt_, index));
+}
+
+Status Statement::BindTextAt(int index, std::string_view utf8) {
+    if (Status s = BindablePosition(status_, stmt_, started_, bound_.size(), index); !s)
+        return s;
+    return Bound(index, sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
+Status Statement::BindBlobAt(int index, std::string_view bytes) {
+    if (Status s = BindablePosition(status_, stmt_, started_, bound_.size(), index); !s)
+        return s;
+    return Bound(index, sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC));
+}
+
 Status Statement::BindAll(const Params &params) {
     for (const auto &[name, value] : params)
         if (Status s = Bind(name, value); !s)

@@ -52,6 +52,14 @@ public:
     // Binds every parameter of that name (the colon is optional); NoSuchParameter when none.
     Status Bind(std::string_view name, const Value &value);
     Status BindAll(const Params &params);
+    // For a statement run for many rows: the position of the parameter of that name (the colon is
+    // optional), 0 when it has none; then each row binds by position. A text or blob bound by
+    // position is used in place, not copied: it must stay as it is until the statement has run.
+    int ParameterIndex(std::string_view name) const;
+    Status BindAt(int index, int64_t value);
+    Status BindNullAt(int index);
+    Status BindTextAt(int index, std::string_view utf8);
+    Status BindBlobAt(int index, std::string_view bytes);
 
     StepResult Step();
     // Step() == Row.
@@ -91,6 +99,7 @@ private:
     mutable Status status_;
     std::vector<std::string> columns_;
     std::vector<bool> bound_; // per parameter index - 1
+    Status Bound(int index, int rc);
     bool started_ = false;
 };
 

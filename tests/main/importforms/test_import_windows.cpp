@@ -114,6 +114,17 @@ TEST_F(ImportWindow, TheCodePageSettingIsHonoured) {
     const std::vector<std::string> names = Names();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "Молоко");
+    // A header that names 866 is read as DOS with the shipped Windows setting too.
+    SystemSettings.IMPORTpath = WriteProducts("named.dbf", {{{{"PRD_ID", "2"}, {"PRD_NAME", "Кефир"}}}},
+                                              imports::CodePage::kDos866, 0x65);
+    SystemSettings.DBFcharset = 0;
+    {
+        TImportForm form;
+        script.Reply(Answer::Ok);
+        form.btnLoad->click();
+    }
+    EXPECT_EQ(Names().size(), 2u);
+    EXPECT_EQ(Names().back(), "Кефир");
     // "From the header" reads a header that names 866 as DOS whatever the file says otherwise.
     EXPECT_EQ(CodePageOfSetting(2), imports::CodePage::kUnknown);
     EXPECT_EQ(CodePageOfSetting(0), imports::CodePage::kWindows1251);

@@ -2,9 +2,11 @@
 // list, the records it refuses, and one transaction for the whole file.
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
+#include "engine/scaleFileBuilder.h"
 #include "dbf_fixture.h"
 #include "imports/dbfImport.h"
 #include "scalefiles/scaletext.h"
+#include "support/checked_texts.h"
 #include "support/recording_progress.h"
 #include "support/shipped_db.h"
 
@@ -191,6 +193,70 @@ TEST_F(DbfImport, ReportsEachRefusedOrDoubtfulRecordAndWritesOnlyTheSoundOnes) {
     EXPECT_EQ(Count(), 1 + 4);
     EXPECT_EQ(result.problemRecords, 11);
     EXPECT_EQ(result.errorLines.substr(0, 6), "\n\r№1");
+}
+
+// Values the scale-file writer cannot write are refused with their reason, so the next build of the
+// scale files still succeeds.
+TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
+    std::vector<dbffixture::Field> fields = dbffixture::ProductFields(22);
+    for (dbffixture::Field &f : fields)
+        if (f.name == "PRD_LIFE" || f.name == "PRD_PREF" || f.name == "FLG_CNTR")
+            f.length = 7;
+    struct Case {
+        const char *field, *value, *reason;
+    };
+    const Case cases[] = {
+        {"PRD_TARE", "-5", "Вес тары вне диапазона от 0 до 2147483647"},
+        {"PRD_LIFE", "999999", "Срок годности вне диапазона от 0 до 65535"},
+        {"PRD_LIFE", "-1", "Срок годности вне диапазона от 0 до 65535"},
+        {"PRD_CODE", "-3", "Код товара вне диапазона от 0 до 2147483647"},
+        {"PRD_PREF", "-1", "Префикс ШК вне диапазона от 0 до 255"},
+        {"PRD_PREF", "256", "Префикс ШК вне диапазона от 0 до 255"},
+        {"FLG_CNTR", "65536", "Центровки вне диапазона от 0 до 65535"},
+        {"PRD_DATE", "19991231", "Дата годности вне 2000 - 2099 годов"},
+        {"PRD_DATE", "21000101", "Дата годности вне 2000 - 2099 годов"},
+    };
+    std::vector<Record> records;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        records.push_back({{{"PRD_ID", "B" + std::to_string(i)}, {"PRD_NAME", "x"}, {cases[i].field, cases[i].value}}});
+    records.push_back({{{"PRD_ID", "GOOD"}, {"PRD_NAME", "y"}, {"PRD_LIFE", "65535"}, {"PRD_DATE", "20991231"},
+                        {"PRD_PREF", "255"}, {"PRD_TARE", "2147483647"}}});
+    ASSERT_TRUE(Import(22, records, CodePage::kWindows1251, 0xC9, fields).ok()) << result.status.message();
+    ASSERT_EQ(result.rows.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].field) + " " + cases[i].value);
+        EXPECT_EQ(result.rows[i].isError, imports::kRefused);
+        EXPECT_EQ(result.rows[i].state,
+                  "Ошибка - Код:B" + std::to_string(i) + ". Не загружено: " + cases[i].reason + ".");
+        EXPECT_FALSE(ByCode("B" + std::to_string(i)).found);
+    }
+    EXPECT_EQ(result.rows.back().isError, imports::kLoaded) << result.rows.back().state;
+    EXPECT_TRUE(ByCode("GOOD").found);
+
+    testsupport::CheckedTexts checked;
+    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    EXPECT_FALSE(failure) << failure->message;
+}
+
+// A long file lists every record with a remark, but only the first of the sound ones, and counts the
+// rest in a closing row.
+TEST_F(DbfImport, ListsEveryRemarkButCountsMostSoundRecords) {
+    std::vector<Record> records;
+    const size_t sound = imports::kListedLoadedRows + 5;
+    for (size_t i = 0; i < sound; ++i)
+        records.push_back({{{"PRD_ID", "S" + std::to_string(i)}, {"PRD_NAME", "n"}}});
+    records.push_back({{{"PRD_ID", "LAST"}, {"PRD_NAME", "x"}, {"PRD_TARE", "-1"}}});
+    ASSERT_TRUE(Import(22, records).ok());
+    EXPECT_EQ(result.written, int(sound));
+    EXPECT_EQ(Count(), int64_t(sound));
+    ASSERT_EQ(result.rows.size(), imports::kListedLoadedRows + 2);
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows - 1].num, std::to_string(imports::kListedLoadedRows));
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows].num, std::to_string(sound + 1));
+    EXPECT_EQ(result.rows[imports::kListedLoadedRows].isError, imports::kRefused);
+    EXPECT_EQ(result.unlisted, 5u);
+    EXPECT_EQ(result.rows.back().state, "Ещё записей, загруженных без замечаний: 5");
+    EXPECT_EQ(result.errorLines, "\n\r№" + std::to_string(sound + 1));
 }
 
 // Every word of a result line comes through the look-up, so another language shows no built-in text.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <tuple>
+
 using dbffixture::Field;
 using dbffixture::MakeTable;
 using dbffixture::Record;
@@ -13,6 +17,13 @@ using imports::CodePage;
 using imports::DbfTable;
 
 namespace {
+
+// Each text is its identifier, with the values behind it in brackets.
+struct ById : maindata::TextLookup {
+    std::string Text(std::string_view id) const override {
+        return std::string(id) + (id == "strDBF_RECORDS" || id == "strDBF_TOO_LARGE" ? "(%1)" : "");
+    }
+};
 
 const std::vector<Field> kFields = {{"NAME", 'C', 20}, {"QTY", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
 
@@ -50,7 +61,7 @@ TEST(DbfReader, DecodesTheCodePageTheHeaderNamesAndMarksDeletedRecords) {
     }
 }
 
-TEST(DbfReader, AChosenCodePageOverridesTheHeader) {
+TEST(DbfReader, TheHeadersCodePageWinsAndTheChosenOneReadsTheRest) {
     // A header without a language driver reads as Windows-1251 unless 866 is chosen.
     const std::string bytes = MakeTable(kFields, Records(), CodePage::kDos866, 0);
     DbfTable plain, chosen;
@@ -60,6 +71,15 @@ TEST(DbfReader, AChosenCodePageOverridesTheHeader) {
     chosen.SetCodePage(CodePage::kDos866);
     ASSERT_TRUE(chosen.Parse(bytes, {}, error));
     EXPECT_EQ(*chosen.Text(2, 0), "  молоко");
+    // A header that names a code page is read in it, whatever was chosen.
+    for (const auto &[page, driver, other] : {std::tuple{CodePage::kDos866, 0x65, CodePage::kWindows1251},
+                                              std::tuple{CodePage::kWindows1251, 0xC9, CodePage::kDos866}}) {
+        DbfTable named;
+        named.SetCodePage(other);
+        ASSERT_TRUE(named.Parse(MakeTable(kFields, Records(), page, uint8_t(driver)), {}, error));
+        EXPECT_EQ(named.Page(), page);
+        EXPECT_EQ(*named.Text(2, 0), "  молоко");
+    }
 }
 
 TEST(DbfReader, FieldsOfEveryKindReadAsUtf8Text) {
@@ -78,7 +98,8 @@ TEST(DbfReader, FieldsOfEveryKindReadAsUtf8Text) {
 TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     const std::vector<Field> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
     std::vector<Record> records = {{{{"ID", "a"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "2"}}},
-                                   {{{"ID", "c"}, {"NOTE", ""}}}, {{{"ID", "d"}, {"NOTE", "99"}}}};
+                                   {{{"ID", "c"}, {"NOTE", ""}}}, {{{"ID", "d"}, {"NOTE", "99"}}},
+                                   {{{"ID", "e"}, {"NOTE", "3"}}}};
     // Level III: blocks of 512 bytes, each text ended by 0x1A.
     std::string memo3;
     const std::string first = codepage::Utf8ToBytes("первая") + "\x1A\x1A";
@@ -92,6 +113,7 @@ TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     EXPECT_EQ(*t3.Text(1, 1), "вторая\r\nстрока");
     EXPECT_EQ(*t3.Text(2, 1), "");
     EXPECT_FALSE(t3.Text(3, 1).has_value()) << "a block outside the memo file cannot be read";
+    EXPECT_FALSE(t3.Text(4, 1).has_value()) << "nor the block just past its end";
 
     // Level IV: the block size in the header, each text behind FF FF 08 00 and its length.
     std::string memo4(64 * 3, '\0');
@@ -111,6 +133,7 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     struct Case {
         const char *what;
         std::string bytes;
+        const char *reason;
     };
     std::string moreRecords = good;
     dbffixture::Put32(moreRecords, 4, 4); // one record more than the file holds
@@ -118,20 +141,35 @@ TEST(DbfReader, RefusesDamagedFilesWhole) {
     dbffixture::Put16(longHeader, 8, uint16_t(good.size() + 10));
     std::string shortRecord = good;
     dbffixture::Put16(shortRecord, 10, 5); // fields longer than the record
+    // The header length past the field terminator (into the first record) or short of it.
+    const size_t header = 32 + 32 * kFields.size() + 1;
+    std::string pastTerminator = good;
+    dbffixture::Put16(pastTerminator, 8, uint16_t(header + 1));
+    std::string intoFields = good;
+    dbffixture::Put16(intoFields, 8, uint16_t(header - 32));
     std::string notDbf = good;
     notDbf[0] = 'P';
-    const Case cases[] = {{"empty", ""},
-                          {"too short", good.substr(0, 20)},
-                          {"records past the end", moreRecords},
-                          {"header past the end", longHeader},
-                          {"fields past the record", shortRecord},
-                          {"not a table", notDbf}};
+    const Case cases[] = {{"empty", "", "strDBF_SHORT"},
+                          {"too short", good.substr(0, 20), "strDBF_SHORT"},
+                          {"records past the end", moreRecords, "strDBF_RECORDS(4)"},
+                          {"header past the end", longHeader, "strDBF_HEADER"},
+                          {"fields past the record", shortRecord, "strDBF_FIELDS"},
+                          {"header length past the field terminator", pastTerminator, "strDBF_HEADER"},
+                          {"header length inside the field list", intoFields, "strDBF_HEADER"},
+                          {"not a table", notDbf, "strDBF_NOT_TABLE"}};
+    // Each reason comes from the text table, in the operator's language.
+    const ById byId;
     for (const Case &c : cases) {
         DbfTable t;
+        t.SetTexts(byId);
         std::string error;
         EXPECT_FALSE(t.Parse(c.bytes, {}, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.reason) << c.what;
     }
+    DbfTable russian;
+    std::string error;
+    EXPECT_FALSE(russian.Parse(longHeader, {}, error));
+    EXPECT_EQ(error, "заголовок таблицы повреждён");
 }
 
 TEST(DbfReader, AnyCutOrChangedByteIsReadSafelyOrRefused) {
@@ -183,8 +221,43 @@ TEST(DbfReader, OpensFilesWithTheirMemoBesideThem) {
     std::string error;
     ASSERT_TRUE(t.Open(dir.Path("goods.dbf"), error)) << error;
     EXPECT_EQ(*t.Text(0, 0), "из файла");
+    const ById byId;
+    t.SetTexts(byId);
     EXPECT_FALSE(t.Open(dir.Path("missing.dbf"), error));
-    EXPECT_NE(error.find("missing.dbf"), std::string::npos);
+    EXPECT_EQ(error, dir.Path("missing.dbf") + ": strDBF_MISSING");
+    EXPECT_FALSE(t.Open(dir.Path(""), error)) << "a folder";
+    EXPECT_EQ(error, dir.Path("") + ": strDBF_NOT_REGULAR");
+}
+
+// A file larger than the reader's window: records are read where they lie, forwards and back, and a
+// file that shrinks after it was opened gives no text for the records it lost.
+TEST(DbfReader, ReadsALargeFileInPlaceAndRefusesRecordsItLost) {
+    testsupport::TempDir dir;
+    const std::vector<Field> fields = {{"ID", 'C', 8}, {"PAD", 'C', 1000}};
+    std::vector<Record> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back({{{"ID", std::to_string(i)}, {"PAD", "п"}}, i == 2500});
+    const std::string bytes = MakeTable(fields, records, CodePage::kWindows1251, 0xC9);
+    const std::string path = dir.Path("big.dbf");
+    ASSERT_TRUE(dbffixture::WriteFile(path, bytes));
+    DbfTable t;
+    std::string error;
+    ASSERT_TRUE(t.Open(path, error)) << error;
+    ASSERT_EQ(t.RecordCount(), 3000u);
+    for (size_t r : {size_t(0), size_t(1500), size_t(2999), size_t(5), size_t(2500)}) {
+        EXPECT_EQ(*t.Text(r, 0), std::to_string(r));
+        EXPECT_EQ(*t.Text(r, 1), "п");
+        EXPECT_EQ(t.IsDeleted(r), r == 2500);
+    }
+    // Cut to its first ten records after opening: those still read, the others have no text.
+    const size_t tenRecords = 32 + 32 * 2 + 1 + 10 * 1009;
+    DbfTable early;
+    ASSERT_TRUE(early.Open(path, error)) << error;
+    std::filesystem::resize_file(path, tenRecords);
+    EXPECT_EQ(*early.Text(3, 0), "3");
+    EXPECT_FALSE(early.Text(2000, 0).has_value());
+    EXPECT_FALSE(early.IsDeleted(2000));
+    EXPECT_FALSE(t.Open(path, error)) << "opened anew, the header's count no longer fits";
 }
 
 } // namespace

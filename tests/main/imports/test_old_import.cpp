@@ -2,8 +2,10 @@
 // the checks before anything changes, and one transaction for the whole copy.
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
+#include "engine/scaleFileBuilder.h"
 #include "imports/dmVer2.h"
 #include "memory_old_database.h"
+#include "support/checked_texts.h"
 #include "support/recording_progress.h"
 #include "support/shipped_db.h"
 
@@ -172,6 +174,54 @@ TEST_F(OldImport, Version10FollowsItsOwnRules) {
     EXPECT_EQ(Column("SELECT TITLE FROM TBL_CONF ORDER BY CONF_ID"), (std::vector<std::string>{"A(B)", "C"}));
     EXPECT_EQ(One("SELECT PLU_NAME || '/' || DAY_WEIGHT FROM TBL_LOG"), "Мёд/1500");
     EXPECT_TRUE(report.collidingNumbers.empty());
+}
+
+// Old values the scale-file writer cannot write are stored as the nearest value it can and reported,
+// so the next build of the scale files succeeds.
+TEST_F(OldImport, FitsWhatTheScaleFilesCannotCarryAndSaysSo) {
+    struct Case {
+        const char *column;
+        Value value;
+        const char *stored; // the column as stored afterwards ("<none>" for NULL)
+    };
+    const Case cases[] = {
+        {"PACK_WEIG", Value(-5), "0"},
+        {"UPTIMEDAY", Value(999999), "65535"},
+        {"UPTIMEHOUR", Value(30), "23"},
+        {"CODE_NUM", Value(-3), "0"},
+        {"BARCOD_PR", Value(-1), "0"},
+        {"PLU_STAT", Value(70000), "65535"},
+        {"DAT_SALE", Value(30000.0), "<none>"}, // 1982
+        {"SERT_CODE", Value("ABCDE"), ""},
+    };
+    MemoryOldDatabase s;
+    AddTables10(s);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        s.Row("Product", {{"PLU_ID", int(i + 1)}, {"PLU_NUM", int(i + 1)}, {cases[i].column, cases[i].value}});
+    s.Row("Product", {{"PLU_ID", 99}, {"PLU_NUM", 99}, {"PACK_WEIG", 10}, {"UPTIMEDAY", 65535}});
+    ASSERT_TRUE(Load(s, imports::OldVersion::k10));
+
+    ASSERT_EQ(report.fittedProducts.size(), std::size(cases));
+    const std::string written[] = {"PACK_WEIG", "UPTIMEDAY", "UPTIMEHOUR", "CODE_NUM", "BAR_PR", "PLU_STAT",
+                                   "DAT_SALE", "SERT_CODE"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].column);
+        EXPECT_EQ(report.fittedProducts[i].pluNum, int(i + 1));
+        EXPECT_EQ(report.fittedProducts[i].columns, std::vector<std::string>{written[i]});
+        const db::Value stored = [&] {
+            db::Statement st(base.conn, "SELECT " + written[i] + " FROM TBL_PLU WHERE PLU_NUM = " + std::to_string(i + 1));
+            return st.Next() ? st.Column(0) : db::Value("<no row>");
+        }();
+        EXPECT_EQ(stored.IsNull() ? std::string("<none>") : stored.AsText(), cases[i].stored);
+    }
+    EXPECT_EQ(One("SELECT PACK_WEIG FROM TBL_PLU WHERE PLU_NUM = 99"), "10");
+    ASSERT_EQ(progress.plain.size(), 1u);
+    EXPECT_NE(progress.plain[0].find("1 (PACK_WEIG), 2 (UPTIMEDAY)"), std::string::npos) << progress.plain[0];
+
+    testsupport::CheckedTexts checked;
+    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    EXPECT_FALSE(failure) << failure->message;
 }
 
 TEST_F(OldImport, AWrongOrDamagedSourceLeavesTheUserDatabaseAsItWas) {

@@ -356,6 +356,33 @@ TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
     EXPECT_TRUE(st.Next());
 }
 
+// A statement run for many rows binds by position: a repeated name is one position, texts and blobs
+// are used in place, and a position the statement lacks is an error.
+TEST_F(StatementTest, PositionalBindingRunsRowAfterRow) {
+    Run("CREATE TABLE T (A INTEGER, B TEXT, C BLOB, D TEXT)");
+    db::Statement st(conn, "INSERT INTO T (A, B, C, D) VALUES (:a, :b, :c, CASE WHEN :a = 2 THEN NULL ELSE :d END)");
+    const int a = st.ParameterIndex(":A"), b = st.ParameterIndex("b"), c = st.ParameterIndex("c"),
+              d = st.ParameterIndex("d");
+    EXPECT_EQ(st.ParameterIndex("none"), 0);
+    EXPECT_EQ(st.ParameterNames().size(), 4u) << "a name used twice is one parameter";
+    for (int row = 1; row <= 2; ++row) {
+        const std::string text = "текст " + std::to_string(row), bytes("\x00\x0D", 2);
+        ASSERT_TRUE(st.BindAt(a, row).ok());
+        ASSERT_TRUE(st.BindTextAt(b, text).ok());
+        ASSERT_TRUE(st.BindBlobAt(c, bytes).ok());
+        ASSERT_TRUE(st.BindNullAt(d).ok());
+        ASSERT_TRUE(st.Exec().ok()) << st.status().message();
+    }
+    EXPECT_EQ(st.BindAt(5, 1).code(), ErrorCode::NoSuchParameter);
+    db::Statement read(conn, "SELECT A, B, C FROM T ORDER BY A");
+    ASSERT_TRUE(read.Next());
+    EXPECT_EQ(read.Column(1).AsText(), "текст 1");
+    EXPECT_EQ(read.Column(2).Bytes(), std::string("\x00\x0D", 2));
+    ASSERT_TRUE(read.Next());
+    EXPECT_EQ(read.Column(0).Int(), 2);
+    EXPECT_EQ(read.Column(1).AsText(), "текст 2");
+}
+
 TEST_F(StatementTest, MistakesAreErrorsNotSilentNulls) {
     Run("CREATE TABLE T (A INTEGER, B TEXT)");
     db::Statement st(conn, "SELECT A FROM T WHERE A = :a AND B = :b");

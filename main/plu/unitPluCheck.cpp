@@ -1,0 +1,99 @@
+#include "unitPluCheck.h"
+
+#include "scalefiles/bytefields.h"
+#include "scalefiles/records.h"
+#include "scalefiles/scaletext.h"
+#include "unitPluCard.h"
+
+#include <algorithm>
+
+namespace plu {
+
+namespace {
+
+int64_t Field(int bytes) { return scalefiles::UnsignedFieldMax(bytes); }
+
+// Checks `row`; with `fit`, also sets each column that does not fit in *fit (a copy of row).
+std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValues *fit) {
+    std::vector<RowProblem> out;
+    // The number columns in TBL_PLU's order: the writer's field of that many bytes, or the card's
+    // narrower range.
+    auto number = [&](const char *column, int64_t value, int64_t high, auto set) {
+        if (value >= 0 && value <= high)
+            return;
+        out.push_back({column, 0, high});
+        if (fit)
+            set(*fit, std::clamp<int64_t>(value, 0, high));
+    };
+    number("PLU_NUM", row.pluNum, Field(4), [](auto &r, int64_t v) { r.pluNum = int(v); });
+    number("PLU_STAT", row.pluStat, Field(2), [](auto &r, int64_t v) { r.pluStat = int(v); });
+    if (row.labelFmt)
+        number("LABEL_FMT", *row.labelFmt, Field(1), [](auto &r, int64_t v) { r.labelFmt = int(v); });
+    if (row.barFmt)
+        number("BAR_FMT", *row.barFmt, Field(1), [](auto &r, int64_t v) { r.barFmt = int(v); });
+    number("BAR_PR", row.barPr, Field(1), [](auto &r, int64_t v) { r.barPr = int(v); });
+    number("PLU_PRICE", row.pluPrice, kMaxPriceUnits, [](auto &r, int64_t v) { r.pluPrice = v; });
+    number("PACK_WEIG", row.packWeig, Field(4), [](auto &r, int64_t v) { r.packWeig = int(v); });
+    number("MAIN_GROUP", row.mainGroup, kMaxMainGroup, [](auto &r, int64_t v) { r.mainGroup = int(v); });
+    if (!SaleDateFits(row.datSale)) {
+        out.push_back({"DAT_SALE"});
+        if (fit)
+            fit->datSale.reset();
+    }
+    if (!row.sertCode.empty() && !IsSertCode(row.sertCode)) {
+        out.push_back({"SERT_CODE"});
+        if (fit)
+            fit->sertCode.clear();
+    }
+    number("UPTIMEDAY", row.uptimeDay, kMaxShelfDays, [](auto &r, int64_t v) { r.uptimeDay = int(v); });
+    number("UPTIMEHOUR", row.uptimeHour, kMaxShelfHours, [](auto &r, int64_t v) { r.uptimeHour = int(v); });
+    number("UPTIMEMIN", row.uptimeMin, kMaxShelfMinutes, [](auto &r, int64_t v) { r.uptimeMin = int(v); });
+    number("CODE_NUM", row.codeNum, Field(4), [](auto &r, int64_t v) { r.codeNum = v; });
+
+    // The texts: each well-formed, and the record that holds all three within its 2-byte length field
+    // (which counts the bytes from offset 6 on, checksum included).
+    struct Text {
+        const char *column;
+        const std::string &value;
+        std::string *fitted;
+    };
+    const Text texts[] = {{"PLU_NAME_SCALE", row.pluNameScale, fit ? &fit->pluNameScale : nullptr},
+                          {"PLU_CONT_SCALE", row.pluContScale, fit ? &fit->pluContScale : nullptr},
+                          {"ADVERT_SCALE", row.advertScale, fit ? &fit->advertScale : nullptr}};
+    size_t sizes[3];
+    size_t length = scalefiles::kProductFixedBytes + 1 - 6;
+    for (size_t i = 0; i < 3; ++i) {
+        sizes[i] = texts[i].value.empty() ? 3 : texts[i].value.size();
+        if (!texts[i].value.empty() && !scalefiles::ValidateScaleText(texts[i].value)) {
+            out.push_back({texts[i].column});
+            sizes[i] = 3;
+            if (fit)
+                *texts[i].fitted = scalefiles::EmptyScaleText();
+        }
+        length += sizes[i];
+    }
+    // Too long together: the last texts give way first.
+    for (size_t i = 3; length > size_t(Field(2)) && i-- > 0;) {
+        out.push_back({texts[i].column});
+        length = length - sizes[i] + 3;
+        if (fit)
+            *texts[i].fitted = scalefiles::EmptyScaleText();
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row) {
+    return Check(row, nullptr);
+}
+
+std::vector<RowProblem> FitProductRow(maindata::PluValues &row) {
+    maindata::PluValues fitted = row;
+    std::vector<RowProblem> problems = Check(row, &fitted);
+    if (!problems.empty())
+        row = std::move(fitted);
+    return problems;
+}
+
+} // namespace plu
