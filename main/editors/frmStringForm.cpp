@@ -1,5 +1,6 @@
 #include "frmStringForm.h"
 
+#include "engine/unitScaleFileTexts.h"
 #include "startup/dmMainData.h"
 #include "db/statement.h"
 
@@ -144,7 +145,7 @@ bool TStringForm::LoadLines(const std::string &scaleText) {
     auto lines = scalefiles::EditorLinesOf(scaleText);
     if (!lines) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")) +
-                       QString::fromStdString(lines.error().message));
+                       QString::fromStdString(exchange::ScaleFileErrorText(lines.error(), DataModuleTexts())));
         state_ = TableState::Closed;
         return false;
     }
@@ -371,7 +372,7 @@ void TStringForm::UpdateMoveButtons() {
 bool TStringForm::BuildScaleText() {
     auto built = scalefiles::BuildScaleText(lines_);
     if (!built) {
-        siLangRT.Error(QString::fromStdString(built.error().message));
+        siLangRT.Error(QString::fromStdString(exchange::ScaleFileErrorText(built.error(), DataModuleTexts())));
         return false;
     }
     result_ = std::move(*built);

@@ -6,9 +6,8 @@
 namespace scalefiles {
 namespace {
 
-Error FileError(ErrorCode code, const std::filesystem::path &path, const char *what, int err) {
-    return Error{code, path.filename().string(), err, 0,
-                 std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+Error FileError(ErrorCode code, const std::filesystem::path &path, Reason reason, int err) {
+    return Error{code, path.filename().string(), err, 0, reason, {path.string(), std::strerror(err)}};
 }
 
 } // namespace
@@ -16,7 +15,7 @@ Error FileError(ErrorCode code, const std::filesystem::path &path, const char *w
 Result<RecordFileWriter> RecordFileWriter::Create(const std::filesystem::path &path) {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
-        return FileError(ErrorCode::kFileCreate, path, "Не удалось создать файл", errno);
+        return FileError(ErrorCode::kFileCreate, path, Reason::kFileCreate, errno);
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16); // many small records: write them in large blocks
     return RecordFileWriter(file, path);
 }
@@ -46,10 +45,10 @@ RecordFileWriter::~RecordFileWriter() {
 
 Status RecordFileWriter::Append(std::string_view record) {
     if (!file_)
-        return FileError(ErrorCode::kFileWrite, path_, "Файл закрыт:", EBADF);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileClosed, EBADF);
     errno = 0;
     if (std::fwrite(record.data(), 1, record.size(), file_) != record.size())
-        return FileError(ErrorCode::kFileWrite, path_, "Ошибка записи в файл", errno ? errno : EIO);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileWrite, errno ? errno : EIO);
     ++records_;
     bytes_ += record.size();
     return {};
@@ -66,14 +65,14 @@ Status RecordFileWriter::Close() {
         err = errno;
     file_ = nullptr;
     if (!flushed || !closed)
-        return FileError(ErrorCode::kFileWrite, path_, "Ошибка записи в файл", err ? err : EIO);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileWrite, err ? err : EIO);
     return {};
 }
 
 Result<std::string> ReadFileBytes(const std::filesystem::path &path) {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return FileError(ErrorCode::kFileOpen, path, "Не удалось открыть файл", errno);
+        return FileError(ErrorCode::kFileOpen, path, Reason::kFileOpen, errno);
     std::string bytes;
     char buffer[65536];
     size_t n;
@@ -83,7 +82,7 @@ Result<std::string> ReadFileBytes(const std::filesystem::path &path) {
     int err = errno;
     std::fclose(file);
     if (failed)
-        return FileError(ErrorCode::kFileRead, path, "Ошибка чтения файла", err ? err : EIO);
+        return FileError(ErrorCode::kFileRead, path, Reason::kFileRead, err ? err : EIO);
     return bytes;
 }
 
