@@ -192,6 +192,8 @@ constexpr MainDataText kTexts[] = {
     {"strLOGO_BMP_OUTSIDE_PALETTE", "Изображение логотипа использует цвет вне палитры"},
     {"strPICTURE_TOO_SMALL", "Размер изображения должен быть не меньше 1 x 1"},
     {"strPICTURE_ROWS", "Строки изображения не совпадают с его размером"},
+    // A new product when the largest number is taken.
+    {"strPLU_NO_FREE_NUMBER", "Нет свободного номера PLU для нового товара"},
 
     // The product import from the accounting system's dBase file: captions of the fields, outcomes
     // and the reasons a record is refused.
@@ -350,6 +352,9 @@ const char *FailureSentence(const db::Status &status) {
         break;
     case db::ErrorCode::AlreadyExists:
         id = "strDB_EXISTS";
+        break;
+    case db::ErrorCode::NotInCodePage:
+        id = "strSCALETEXT_CODE_PAGE";
         break;
     default:
         break;

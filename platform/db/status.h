@@ -28,6 +28,7 @@ enum class ErrorCode {
     FileReadOnly,    // the database file can only be read (file, folder or file system not writable)
     Refused,         // a BeforePost / BeforeDelete handler refused; the message is its text
     InvalidArgument, // bad input (malformed date, bad sort text, ...)
+    NotInCodePage,   // a text holds a character the scales' code page lacks
     Other,           // anything else (I/O, permissions, out of memory)
 };
 
