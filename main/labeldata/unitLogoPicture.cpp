@@ -44,7 +44,8 @@ LogoPicture ReadLogoFile(const std::string &path) {
     return AcceptLogoPicture(file.bytes);
 }
 
-std::string UnreadableLogoText(files::ReadError error, const std::string &path, const maindata::TextLookup &texts) {
+std::string UnreadableLogoText(files::ReadError error, const std::string &path,
+                               const maindata::TextLookup &texts) {
     switch (error) {
     case files::ReadError::kNone:
         break;

@@ -30,8 +30,8 @@ enum class LogoVerdict {
 
 struct LogoPicture {
     LogoVerdict verdict = LogoVerdict::kRefused;
-    std::string bmp;                // kAccepted: the picture in the plain form
-    scalefiles::Error refusal;      // every verdict but kAccepted and kUnreadable: the decoder's reason
+    std::string bmp;           // kAccepted: the picture in the plain form
+    scalefiles::Error refusal; // every verdict but kAccepted and kUnreadable: the decoder's reason
     files::ReadError readError = files::ReadError::kNone; // kUnreadable
     bool Accepted() const { return verdict == LogoVerdict::kAccepted; }
 };
@@ -41,6 +41,7 @@ LogoPicture AcceptLogoPicture(std::string_view bytes);
 // Reads a picture file (bounded) and judges it.
 LogoPicture ReadLogoFile(const std::string &path);
 // Why the file at `path` could not be read (kUnreadable), in the data module's texts.
-std::string UnreadableLogoText(files::ReadError error, const std::string &path, const maindata::TextLookup &texts);
+std::string UnreadableLogoText(files::ReadError error, const std::string &path,
+                               const maindata::TextLookup &texts);
 
 } // namespace labeldata

@@ -50,8 +50,8 @@ Status AppendPaddedText(std::string &buffer, std::string_view text, int count, s
     bool lossless = true;
     std::string bytes = codepage::Utf8ToBytes(text, '?', &lossless);
     if (!lossless) {
-        return Error{ErrorCode::kNotInCodePage, std::string(field), 0, 0, Reason::kTextNotInCodePage,
-                     {std::string(field)}};
+        return Error{ErrorCode::kNotInCodePage,  std::string(field),  0, 0,
+                     Reason::kTextNotInCodePage, {std::string(field)}};
     }
     if (bytes.size() < size_t(count))
         bytes.insert(0, size_t(count) - bytes.size(), ' ');

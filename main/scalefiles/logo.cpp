@@ -3,8 +3,8 @@
 #include "scalefiles/bytefields.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace scalefiles {
 namespace {
@@ -109,12 +109,10 @@ size_t MonoBmpRowBytes(int width) {
 Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows) {
     constexpr size_t kHeaderBytes = 62; // file header, BITMAPINFOHEADER, two palette entries
     if (width < 1 || height < 1)
-        return Error{ErrorCode::kFieldRange, "BMP", width < 1 ? width : height, 0,
-                     Reason::kPictureTooSmall};
+        return Error{ErrorCode::kFieldRange, "BMP", width < 1 ? width : height, 0, Reason::kPictureTooSmall};
     const size_t dataBytes = MonoBmpRowBytes(width) * size_t(height);
     if (rows.size() != dataBytes)
-        return Error{ErrorCode::kFieldRange, "BMP", int64_t(rows.size()), 0,
-                     Reason::kPictureRows};
+        return Error{ErrorCode::kFieldRange, "BMP", int64_t(rows.size()), 0, Reason::kPictureRows};
     std::string bmp = "BM";
     AppendIntLE(bmp, int64_t(kHeaderBytes + dataBytes), 4);
     AppendIntLE(bmp, 0, 4);
@@ -134,8 +132,7 @@ Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows
 
 Result<std::string> LogoBmpFromDots(std::string_view dots) {
     if (dots.size() != kDotBytes)
-        return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0,
-                     Reason::kLogoBytes};
+        return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0, Reason::kLogoBytes};
     return MonoBmpFromRows(kLogoWidth, kLogoHeight, dots);
 }
 

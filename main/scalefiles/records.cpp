@@ -78,7 +78,8 @@ Error Truncated(size_t offset, Reason reason) {
 }
 
 Error InvalidDate(std::string_view field, size_t offset) {
-    return Error{ErrorCode::kInvalidDate, std::string(field), 0, offset, Reason::kNotADate, {std::string(field)}};
+    return Error{ErrorCode::kInvalidDate, std::string(field),  0, offset,
+                 Reason::kNotADate,       {std::string(field)}};
 }
 
 bool IsLeap(int y) {
@@ -181,7 +182,11 @@ Status EncodeProductFieldByField(const ProductRecord &r, std::string &out) {
     if (b.ok())
         out.reserve(length);
     if (b.ok() && length > 0xFFFF) {
-        b.Fail(Error{ErrorCode::kRecordTooLong, "PLU_NAME_SCALE", int64_t(length), 0, Reason::kProductTooLong,
+        b.Fail(Error{ErrorCode::kRecordTooLong,
+                     "PLU_NAME_SCALE",
+                     int64_t(length),
+                     0,
+                     Reason::kProductTooLong,
                      {std::to_string(length)}});
     }
     b.Fixed(int64_t(length), 2);

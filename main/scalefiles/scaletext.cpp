@@ -62,11 +62,9 @@ Result<LineSpan> LineSpanAt(std::string_view bytes, size_t pos) {
     size_t n = uint8_t(bytes[pos + 1]);
     size_t textPos = pos + 2;
     if (bytes.size() - textPos < n)
-        return TextError(ErrorCode::kScaleTextTruncated, pos, int64_t(n),
-                         Reason::kLineOutsideText);
+        return TextError(ErrorCode::kScaleTextTruncated, pos, int64_t(n), Reason::kLineOutsideText);
     if (bytes.size() - textPos == n)
-        return TextError(ErrorCode::kScaleTextTruncated, textPos + n, 0,
-                         Reason::kLineNoSeparator);
+        return TextError(ErrorCode::kScaleTextTruncated, textPos + n, 0, Reason::kLineNoSeparator);
     uint8_t separator = uint8_t(bytes[textPos + n]);
     if (separator != kLineFollows && separator != kTextEnd)
         return TextError(ErrorCode::kScaleTextBadSeparator, textPos + n, separator,
@@ -102,14 +100,12 @@ template <class Take> Status WalkWholeScaleText(std::string_view text, Take take
     if (text.empty())
         text = kEmpty;
     if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
-                         Reason::kTextTooLong);
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), Reason::kTextTooLong);
     auto end = WalkScaleTextAt(text, 0, take);
     if (!end)
         return end.error();
     if (*end != text.size())
-        return TextError(ErrorCode::kScaleTextTrailingBytes, *end, 0,
-                         Reason::kTextTrailingBytes);
+        return TextError(ErrorCode::kScaleTextTrailingBytes, *end, 0, Reason::kTextTrailingBytes);
     return {};
 }
 
@@ -166,17 +162,14 @@ Result<TakenLine> TakeScaleTextLine(std::string &text, bool zeroFonts) {
     // Each call checks the line it takes, so a walk over the lines stays linear; a text that is
     // malformed further on fails at the call that reaches the fault.
     if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
-                         Reason::kTextTooLong);
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), Reason::kTextTooLong);
     auto line = ReadScaleTextLineAt(text, 0);
     if (!line)
         return line.error();
     if (!line->more && line->next != text.size())
-        return TextError(ErrorCode::kScaleTextTrailingBytes, line->next, 0,
-                         Reason::kTextTrailingBytes);
+        return TextError(ErrorCode::kScaleTextTrailingBytes, line->next, 0, Reason::kTextTrailingBytes);
     if (line->more && line->next == text.size()) // else the rest would read as the empty text
-        return TextError(ErrorCode::kScaleTextTruncated, line->next, 0,
-                         Reason::kLineTruncated);
+        return TextError(ErrorCode::kScaleTextTruncated, line->next, 0, Reason::kLineTruncated);
     TakenLine taken;
     taken.font = zeroFonts ? 0 : line->line.font;
     taken.text = line->line.text.substr(0, kEditorLineChars);
@@ -212,15 +205,13 @@ Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto &line = lines[i];
         if (line.text.size() > kMaxLineBytes)
-            return Error{ErrorCode::kFieldRange, "TEXT", int64_t(line.text.size()), 0,
-                         Reason::kLineTooLong};
+            return Error{ErrorCode::kFieldRange, "TEXT", int64_t(line.text.size()), 0, Reason::kLineTooLong};
         out += char(line.font);
         out += char(uint8_t(line.text.size()));
         out += line.text;
         out += char(i + 1 < lines.size() ? kLineFollows : kTextEnd);
         if (out.size() > kMaxScaleTextBytes)
-            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()),
-                             Reason::kTextTooLong);
+            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()), Reason::kTextTooLong);
     }
     return out;
 }

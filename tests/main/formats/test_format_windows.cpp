@@ -247,9 +247,9 @@ TEST_F(LogoWindows, OnlyALogoPictureIsLoadedAndItIsStoredInThePlainForm) {
     } cases[] = {
         {colours, "Неверный цветовой формат Логотипа!" + help},
         {WhiteLogo(128, 65), "Неверный размер Логотипа!" + help},
-        {WhiteLogo().substr(0, 600), cut + help},   // cut inside the dots
-        {WhiteLogo().substr(0, 54), cut + help},    // the headers alone
-        {colours.substr(0, 54), cut + help},        // the headers of a colour picture alone
+        {WhiteLogo().substr(0, 600), cut + help}, // cut inside the dots
+        {WhiteLogo().substr(0, 54), cut + help},  // the headers alone
+        {colours.substr(0, 54), cut + help},      // the headers of a colour picture alone
         {png, foreign + help},
         {"GIF89a", foreign + help},
         {topDown, QString()},

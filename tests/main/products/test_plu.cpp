@@ -1,8 +1,8 @@
 // The products without windows, on a copy of the shipped empty user database: the list query and its
 // filters, the card's checks, the row it writes, and its writes (one product, a group, a delete).
 #include "core/dmMainServices.h"
-#include "core/unitMainDataTexts.h"
 #include "core/unitColumnFilter.h"
+#include "core/unitMainDataTexts.h"
 #include "db/dataset.h"
 #include "db/statement.h"
 #include "plu/unitPluCard.h"

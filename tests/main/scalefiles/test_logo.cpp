@@ -131,7 +131,8 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
     truncated.resize(truncated.size() - 1);
     std::string notBm = MakeBmp(BmpShape{});
     notBm[0] = 'X';
-    const std::string png = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 80 00 00 00 40 01 00");
+    const std::string png =
+        Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 80 00 00 00 40 01 00");
     // A damaged file is told as damaged before its colours: the header of a 24-bit picture alone, and
     // a 24-bit picture cut inside its dots.
     const std::string colour = with([](auto &s) {
@@ -147,7 +148,8 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
         {"not BM", notBm, ErrorCode::kNotBmp, Reason::kBmpNotBmp},
         {"a PNG picture", png, ErrorCode::kNotBmp, Reason::kBmpNotBmp},
         {"signature only", "BM", ErrorCode::kBrokenBmp, Reason::kBmpEndsInHeader},
-        {"cut in the header", MakeBmp(BmpShape{}).substr(0, 30), ErrorCode::kBrokenBmp, Reason::kBmpEndsInHeader},
+        {"cut in the header", MakeBmp(BmpShape{}).substr(0, 30), ErrorCode::kBrokenBmp,
+         Reason::kBmpEndsInHeader},
         {"headers only", MakeBmp(BmpShape{}).substr(0, 54), ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
         {"24-bit headers only", colourHeaderOnly, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
         {"24 bits cut in the dots", colourCut, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
@@ -170,7 +172,8 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
          ErrorCode::kWrongLogoSize, Reason::kBmpSize},
         {"compressed", with([](auto &s) { s.compression = 1; }), ErrorCode::kUnsupportedBmp,
          Reason::kBmpCompressed},
-        {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp, Reason::kBmpOldHeader},
+        {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp,
+         Reason::kBmpOldHeader},
         {"three colours", with([](auto &s) { s.coloursUsed = 3; }), ErrorCode::kBrokenBmp,
          Reason::kBmpPaletteColours},
     };

@@ -33,7 +33,9 @@ TEST(ScaleFileTexts, RefusalsAreToldWithTheirValuesFieldAndPlace) {
     sf::FormatRecord format;
     format.slots[8].x = 300; // NUM_SCALE 12
     sf::ProductRecord product;
-    product.name = std::string("\x00\x05" "A\x0D", 4); // the line's length runs past the text
+    product.name = std::string("\x00\x05"
+                               "A\x0D",
+                               4); // the line's length runs past the text
     const std::string key = *sf::Encode(sf::KeyRecord{1, 2, 0});
     const std::string keys = key + "\x01\x02"; // a second record cut short
     const struct {
@@ -41,11 +43,9 @@ TEST(ScaleFileTexts, RefusalsAreToldWithTheirValuesFieldAndPlace) {
         std::function<sf::Error()> refuse;
         std::string told;
     } cases[] = {
-        {"a value that does not fit, in a label slot",
-         [&] { return sf::Encode(format).error(); },
+        {"a value that does not fit, in a label slot", [&] { return sf::Encode(format).error(); },
          "Значение 300 поля X не помещается в файл весов (допустимо от 0 до 255) (NUM_SCALE 12)"},
-        {"a record's scale text",
-         [&] { return sf::Encode(product).error(); },
+        {"a record's scale text", [&] { return sf::Encode(product).error(); },
          "Поле PLU_NAME_SCALE: Длина строки весов выходит за конец текста"},
         {"a file cut inside its second record: the offset in the whole file",
          [&] {
@@ -54,8 +54,7 @@ TEST(ScaleFileTexts, RefusalsAreToldWithTheirValuesFieldAndPlace) {
              return cursor.Next().error();
          },
          "Файл Функций клавиатуры обрывается внутри записи (смещение " + std::to_string(key.size()) + ")"},
-        {"a shelf life over two bytes",
-         [] { return sf::ShelfLifeMinutes(0, 70000, 0).error(); },
+        {"a shelf life over two bytes", [] { return sf::ShelfLifeMinutes(0, 70000, 0).error(); },
          "Значение 70000 поля UPTIMEHOUR не помещается в файл весов (допустимо от 0 до 65535)"},
         {"a logo that is no bitmap", [] { return sf::LogoDotsFromBmp("GIF89a").error(); },
          "Логотип не является файлом BMP"},

@@ -42,64 +42,64 @@ enum class ErrorCode {
 // the whole file), after the values.
 enum class Reason {
     kNone,
-    kValueRange,          // value, field, lowest, highest
-    kTextNotInCodePage,   // field
-    kProductsTruncated,   // offset (a file that ends inside a record, one sentence a file)
-    kFormatsTruncated,    // offset
-    kTextsTruncated,      // offset
-    kBarcodesTruncated,   // offset
-    kLogosTruncated,      // offset
-    kKeyboardTruncated,   // offset
-    kSummaryTruncated,    // offset
-    kNotADate,            // field, offset
-    kProductTooLong,      // length
-    kSaleDate,            //
-    kTotalsDate,          //
-    kLogoBytes,           //
-    kFileCreate,          // path, the system's reason
-    kFileClosed,          // path, the system's reason
-    kFileWrite,           // path, the system's reason
-    kFileOpen,            // path, the system's reason
-    kFileRead,            // path, the system's reason
-    kCharNotInCodePage,   //
-    kLineTruncated,       //
-    kLineOutsideText,     //
-    kLineNoSeparator,     //
-    kLineBadSeparator,    //
-    kTextTooLong,         //
-    kTextTrailingBytes,   //
-    kLineTooLong,         //
-    kFontRange,           //
-    kBmpNotBmp,           //
-    kBmpOldHeader,        //
-    kBmpEndsInHeader,     //
-    kBmpBadHeader,        //
-    kBmpColour,           //
-    kBmpCompressed,       //
-    kBmpSize,             //
-    kBmpPaletteColours,   //
-    kBmpEndsInPalette,    //
-    kBmpEndsInImage,      //
-    kBmpColourOutside,    //
-    kPictureTooSmall,     //
-    kPictureRows,         //
-    kCount                // the number of reasons; no sentence
+    kValueRange,        // value, field, lowest, highest
+    kTextNotInCodePage, // field
+    kProductsTruncated, // offset (a file that ends inside a record, one sentence a file)
+    kFormatsTruncated,  // offset
+    kTextsTruncated,    // offset
+    kBarcodesTruncated, // offset
+    kLogosTruncated,    // offset
+    kKeyboardTruncated, // offset
+    kSummaryTruncated,  // offset
+    kNotADate,          // field, offset
+    kProductTooLong,    // length
+    kSaleDate,          //
+    kTotalsDate,        //
+    kLogoBytes,         //
+    kFileCreate,        // path, the system's reason
+    kFileClosed,        // path, the system's reason
+    kFileWrite,         // path, the system's reason
+    kFileOpen,          // path, the system's reason
+    kFileRead,          // path, the system's reason
+    kCharNotInCodePage, //
+    kLineTruncated,     //
+    kLineOutsideText,   //
+    kLineNoSeparator,   //
+    kLineBadSeparator,  //
+    kTextTooLong,       //
+    kTextTrailingBytes, //
+    kLineTooLong,       //
+    kFontRange,         //
+    kBmpNotBmp,         //
+    kBmpOldHeader,      //
+    kBmpEndsInHeader,   //
+    kBmpBadHeader,      //
+    kBmpColour,         //
+    kBmpCompressed,     //
+    kBmpSize,           //
+    kBmpPaletteColours, //
+    kBmpEndsInPalette,  //
+    kBmpEndsInImage,    //
+    kBmpColourOutside,  //
+    kPictureTooSmall,   //
+    kPictureRows,       //
+    kCount              // the number of reasons; no sentence
 };
 
 struct Error {
-    Error(ErrorCode code = ErrorCode::kFieldRange, std::string field = {}, int64_t value = 0, size_t offset = 0,
-          Reason reason = Reason::kNone, std::vector<std::string> values = {})
+    Error(ErrorCode code = ErrorCode::kFieldRange, std::string field = {}, int64_t value = 0,
+          size_t offset = 0, Reason reason = Reason::kNone, std::vector<std::string> values = {})
         : code(code), field(std::move(field)), value(value), offset(offset), reason(reason),
           values(std::move(values)) {}
 
     ErrorCode code;
-    std::string field;                // the field or column concerned (e.g. "BAR_PR"); empty when none
-    int64_t value = 0;                // the value refused, or the byte found
-    size_t offset = 0;                // byte offset in the input where decoding failed
-    Reason reason = Reason::kNone;    // the sentence that tells it
-    std::vector<std::string> values;  // what the sentence fills in
-    bool ofField = false;             // told as the failure of the field `field` (a record's text field)
-    std::string where;                // told in brackets after the sentence: the place in the record
+    std::string field;               // the field or column concerned (e.g. "BAR_PR"); empty when none
+    int64_t value = 0;               // the value refused, or the byte found
+    size_t offset = 0;               // byte offset in the input where decoding failed
+    Reason reason = Reason::kNone;   // the sentence that tells it
+    std::vector<std::string> values; // what the sentence fills in
+    bool ofField = false;            // told as the failure of the field `field` (a record's text field)
+    std::string where;               // told in brackets after the sentence: the place in the record
 };
 
 // A value or an error.
