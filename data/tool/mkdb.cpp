@@ -78,7 +78,8 @@ void ScaleTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     }
     const auto bytes = scalefiles::EncodeScaleText(lines);
     if (!bytes) {
-        sqlite3_result_error(ctx, ("SCALE_TEXT: " + bytes.error().message).c_str(), -1);
+        sqlite3_result_error(
+            ctx, ("SCALE_TEXT: refused, reason " + std::to_string(int(bytes.error().reason))).c_str(), -1);
         return;
     }
     sqlite3_result_blob(ctx, bytes->data(), int(bytes->size()), SQLITE_TRANSIENT);
@@ -133,7 +134,8 @@ void MonoBmpFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
         }
         const auto made = scalefiles::MonoBmpFromRows(width, int(rows.size()), dots);
         if (!made)
-            throw std::runtime_error("MONO_BMP: " + name + ": " + made.error().message);
+            throw std::runtime_error("MONO_BMP: " + name + ": refused, reason " +
+                                     std::to_string(int(made.error().reason)));
         const std::string &bmp = *made;
         sqlite3_result_blob(ctx, bmp.data(), int(bmp.size()), SQLITE_TRANSIENT);
     } catch (const std::exception &e) {

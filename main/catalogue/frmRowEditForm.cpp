@@ -45,7 +45,7 @@ void TRowEditForm::SetLeaveQuestion(const char *changed, const char *save) {
 }
 
 void TRowEditForm::ShowFailure(const db::Status &status) const {
-    siLangRT.Error(QString::fromStdString(status.message()));
+    siLangRT.Error(DatabaseFailureMessage(status));
 }
 
 db::Status TRowEditForm::OpenAt(int number) {

@@ -52,7 +52,7 @@ void TStdPickForm::CloseRows() {
 
 bool TStdPickForm::RunOn(const QString &title) {
     if (db::Status s = OpenAt(title.toStdString()); !s.ok())
-        siLangRT.Error(QString::fromStdString(s.message()));
+        siLangRT.Error(DatabaseFailureMessage(s));
     const bool copied = RunModal(*this) == QDialog::Accepted;
     CloseRows();
     return copied;

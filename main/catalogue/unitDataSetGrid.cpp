@@ -1,5 +1,7 @@
 #include "unitDataSetGrid.h"
 
+#include "startup/dmMainData.h"
+
 #include <QItemSelectionModel>
 
 namespace {
@@ -39,8 +41,8 @@ TDataSetGrid::TDataSetGrid(db::DataSet &dataSet, grid::GridView *grid, std::vect
     grid_->SetSourceSort([this](const QList<grid::SortKey> &keys) { SortBy(keys); });
 
     connect(model_.get(), &db::DataSetModel::currentRowChanged, this, [this](int) { ShowCurrent(); });
-    connect(model_.get(), &db::DataSetModel::editFailed, this, [this](const QString &message) {
-        emit EditFailed(message);
+    connect(model_.get(), &db::DataSetModel::editFailed, this, [this](const QString &) {
+        emit EditFailed(DatabaseFailureMessage(model_->LastFailure()));
         ShowCurrent();
     });
     connect(&grid_->Proxy(), &QAbstractItemModel::modelReset, this, [this] { ShowCurrent(); });
@@ -69,7 +71,7 @@ int TDataSetGrid::ColumnOf(const QString &field) const {
 
 void TDataSetGrid::SortBy(const QList<grid::SortKey> &keys) {
     if (db::Status s = SortDataSet(keys); !s.ok())
-        emit SortFailed(QString::fromStdString(s.message()));
+        emit SortFailed(DatabaseFailureMessage(s));
 }
 
 db::Status TDataSetGrid::SortDataSet(const QList<grid::SortKey> &keys) {

@@ -212,7 +212,7 @@ std::string FormatShelfLife(int64_t days, int64_t hours, int64_t minutes, std::s
     return out;
 }
 
-db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number) {
+db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number, const TextLookup &texts) {
     number = 1;
     bool row = false;
     db::Statement st = pluInsert == 1 ? qryFindMaxPLUNum(conn) : qryFindMinNullPLU(conn);
@@ -226,7 +226,7 @@ db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number) {
         return {};
     int64_t n = pluInsert == 1 ? v.AsInt64() + 1 : v.AsInt64();
     if (n > INT_MAX)
-        return db::Status(db::ErrorCode::InvalidArgument, "no free product number is left");
+        return db::Status(db::ErrorCode::Refused, texts.Text("strPLU_NO_FREE_NUMBER"));
     number = n < 1 ? 1 : int(n);
     return {};
 }

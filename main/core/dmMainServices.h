@@ -9,6 +9,7 @@
 // Threads: as the connection (one thread at a time).
 #pragma once
 
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/status.h"
 
@@ -84,8 +85,8 @@ std::string FormatShelfLife(int64_t days, int64_t hours, int64_t minutes, std::s
 
 // The number of a new product: PLUinsert 1 -> the largest PLU_NUM > 0 plus 1; otherwise the first free
 // number. Never 0: with no product above 0 both give 1. A number past the largest 32-bit value is
-// refused (InvalidArgument).
-db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number);
+// refused (Refused, in the texts' words).
+db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number, const maindata::TextLookup &texts);
 
 // ":" + baud + "," + first character of parity + "," + data bits + ",1".
 std::string GetComSettingsText(int baud, std::string_view parity, int dataBits);

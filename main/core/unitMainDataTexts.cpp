@@ -150,6 +150,55 @@ constexpr MainDataText kTexts[] = {
     {"IDS_RECORD", ", запись с байта "},
     {"IDS_DB", "Ошибка записи в базу данных: "},
 
+    // The refusals of the scale data file routines (engine/unitScaleFileTexts.h): a value that does not
+    // fit, a damaged data file or scale text, a logo picture that is no logo, a file that cannot be
+    // created, written, opened or read.
+    {"strSCALEFILE_FIELD", "Поле %1: "},
+    {"strSCALEFILE_VALUE_RANGE", "Значение %1 поля %2 не помещается в файл весов (допустимо от %3 до %4)"},
+    {"strSCALEFILE_FIELD_CODE_PAGE", "Текст поля %1 содержит символ, которого нет в кодовой странице весов"},
+    {"strSCALEFILE_PRODUCTS_CUT", "Файл Продуктов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_FORMATS_CUT", "Файл Форматов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_TEXTS_CUT", "Файл Текстов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_BARCODES_CUT", "Файл Штрихкодов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_LOGOS_CUT", "Файл Логотипов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_KEYBOARD_CUT", "Файл Функций клавиатуры обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_SUMMARY_CUT", "Файл Итогов обрывается внутри записи (смещение %1)"},
+    {"strSCALEFILE_NOT_A_DATE", "Поле %1 не является датой (смещение %2)"},
+    {"strSCALEFILE_PRODUCT_TOO_LONG",
+     "Тексты товара слишком длинные для записи файла Продуктов (%1 байт при допустимых 65535)"},
+    {"strSCALEFILE_SALE_DATE", "Дата продажи вне диапазона 2000-2099 годов или неверна"},
+    {"strSCALEFILE_TOTALS_DATE", "Неверная дата итогов"},
+    {"strSCALEFILE_LOGO_BYTES", "Изображение логотипа должно занимать 1024 байта"},
+    {"strSCALEFILE_CREATE", "Не удалось создать файл %1: %2"},
+    {"strSCALEFILE_CLOSED", "Файл закрыт: %1: %2"},
+    {"strSCALEFILE_WRITE", "Ошибка записи в файл %1: %2"},
+    {"strSCALEFILE_OPEN", "Не удалось открыть файл %1: %2"},
+    {"strSCALEFILE_READ", "Ошибка чтения файла %1: %2"},
+    {"strSCALETEXT_CODE_PAGE", "Текст содержит символ, которого нет в кодовой странице весов"},
+    {"strSCALETEXT_LINE_CUT", "Строка весов обрывается до длины строки"},
+    {"strSCALETEXT_LINE_PAST_END", "Длина строки весов выходит за конец текста"},
+    {"strSCALETEXT_NO_SEPARATOR", "Строка весов не заканчивается разделителем"},
+    {"strSCALETEXT_BAD_SEPARATOR", "Неверный разделитель строки весов"},
+    {"strSCALETEXT_TOO_LONG", "Текст весов длиннее 65535 байт"},
+    {"strSCALETEXT_TRAILING", "За концом текста весов следуют лишние байты"},
+    {"strSCALETEXT_LINE_TOO_LONG", "Строка весов длиннее 255 символов"},
+    {"strSCALETEXT_FONT_RANGE", "Номер шрифта вне диапазона 0..255"},
+    {"strLOGO_BMP_NOT_BMP", "Логотип не является файлом BMP"},
+    {"strLOGO_BMP_OLD_HEADER", "Формат заголовка BMP логотипа не поддерживается"},
+    {"strLOGO_BMP_CUT_HEADER", "Файл BMP логотипа обрывается в заголовке"},
+    {"strLOGO_BMP_BAD_HEADER", "Неверный заголовок BMP логотипа"},
+    {"strLOGO_BMP_COLOUR", "Неверный цветовой формат Логотипа!"},
+    {"strLOGO_BMP_COMPRESSED", "Сжатые файлы BMP логотипа не поддерживаются"},
+    {"strLOGO_BMP_SIZE", "Неверный размер Логотипа!"},
+    {"strLOGO_BMP_PALETTE", "Палитра BMP логотипа больше двух цветов"},
+    {"strLOGO_BMP_CUT_PALETTE", "Файл BMP логотипа обрывается в палитре"},
+    {"strLOGO_BMP_CUT_IMAGE", "Файл BMP логотипа обрывается в изображении"},
+    {"strLOGO_BMP_OUTSIDE_PALETTE", "Изображение логотипа использует цвет вне палитры"},
+    {"strPICTURE_TOO_SMALL", "Размер изображения должен быть не меньше 1 x 1"},
+    {"strPICTURE_ROWS", "Строки изображения не совпадают с его размером"},
+    // A new product when the largest number is taken.
+    {"strPLU_NO_FREE_NUMBER", "Нет свободного номера PLU для нового товара"},
+
     // The product import from the accounting system's dBase file: captions of the fields, outcomes
     // and the reasons a record is refused.
     {"strIMPORT_6", "Центровки"},
@@ -280,7 +329,9 @@ const char *FindMainDataText(std::string_view id) {
     return nullptr;
 }
 
-std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+namespace {
+
+template <class Values> std::string FillInFrom(std::string_view text, const Values &values) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -293,6 +344,16 @@ std::string FillIn(std::string_view text, std::initializer_list<std::string_view
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+    return FillInFrom(text, values);
+}
+
+std::string FillInValues(std::string_view text, std::span<const std::string> values) {
+    return FillInFrom(text, values);
 }
 
 namespace {
@@ -327,6 +388,9 @@ const char *FailureSentence(const db::Status &status) {
         break;
     case db::ErrorCode::FileGone:
         id = "strDB_FILE_GONE";
+        break;
+    case db::ErrorCode::NotInCodePage:
+        id = "strSCALETEXT_CODE_PAGE";
         break;
     default:
         break;

@@ -42,6 +42,7 @@ const char *FindMainDataText(std::string_view id);
 
 // "%1", "%2" ... of `text` replaced by the values in order.
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
+std::string FillInValues(std::string_view text, std::span<const std::string> values);
 
 // What the operator reads of a failure of the database layer, in the table's texts: a sentence for
 // what the program can tell (a missing file, a file that is no database of the program, a wrong

@@ -1,7 +1,8 @@
 #include "frmStringForm.h"
 
-#include "startup/dmMainData.h"
 #include "db/statement.h"
+#include "engine/unitScaleFileTexts.h"
+#include "startup/dmMainData.h"
 
 #include "codepage/codepage.h"
 
@@ -143,8 +144,9 @@ bool TStringForm::LoadLines(const std::string &scaleText) {
                          dialogs::Buttons::Ok);
     auto lines = scalefiles::EditorLinesOf(scaleText);
     if (!lines) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")) +
-                       QString::fromStdString(lines.error().message));
+        siLangRT.Error(
+            siLangRT.Text(QStringLiteral("IDS_21")) +
+            QString::fromStdString(exchange::ScaleFileErrorText(lines.error(), DataModuleTexts())));
         state_ = TableState::Closed;
         return false;
     }
@@ -371,7 +373,8 @@ void TStringForm::UpdateMoveButtons() {
 bool TStringForm::BuildScaleText() {
     auto built = scalefiles::BuildScaleText(lines_);
     if (!built) {
-        siLangRT.Error(QString::fromStdString(built.error().message));
+        siLangRT.Error(
+            QString::fromStdString(exchange::ScaleFileErrorText(built.error(), DataModuleTexts())));
         return false;
     }
     result_ = std::move(*built);

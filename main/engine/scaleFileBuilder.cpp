@@ -1,4 +1,5 @@
 #include "scaleFileBuilder.h"
+#include "unitScaleFileTexts.h"
 
 #include "db/datetime.h"
 #include "core/dmMainDataQueries.h"
@@ -147,13 +148,11 @@ bool IsNull(const db::Statement &st, int i) {
 }
 
 // An integer column as a 32-bit value (NULL reads as 0); a wider value is refused naming the column, so
-// that the record encoder never sees a value cut to its low bytes.
-std::optional<sf::Error> Int32Value(int64_t v, const char *column, int32_t &out,
-                                    const maindata::TextLookup &texts) {
-    if (v < INT32_MIN || v > INT32_MAX) {
-        return sf::Error{sf::ErrorCode::kFieldRange, column, v, 0,
-                         maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column})};
-    }
+// that the record encoder never sees a value cut to its low bytes. The refusal comes worded.
+std::optional<std::string> Int32Value(int64_t v, const char *column, int32_t &out,
+                                      const maindata::TextLookup &texts) {
+    if (v < INT32_MIN || v > INT32_MAX)
+        return maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column});
     out = int32_t(v);
     return std::nullopt;
 }
@@ -378,7 +377,7 @@ struct ProductWriter {
 };
 
 std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const ProductBatch &batch) {
-    std::optional<sf::Error> error;
+    std::optional<std::string> error; // the refusal, worded
     auto take = [&](int64_t v, const char *column, int32_t &out) {
         if (!error)
             error = Int32Value(v, column, out, texts);
@@ -403,7 +402,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         db::Status dateError;
         auto date = db::ReadDateTime(*row.datSale, &dateError);
         if (!dateError.ok())
-            error = sf::Error{sf::ErrorCode::kInvalidDate, "DAT_SALE", 0, 0, Text("strSALE_DATE")};
+            error = Text("strSALE_DATE");
         else if (date)
             r.saleDate = sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
     }
@@ -412,7 +411,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         if (minutes)
             r.shelfLifeMinutes = *minutes;
         else
-            error = minutes.error();
+            error = ScaleFileErrorText(minutes.error(), texts);
     }
     // Copied into the record's own strings, whose storage is reused from record to record.
     r.sertCode.assign(batch.TextOf(row.sertCode));
@@ -423,7 +422,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         for (std::string *text : {&r.name, &r.contents, &r.advert}) {
             auto cleared = sf::ClearFontBytes(*text);
             if (!cleared) {
-                error = cleared.error();
+                error = ScaleFileErrorText(cleared.error(), texts);
                 break;
             }
             *text = std::move(*cleared);
@@ -431,13 +430,13 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
     }
     if (!error) {
         if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
-            error = encoded.error();
+            error = ScaleFileErrorText(encoded.error(), texts);
     }
     if (error) {
         std::string who = Text("strPRODUCT_NO") + std::to_string(row.pluNumNull ? 0 : row.pluNum);
         if (!row.nameWatchNull)
             who += " \"" + std::string(batch.TextOf(row.nameWatch)) + "\"";
-        return Fail(Text("IDS_22"), who + ": " + error->message);
+        return Fail(Text("IDS_22"), who + ": " + *error);
     }
     if (!file.Append(record).ok())
         return Fail(Text("IDS_22"));
@@ -455,6 +454,10 @@ ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::file
 
 std::string ScaleFileBuilder::Text(std::string_view id) const {
     return texts_.Text(id);
+}
+
+std::string ScaleFileBuilder::ErrorText(const scalefiles::Error &error) const {
+    return ScaleFileErrorText(error, texts_);
 }
 
 std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
@@ -574,7 +577,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
         auto bytes = sf::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_35"),
-                        Text("strLABEL_NO") + std::to_string(num) + ": " + bytes.error().message);
+                        Text("strLABEL_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
         if (!file.Append(*bytes).ok())
             return Fail(Text("IDS_35"));
     }
@@ -612,7 +615,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
             if (!bytes) {
                 return Fail(Text("IDS_43"), Text("strLABEL_NO") + std::to_string(num) +
                                                 Text("strLABEL_TEXT_NO") + std::to_string(t) + ": " +
-                                                bytes.error().message);
+                                                ErrorText(bytes.error()));
             }
             if (!file.Append(*bytes).ok())
                 return Fail(Text("IDS_43"));
@@ -650,7 +653,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
         auto bytes = sf::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_59"),
-                        Text("strBAR_NO") + std::to_string(num) + ": " + bytes.error().message);
+                        Text("strBAR_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
         if (!file.Append(*bytes).ok())
             return Fail(Text("IDS_59"));
         Step();
@@ -680,7 +683,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
                     st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
                 auto dots = sf::LogoDotsFromBmp(picture);
                 if (!dots)
-                    return Fail(Text("strLOGO_WRITE"), who + dots.error().message);
+                    return Fail(Text("strLOGO_WRITE"), who + ErrorText(dots.error()));
                 r.dots = std::move(*dots);
                 // The picture as the scale gets it, left in the folder beside the file.
                 auto bmp = sf::LogoBmpFromDots(r.dots);
@@ -693,7 +696,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
             return Fail(Text("strLOGO_WRITE"), DbDetail(st.status()));
         auto bytes = sf::Encode(r);
         if (!bytes)
-            return Fail(Text("strLOGO_WRITE"), who + bytes.error().message);
+            return Fail(Text("strLOGO_WRITE"), who + ErrorText(bytes.error()));
         if (!file.Append(*bytes).ok())
             return Fail(Text("strLOGO_WRITE"));
         Step();
@@ -713,7 +716,7 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
         sf::KeyRecord r;
-        std::optional<sf::Error> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);
+        std::optional<std::string> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);
         if (!error)
             error = Int32Value(st.ColumnInt64(1), "PLU_NUM", r.pluNum, texts_);
         if (!error)
@@ -722,11 +725,11 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
         if (!error) {
             bytes.emplace(sf::Encode(r));
             if (!*bytes)
-                error = bytes->error();
+                error = ErrorText(bytes->error());
         }
         if (error)
             return Fail(Text("IDS_54"),
-                        Text("strKEY_NO") + std::to_string(st.ColumnInt64(0)) + ": " + error->message);
+                        Text("strKEY_NO") + std::to_string(st.ColumnInt64(0)) + ": " + *error);
         if (!file.Append(**bytes).ok())
             return Fail(Text("IDS_54"));
         Step();

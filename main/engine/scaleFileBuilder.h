@@ -24,6 +24,7 @@
 #include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
+#include "scalefiles/result.h"
 
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,7 @@ private:
     void Step();
     std::string Text(std::string_view id) const;
     std::string DbDetail(const db::Status &s) const;
+    std::string ErrorText(const scalefiles::Error &error) const;
 
     db::Connection &conn_;
     int workMode_;

@@ -1,4 +1,5 @@
 #include "unitScaleReader.h"
+#include "unitScaleFileTexts.h"
 
 #include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
@@ -306,11 +307,11 @@ bool TScaleReader::ImportScaleFiles(int layout) {
             return false;
         }
         loaded[i] = {int64_t(bytes->size()), file.importer()};
-        sf::Error error{sf::ErrorCode::kTruncated, {}, 0, 0, {}};
+        sf::Error error{sf::ErrorCode::kTruncated};
         if (!loaded[i].importer->Decode(*bytes, error)) {
+            const std::string reason = ScaleFileErrorText(error, texts_);
             progress_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + file.name + Text("IDS_RECORD") +
-                               std::to_string(error.offset) +
-                               (error.message.empty() ? "" : ": " + error.message));
+                               std::to_string(error.offset) + (reason.empty() ? "" : ": " + reason));
             progress_.Stop();
             return false;
         }
@@ -357,7 +358,7 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
 
     // The whole file is checked first: a damaged file adds no row (and its totals stay in the scale).
     std::vector<std::pair<SummaryRecord, size_t>> records;
-    Error error{ErrorCode::kTruncated, {}, 0, 0, {}};
+    Error error{ErrorCode::kTruncated};
     if (!DecodeAll(RecordCursor<SummaryRecord>(bytes, DecodeSummary), records, error)) {
         progress_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
                            std::to_string(error.offset));

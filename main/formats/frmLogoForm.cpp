@@ -10,6 +10,7 @@
 
 #include "catalogue/unitRowEdit.h"
 #include "core/dmMainServices.h"
+#include "engine/unitScaleFileTexts.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 
@@ -85,7 +86,14 @@ void TLogoForm::ShowPicture() {
 }
 
 QString TLogoForm::PictureRefusal(const char *id) const {
-    QString text = siLangRT.Text(QString::fromLatin1(id));
+    return PictureRefusal(siLangRT.Text(QString::fromLatin1(id)));
+}
+
+QString TLogoForm::PictureRefusal(const scalefiles::Error &refusal) const {
+    return PictureRefusal(QString::fromStdString(exchange::ScaleFileErrorText(refusal, DataModuleTexts())));
+}
+
+QString TLogoForm::PictureRefusal(QString text) const {
     for (const char *line : {"IDS_22", "IDS_23", "IDS_24", "IDS_25"})
         text += QStringLiteral("\r\n") + siLangRT.Text(QString::fromLatin1(line));
     return text;
@@ -100,7 +108,7 @@ std::optional<std::string> TLogoForm::qryLogoBeforePost() {
         row.picture = qryLogo.Get("LOGO").AsBytes();
     auto text = [this](const char *id) { return siLangRT.Text(QString::fromLatin1(id)); };
     return CheckRefusal(labeldata::CheckLogoRow(qryLogo.connection(), WorkMode, row), text("IDS_18"),
-                        [this, &text](labeldata::RowProblem p) {
+                        [this, &text, &row](labeldata::RowProblem p) {
                             switch (p) {
                             case labeldata::RowProblem::kNoTitle:
                                 return text("IDS_15");
@@ -108,6 +116,8 @@ std::optional<std::string> TLogoForm::qryLogoBeforePost() {
                                 return PictureRefusal("IDS_21");
                             case labeldata::RowProblem::kWrongSize:
                                 return PictureRefusal("IDS_27");
+                            case labeldata::RowProblem::kBadPicture:
+                                return PictureRefusal(labeldata::AcceptLogoPicture(*row.picture).refusal);
                             case labeldata::RowProblem::kTitleTaken:
                                 return text("IDS_34");
                             case labeldata::RowProblem::kNumberTaken:
@@ -131,7 +141,10 @@ void TLogoForm::btnLoadClick() {
     case labeldata::LogoVerdict::kAccepted:
         break;
     case labeldata::LogoVerdict::kUnreadable:
-        return siLangRT.Error(QString::fromStdString(picture.reason));
+        return siLangRT.Error(QString::fromStdString(
+            labeldata::UnreadableLogoText(picture.readError, path.toStdString(), DataModuleTexts())));
+    case labeldata::LogoVerdict::kRefused:
+        return siLangRT.Error(PictureRefusal(picture.refusal));
     case labeldata::LogoVerdict::kWrongSize:
         return siLangRT.Error(PictureRefusal("IDS_27"));
     case labeldata::LogoVerdict::kWrongColour:

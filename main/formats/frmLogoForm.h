@@ -7,6 +7,7 @@
 #pragma once
 
 #include "catalogue/frmRowEditForm.h"
+#include "scalefiles/result.h"
 
 #include <QLabel>
 
@@ -35,7 +36,10 @@ public:
 private:
     std::optional<std::string> qryLogoBeforePost();
     // The refusal of a picture that is no logo: its first line, then the four lines of what a logo is.
+    // A refused picture: the reason, then the lines that tell what a logo must be.
     QString PictureRefusal(const char *id) const;
+    QString PictureRefusal(const scalefiles::Error &refusal) const;
+    QString PictureRefusal(QString text) const;
     void ShowPicture();
 };
 

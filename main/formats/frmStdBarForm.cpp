@@ -48,7 +48,7 @@ bool TStdBarForm::Copy() {
     db::Status s =
         labeldata::ReadBarPositions(data->DataConnect, qryStd.Get("BAR_ID").AsInt64(), found, positions);
     if (!s.ok() || !found) {
-        siLangRT.Error(QString::fromStdString(s.message()));
+        siLangRT.Error(DatabaseFailureMessage(s));
         return false;
     }
     const labeldata::CopyResult copy = labeldata::CopyStandardBarcode(
@@ -56,7 +56,7 @@ bool TStdBarForm::Copy() {
     if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
     else if (!copy.Copied())
-        siLangRT.Error(QString::fromStdString(copy.status.message()));
+        siLangRT.Error(DatabaseFailureMessage(copy.status));
     return copy.Copied();
 }
 

@@ -46,7 +46,7 @@ bool TStdLogoForm::Copy() {
     if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
     else if (!copy.Copied())
-        siLangRT.Error(QString::fromStdString(copy.status.message()));
+        siLangRT.Error(DatabaseFailureMessage(copy.status));
     return copy.Copied();
 }
 

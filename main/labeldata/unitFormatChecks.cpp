@@ -60,8 +60,11 @@ RowCheck CheckLogoRow(db::Connection &conn, int workMode, const LogoRow &row) {
         case LogoVerdict::kWrongSize:
             check.refusal = RowProblem::kWrongSize;
             return check;
-        default:
+        case LogoVerdict::kWrongColour:
             check.refusal = RowProblem::kWrongColour;
+            return check;
+        default:
+            check.refusal = RowProblem::kBadPicture;
             return check;
         }
     }

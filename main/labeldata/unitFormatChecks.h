@@ -25,7 +25,9 @@ enum class RowProblem {
     kNoNumber,
     kIncompletePositions, // a position's letter or digit is empty
     kNoSize,              // a label format without a size of the size list
-    kWrongColour,         // a logo picture that is not a one-bit bitmap the writer reads
+    kWrongColour,         // a logo picture that is a bitmap, but not one bit a dot
+    kBadPicture,          // a logo picture that is no bitmap, a damaged one or a kind the writer does not
+                          // read (AcceptLogoPicture tells the reason)
     kWrongSize,           // a one-bit logo picture that is not 128 x 64
     kTitleTaken,
     kNumberTaken,

@@ -1,6 +1,6 @@
 #include "unitLogoPicture.h"
 
-#include "files/boundedfile.h"
+#include "core/unitMainDataTexts.h"
 #include "scalefiles/logo.h"
 
 namespace labeldata {
@@ -9,14 +9,25 @@ LogoPicture AcceptLogoPicture(std::string_view bytes) {
     LogoPicture picture;
     auto dots = scalefiles::LogoDotsFromBmp(bytes);
     if (!dots) {
-        picture.verdict = dots.error().code == scalefiles::ErrorCode::kWrongLogoSize
-                              ? LogoVerdict::kWrongSize
-                              : LogoVerdict::kWrongColour;
+        picture.refusal = dots.error();
+        switch (picture.refusal.code) {
+        case scalefiles::ErrorCode::kNotMonochrome:
+            picture.verdict = LogoVerdict::kWrongColour;
+            break;
+        case scalefiles::ErrorCode::kWrongLogoSize:
+            picture.verdict = LogoVerdict::kWrongSize;
+            break;
+        default:
+            picture.verdict = LogoVerdict::kRefused;
+            break;
+        }
         return picture;
     }
     auto plain = scalefiles::LogoBmpFromDots(*dots);
-    if (!plain)
+    if (!plain) {
+        picture.refusal = plain.error();
         return picture;
+    }
     picture.verdict = LogoVerdict::kAccepted;
     picture.bmp = std::move(*plain);
     return picture;
@@ -27,10 +38,28 @@ LogoPicture ReadLogoFile(const std::string &path) {
     if (!file.ok()) {
         LogoPicture picture;
         picture.verdict = LogoVerdict::kUnreadable;
-        picture.reason = file.reason;
+        picture.readError = file.error;
         return picture;
     }
     return AcceptLogoPicture(file.bytes);
+}
+
+std::string UnreadableLogoText(files::ReadError error, const std::string &path,
+                               const maindata::TextLookup &texts) {
+    switch (error) {
+    case files::ReadError::kNone:
+        break;
+    case files::ReadError::kMissing:
+        return maindata::FillIn(texts.Text("strLANG_FILE_MISSING"), {path});
+    case files::ReadError::kNotRegular:
+        return maindata::FillIn(texts.Text("strLANG_FILE_NOT_REGULAR"), {path});
+    case files::ReadError::kTooLarge:
+        return maindata::FillIn(texts.Text("strLANG_FILE_TOO_LARGE"),
+                                {path, std::to_string(files::kMaxPictureBytes)});
+    case files::ReadError::kUnreadable:
+        return maindata::FillIn(texts.Text("strLANG_FILE_UNREADABLE"), {path});
+    }
+    return {};
 }
 
 } // namespace labeldata

@@ -10,6 +10,10 @@
 // Pure functions and one bounded file read: any thread.
 #pragma once
 
+#include "core/unitTextLookup.h"
+#include "files/boundedfile.h"
+#include "scalefiles/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,16 +21,18 @@ namespace labeldata {
 
 enum class LogoVerdict {
     kAccepted,
-    kWrongColour, // not a one-bit bitmap the writer reads (another picture kind, more colours,
-                  // compressed, an old or broken header)
+    kWrongColour, // a bitmap file whose dots are not one bit each
     kWrongSize,   // a one-bit bitmap, but not 128 x 64
-    kUnreadable,  // the file could not be read (missing, not a regular file, too large)
+    kRefused,     // no bitmap file at all, a damaged one, or a kind the writer does not read (compressed,
+                  // an old header): `refusal` tells which
+    kUnreadable,  // the file could not be read (missing, not a regular file, too large): `readError`
 };
 
 struct LogoPicture {
-    LogoVerdict verdict = LogoVerdict::kWrongColour;
-    std::string bmp;    // kAccepted: the picture in the plain form
-    std::string reason; // kUnreadable: the path and what is wrong with it
+    LogoVerdict verdict = LogoVerdict::kRefused;
+    std::string bmp;           // kAccepted: the picture in the plain form
+    scalefiles::Error refusal; // every verdict but kAccepted and kUnreadable: the decoder's reason
+    files::ReadError readError = files::ReadError::kNone; // kUnreadable
     bool Accepted() const { return verdict == LogoVerdict::kAccepted; }
 };
 
@@ -34,5 +40,8 @@ struct LogoPicture {
 LogoPicture AcceptLogoPicture(std::string_view bytes);
 // Reads a picture file (bounded) and judges it.
 LogoPicture ReadLogoFile(const std::string &path);
+// Why the file at `path` could not be read (kUnreadable), in the data module's texts.
+std::string UnreadableLogoText(files::ReadError error, const std::string &path,
+                               const maindata::TextLookup &texts);
 
 } // namespace labeldata

@@ -271,7 +271,7 @@ TLabelDetailForm::~TLabelDetailForm() {
 }
 
 void TLabelDetailForm::ShowFailure(const db::Status &status) const {
-    siLangRT.Error(QString::fromStdString(status.message()));
+    siLangRT.Error(DatabaseFailureMessage(status));
 }
 
 db::Status TLabelDetailForm::OpenRows() {
@@ -497,10 +497,10 @@ void TLabelDetailForm::ShowLogoPicture() {
 int ShowLabelDetailForm(int64_t labelId, int64_t sizeId) {
     TLabelDetailForm form(labelId, sizeId);
     if (db::Status s = form.OpenRows(); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
+        form.siLangRT.Error(DatabaseFailureMessage(s));
     const int result = TSimpleForm::RunModal(form);
     form.Preview->SaveState();
     if (db::Status s = form.CloseRows(); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
+        form.siLangRT.Error(DatabaseFailureMessage(s));
     return result;
 }

@@ -246,11 +246,11 @@ void TLabelRVForm::btnStandardClick() {
 int ShowLabelRVForm() {
     TLabelRVForm form;
     if (db::Status s = form.OpenRows(); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
+        form.siLangRT.Error(DatabaseFailureMessage(s));
     const int result = TSimpleForm::RunModal(form);
     form.Preview->SaveState();
     form.PreviewGuard = -1;
     if (db::Status s = CloseDataSet(form.qryLabel); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
+        form.siLangRT.Error(DatabaseFailureMessage(s));
     return result;
 }

@@ -76,14 +76,14 @@ bool TStdLabelForm::Copy() {
     if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_10")));
     else if (!copy.Copied())
-        siLangRT.Error(QString::fromStdString(copy.status.message()));
+        siLangRT.Error(DatabaseFailureMessage(copy.status));
     return copy.Copied();
 }
 
 bool PickStandardLabel(int target, const QString &title) {
     TStdLabelForm form(target);
     if (db::Status s = form.OpenAt(title.toStdString()); !s.ok())
-        form.siLangRT.Error(QString::fromStdString(s.message()));
+        form.siLangRT.Error(DatabaseFailureMessage(s));
     form.PreviewGuard = 1;
     const bool copied = TSimpleForm::RunModal(form) == QDialog::Accepted;
     form.Preview->SaveState();

@@ -107,11 +107,12 @@ db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardV
     return st.status();
 }
 
-db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values) {
+db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values,
+                   const maindata::TextLookup &texts) {
     values = {};
     values.center = 0;
     int number = 0;
-    if (db::Status s = maindata::NextPluNumber(conn, pluInsert, number); !s.ok())
+    if (db::Status s = maindata::NextPluNumber(conn, pluInsert, number, texts); !s.ok())
         return s;
     values.pluNum = number;
     values.codeNum = 0;

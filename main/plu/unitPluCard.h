@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/dmMainDataQueries.h"
+#include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
 #include "db/status.h"
@@ -78,7 +79,8 @@ struct CardValues {
 db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardValues &values, bool &found);
 // A new product: number NextPluNumber, formats of the default label (working mode 3000) or 1 and 1,
 // every other field 0 or empty, the three texts the empty ScaleText.
-db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values);
+db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values,
+                   const maindata::TextLookup &texts);
 
 // The rules of a check: the card's mode (1000, 2000 or 4000), the working mode, the price decimals,
 // the ticked boxes of a group edit and the decimal separator of the price bound.

@@ -621,7 +621,7 @@ void TPLUCardForm::LoadPLUCard(int mode, int64_t pluId) {
         bool found = false;
         s = plu::LoadCard(data->BaseConnect, pluId, SystemSettings.PRICEdecimal, values, found);
     } else if (mode == plu::pcmAdd) {
-        s = plu::NewCard(data->BaseConnect, WorkMode, SystemSettings.PLUinsert, values);
+        s = plu::NewCard(data->BaseConnect, WorkMode, SystemSettings.PLUinsert, values, DataModuleTexts());
     } else {
         return;
     }
@@ -705,7 +705,7 @@ bool TPLUCardForm::SettleChanges() {
 }
 
 void TPLUCardForm::ShowFailure(const QString &lead, const db::Status &status) const {
-    const QString message = QString::fromStdString(status.message());
+    const QString message = DatabaseFailureMessage(status);
     siLangRT.Error(lead.isEmpty() ? message : lead + kLf + message);
 }
 
@@ -961,7 +961,7 @@ int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const Q
     }
     card.SetDataSet(&dataSet);
     if (db::Status s = dataSet.SetSortText(sortText.toStdString()); !s.ok())
-        card.siLangRT.Error(QString::fromStdString(s.message()));
+        card.siLangRT.Error(DatabaseFailureMessage(s));
     dataSet.Locate({"PLU_ID"}, {db::Value(ids.front())});
 
     if (mode == plu::pcmDelete) {

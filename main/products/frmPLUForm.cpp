@@ -153,9 +153,9 @@ int ShowPLUForm(bool wizard) {
             if (db::Status s =
                     maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
                 !s.ok())
-                form.siLangRT.Error(QString::fromStdString(s.message()));
+                form.siLangRT.Error(DatabaseFailureMessage(s));
             if (db::Status s = RequeryKeepPosition(form.qryPLU, "PLU_ID"); !s.ok())
-                form.siLangRT.Error(QString::fromStdString(s.message()));
+                form.siLangRT.Error(DatabaseFailureMessage(s));
         }
     }
     int result = TSimpleForm::RunModal(form);

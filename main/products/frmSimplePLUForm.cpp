@@ -125,7 +125,7 @@ TSimplePLUForm::~TSimplePLUForm() {
 }
 
 void TSimplePLUForm::ShowFailure(const db::Status &status) const {
-    siLangRT.Error(QString::fromStdString(status.message()));
+    siLangRT.Error(DatabaseFailureMessage(status));
 }
 
 void TSimplePLUForm::FormCreate() {

@@ -35,10 +35,12 @@ int64_t UnsignedFieldMax(int count) {
 Status AppendChecked(std::string &buffer, int64_t value, int count, int64_t low, int64_t high,
                      std::string_view field) {
     if (value < low || value > high) {
-        return Error{ErrorCode::kFieldRange, std::string(field), value, 0,
-                     "Значение " + std::to_string(value) + " поля " + std::string(field) +
-                         " не помещается в файл весов (допустимо от " + std::to_string(low) + " до " +
-                         std::to_string(high) + ")"};
+        return Error{ErrorCode::kFieldRange,
+                     std::string(field),
+                     value,
+                     0,
+                     Reason::kValueRange,
+                     {std::to_string(value), std::string(field), std::to_string(low), std::to_string(high)}};
     }
     AppendIntLE(buffer, value, count);
     return {};
@@ -48,9 +50,8 @@ Status AppendPaddedText(std::string &buffer, std::string_view text, int count, s
     bool lossless = true;
     std::string bytes = codepage::Utf8ToBytes(text, '?', &lossless);
     if (!lossless) {
-        return Error{ErrorCode::kNotInCodePage, std::string(field), 0, 0,
-                     "Текст поля " + std::string(field) +
-                         " содержит символ, которого нет в кодовой странице весов"};
+        return Error{ErrorCode::kNotInCodePage,  std::string(field),  0, 0,
+                     Reason::kTextNotInCodePage, {std::string(field)}};
     }
     if (bytes.size() < size_t(count))
         bytes.insert(0, size_t(count) - bytes.size(), ' ');

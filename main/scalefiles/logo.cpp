@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace scalefiles {
 namespace {
@@ -12,8 +13,8 @@ constexpr size_t kRowBytes = kLogoWidth / 8;
 constexpr size_t kDotBytes = kRowBytes * kLogoHeight;
 constexpr size_t kFileHeader = 14;
 
-Error BmpError(ErrorCode code, std::string message) {
-    return Error{code, "LOGO", 0, 0, std::move(message)};
+Error BmpError(ErrorCode code, Reason reason) {
+    return Error{code, "LOGO", 0, 0, reason};
 }
 
 uint32_t U32(std::string_view b, size_t at) {
@@ -38,14 +39,16 @@ std::string EmptyLogoDots() {
 }
 
 Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
-    if (bmp.size() < kFileHeader + 4 || bmp[0] != 'B' || bmp[1] != 'M')
-        return BmpError(ErrorCode::kNotBmp, "Логотип не является файлом BMP");
+    if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M')
+        return BmpError(ErrorCode::kNotBmp, Reason::kBmpNotBmp);
+    if (bmp.size() < kFileHeader + 4)
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInHeader);
     uint32_t dataOffset = U32(bmp, 10);
     uint32_t infoSize = U32(bmp, 14);
     if (infoSize < 40) // the old 12-byte header
-        return BmpError(ErrorCode::kUnsupportedBmp, "Формат заголовка BMP логотипа не поддерживается");
+        return BmpError(ErrorCode::kUnsupportedBmp, Reason::kBmpOldHeader);
     if (bmp.size() - kFileHeader < infoSize)
-        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в заголовке");
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInHeader);
     int32_t width = int32_t(U32(bmp, 18));
     int32_t height = int32_t(U32(bmp, 22));
     uint16_t planes = U16(bmp, 26);
@@ -53,21 +56,31 @@ Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
     uint32_t compression = U32(bmp, 30);
     uint32_t coloursUsed = U32(bmp, 46);
     if (planes != 1)
-        return BmpError(ErrorCode::kNotBmp, "Неверный заголовок BMP логотипа");
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpBadHeader);
+    // A file that ends before its dots is damaged whatever its colours: an uncompressed picture of any
+    // kind needs its whole rows, a compressed one at least its first byte.
+    if (dataOffset >= bmp.size())
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage);
+    if (compression == 0) {
+        const uint64_t rowBytes = (uint64_t(uint32_t(std::abs(int64_t(width)))) * bitsPerDot + 31) / 32 * 4;
+        const uint64_t rows = uint64_t(std::abs(int64_t(height)));
+        if (rowBytes != 0 && rows > (bmp.size() - dataOffset) / rowBytes)
+            return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage);
+    }
     if (bitsPerDot != 1)
-        return BmpError(ErrorCode::kNotMonochrome, "Неверный цветовой формат Логотипа!");
+        return BmpError(ErrorCode::kNotMonochrome, Reason::kBmpColour);
     if (compression != 0)
-        return BmpError(ErrorCode::kUnsupportedBmp, "Сжатые файлы BMP логотипа не поддерживаются");
+        return BmpError(ErrorCode::kUnsupportedBmp, Reason::kBmpCompressed);
     if (width != kLogoWidth || (height != kLogoHeight && height != -kLogoHeight))
-        return BmpError(ErrorCode::kWrongLogoSize, "Неверный размер Логотипа!");
+        return BmpError(ErrorCode::kWrongLogoSize, Reason::kBmpSize);
     size_t entries = coloursUsed == 0 ? 2 : coloursUsed;
     if (entries > 2)
-        return BmpError(ErrorCode::kNotBmp, "Палитра BMP логотипа больше двух цветов");
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpPaletteColours);
     size_t paletteAt = kFileHeader + infoSize;
     if (bmp.size() < paletteAt || bmp.size() - paletteAt < 4 * entries)
-        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в палитре");
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInPalette);
     if (dataOffset > bmp.size() || bmp.size() - dataOffset < kDotBytes)
-        return BmpError(ErrorCode::kNotBmp, "Файл BMP логотипа обрывается в изображении");
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage);
 
     // Each output bit is 1 for a white dot: bits of index 1 take the colour of entry 1, bits of index 0
     // the colour of entry 0.
@@ -82,7 +95,7 @@ Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
         for (size_t i = 0; i < kRowBytes; ++i) {
             uint8_t b = uint8_t(bmp[dataOffset + fileRow * kRowBytes + i]);
             if (entries == 1 && b != 0)
-                return BmpError(ErrorCode::kNotBmp, "Изображение логотипа использует цвет вне палитры");
+                return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpColourOutside);
             dots[row * kRowBytes + i] = char((b & ones) | (~b & zeros));
         }
     }
@@ -96,12 +109,10 @@ size_t MonoBmpRowBytes(int width) {
 Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows) {
     constexpr size_t kHeaderBytes = 62; // file header, BITMAPINFOHEADER, two palette entries
     if (width < 1 || height < 1)
-        return Error{ErrorCode::kFieldRange, "BMP", width < 1 ? width : height, 0,
-                     "Размер изображения должен быть не меньше 1 x 1"};
+        return Error{ErrorCode::kFieldRange, "BMP", width < 1 ? width : height, 0, Reason::kPictureTooSmall};
     const size_t dataBytes = MonoBmpRowBytes(width) * size_t(height);
     if (rows.size() != dataBytes)
-        return Error{ErrorCode::kFieldRange, "BMP", int64_t(rows.size()), 0,
-                     "Строки изображения не совпадают с его размером"};
+        return Error{ErrorCode::kFieldRange, "BMP", int64_t(rows.size()), 0, Reason::kPictureRows};
     std::string bmp = "BM";
     AppendIntLE(bmp, int64_t(kHeaderBytes + dataBytes), 4);
     AppendIntLE(bmp, 0, 4);
@@ -121,8 +132,7 @@ Result<std::string> MonoBmpFromRows(int width, int height, std::string_view rows
 
 Result<std::string> LogoBmpFromDots(std::string_view dots) {
     if (dots.size() != kDotBytes)
-        return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0,
-                     "Изображение логотипа должно занимать 1024 байта"};
+        return Error{ErrorCode::kFieldRange, "LOGO", int64_t(dots.size()), 0, Reason::kLogoBytes};
     return MonoBmpFromRows(kLogoWidth, kLogoHeight, dots);
 }
 

@@ -8,9 +8,8 @@
 namespace scalefiles {
 namespace {
 
-Error FileError(ErrorCode code, const std::filesystem::path &path, const char *what, int err) {
-    return Error{code, path.filename().string(), err, 0,
-                 std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+Error FileError(ErrorCode code, const std::filesystem::path &path, Reason reason, int err) {
+    return Error{code, path.filename().string(), err, 0, reason, {path.string(), std::strerror(err)}};
 }
 
 } // namespace
@@ -18,7 +17,7 @@ Error FileError(ErrorCode code, const std::filesystem::path &path, const char *w
 Result<RecordFileWriter> RecordFileWriter::Create(const std::filesystem::path &path) {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
-        return FileError(ErrorCode::kFileCreate, path, "Не удалось создать файл", errno);
+        return FileError(ErrorCode::kFileCreate, path, Reason::kFileCreate, errno);
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16); // many small records: write them in large blocks
     return RecordFileWriter(file, path);
 }
@@ -48,10 +47,10 @@ RecordFileWriter::~RecordFileWriter() {
 
 Status RecordFileWriter::Append(std::string_view record) {
     if (!file_)
-        return FileError(ErrorCode::kFileWrite, path_, "Файл закрыт:", EBADF);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileClosed, EBADF);
     errno = 0;
     if (std::fwrite(record.data(), 1, record.size(), file_) != record.size())
-        return FileError(ErrorCode::kFileWrite, path_, "Ошибка записи в файл", errno ? errno : EIO);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileWrite, errno ? errno : EIO);
     ++records_;
     bytes_ += record.size();
     return {};
@@ -68,7 +67,7 @@ Status RecordFileWriter::Close() {
         err = errno;
     file_ = nullptr;
     if (!flushed || !closed)
-        return FileError(ErrorCode::kFileWrite, path_, "Ошибка записи в файл", err ? err : EIO);
+        return FileError(ErrorCode::kFileWrite, path_, Reason::kFileWrite, err ? err : EIO);
     return {};
 }
 
@@ -78,17 +77,15 @@ Result<std::string> ReadFileBytes(const std::filesystem::path &path) {
     files::ReadResult read = files::ReadRegularFile(path.string(), kMaxDataFileBytes);
     if (read.ok())
         return std::move(read.bytes);
-    switch (read.error) {
-    case files::ReadError::kMissing:
-        return FileError(ErrorCode::kFileOpen, path, "Не удалось открыть файл", ENOENT);
-    case files::ReadError::kNotRegular:
-        return Error{ErrorCode::kFileOpen, path.filename().string(), EINVAL, 0,
-                     "Не удалось открыть файл " + read.reason};
-    case files::ReadError::kTooLarge:
-        return Error{ErrorCode::kFileRead, path.filename().string(), EFBIG, 0, "Ошибка чтения файла " + read.reason};
-    default:
-        return Error{ErrorCode::kFileRead, path.filename().string(), EIO, 0, "Ошибка чтения файла " + read.reason};
-    }
+    if (read.error == files::ReadError::kMissing)
+        return FileError(ErrorCode::kFileOpen, path, Reason::kFileOpen, ENOENT);
+    // The bounded read's reason is the path followed by what is wrong with the file.
+    const std::string prefix = path.string() + ": ";
+    std::string why = read.reason.starts_with(prefix) ? read.reason.substr(prefix.size()) : read.reason;
+    const bool open = read.error == files::ReadError::kNotRegular;
+    return Error{open ? ErrorCode::kFileOpen : ErrorCode::kFileRead, path.filename().string(),
+                 read.error == files::ReadError::kTooLarge ? EFBIG : open ? EINVAL : EIO, 0,
+                 open ? Reason::kFileOpen : Reason::kFileRead, {path.string(), std::move(why)}};
 }
 
 } // namespace scalefiles

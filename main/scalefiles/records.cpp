@@ -54,7 +54,7 @@ public:
     }
     void Fail(Error error, std::string_view where = {}) {
         if (!where.empty())
-            error.message += " (" + std::string(where) + ")";
+            error.where = std::string(where);
         status_ = std::move(error);
     }
     bool ok() const { return status_.ok(); }
@@ -72,19 +72,14 @@ private:
     Status status_;
 };
 
-Error Truncated(size_t offset, std::string_view file) {
-    return Error{ErrorCode::kTruncated,
-                 {},
-                 0,
-                 offset,
-                 "Файл " + std::string(file) + " обрывается внутри записи (смещение " +
-                     std::to_string(offset) + ")"};
+// `reason`: the file's own sentence (kProductsTruncated ... kSummaryTruncated).
+Error Truncated(size_t offset, Reason reason) {
+    return Error{ErrorCode::kTruncated, {}, 0, offset, reason};
 }
 
 Error InvalidDate(std::string_view field, size_t offset) {
-    return Error{ErrorCode::kInvalidDate, std::string(field), 0, offset,
-                 "Поле " + std::string(field) + " не является датой (смещение " + std::to_string(offset) +
-                     ")"};
+    return Error{ErrorCode::kInvalidDate, std::string(field),  0, offset,
+                 Reason::kNotADate,       {std::string(field)}};
 }
 
 bool IsLeap(int y) {
@@ -107,7 +102,7 @@ std::string_view CheckedScaleText(RecordBuilder &b, const std::string &text, std
         if (auto valid = ValidateScaleText(bytes); !valid) {
             Error e = valid.error();
             e.field = std::string(field);
-            e.message = "Поле " + std::string(field) + ": " + e.message;
+            e.ofField = true;
             b.Fail(std::move(e));
         }
     }
@@ -120,7 +115,7 @@ Result<TextAt> ScaleTextField(std::string_view bytes, size_t pos, std::string_vi
     if (!text) {
         Error e = text.error();
         e.field = std::string(field);
-        e.message = "Поле " + std::string(field) + ": " + e.message;
+        e.ofField = true;
         return e;
     }
     return text;
@@ -187,9 +182,12 @@ Status EncodeProductFieldByField(const ProductRecord &r, std::string &out) {
     if (b.ok())
         out.reserve(length);
     if (b.ok() && length > 0xFFFF) {
-        b.Fail(Error{ErrorCode::kRecordTooLong, "PLU_NAME_SCALE", int64_t(length), 0,
-                     "Тексты товара слишком длинные для записи файла Продуктов (" + std::to_string(length) +
-                         " байт при допустимых 65535)"});
+        b.Fail(Error{ErrorCode::kRecordTooLong,
+                     "PLU_NAME_SCALE",
+                     int64_t(length),
+                     0,
+                     Reason::kProductTooLong,
+                     {std::to_string(length)}});
     }
     b.Fixed(int64_t(length), 2);
     b.Unsigned(r.pluStat, 2, "PLU_STAT");
@@ -205,8 +203,7 @@ Status EncodeProductFieldByField(const ProductRecord &r, std::string &out) {
         const SaleDate &d = *r.saleDate;
         if (b.ok() && (d.year < 2000 || d.year > 2099 ||
                        !ValidDate(d.year, d.month, d.day, d.hour, d.minute, d.second))) {
-            b.Fail(Error{ErrorCode::kInvalidDate, "DAT_SALE", d.year, 0,
-                         "Дата продажи вне диапазона 2000-2099 годов или неверна"});
+            b.Fail(Error{ErrorCode::kInvalidDate, "DAT_SALE", d.year, 0, Reason::kSaleDate});
         }
         for (int v : {d.year % 100, d.month, d.day, d.hour, d.minute, d.second})
             b.Fixed(v, 1);
@@ -370,7 +367,7 @@ Status EncodeInto(const ProductRecord &r, std::string &out) {
 Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kProductFixedBytes))
-        return Truncated(0, "Продуктов");
+        return Truncated(0, Reason::kProductsTruncated);
     Decoded<ProductRecord> d;
     ProductRecord &r = d.record;
     r.pluNum = in.Signed32();
@@ -410,7 +407,7 @@ Result<Decoded<ProductRecord>> DecodeProduct(std::string_view bytes) {
         pos = text->end;
     }
     if (pos >= bytes.size())
-        return Truncated(0, "Продуктов");
+        return Truncated(0, Reason::kProductsTruncated);
     d.size = pos + 1; // the checksum
     return d;
 }
@@ -438,7 +435,7 @@ Result<std::string> Encode(const FormatRecord &r) {
 Result<Decoded<FormatRecord>> DecodeFormat(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kFormatRecordBytes))
-        return Truncated(0, "Форматов");
+        return Truncated(0, Reason::kFormatsTruncated);
     Decoded<FormatRecord> d{{}, kFormatRecordBytes};
     d.record.number = in.Signed32();
     in.Skip(4);
@@ -474,7 +471,7 @@ Result<std::string> Encode(const TextRecord &r) {
 Result<Decoded<TextRecord>> DecodeText(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(6))
-        return Truncated(0, "Текстов");
+        return Truncated(0, Reason::kTextsTruncated);
     Decoded<TextRecord> d;
     d.record.labelNumber = int32_t(in.Unsigned(2));
     d.record.textNumber = int32_t(in.Unsigned(2));
@@ -515,7 +512,7 @@ std::pair<std::string, std::string> SplitBarcodePosition(std::string_view positi
 Result<Decoded<BarcodeRecord>> DecodeBarcode(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kBarcodeRecordBytes))
-        return Truncated(0, "Штрихкодов");
+        return Truncated(0, Reason::kBarcodesTruncated);
     Decoded<BarcodeRecord> d{{}, kBarcodeRecordBytes};
     d.record.number = in.Signed32();
     in.Skip(2);
@@ -530,8 +527,7 @@ Result<std::string> Encode(const LogoRecord &r) {
     RecordBuilder b;
     b.Unsigned(r.number, 4, "NUM");
     if (b.ok() && r.dots.size() != kLogoDotBytes) {
-        b.Fail(Error{ErrorCode::kFieldRange, "LOGO", int64_t(r.dots.size()), 0,
-                     "Изображение логотипа должно занимать 1024 байта"});
+        b.Fail(Error{ErrorCode::kFieldRange, "LOGO", int64_t(r.dots.size()), 0, Reason::kLogoBytes});
     }
     b.Fixed(int64_t(kLogoDotBytes), 2);
     b.Raw(r.dots);
@@ -541,7 +537,7 @@ Result<std::string> Encode(const LogoRecord &r) {
 Result<Decoded<LogoRecord>> DecodeLogo(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kLogoRecordBytes))
-        return Truncated(0, "Логотипов");
+        return Truncated(0, Reason::kLogosTruncated);
     Decoded<LogoRecord> d{{}, kLogoRecordBytes};
     d.record.number = in.Signed32();
     in.Skip(2);
@@ -564,7 +560,7 @@ Result<std::string> Encode(const KeyRecord &r) {
 Result<Decoded<KeyRecord>> DecodeKey(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kKeyRecordBytes))
-        return Truncated(0, "Функций клавиатуры");
+        return Truncated(0, Reason::kKeyboardTruncated);
     Decoded<KeyRecord> d{{}, kKeyRecordBytes};
     d.record.keyNumber = in.Signed32();
     in.Skip(2);
@@ -578,7 +574,7 @@ Result<Decoded<KeyRecord>> DecodeKey(std::string_view bytes) {
 Result<Decoded<SummaryRecord>> DecodeSummary(std::string_view bytes) {
     ByteReader in(bytes);
     if (!in.has(kSummaryRecordBytes))
-        return Truncated(0, "Итогов");
+        return Truncated(0, Reason::kSummaryTruncated);
     Decoded<SummaryRecord> d{{}, kSummaryRecordBytes};
     SummaryRecord &r = d.record;
     r.pluNum = in.Signed32();
@@ -612,7 +608,7 @@ Result<std::string> Encode(const SummaryRecord &r) {
     } else {
         const TotalsDate &t = *r.transDate;
         if (b.ok() && (t.year < 2000 || t.year > 2255 || !ValidDate(t.year, t.month, t.day, t.hour, 0, 0)))
-            b.Fail(Error{ErrorCode::kInvalidDate, "TRANS_DATE", t.year, 0, "Неверная дата итогов"});
+            b.Fail(Error{ErrorCode::kInvalidDate, "TRANS_DATE", t.year, 0, Reason::kTotalsDate});
         for (int v : {t.year - 2000, t.month, t.day, t.hour})
             b.Fixed(v, 1);
     }

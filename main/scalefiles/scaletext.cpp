@@ -9,8 +9,8 @@ namespace {
 
 const std::string_view kEmpty("\x00\x00\x0D", 3);
 
-Error TextError(ErrorCode code, size_t offset, int64_t value, std::string message) {
-    return Error{code, {}, value, offset, std::move(message)};
+Error TextError(ErrorCode code, size_t offset, int64_t value, Reason reason) {
+    return Error{code, {}, value, offset, reason};
 }
 
 // The first `count` Unicode characters of UTF-8 `text`.
@@ -35,8 +35,7 @@ size_t Utf8Length(std::string_view text) {
 }
 
 Error NotInCodePage() {
-    return Error{ErrorCode::kNotInCodePage, "TEXT", 0, 0,
-                 "Текст содержит символ, которого нет в кодовой странице весов"};
+    return Error{ErrorCode::kNotInCodePage, "TEXT", 0, 0, Reason::kCharNotInCodePage};
 }
 
 } // namespace
@@ -57,21 +56,19 @@ struct LineSpan {
 
 Result<LineSpan> LineSpanAt(std::string_view bytes, size_t pos) {
     if (pos > bytes.size() || bytes.size() - pos < 2)
-        return TextError(ErrorCode::kScaleTextTruncated, pos, 0, "Строка весов обрывается до длины строки");
+        return TextError(ErrorCode::kScaleTextTruncated, pos, 0, Reason::kLineTruncated);
     LineSpan at;
     at.font = uint8_t(bytes[pos]);
     size_t n = uint8_t(bytes[pos + 1]);
     size_t textPos = pos + 2;
     if (bytes.size() - textPos < n)
-        return TextError(ErrorCode::kScaleTextTruncated, pos, int64_t(n),
-                         "Длина строки весов выходит за конец текста");
+        return TextError(ErrorCode::kScaleTextTruncated, pos, int64_t(n), Reason::kLineOutsideText);
     if (bytes.size() - textPos == n)
-        return TextError(ErrorCode::kScaleTextTruncated, textPos + n, 0,
-                         "Строка весов не заканчивается разделителем");
+        return TextError(ErrorCode::kScaleTextTruncated, textPos + n, 0, Reason::kLineNoSeparator);
     uint8_t separator = uint8_t(bytes[textPos + n]);
     if (separator != kLineFollows && separator != kTextEnd)
         return TextError(ErrorCode::kScaleTextBadSeparator, textPos + n, separator,
-                         "Неверный разделитель строки весов");
+                         Reason::kLineBadSeparator);
     at.text = bytes.substr(textPos, n);
     at.more = separator == kLineFollows;
     at.next = textPos + n + 1;
@@ -88,7 +85,7 @@ template <class Take> Result<size_t> WalkScaleTextAt(std::string_view bytes, siz
         auto line = LineSpanAt(window, at);
         if (!line) {
             if (window.size() < bytes.size() && line.error().code == ErrorCode::kScaleTextTruncated)
-                return TextError(ErrorCode::kScaleTextTooLong, pos, 0, "Текст весов длиннее 65535 байт");
+                return TextError(ErrorCode::kScaleTextTooLong, pos, 0, Reason::kTextTooLong);
             return line.error();
         }
         take(*line);
@@ -103,14 +100,12 @@ template <class Take> Status WalkWholeScaleText(std::string_view text, Take take
     if (text.empty())
         text = kEmpty;
     if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
-                         "Текст весов длиннее 65535 байт");
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), Reason::kTextTooLong);
     auto end = WalkScaleTextAt(text, 0, take);
     if (!end)
         return end.error();
     if (*end != text.size())
-        return TextError(ErrorCode::kScaleTextTrailingBytes, *end, 0,
-                         "За концом текста весов следуют лишние байты");
+        return TextError(ErrorCode::kScaleTextTrailingBytes, *end, 0, Reason::kTextTrailingBytes);
     return {};
 }
 
@@ -167,17 +162,14 @@ Result<TakenLine> TakeScaleTextLine(std::string &text, bool zeroFonts) {
     // Each call checks the line it takes, so a walk over the lines stays linear; a text that is
     // malformed further on fails at the call that reaches the fault.
     if (text.size() > kMaxScaleTextBytes)
-        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()),
-                         "Текст весов длиннее 65535 байт");
+        return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(text.size()), Reason::kTextTooLong);
     auto line = ReadScaleTextLineAt(text, 0);
     if (!line)
         return line.error();
     if (!line->more && line->next != text.size())
-        return TextError(ErrorCode::kScaleTextTrailingBytes, line->next, 0,
-                         "За концом текста весов следуют лишние байты");
+        return TextError(ErrorCode::kScaleTextTrailingBytes, line->next, 0, Reason::kTextTrailingBytes);
     if (line->more && line->next == text.size()) // else the rest would read as the empty text
-        return TextError(ErrorCode::kScaleTextTruncated, line->next, 0,
-                         "Строка весов обрывается до длины строки");
+        return TextError(ErrorCode::kScaleTextTruncated, line->next, 0, Reason::kLineTruncated);
     TakenLine taken;
     taken.font = zeroFonts ? 0 : line->line.font;
     taken.text = line->line.text.substr(0, kEditorLineChars);
@@ -213,22 +205,20 @@ Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto &line = lines[i];
         if (line.text.size() > kMaxLineBytes)
-            return Error{ErrorCode::kFieldRange, "TEXT", int64_t(line.text.size()), 0,
-                         "Строка весов длиннее 255 символов"};
+            return Error{ErrorCode::kFieldRange, "TEXT", int64_t(line.text.size()), 0, Reason::kLineTooLong};
         out += char(line.font);
         out += char(uint8_t(line.text.size()));
         out += line.text;
         out += char(i + 1 < lines.size() ? kLineFollows : kTextEnd);
         if (out.size() > kMaxScaleTextBytes)
-            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()),
-                             "Текст весов длиннее 65535 байт");
+            return TextError(ErrorCode::kScaleTextTooLong, 0, int64_t(out.size()), Reason::kTextTooLong);
     }
     return out;
 }
 
 Result<std::string> MakeScaleTextLine(std::string_view text, int font) {
     if (font < 0 || font > 255)
-        return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, "Номер шрифта вне диапазона 0..255"};
+        return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, Reason::kFontRange};
     bool lossless = true;
     std::string bytes = codepage::Utf8ToBytes(text, '?', &lossless);
     if (!lossless)
@@ -252,7 +242,7 @@ Result<BuiltText> BuildScaleText(const std::vector<EditorLine> &lines, std::opti
     for (const auto &line : lines) {
         int font = line.font.value_or(0);
         if (font < 0 || font > 255)
-            return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, "Номер шрифта вне диапазона 0..255"};
+            return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, Reason::kFontRange};
         bool lossless = true;
         std::string bytes =
             codepage::Utf8ToBytes(CutUtf8(line.text, kEditorLineChars), replacement.value_or('?'), &lossless);

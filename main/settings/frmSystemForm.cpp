@@ -38,7 +38,7 @@ QPushButton *CloseButton(TSimpleForm &form) {
 int ShowEditor(TSimpleForm &form, std::initializer_list<db::DataSet *> queries) {
     for (db::DataSet *q : queries)
         if (db::Status s = q->Open(); !s.ok()) {
-            form.siLangRT.Error(QString::fromStdString(s.message()));
+            form.siLangRT.Error(DatabaseFailureMessage(s));
             return 0;
         }
     const int result = TSimpleForm::RunModal(form);

@@ -141,6 +141,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const {
 }
 
 bool DataSetModel::Fail(const Status &status) {
+    lastFailure_ = status;
     emit editFailed(QString::fromStdString(status.message()));
     return false;
 }
@@ -163,8 +164,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         bool lossless = true;
         std::string bytes = codepage::Utf8ToBytes(text.toStdString(), '?', &lossless);
         if (!lossless)
-            return Fail(
-                Status(ErrorCode::InvalidArgument, "The text holds characters the scale cannot show"));
+            return Fail(Status(ErrorCode::NotInCodePage, "The text holds characters the scale cannot show"));
         v = Value::Blob(bytes);
     } else if (value.typeId() == QMetaType::QByteArray) {
         const QByteArray b = value.toByteArray();

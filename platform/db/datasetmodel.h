@@ -61,6 +61,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int CurrentRow() const { return ds_.RecNo(); }
+    // The failure editFailed told last, for a caller that words it in the program's texts.
+    const Status &LastFailure() const { return lastFailure_; }
 
 public slots:
     // Moves the data set's current row (posting a pending change); false when that fails.
@@ -93,6 +95,7 @@ private:
     std::vector<int> visibleFields_;     // model column -> field index (-1 when unknown)
     std::vector<size_t> visibleColumns_; // model column -> index in columns_
     bool readOnly_ = false;
+    Status lastFailure_;
     bool resetting_ = false;
 };
 

@@ -29,6 +29,7 @@ enum class ErrorCode {
     Refused,         // a BeforePost / BeforeDelete handler refused; the message is its text
     InvalidArgument, // bad input (malformed date, bad sort text, ...)
     FileGone,        // the open file was deleted or replaced from outside: the change is not written
+    NotInCodePage,   // a text holds a character the scales' code page lacks
     Other,           // anything else (I/O, permissions, out of memory)
 };
 

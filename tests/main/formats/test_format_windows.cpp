@@ -234,15 +234,24 @@ TEST_F(LogoWindows, OnlyALogoPictureIsLoadedAndItIsStoredInThePlainForm) {
                                         "\r\nграфический редактор Paint фирмы Microsoft.");
     std::string topDown = WhiteLogo(); // the same white picture, rows top row first
     topDown[22] = char(0xC0), topDown[23] = topDown[24] = topDown[25] = char(0xFF);
-    std::string colours = WhiteLogo();
+    std::string colours = WhiteLogo(); // a whole 24-bit picture of the right size
     colours[28] = 24;
+    colours.resize(62 + 128 * 3 * 64, '\xFF');
+    // A damaged or foreign file says so, not that its colours are wrong.
+    const QString cut = QStringLiteral("Файл BMP логотипа обрывается в изображении");
+    const QString foreign = QStringLiteral("Логотип не является файлом BMP");
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x80\0\0\0\x40\x01\0", 26);
     const struct {
         std::string bytes;
         QString message; // empty: taken
     } cases[] = {
         {colours, "Неверный цветовой формат Логотипа!" + help},
         {WhiteLogo(128, 65), "Неверный размер Логотипа!" + help},
-        {"GIF89a", "Неверный цветовой формат Логотипа!" + help},
+        {WhiteLogo().substr(0, 600), cut + help}, // cut inside the dots
+        {WhiteLogo().substr(0, 54), cut + help},  // the headers alone
+        {colours.substr(0, 54), cut + help},      // the headers of a colour picture alone
+        {png, foreign + help},
+        {"GIF89a", foreign + help},
         {topDown, QString()},
     };
     TLogoForm form;
@@ -269,7 +278,7 @@ TEST_F(LogoWindows, OnlyALogoPictureIsLoadedAndItIsStoredInThePlainForm) {
     form.btnLoad->click();
     form.btnLoad->click();
     ASSERT_EQ(script.Boxes().size(), 1u);
-    EXPECT_TRUE(script.Boxes()[0].text.contains(QStringLiteral("missing.bmp")));
+    EXPECT_EQ(script.Boxes()[0].text, "Файл не найден: \"" + Path(QStringLiteral("missing.bmp")) + "\"");
 }
 
 TEST_F(LogoWindows, LogoRowsAreCheckedBeforeSaving) {
@@ -285,6 +294,7 @@ TEST_F(LogoWindows, LogoRowsAreCheckedBeforeSaving) {
         {3000, 3, "Акция", nullptr, "", "Логотип с таким наименованием уже существуют!"},
         {1000, 3, "Новый", "1", "", "Логотип с таким номером уже существуют!"},
         {3000, 3, "Новый", nullptr, WhiteLogo(128, 32), "Неверный размер Логотипа!"},
+        {3000, 3, "Новый", nullptr, WhiteLogo().substr(0, 100), "Файл BMP логотипа обрывается в изображении"},
         {1000, 0, "Знак", nullptr, WhiteLogo(72, 80), nullptr}, // the mark rows are no logos
     };
     for (const auto &c : cases) {

@@ -8,6 +8,7 @@
 #include "labeldata/unitParamLists.h"
 
 #include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
 #include "scalefiles/logo.h"
 #include "support/recording_progress.h"
 #include "support/shipped_db.h"
@@ -169,8 +170,8 @@ TEST_F(Databases, ALabelCopyThatFailsHalfWayLeavesTheTargetAsItWas) {
 // --- Checks before saving ---------------------------------------------------------------------------
 
 std::string Describe(const RowCheck &c) {
-    static const char *names[] = {"no title", "no number", "positions",   "no size",
-                                  "colour",   "size",      "title taken", "number taken"};
+    static const char *names[] = {"no title",    "no number", "positions",   "no size",     "colour",
+                                  "bad picture", "size",      "title taken", "number taken"};
     std::string out;
     for (RowProblem p : c.items)
         out += std::string(out.empty() ? "" : ",") + names[int(p)];
@@ -218,6 +219,8 @@ std::string Bmp(int width, int height, int bits = 1) {
     const size_t stride = scalefiles::MonoBmpRowBytes(width);
     std::string s = *scalefiles::MonoBmpFromRows(width, height, std::string(stride * size_t(height), '\xFF'));
     s[28] = char(bits);
+    // Deeper dots take their whole rows: the file is complete, only its colours are wrong.
+    s.resize(62 + (size_t(width) * size_t(bits) + 31) / 32 * 4 * size_t(height), '\xFF');
     return s;
 }
 
@@ -234,7 +237,8 @@ TEST_F(Databases, LogoAndLabelRowChecks) {
         {{logo1, 0, "", std::nullopt}, "no title,no number"},
         {{logo1, 1, "Свежее", Bmp(128, 64, 24)}, "!colour"},
         {{logo1, 1, "Свежее", Bmp(128, 65)}, "!size"},
-        {{logo1, 1, "Свежее", std::string("not a picture")}, "!colour"},
+        {{logo1, 1, "Свежее", std::string("not a picture")}, "!bad picture"},
+        {{logo1, 1, "Свежее", Bmp(128, 64).substr(0, 100)}, "!bad picture"},
         {{logo1, 1, "акция", Bmp(128, 64)}, "!title taken"},
         {{mark, -1, "Знак", Bmp(72, 80)}, ""}, // the mark pictures are no logos
     };
@@ -278,28 +282,37 @@ TEST(LogoPicture, OnlyA128By64OneBitBitmapIsALogoAndItIsStoredInThePlainForm) {
     compressed[30] = 1;
     std::string hugeHeader = plain;
     hugeHeader[17] = char(0x7F);
+    const std::string colour = Bmp(128, 64, 24);
+    using scalefiles::Reason;
     const struct {
         const char *name;
         std::string bytes;
         LogoVerdict verdict;
+        Reason reason; // the decoder's, kept for the message
     } cases[] = {
-        {"plain", plain, LogoVerdict::kAccepted},
-        {"top-down", topDown, LogoVerdict::kAccepted},
-        {"reversed palette", reversed, LogoVerdict::kAccepted},
-        {"long header", longHeader, LogoVerdict::kAccepted},
-        {"24 bits", Bmp(128, 64, 24), LogoVerdict::kWrongColour},
-        {"compressed", compressed, LogoVerdict::kWrongColour},
-        {"header past the file", hugeHeader, LogoVerdict::kWrongColour},
-        {"cut", plain.substr(0, 500), LogoVerdict::kWrongColour},
-        {"empty", "", LogoVerdict::kWrongColour},
-        {"129 wide", Bmp(129, 64), LogoVerdict::kWrongSize},
-        {"64 x 128", Bmp(64, 128), LogoVerdict::kWrongSize},
+        {"plain", plain, LogoVerdict::kAccepted, Reason::kNone},
+        {"top-down", topDown, LogoVerdict::kAccepted, Reason::kNone},
+        {"reversed palette", reversed, LogoVerdict::kAccepted, Reason::kNone},
+        {"long header", longHeader, LogoVerdict::kAccepted, Reason::kNone},
+        {"24 bits", colour, LogoVerdict::kWrongColour, Reason::kBmpColour},
+        {"compressed", compressed, LogoVerdict::kRefused, Reason::kBmpCompressed},
+        {"header past the file", hugeHeader, LogoVerdict::kRefused, Reason::kBmpEndsInHeader},
+        {"cut", plain.substr(0, 500), LogoVerdict::kRefused, Reason::kBmpEndsInImage},
+        {"headers only", plain.substr(0, 54), LogoVerdict::kRefused, Reason::kBmpEndsInImage},
+        {"24 bits, headers only", colour.substr(0, 54), LogoVerdict::kRefused, Reason::kBmpEndsInImage},
+        {"empty", "", LogoVerdict::kRefused, Reason::kBmpNotBmp},
+        {"a PNG picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), LogoVerdict::kRefused,
+         Reason::kBmpNotBmp},
+        {"129 wide", Bmp(129, 64), LogoVerdict::kWrongSize, Reason::kBmpSize},
+        {"64 x 128", Bmp(64, 128), LogoVerdict::kWrongSize, Reason::kBmpSize},
     };
     for (const auto &c : cases) {
         const LogoPicture p = AcceptLogoPicture(c.bytes);
         EXPECT_EQ(p.verdict, c.verdict) << c.name;
         if (c.verdict == LogoVerdict::kAccepted) {
             EXPECT_EQ(p.bmp, plain) << c.name; // the same white picture, in the one plain form
+        } else {
+            EXPECT_EQ(p.refusal.reason, c.reason) << c.name;
         }
     }
 }
@@ -312,13 +325,21 @@ TEST(LogoPicture, FilesAreReadOnlyWithinTheBound) {
         out << Bmp(128, 64);
     }
     EXPECT_TRUE(ReadLogoFile(path).Accepted());
-    EXPECT_EQ(ReadLogoFile(dir.Path("missing.bmp")).verdict, LogoVerdict::kUnreadable);
-    EXPECT_EQ(ReadLogoFile(dir.Path("")).verdict, LogoVerdict::kUnreadable); // a folder
+    // What cannot be read is told in the program's texts, naming the file.
+    maindata::BuiltInTexts texts;
+    auto told = [&texts](const std::string &file) {
+        const LogoPicture p = ReadLogoFile(file);
+        EXPECT_EQ(p.verdict, LogoVerdict::kUnreadable) << file;
+        return UnreadableLogoText(p.readError, file, texts);
+    };
+    EXPECT_EQ(told(dir.Path("missing.bmp")), "Файл не найден: \"" + dir.Path("missing.bmp") + "\"");
+    EXPECT_EQ(told(dir.Path("")), "Это не обычный файл: \"" + dir.Path("") + "\""); // a folder
     {
         std::ofstream out(path, std::ios::binary);
         out << std::string(9 * 1024 * 1024, '\0');
     }
-    EXPECT_EQ(ReadLogoFile(path).verdict, LogoVerdict::kUnreadable);
+    EXPECT_EQ(told(path), "Файл \"" + path + "\" больше 8388608 байт");
+    EXPECT_TRUE(texts.Misses().empty());
 }
 
 // --- Parameter lists ----------------------------------------------------------------------------------

@@ -42,7 +42,8 @@ int main(int argc, char **argv) {
         auto record =
             scalefiles::DecodeFormat(std::string_view(bytes).substr(at, scalefiles::kFormatRecordBytes));
         if (!record) {
-            std::fprintf(stderr, "format.dat: %s\n", record.error().message.c_str());
+            std::fprintf(stderr, "format.dat: reason %s\n",
+                         std::to_string(int(record.error().reason)).c_str());
             return 1;
         }
         const scalefiles::FormatRecord &f = record->record;

@@ -7,18 +7,19 @@
 #include "base/unitUtils.h"
 #include "db/statement.h"
 #include "editors/frmStringForm.h"
+#include "engine/unitScaleFileTexts.h"
 #include "exchange/fraLogFrame.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
+#include "exchangedialog/frmConfForm.h"
+#include "exchangedialog/frmUpLoadForm.h"
 #include "formats/frmBarForm.h"
-#include "grid/gridview.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
 #include "formats/frmStdLogoForm.h"
+#include "grid/gridview.h"
 #include "importforms/frmImportForm.h"
-#include "exchangedialog/frmConfForm.h"
-#include "exchangedialog/frmUpLoadForm.h"
 #include "keyboards/frmKeyDetailCardForm.h"
 #include "keyboards/frmKeyDetailForm.h"
 #include "keyboards/frmKeyForm.h"
@@ -274,6 +275,31 @@ TEST_F(Language, EnglishFolderStartsTheProgramInEnglish) {
     EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 1);
     EXPECT_EQ(CommonStrings.strSCALE_TITLE, "Стандартные весы");
     EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Отмена");
+}
+
+TEST_F(Language, RefusalsOfTheScaleFilesAndLogoPicturesAreToldInEnglish) {
+    ASSERT_TRUE(data->OpenDatabases("ENG", true));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    for (int r = int(scalefiles::Reason::kNone) + 1; r < int(scalefiles::Reason::kCount); ++r) {
+        const char *id = exchange::ScaleFileReasonId(scalefiles::Reason(r));
+        ASSERT_NE(id, nullptr) << r;
+        const QString english = QString::fromStdString(DataModuleTexts().Text(id));
+        EXPECT_FALSE(english.isEmpty() || english.contains(cyrillic)) << id << ": " << english.toStdString();
+    }
+    // The logo editor tells a foreign file in English, followed by its English help lines.
+    const QString png = Path(QStringLiteral("logo.png"));
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
+    file.close();
+    TLogoForm form;
+    ASSERT_TRUE(form.OpenAt(1).ok());
+    script.Reply(png).Reply(Answer::Ok);
+    form.btnLoad->click();
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_TRUE(script.Boxes()[0].text.startsWith(QStringLiteral("The logo is not a BMP file\r\n")))
+        << script.Boxes()[0].text.toStdString();
+    EXPECT_FALSE(script.Boxes()[0].text.contains(cyrillic)) << script.Boxes()[0].text.toStdString();
 }
 
 TEST_F(Language, EveryWindowShowsNoRussianTextInEnglish) {

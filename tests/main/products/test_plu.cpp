@@ -2,6 +2,7 @@
 // filters, the card's checks, the row it writes, and its writes (one product, a group, a delete).
 #include "core/dmMainServices.h"
 #include "core/unitColumnFilter.h"
+#include "core/unitMainDataTexts.h"
 #include "db/dataset.h"
 #include "db/statement.h"
 #include "plu/unitPluCard.h"
@@ -277,15 +278,16 @@ TEST(PluCard, RowGivesDefaultsForEmptyFieldsAndThePriceInUnits) {
 TEST_F(Products, NewCardAndLoadedCardRoundTrip) {
     Add(3, "a");
     Add(9, "b");
+    maindata::BuiltInTexts texts;
     CardValues fresh;
-    ASSERT_TRUE(plu::NewCard(conn, 3000, 1, fresh).ok());
+    ASSERT_TRUE(plu::NewCard(conn, 3000, 1, fresh, texts).ok());
     EXPECT_EQ(fresh.pluNum, 10);
     maindata::DefaultLabel label;
     ASSERT_TRUE(maindata::GetDefaultLabel(conn, 3000, label).ok());
     EXPECT_EQ(fresh.labelFmt, label.labelNum);
     EXPECT_EQ(fresh.barFmt, label.barNum);
     EXPECT_EQ(fresh.nameScale, scalefiles::EmptyScaleText());
-    ASSERT_TRUE(plu::NewCard(conn, 2000, 0, fresh).ok());
+    ASSERT_TRUE(plu::NewCard(conn, 2000, 0, fresh, texts).ok());
     EXPECT_EQ(fresh.pluNum, 1);
     EXPECT_EQ(fresh.labelFmt, 1);
     EXPECT_EQ(fresh.barFmt, 1);

@@ -99,7 +99,7 @@ TEST(LogoDotsFromBmp, AnyRowOrderAndPaletteOrderGiveTheSameBytes) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto dots = LogoDotsFromBmp(MakeBmp(c.shape));
-        ASSERT_TRUE(dots) << dots.error().message;
+        ASSERT_TRUE(dots) << int(dots.error().reason);
         EXPECT_EQ(ToHex(*dots), ToHex(ExpectedDots()));
     }
 }
@@ -120,6 +120,7 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
         const char *name;
         std::string bytes;
         ErrorCode code;
+        Reason reason;
     };
     auto with = [](std::function<void(BmpShape &)> change) {
         BmpShape s;
@@ -130,44 +131,59 @@ TEST(LogoDotsFromBmp, RefusesWhatIsNotA128x64MonochromeBitmap) {
     truncated.resize(truncated.size() - 1);
     std::string notBm = MakeBmp(BmpShape{});
     notBm[0] = 'X';
+    const std::string png =
+        Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 80 00 00 00 40 01 00");
+    // A damaged file is told as damaged before its colours: the header of a 24-bit picture alone, and
+    // a 24-bit picture cut inside its dots.
+    const std::string colour = with([](auto &s) {
+        s.bits = 24;
+        s.palette.clear();
+    });
+    const std::string colourHeaderOnly = colour.substr(0, 54);
+    const std::string colourCut = colour.substr(0, colour.size() / 2);
+    std::string farOffset = MakeBmp(BmpShape{}); // the dots would begin past the end of the file
+    Put(farOffset, 10, 0xFFFFFFF0u, 4);
     const Case cases[] = {
-        {"empty", "", ErrorCode::kNotBmp},
-        {"not BM", notBm, ErrorCode::kNotBmp},
-        {"header only", MakeBmp(BmpShape{}).substr(0, 30), ErrorCode::kNotBmp},
-        {"dots cut short", truncated, ErrorCode::kNotBmp},
-        {"24 bits", with([](auto &s) {
-             s.bits = 24;
-             s.palette.clear();
-         }),
-         ErrorCode::kNotMonochrome},
+        {"empty", "", ErrorCode::kNotBmp, Reason::kBmpNotBmp},
+        {"not BM", notBm, ErrorCode::kNotBmp, Reason::kBmpNotBmp},
+        {"a PNG picture", png, ErrorCode::kNotBmp, Reason::kBmpNotBmp},
+        {"signature only", "BM", ErrorCode::kBrokenBmp, Reason::kBmpEndsInHeader},
+        {"cut in the header", MakeBmp(BmpShape{}).substr(0, 30), ErrorCode::kBrokenBmp,
+         Reason::kBmpEndsInHeader},
+        {"headers only", MakeBmp(BmpShape{}).substr(0, 54), ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
+        {"24-bit headers only", colourHeaderOnly, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
+        {"24 bits cut in the dots", colourCut, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
+        {"dots cut short", truncated, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
+        {"dots past the end", farOffset, ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage},
+        {"24 bits", colour, ErrorCode::kNotMonochrome, Reason::kBmpColour},
         {"24 bits and a wrong size: colour first", with([](auto &s) {
              s.bits = 24;
              s.width = 100;
              s.palette.clear();
          }),
-         ErrorCode::kNotMonochrome},
-        {"8 bits", with([](auto &s) { s.bits = 8; }), ErrorCode::kNotMonochrome},
-        {"128 x 65", with([](auto &s) { s.height = 65; }), ErrorCode::kWrongLogoSize},
-        {"127 x 64", with([](auto &s) { s.width = 127; }), ErrorCode::kWrongLogoSize},
+         ErrorCode::kNotMonochrome, Reason::kBmpColour},
+        {"8 bits", with([](auto &s) { s.bits = 8; }), ErrorCode::kNotMonochrome, Reason::kBmpColour},
+        {"128 x 65", with([](auto &s) { s.height = 65; }), ErrorCode::kWrongLogoSize, Reason::kBmpSize},
+        {"127 x 64", with([](auto &s) { s.width = 127; }), ErrorCode::kWrongLogoSize, Reason::kBmpSize},
         {"64 x 128", with([](auto &s) {
              s.width = 64;
              s.height = 128;
          }),
-         ErrorCode::kWrongLogoSize},
-        {"compressed", with([](auto &s) { s.compression = 1; }), ErrorCode::kUnsupportedBmp},
-        {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp},
-        {"three colours", with([](auto &s) { s.coloursUsed = 3; }), ErrorCode::kNotBmp},
+         ErrorCode::kWrongLogoSize, Reason::kBmpSize},
+        {"compressed", with([](auto &s) { s.compression = 1; }), ErrorCode::kUnsupportedBmp,
+         Reason::kBmpCompressed},
+        {"old header", with([](auto &s) { s.infoSize = 12; }), ErrorCode::kUnsupportedBmp,
+         Reason::kBmpOldHeader},
+        {"three colours", with([](auto &s) { s.coloursUsed = 3; }), ErrorCode::kBrokenBmp,
+         Reason::kBmpPaletteColours},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto dots = LogoDotsFromBmp(c.bytes);
         ASSERT_FALSE(dots);
         EXPECT_EQ(dots.error().code, c.code);
+        EXPECT_EQ(dots.error().reason, c.reason);
     }
-    // A dots offset pointing past the end of the file.
-    std::string farOffset = MakeBmp(BmpShape{});
-    Put(farOffset, 10, 0xFFFFFFF0u, 4);
-    EXPECT_EQ(LogoDotsFromBmp(farOffset).error().code, ErrorCode::kNotBmp);
 }
 
 TEST(LogoBmpFromDots, FixedHeaderThenTheBytesAsTheyStand) {
@@ -195,7 +211,7 @@ TEST(MonoBmpFromRows, AnySizeGetsTheLogoHeaderAndReadsBackAtTheLogoSize) {
     for (int i = 0; i < 12 * 80; ++i)
         rows += char(i * 7 + 3);
     auto mark = MonoBmpFromRows(72, 80, rows);
-    ASSERT_TRUE(mark) << mark.error().message;
+    ASSERT_TRUE(mark) << int(mark.error().reason);
     ASSERT_EQ(mark->size(), 62u + 960u);
     const std::string logoHeader = LogoBmpFromDots(std::string(1024, '\0'))->substr(0, 62);
     std::string expected = logoHeader;
@@ -214,7 +230,7 @@ TEST(MonoBmpFromRows, AnySizeGetsTheLogoHeaderAndReadsBackAtTheLogoSize) {
     ASSERT_TRUE(logo);
     EXPECT_EQ(*logo, *LogoBmpFromDots(dots));
     auto back = LogoDotsFromBmp(*logo);
-    ASSERT_TRUE(back) << back.error().message;
+    ASSERT_TRUE(back) << int(back.error().reason);
     EXPECT_EQ(ToHex(*back), ToHex(dots));
 
     // One dot wide: a whole word a row. Rows of another length and empty sizes are refused.

@@ -34,7 +34,7 @@ TEST_F(RecordFileTest, WritesRecordsAndReadsThemBack) {
         old << "an old file of the same name";
     }
     auto writer = RecordFileWriter::Create(path);
-    ASSERT_TRUE(writer) << writer.error().message;
+    ASSERT_TRUE(writer) << int(writer.error().reason);
     ASSERT_TRUE(writer->Write(KeyRecord{1, 10, 0}));
     ASSERT_TRUE(writer->Write(KeyRecord{2, 0, 0}));
     // A refused record writes nothing and leaves the writer usable.
@@ -84,7 +84,7 @@ TEST_F(RecordFileTest, WriteReadWriteGivesTheSameBytes) {
     int count = 0;
     while (!cursor.atEnd()) {
         auto p = cursor.Next();
-        ASSERT_TRUE(p) << p.error().message;
+        ASSERT_TRUE(p) << int(p.error().reason);
         again += *Encode(*p);
         ++count;
     }

@@ -54,7 +54,7 @@ const char *kSampleProductHex = "D2 04 00 00"       // PLU_NUM 1234
 
 TEST(ProductRecord, GoldenBytes) {
     auto bytes = Encode(SampleProduct());
-    ASSERT_TRUE(bytes) << bytes.error().message;
+    ASSERT_TRUE(bytes) << int(bytes.error().reason);
     EXPECT_EQ(ToHex(*bytes), ToHex(Hex(kSampleProductHex)));
 }
 
@@ -87,7 +87,8 @@ TEST(ProductRecord, EncodingIntoAReusedBufferGivesTheSameBytes) {
     Status s = EncodeInto(refused, buffer);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().field, "MAIN_GROUP");
-    EXPECT_EQ(s.error().message, Encode(refused).error().message);
+    EXPECT_EQ(s.error().reason, Encode(refused).error().reason);
+    EXPECT_EQ(s.error().values, Encode(refused).error().values);
     ASSERT_TRUE(EncodeInto(SampleProduct(), buffer));
     EXPECT_EQ(ToHex(buffer), ToHex(Hex(kSampleProductHex)));
 }
@@ -116,7 +117,7 @@ TEST(ProductRecord, SertCodePaddingAndShelfLife) {
 
 TEST(ProductRecord, DecodesFieldsAsTheReaderTakesThem) {
     auto d = DecodeProduct(Hex(kSampleProductHex));
-    ASSERT_TRUE(d) << d.error().message;
+    ASSERT_TRUE(d) << int(d.error().reason);
     EXPECT_EQ(d->size, 59u);
     ProductRecord expected = SampleProduct();
     expected.labelFormat = 1;
@@ -144,7 +145,7 @@ TEST(ProductRecord, DecodesFieldsAsTheReaderTakesThem) {
                         "00 00 0D"
                         "00");
     auto n = DecodeProduct(b);
-    ASSERT_TRUE(n) << n.error().message;
+    ASSERT_TRUE(n) << int(n.error().reason);
     EXPECT_EQ(n->record.pluNum, -1);
     EXPECT_EQ(n->record.pluStat, 65535);
     EXPECT_EQ(n->record.labelFormat, 255);
@@ -164,7 +165,7 @@ TEST(FormatRecord, GoldenBytes) {
     f.slots[0] = {10, 20, 5, 30, 3, 1};      // slot 4
     f.slots[66] = {54, 90, 90, 54, -1, 255}; // slot 70, a certification mark's black colour
     auto bytes = Encode(f);
-    ASSERT_TRUE(bytes) << bytes.error().message;
+    ASSERT_TRUE(bytes) << int(bytes.error().reason);
     std::string expected = Hex("01 00 00 00 94 01 00 00 0A 14 05 1E 03 01") + std::string(65 * 6, '\0') +
                            Hex("36 5A 5A 36 FF FF");
     EXPECT_EQ(bytes->size(), 410u);
@@ -272,7 +273,7 @@ TEST(SummaryRecord, DecodesTwoRecords) {
             "FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     ASSERT_EQ(file.size(), 56u);
     auto first = DecodeSummary(file);
-    ASSERT_TRUE(first) << first.error().message;
+    ASSERT_TRUE(first) << int(first.error().reason);
     EXPECT_EQ(first->size, 28u);
     const SummaryRecord &r = first->record;
     EXPECT_EQ(r.pluNum, 5);
@@ -524,7 +525,7 @@ TEST(Encoding, ValuesThatDoNotFitAreRefused) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().code, c.code);
         EXPECT_EQ(r.error().field, c.field);
-        EXPECT_FALSE(r.error().message.empty());
+        EXPECT_NE(r.error().reason, Reason::kNone);
     }
 }
 
@@ -539,7 +540,7 @@ TEST(Encoding, LimitsThatFitAreWritten) {
     p.shelfLifeMinutes = (uint64_t(1) << 48) - 1;
     p.saleDate = SaleDate{2099, 12, 31, 23, 59, 59};
     auto bytes = Encode(p);
-    ASSERT_TRUE(bytes) << bytes.error().message;
+    ASSERT_TRUE(bytes) << int(bytes.error().reason);
     EXPECT_EQ(ToHex(bytes->substr(0, 4)), "FF FF FF 7F");
     EXPECT_EQ(ToHex(bytes->substr(23, 12)), "63 0C 1F 17 3B 3B FF FF FF FF FF FF");
     auto back = DecodeProduct(*bytes);
@@ -556,7 +557,7 @@ TEST(Encoding, LimitsThatFitAreWritten) {
     name += std::string(1, '\0') + char(uint8_t(rest)) + std::string(rest, 'r') + "\x0D";
     big.name = name;
     auto bigBytes = Encode(big);
-    ASSERT_TRUE(bigBytes) << bigBytes.error().message;
+    ASSERT_TRUE(bigBytes) << int(bigBytes.error().reason);
     EXPECT_EQ(ToHex(bigBytes->substr(4, 2)), "FF FF");
     EXPECT_EQ(bigBytes->size(), 65541u);
 }

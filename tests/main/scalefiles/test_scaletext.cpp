@@ -43,7 +43,7 @@ TEST(ScaleTextParse, WellFormedTextsGiveTheirLines) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto lines = ParseScaleText(c.bytes);
-        ASSERT_TRUE(lines) << lines.error().message;
+        ASSERT_TRUE(lines) << int(lines.error().reason);
         EXPECT_EQ(*lines, c.lines);
         // Encoding the lines gives the same bytes back (zero bytes come back as 00 00 0D).
         auto again = EncodeScaleText(*lines);
@@ -84,7 +84,7 @@ TEST(ScaleTextParse, MalformedTextsAreRefusedWithTheirPlace) {
         ASSERT_FALSE(lines);
         EXPECT_EQ(lines.error().code, c.code);
         EXPECT_EQ(lines.error().offset, c.offset);
-        EXPECT_FALSE(lines.error().message.empty());
+        EXPECT_NE(lines.error().reason, Reason::kNone);
     }
 }
 

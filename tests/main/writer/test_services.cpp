@@ -1,5 +1,6 @@
 // Shared services of the data module on a copy of the shipped empty user database.
 #include "core/dmMainServices.h"
+#include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
 #include "fixture.h"
 
@@ -65,21 +66,41 @@ TEST(Services, DefaultTitlesGrowUntilFree) {
 
 TEST(Services, ProductNumbersAreNeverZero) {
     UserBase base;
+    maindata::BuiltInTexts texts;
     int number = 0;
     for (int mode : {1, 0}) {
-        ASSERT_TRUE(maindata::NextPluNumber(base.conn, mode, number).ok());
+        ASSERT_TRUE(maindata::NextPluNumber(base.conn, mode, number, texts).ok());
         EXPECT_EQ(number, 1) << mode; // empty catalogue
     }
     base.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (3), (9), (0)");
-    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 1, number).ok());
+    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 1, number, texts).ok());
     EXPECT_EQ(number, 10);
-    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 0, number).ok());
+    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 0, number, texts).ok());
     EXPECT_EQ(number, 1);
     base.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1), (2)");
-    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 0, number).ok());
+    ASSERT_TRUE(maindata::NextPluNumber(base.conn, 0, number, texts).ok());
     EXPECT_EQ(number, 4);
     base.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (2147483647)");
-    EXPECT_FALSE(maindata::NextPluNumber(base.conn, 1, number).ok());
+    const db::Status full = maindata::NextPluNumber(base.conn, 1, number, texts);
+    EXPECT_EQ(full.code(), db::ErrorCode::Refused); // told as it stands, in the program's words
+    EXPECT_EQ(maindata::DatabaseFailureText(full, texts), "Нет свободного номера PLU для нового товара");
+    EXPECT_TRUE(texts.Misses().empty());
+}
+
+TEST(Services, RefusalsOfTheDataLayerAreToldInTheProgramsWords) {
+    maindata::BuiltInTexts texts;
+    const struct {
+        db::Status status;
+        std::string told;
+    } cases[] = {
+        {{db::ErrorCode::NotInCodePage, "The text holds characters the scale cannot show"},
+         "Текст содержит символ, которого нет в кодовой странице весов"},
+        {{db::ErrorCode::Refused, "Номер занят"}, "Номер занят"},
+        {{db::ErrorCode::Sql, "no such table: X"}, "Ошибка базы данных: no such table: X"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(maindata::DatabaseFailureText(c.status, texts), c.told) << c.status.message();
+    EXPECT_TRUE(texts.Misses().empty());
 }
 
 TEST(Services, DefaultLabelByWorkingMode) {

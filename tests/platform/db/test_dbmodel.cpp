@@ -104,8 +104,10 @@ TEST_F(DataSetModelTest, EditsGoThroughTheDataSet) {
     ASSERT_TRUE(model.setData(model.index(1, num), QString("43")));
     ASSERT_TRUE(ds.Post().ok());
 
-    // Characters the scale cannot show are refused, not replaced.
+    // Characters the scale cannot show are refused, not replaced; the failure is kept for the caller
+    // to word.
     EXPECT_FALSE(model.setData(model.index(1, scale), QString::fromUtf8("日本")));
+    EXPECT_EQ(model.LastFailure().code(), db::ErrorCode::NotInCodePage);
     ds.Cancel();
     model.SetReadOnly(true);
     EXPECT_FALSE(model.flags(model.index(0, name)) & Qt::ItemIsEditable);

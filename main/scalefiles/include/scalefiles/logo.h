@@ -22,8 +22,10 @@ std::string EmptyLogoDots();
 // The logo bytes of a bitmap file (the LOGO column). Any uncompressed one-bit bitmap with a
 // BITMAPINFOHEADER (or a later, longer header) is read: bottom-up or top-down, any palette order;
 // a dot is white when its palette colour is light (luminance 128 or more). Refused:
-// kNotBmp (not a bitmap file, truncated, palette or dots outside the file), kUnsupportedBmp (compressed,
-// old header kind), kNotMonochrome (not one bit a dot), kWrongLogoSize (not 128 x 64), in that order.
+// kNotBmp (no bitmap signature), kBrokenBmp (the file ends inside its header or before the rows of dots
+// its header gives, a header that contradicts itself, palette or dots outside the file), kUnsupportedBmp
+// (compressed, old header kind), kNotMonochrome (not one bit a dot), kWrongLogoSize (not 128 x 64).
+// A damaged file is told as damaged before its colours or size are judged.
 Result<std::string> LogoDotsFromBmp(std::string_view bmpFile);
 
 // A one-bit bitmap file of `width` x `height` dots: the 62-byte header (one bit, bottom-up, colour 0
