@@ -247,13 +247,31 @@ int SendFileThread(FileBlock &b) {
     record.nTotalCount = nums;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
+    // A block's notice goes out while the scale answers the next block: the worker waits for the
+    // caller's handler and for the scale at once. The notices and the frames keep their order.
+    struct Due {
+        const FileBlock *b;
+        FileProgress *record;
+        bool notice = false;
+        // Sends the notice of the block before, when one is due; false when the device is going.
+        static bool Deliver(void *context) {
+            auto *due = static_cast<Due *>(context);
+            if (due->notice) {
+                due->notice = false;
+                Notify(*due->b, *due->record);
+            }
+            return !due->b->device->Going();
+        }
+    } due{&b, &record};
+    const WhileWaiting whileWaiting{&Due::Deliver, &due};
     for (uint32_t cur = 1; cur <= nums; ++cur) {
         if (b.device->Going())
             return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
         size_t got = std::fread(data, 1, sizeof data, f);
-        record.nCurrentNum = static_cast<uint16_t>(cur);
         if (std::ferror(f)) {
             // A block that cannot be read is not sent short: the device would keep a wrong file.
+            Due::Deliver(&due);
+            record.nCurrentNum = static_cast<uint16_t>(cur);
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
@@ -265,14 +283,18 @@ int SendFileThread(FileBlock &b) {
         header.DataLen = static_cast<uint16_t>(got);
         int accepted = 0;
         FileBlockRef answer;
-        if (protocol.CmdTCPDFile(&header, data, &accepted, &answer) != 1 || accepted != 1) {
+        const int answered = protocol.CmdTCPDFile(&header, data, &accepted, &answer, &whileWaiting);
+        Due::Deliver(&due); // when the frame could not be written, the notice before still comes first
+        record.nCurrentNum = static_cast<uint16_t>(cur);
+        if (answered != 1 || accepted != 1) {
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         record.nResult = DORN_SUCCESS;
-        Notify(b, record);
+        due.notice = true;
     }
+    Due::Deliver(&due);
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);
