@@ -3,9 +3,11 @@
 // interleaved round by round with a bare fill and blit of the same two pictures, and prints per
 // drawing the minimum, median and maximum over the rounds:
 //
-//   draw        RenderLabelPictures from a loaded document, both pictures blitted onto a target
+//   draw        RenderLabelPictures from a loaded document into fresh pictures, both blitted onto a
+//               target (what each drawing did before the preview kept its pictures)
 //   redraw      what the preview does for each new row: read the label, product, bar-code format and
 //               pictures from the databases (LoadLabelPreview), then draw and blit
+//   kept        draw as above into the same two pictures every time (their memory kept), then blit
 //   frame       the same without the repaint: read, drawn into the frame's pictures and pixmaps
 //   preview     what the user waits for when the preview's row changes: read the label as redraw does,
 //               draw it into a shown preview frame (its kept pictures and pixmaps) and repaint the
@@ -153,7 +155,8 @@ int main(int argc, char **argv) {
 
     QImage bareMain(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
     QImage bareTotals(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
-    Figures draw, redraw, bare, shown, framed;
+    Figures draw, redraw, bare, shown, framed, kept;
+    labels::LabelPictures keptPictures;
     const auto timed = [drawings](Figures &figures, const auto &work) {
         const long faults = MinorFaults();
         const auto t = Clock::now();
@@ -173,6 +176,10 @@ int main(int argc, char **argv) {
             const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
             blit(labels::RenderLabelPictures(load.document, resources, options));
         });
+        timed(kept, [&] {
+            labels::RenderLabelPictures(keptPictures, first.document, resources, options);
+            blit(keptPictures);
+        });
         timed(framed, toFrame);
         timed(shown, preview);
     }
@@ -180,6 +187,7 @@ int main(int argc, char **argv) {
     bare.Print("bare", 0);
     draw.Print("draw", bare.Median());
     redraw.Print("redraw", bare.Median());
+    kept.Print("kept", bare.Median());
     framed.Print("frame", bare.Median());
     shown.Print("preview", bare.Median());
     return 0;
