@@ -5,7 +5,8 @@
 //
 // Prints, for each case, the first round in this fresh process and then min / median / max of the
 // rounds that follow (the two cases alternate), the ratio of the medians, and the CPU time of the
-// whole process per block sent. The progress messages go to one window pumped by a plain thread, as
+// whole process per block sent, and the cores that other processes left free meanwhile (idle ones
+// and the ones this process used, from /proc/stat). The progress messages go to one window pumped by a plain thread, as
 // a caller's window thread would (windows = 8: one window thread per device, to see what the caller's
 // single thread costs).
 #include "dorn/dorni.h"
@@ -105,9 +106,19 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Idle time of all the machine's cores so far, in seconds (/proc/stat: idle and iowait).
+double IdleSeconds() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> iowait;
+    return double(idle + iowait) / double(sysconf(_SC_CLK_TCK));
+}
+
 struct Figure {
     double bytesPerSecond;
     double cpuPerBlockUs; // CPU time of the whole process per block sent
+    double freeCores;     // cores that other processes left free meanwhile: idle ones and ours
 };
 
 // Sends the file from the first n devices at once.
@@ -115,6 +126,7 @@ Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
            const std::string &path, size_t bytes) {
     auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
+    const double idleStart = IdleSeconds();
     int target;
     {
         std::lock_guard lock(tally.m);
@@ -129,8 +141,9 @@ Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double blocks = static_cast<double>((bytes + 1023) / 1024 * n);
-    return {static_cast<double>(bytes) * static_cast<double>(n) / seconds,
-            1e6 * (CpuSeconds() - cpuStart) / blocks};
+    const double cpu = CpuSeconds() - cpuStart;
+    return {static_cast<double>(bytes) * static_cast<double>(n) / seconds, 1e6 * cpu / blocks,
+            (IdleSeconds() - idleStart + cpu) / seconds};
 }
 
 struct Spread {
@@ -143,16 +156,17 @@ Spread Of(std::vector<double> v) {
 }
 
 void Print(const char *name, const Figure &first, const std::vector<Figure> &rounds) {
-    std::vector<double> rate, cpu;
+    std::vector<double> rate, cpu, free;
     for (const Figure &f : rounds) {
         rate.push_back(f.bytesPerSecond / (1024 * 1024));
         cpu.push_back(f.cpuPerBlockUs);
+        free.push_back(f.freeCores);
     }
-    Spread r = Of(rate), c = Of(cpu);
+    Spread r = Of(rate), c = Of(cpu), k = Of(free);
     std::printf("%-6s first use %7.2f MiB/s %6.1f us/block | then min/median/max %7.2f / %7.2f / %7.2f MiB/s,"
-                " CPU %5.1f / %5.1f / %5.1f us/block\n",
+                " CPU %5.1f / %5.1f / %5.1f us/block, cores free %.1f / %.1f / %.1f\n",
                 name, first.bytesPerSecond / (1024 * 1024), first.cpuPerBlockUs, r.min, r.median, r.max,
-                c.min, c.median, c.max);
+                c.min, c.median, c.max, k.min, k.median, k.max);
 }
 
 } // namespace

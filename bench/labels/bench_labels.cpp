@@ -3,11 +3,19 @@
 // interleaved round by round with a bare fill and blit of the same two pictures, and prints per
 // drawing the minimum, median and maximum over the rounds:
 //
-//   draw        RenderLabelPictures from a loaded document, both pictures blitted onto a target
+//   draw        RenderLabelPictures from a loaded document into fresh pictures, both blitted onto a
+//               target (what each drawing did before the preview kept its pictures)
 //   redraw      what the preview does for each new row: read the label, product, bar-code format and
 //               pictures from the databases (LoadLabelPreview), then draw and blit
+//   kept        draw as above into the same two pictures every time (their memory kept), then blit
+//   frame       the same without the repaint: read, drawn into the frame's pictures and pixmaps
+//   preview     what the user waits for when the preview's row changes: read the label as redraw does,
+//               draw it into a shown preview frame (its kept pictures and pixmaps) and repaint the
+//               frame (offscreen platform)
 //   bare        fill two 464 x 720 pictures white and blit both onto the same target
 //   first use   preparing the fonts and stripes, and the first redraw of the fresh process
+//
+// Beside the times: the page faults per drawing (minor faults of the process, getrusage).
 //
 // Usage: bench_labels [rounds = 5] [drawings per round = 1000]
 #include "base/unitPictures.h"
@@ -16,8 +24,11 @@
 #include "labels/labelLoader.h"
 #include "labels/labelRenderer.h"
 
-#include <QGuiApplication>
+#include "preview/fraPreviewFrame.h"
+
+#include <QApplication>
 #include <QPainter>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,8 +46,15 @@ double Microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 struct Figures {
     std::vector<double> perDrawing; // microseconds, one per round
+    std::vector<double> faults;     // page faults per drawing, one per round
     void Print(const char *name, double bareMedian) const {
         std::vector<double> v = perDrawing;
         std::sort(v.begin(), v.end());
@@ -44,6 +62,10 @@ struct Figures {
         std::printf("%-8s min %8.1f us   median %8.1f us   max %8.1f us", name, v.front(), median, v.back());
         if (bareMedian > 0)
             std::printf("   median / bare %5.1fx", median / bareMedian);
+        std::vector<double> f = faults;
+        std::sort(f.begin(), f.end());
+        if (!f.empty())
+            std::printf("   page faults a drawing %.1f / %.1f / %.1f", f.front(), f[f.size() / 2], f.back());
         std::printf("\n");
     }
     double Median() const {
@@ -72,7 +94,7 @@ labels::LabelResources MakeResources() {
 int main(int argc, char **argv) {
     const auto processStart = Clock::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int drawings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
 
@@ -116,31 +138,57 @@ int main(int argc, char **argv) {
     std::printf("label 8: %zu elements, %zu logos, %zu marks\n", first.document.format.elements.size(),
                 first.document.logos.size(), first.document.marks.size());
 
-    Figures draw, redraw, bare;
-    for (int r = 0; r < rounds; ++r) {
-        auto t = Clock::now();
+    // The preview frame as a window shows it.
+    TPreviewFrame frame;
+    frame.Clock = [] { return db::DateTime{2024, 3, 5, 14, 7, 9}; };
+    frame.show();
+    QApplication::processEvents();
+    const auto toFrame = [&] {
+        const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
+        frame.DrawPictures(load.document, resources, options);
+    };
+    const auto preview = [&] {
+        toFrame();
+        frame.repaint();
+    };
+    preview();
+
+    QImage bareMain(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
+    QImage bareTotals(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
+    Figures draw, redraw, bare, shown, framed, kept;
+    labels::LabelPictures keptPictures;
+    const auto timed = [drawings](Figures &figures, const auto &work) {
+        const long faults = MinorFaults();
+        const auto t = Clock::now();
         for (int i = 0; i < drawings; ++i)
-            blit(labels::RenderLabelPictures(first.document, resources, options));
-        draw.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
-
-        t = Clock::now();
-        for (int i = 0; i < drawings; ++i) {
-            labels::LabelPictures p{labels::CreateFilledBitmap(labels::kPictureHeight, labels::kPictureWidth, labels::kWhite),
-                                    labels::CreateFilledBitmap(labels::kPictureHeight, labels::kPictureWidth, labels::kWhite)};
-            blit(p);
-        }
-        bare.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
-
-        t = Clock::now();
-        for (int i = 0; i < drawings; ++i) {
+            work();
+        figures.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
+        figures.faults.push_back(double(MinorFaults() - faults) / drawings);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        timed(draw, [&] { blit(labels::RenderLabelPictures(first.document, resources, options)); });
+        timed(bare, [&] {
+            bareMain.fill(labels::kWhite);
+            bareTotals.fill(labels::kWhite);
+            blit(labels::LabelPictures{bareMain, bareTotals});
+        });
+        timed(redraw, [&] {
             const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
             blit(labels::RenderLabelPictures(load.document, resources, options));
-        }
-        redraw.perDrawing.push_back(Microseconds(Clock::now() - t) / drawings);
+        });
+        timed(kept, [&] {
+            labels::RenderLabelPictures(keptPictures, first.document, resources, options);
+            blit(keptPictures);
+        });
+        timed(framed, toFrame);
+        timed(shown, preview);
     }
     std::printf("%d rounds of %d drawings:\n", rounds, drawings);
     bare.Print("bare", 0);
     draw.Print("draw", bare.Median());
     redraw.Print("redraw", bare.Median());
+    kept.Print("kept", bare.Median());
+    framed.Print("frame", bare.Median());
+    shown.Print("preview", bare.Median());
     return 0;
 }

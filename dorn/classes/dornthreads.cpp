@@ -247,13 +247,43 @@ int SendFileThread(FileBlock &b) {
     record.nTotalCount = nums;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
+    // A block's notice is handed to the caller's window right after the next block's frame is
+    // written, and waited for once that block's answer came: the handler and the scale work at once,
+    // and the worker sleeps once a block. The notices and the frames keep their order, and the record
+    // is changed only after the handler of its notice has returned.
+    struct Due {
+        const FileBlock *b;
+        FileProgress *record;
+        bool notice = false; // the record holds a block whose notice has not been handed over
+        uintptr_t sent = 0;  // the notice handed over and not yet waited for
+        // Hands over the notice that is due, if any; false when the device is going.
+        static bool Begin(void *context) {
+            auto *due = static_cast<Due *>(context);
+            if (due->notice) {
+                due->notice = false;
+                if (!due->b->device->Going())
+                    due->sent = BeginSendMessage(due->b->window, due->b->message,
+                                                 reinterpret_cast<WPARAM>(due->record),
+                                                 DeviceParam(due->b->device), due->b->notices->Key());
+            }
+            return !due->b->device->Going();
+        }
+        // Waits for the handler of the notice due (handing it over first when it still is).
+        void Finish() {
+            Begin(this);
+            FinishSendMessage(sent);
+            sent = 0;
+        }
+    } due{&b, &record};
+    const WhileWaiting whileWaiting{&Due::Begin, &due};
     for (uint32_t cur = 1; cur <= nums; ++cur) {
         if (b.device->Going())
             return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
         size_t got = std::fread(data, 1, sizeof data, f);
-        record.nCurrentNum = static_cast<uint16_t>(cur);
         if (std::ferror(f)) {
             // A block that cannot be read is not sent short: the device would keep a wrong file.
+            due.Finish();
+            record.nCurrentNum = static_cast<uint16_t>(cur);
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
@@ -265,14 +295,18 @@ int SendFileThread(FileBlock &b) {
         header.DataLen = static_cast<uint16_t>(got);
         int accepted = 0;
         FileBlockRef answer;
-        if (protocol.CmdTCPDFile(&header, data, &accepted, &answer) != 1 || accepted != 1) {
+        const int answered = protocol.CmdTCPDFile(&header, data, &accepted, &answer, &whileWaiting);
+        due.Finish(); // when the frame could not be written, the notice before still comes first
+        record.nCurrentNum = static_cast<uint16_t>(cur);
+        if (answered != 1 || accepted != 1) {
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         record.nResult = DORN_SUCCESS;
-        Notify(b, record);
+        due.notice = true;
     }
+    due.Finish();
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);

@@ -61,6 +61,14 @@ void CNetPort::CloseSocket() {
 
 void CNetPort::DiscardInput() {}
 
+int CPort::WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                       int timeoutMs) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!WaitForData(timeoutMs))
+        return 0;
+    return ReadFrom(sender, buffer, capacity, test);
+}
+
 bool CNetPort::WaitForData(int timeoutMs) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
 
     // Waits up to timeoutMs for incoming data; true when some may be there.
     virtual bool WaitForData(int timeoutMs) = 0;
+    // WaitForData, then ReadFrom when something may be there (0 when nothing came in time). A port
+    // may do both in one system call.
+    virtual int WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                            int timeoutMs);
     // Drops whatever has been received and not yet read.
     virtual void DiscardInput() = 0;
     // Time the line needs to carry count bytes (0 for network links).
@@ -102,6 +107,8 @@ public:
     int ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) override;
     int WriteTo(const std::string &destination, const uint8_t *bytes, std::size_t count) override;
     void DiscardInput() override;
+    int WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                    int timeoutMs) override;
 
     // How long Open waits for the connection (default 3,000 ms).
     void SetConnectTimeout(unsigned ms);
@@ -111,8 +118,13 @@ public:
 
 private:
     int Fail(const char *prefix, int error, int result);
+    // Hands out what one receive brought (n bytes at the buffer's end, or its error): as ReadFrom.
+    int Received(ssize_t n, std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test);
 
     unsigned connectTimeoutMs_ = kDefaultConnectTimeoutMs;
+    // The socket blocks; every call but WaitAndRead's receive passes MSG_DONTWAIT. The receive time-out
+    // set on the socket (ms, 0 none set yet), changed only when a wait asks for another.
+    int receiveTimeoutMs_ = 0;
     FrameBuffer in_;
 };
 

@@ -1,6 +1,7 @@
 // TCP link to a scale.
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -80,6 +81,12 @@ int TCPPort::Open() {
         LogSystemError("[TCP::Open] setsockopt(SO_KEEPALIVE): ", static_cast<unsigned>(errno));
     // Frames go one request at a time: don't hold small ones back.
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // From here the socket blocks, so that waiting for an answer and reading it is one receive with a
+    // time-out (WaitAndRead); every other call passes MSG_DONTWAIT and so never waits.
+    int flags = fcntl(socket_, F_GETFL);
+    if (flags >= 0)
+        fcntl(socket_, F_SETFL, flags & ~O_NONBLOCK);
+    receiveTimeoutMs_ = 0;
     if (LogIsOn()) {
         sockaddr_in local = LocalAddress();
         LogWrite(Format("[TCPPort::Open] connected, src=%s:%u, dst=%s:%u\r\n",
@@ -110,6 +117,21 @@ int TCPPort::Fail(const char *prefix, int error, int result) {
     return result;
 }
 
+int TCPPort::Received(ssize_t n, std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
+    if (n > 0) {
+        sender = DottedAddress(peer_.sin_addr.s_addr);
+        if (!test)
+            return static_cast<int>(n);
+        in_.Commit(static_cast<std::size_t>(n));
+        return in_.TakeFrame(test, buffer, capacity);
+    }
+    if (n == 0) // the peer closed the connection: nothing more will come
+        return Fail("[TCP::ReadFrom] disconnect: ", 0, -2);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return 0;
+    return Fail("[TCP::ReadFrom] disconnect: ", errno, -2);
+}
+
 int TCPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (socket_ < 0)
@@ -128,19 +150,24 @@ int TCPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity
     }
     uint8_t *target = test ? in_.WritePtr() : buffer;
     std::size_t room = test ? in_.Room() : capacity;
-    ssize_t n = ::recv(socket_, target, room, 0);
-    if (n > 0) {
-        sender = DottedAddress(peer_.sin_addr.s_addr);
-        if (!test)
-            return static_cast<int>(n);
-        in_.Commit(static_cast<std::size_t>(n));
-        return in_.TakeFrame(test, buffer, capacity);
+    return Received(::recv(socket_, target, room, MSG_DONTWAIT), sender, buffer, capacity, test);
+}
+
+int TCPPort::WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                         int timeoutMs) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (socket_ < 0)
+        return -1;
+    if (!test || in_.Size() || timeoutMs <= 0)
+        return CPort::WaitAndRead(sender, buffer, capacity, test, timeoutMs);
+    // Nothing is held: one receive waits for the first bytes and takes them (no poll before it).
+    if (timeoutMs != receiveTimeoutMs_) {
+        timeval limit{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+        if (setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+            return CPort::WaitAndRead(sender, buffer, capacity, test, timeoutMs);
+        receiveTimeoutMs_ = timeoutMs;
     }
-    if (n == 0) // the peer closed the connection: nothing more will come
-        return Fail("[TCP::ReadFrom] disconnect: ", 0, -2);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return 0;
-    return Fail("[TCP::ReadFrom] disconnect: ", errno, -2);
+    return Received(::recv(socket_, in_.WritePtr(), in_.Room(), 0), sender, buffer, capacity, test);
 }
 
 int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t count) {
@@ -152,7 +179,7 @@ int TCPPort::WriteTo(const std::string &, const uint8_t *bytes, std::size_t coun
     Deadline deadline(limit);
     std::size_t sent = 0;
     while (sent < count) {
-        ssize_t n = ::send(socket_, bytes + sent, count - sent, MSG_NOSIGNAL);
+        ssize_t n = ::send(socket_, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;

@@ -104,6 +104,16 @@ bool CConnector::WaitForData(int timeoutMs) {
     }
 }
 
+int CConnector::WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                            int timeoutMs) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    try {
+        return port_ ? port_->WaitAndRead(sender, buffer, capacity, test, timeoutMs) : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
 void CConnector::DiscardInput() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {

@@ -40,7 +40,7 @@ struct ExchangeTexts {
 template <class Judge>
 int RunExchange(CConnector *connector, const ProtocolTiming &timing, const ExchangeTexts &texts,
                 const std::string &sendText, const uint8_t *frame, uint16_t frameLength,
-                std::size_t longestAnswer, Judge &&judge) {
+                std::size_t longestAnswer, Judge &&judge, const WhileWaiting *whileWaiting = nullptr) {
     uint8_t received[kMaxFrameSize];
     std::string sender;
     // A slow line needs time to carry the request and the answer, on top of the scale's window.
@@ -55,19 +55,24 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
             LogWrite(texts.sendFailure);
             return 0;
         }
+        // The caller's work while the scale answers; the answer's window starts after it.
+        if (whileWaiting && attempt == 1 && !whileWaiting->run(whileWaiting->context))
+            return 0;
         Deadline deadline(window);
         bool again = false;
-        bool mayRead = false; // read only when something may have come: a read of a silent line waits
+        bool mayRead = false; // read without waiting: another whole frame may be held already
         for (;;) {
-            if (!mayRead) {
+            int n;
+            if (mayRead) {
+                n = connector->ReadFrom(sender, received, sizeof received, IsFrameComplete);
+            } else {
                 int left = deadline.MsLeft();
                 if (left == 0)
                     break;
                 int pause = static_cast<int>(timing.pollPauseMs ? timing.pollPauseMs : 50);
-                mayRead = connector->WaitForData(std::min(left, pause));
-                continue;
+                n = connector->WaitAndRead(sender, received, sizeof received, IsFrameComplete,
+                                           std::min(left, pause));
             }
-            int n = connector->ReadFrom(sender, received, sizeof received, IsFrameComplete);
             if (n < 0) {
                 LogWrite(texts.receiveFailure);
                 return 0;
@@ -76,6 +81,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
                 mayRead = false;
                 continue;
             }
+            mayRead = true;
             uint16_t count = static_cast<uint16_t>(n);
             ParsedFrame parsed = ParseFrame(received, count);
             if (!parsed.verdict) {
@@ -196,7 +202,7 @@ int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask) {
 }
 
 int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted,
-                           FileBlockRef *answer) {
+                           FileBlockRef *answer, const WhileWaiting *whileWaiting) {
     if (!connector_ || !header || !accepted || !answer || (header->DataLen && !data) ||
         header->DataLen > kMaxBlockData) {
         LogWrite("[CmdTCPDFile] Error: invalid arguments\r\n");
@@ -244,7 +250,8 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
             *answer = ref;
             *accepted = f.command == CMD_TCP_ACK_DFILE ? 1 : 0;
             return Verdict::Accept;
-        });
+        },
+        whileWaiting);
 }
 
 int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data) {

@@ -88,6 +88,14 @@ struct ProtocolTiming {
     unsigned pollPauseMs = 50;
 };
 
+// What a caller does while the scale answers a request: run once, right after the request's first
+// frame is written; the time allowed for the answer starts when it returns. False abandons the
+// exchange (its result is 0, nothing is logged, the answer is not read).
+struct WhileWaiting {
+    bool (*run)(void *context);
+    void *context;
+};
+
 // Runs the exchanges on one connector. Results: 1 answered, 0 failed (logged why).
 class CProtocol {
 public:
@@ -96,7 +104,9 @@ public:
     int CmdTCPGetStatus(uint32_t *mask);
     int CmdTCPResetFiles(uint32_t *outMask, uint32_t mask);
     // accepted: 1 for CMD_TCP_ACK_DFILE, 0 for CMD_TCP_BAD_DFILE; answer: the block reference echoed.
-    int CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted, FileBlockRef *answer);
+    // whileWaiting (may be null): see WhileWaiting.
+    int CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted, FileBlockRef *answer,
+                    const WhileWaiting *whileWaiting = nullptr);
     // error: 0 block delivered (header and up to 1,024 data bytes), 1 CMD_TCP_ERR_UFILE (the first
     // three header fields filled from the answer's reference).
     int CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data);

@@ -381,10 +381,31 @@ QRgb DrawTextCell(QImage &picture, const LabelResources &resources, const std::s
     return DrawCell(dots, resources, scaleText, cell);
 }
 
+namespace {
+
+// A white label picture of its own: the picture's memory is kept when it is a label picture that
+// nobody else shares (a fresh picture of this size costs a page fault for every 4 KiB it touches).
+void WhitePicture(QImage &picture) {
+    if (picture.width() == kPictureWidth && picture.height() == kPictureHeight &&
+        picture.format() == QImage::Format_RGB32 && picture.isDetached())
+        picture.fill(kWhite);
+    else
+        picture = CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite);
+}
+
+} // namespace
+
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
                                   const RenderOptions &options, const RenderProgress &progress) {
-    LabelPictures pictures{CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite),
-                           CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite)};
+    LabelPictures pictures;
+    RenderLabelPictures(pictures, document, resources, options, progress);
+    return pictures;
+}
+
+void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
+                         const RenderOptions &options, const RenderProgress &progress) {
+    WhitePicture(pictures.main);
+    WhitePicture(pictures.totals);
     Dots main(pictures.main), totals(pictures.totals);
     DrawBacking(main, document.format.sizeId);
     DrawBacking(totals, document.format.sizeId);
@@ -396,7 +417,6 @@ LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelReso
         if (progress)
             progress(++done, total);
     }
-    return pictures;
 }
 
 void DrawLabelSide(QImage &picture, const LabelDocument &document, LabelSide side,

@@ -107,6 +107,10 @@ struct LabelPictures {
 // order, each onto the picture of its field's side. `progress` may be empty.
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
                                   const RenderOptions &options, const RenderProgress &progress = {});
+// The same into the given pictures, keeping their memory when they are label pictures that nobody
+// else shares (as a preview that draws again and again does); any other picture is replaced.
+void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
+                         const RenderOptions &options, const RenderProgress &progress = {});
 
 // One side of a document onto an existing picture (any size; it is turned into RGB32 when it is not
 // a 32-bit picture): the backing above the label, then the side's elements.

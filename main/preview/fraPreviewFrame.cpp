@@ -111,6 +111,15 @@ void TPreviewFrame::SetPictures(labels::LabelPictures pictures) {
     ShowPictures();
 }
 
+void TPreviewFrame::DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
+                                 const labels::RenderOptions &options, const labels::RenderProgress &progress) {
+    labels::LabelPictures pictures{std::move(main_), std::move(total_)};
+    labels::RenderLabelPictures(pictures, document, resources, options, progress);
+    main_ = std::move(pictures.main);
+    total_ = std::move(pictures.totals);
+    ShowPictures();
+}
+
 void TPreviewFrame::SetMark(std::optional<ElementMark> mark) {
     mark_ = mark;
     ShowPictures();
@@ -124,9 +133,31 @@ QImage TPreviewFrame::ShownPicture(labels::LabelSide side) const {
     return picture;
 }
 
+namespace {
+
+// Shows the picture on the label through a pixmap kept from one drawing to the next: the label lets
+// go of its copy first, so that the pixmap is painted over in place.
+void ShowOn(QLabel *label, QPixmap &kept, const QImage &picture) {
+    label->setPixmap(QPixmap());
+    if (picture.isNull()) {
+        kept = QPixmap();
+        return;
+    }
+    if (kept.size() != picture.size())
+        kept = QPixmap(picture.size());
+    {
+        QPainter painter(&kept);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture);
+    }
+    label->setPixmap(kept);
+}
+
+} // namespace
+
 void TPreviewFrame::ShowPictures() {
-    SImage->setPixmap(QPixmap::fromImage(ShownPicture(labels::lsMain)));
-    TImage->setPixmap(QPixmap::fromImage(ShownPicture(labels::lsTotals)));
+    ShowOn(SImage, mainShown_, ShownPicture(labels::lsMain));
+    ShowOn(TImage, totalShown_, ShownPicture(labels::lsTotals));
 }
 
 void TPreviewFrame::btnNormalClick() {
@@ -218,7 +249,7 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
     } else {
         bar->hide();
     }
-    frame->SetPictures(labels::RenderLabelPictures(load.document, PreviewResources(), options, progress));
+    frame->DrawPictures(load.document, PreviewResources(), options, progress);
 }
 
 void RegisterPreviewFrameTexts(TFrameTexts &texts) {

@@ -12,6 +12,7 @@
 #include "lang/translator.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +54,10 @@ public:
     const QImage &TotalPicture() const { return total_; }
     // Replaces both pictures at once.
     void SetPictures(labels::LabelPictures pictures);
+    // Draws a document into the pictures (their memory and the shown pixmaps' are kept from one
+    // drawing to the next) and shows them.
+    void DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
+                      const labels::RenderOptions &options, const labels::RenderProgress &progress = {});
 
     // The element the label editor marks (yellow over the paper, HighlightPreviewElement): a layer of
     // its own over the pictures, which stay as the renderer drew them; a new drawing keeps the mark.
@@ -84,6 +89,7 @@ private:
 
     Arguments last_;
     QImage main_, total_;
+    QPixmap mainShown_, totalShown_; // what SImage and TImage show, painted over at each drawing
     std::optional<ElementMark> mark_;
 };
 

@@ -52,14 +52,24 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
     std::atomic<long> tookMs{-1};
     std::atomic<int> aliveAfterDestroy{-1};
     std::atomic<bool> noticeWaited{false};
+    // The queued request is made before the destroy, however late this thread runs.
+    std::promise<void> queuedMade;
+    auto queuedReady = queuedMade.get_future().share();
+    if (!c.queued)
+        queuedMade.set_value();
+    std::promise<void> inHook; // the window thread has taken the destroy message
+    auto hookEntered = inHook.get_future();
     DORN_DEVICE d = dev;
     if (c.noticeWaits)
         dorn::testhooks::SetDestroyWait(5000); // far beyond what releasing the worker takes
-    win.SetHook([&, d](const Note &n) {
+    win.SetHook([&, d, queuedReady](const Note &n) {
         bool now =
             c.inHandler ? n.msg == kSendMsg && n.progress && n.record.nCurrentNum == 1 : n.msg == kDestroyMsg;
         if (!now)
             return;
+        if (c.noticeWaits)
+            inHook.set_value();
+        queuedReady.wait_for(std::chrono::seconds(5));
         if (c.noticeWaits) {
             // Block 1 is answered; its worker sends the notice to this very thread, which is busy
             // here, and waits for it (with the fault mended, the destroy releases it however far it
@@ -77,10 +87,13 @@ TEST_P(DestroyOnWindowThread, ReturnsAndNothingIsReportedAfterwards) {
         // Posted before the file starts, so that the window thread is already inside the hook when
         // the first notice is sent (a sent notice would otherwise go before a posted message).
         PostMessage(win.hwnd(), kDestroyMsg, 0, 0);
+        ASSERT_EQ(hookEntered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     }
     ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, win.hwnd(), kSendMsg), 0);
     if (c.queued) {
-        ASSERT_EQ(Dorn_GetStatus(dev, win.hwnd(), kStatusMsg), 0);
+        const int32_t queued = Dorn_GetStatus(dev, win.hwnd(), kStatusMsg);
+        queuedMade.set_value();
+        ASSERT_EQ(queued, 0);
     }
     if (!c.noticeWaits && !c.inHandler) {
         // Mid-file: block 1 reported, block 2 being answered slowly.

@@ -95,10 +95,16 @@ TEST_F(Preview, FrameShowsWhatTheRendererDraws) {
     EXPECT_EQ(frame->LastArguments().connectionKind, ckUser);
     EXPECT_FALSE(frame->pbPreview->isVisibleTo(frame.get())); // SHOWprogress 0
 
-    // Ticking the check box draws the same label with the reference product.
+    // Ticking the check box draws the same label with the reference product, into the same pictures
+    // and the same shown pixmaps, which show the new drawing.
+    const uchar *pictureBits = frame->MainPicture().constBits();
+    const qint64 shownBits = qint64(frame->SImage->pixmap().toImage().constBits());
     frame->chbEtalon->setChecked(true);
     EXPECT_EQ(frame->MainPicture(), Expected(label, 0, true).main);
     EXPECT_NE(frame->MainPicture(), expected.main);
+    EXPECT_EQ(frame->MainPicture().constBits(), pictureBits);
+    EXPECT_EQ(qint64(frame->SImage->pixmap().toImage().constBits()), shownBits);
+    EXPECT_EQ(frame->SImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame->MainPicture());
     EXPECT_TRUE(script.Boxes().empty());
 
     // With SHOWprogress 1 the bar shows one step per element.

@@ -393,6 +393,38 @@ TEST(Renderer, BackingAboveTheLabel) {
     }
 }
 
+// Drawing again into the same pictures keeps their memory and leaves nothing of the drawing before; a
+// copy somebody still holds is never drawn over, and a picture of another size or format is replaced.
+TEST(Renderer, DrawingAgainKeepsThePicturesButNotTheirContents) {
+    LabelDocument full;
+    full.format.sizeId = 7;
+    for (int i = 0; i < 10; ++i)
+        full.format.elements.push_back(Element(28, ptLine, 0, 10 + i, 54, 0, 1));
+    LabelDocument shortLabel; // no elements, silver above a 1 label
+    shortLabel.format.sizeId = 1;
+    const LabelPictures fullAlone = RenderLabelPictures(full, Resources(), Options());
+    const LabelPictures shortAlone = RenderLabelPictures(shortLabel, Resources(), Options());
+
+    LabelPictures kept = RenderLabelPictures(full, Resources(), Options());
+    const uchar *mainBits = kept.main.constBits();
+    const uchar *totalsBits = kept.totals.constBits();
+    RenderLabelPictures(kept, shortLabel, Resources(), Options());
+    EXPECT_EQ(kept.main.constBits(), mainBits);
+    EXPECT_EQ(kept.totals.constBits(), totalsBits);
+    EXPECT_EQ(kept.main, shortAlone.main);
+    EXPECT_EQ(kept.totals, shortAlone.totals);
+
+    const QImage held = kept.main; // shown somewhere, say
+    RenderLabelPictures(kept, full, Resources(), Options());
+    EXPECT_EQ(held, shortAlone.main);
+    EXPECT_EQ(kept.main, fullAlone.main);
+
+    LabelPictures other{QImage(10, 10, QImage::Format_Indexed8), QImage()};
+    RenderLabelPictures(other, full, Resources(), Options());
+    EXPECT_EQ(other.main, fullAlone.main);
+    EXPECT_EQ(other.totals, fullAlone.totals);
+}
+
 TEST(Renderer, ProgressAfterEachElement) {
     LabelDocument doc;
     doc.format.elements.resize(5);
