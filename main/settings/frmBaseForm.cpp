@@ -292,11 +292,19 @@ QString TBaseForm::SelectedBaseName() const {
     return item && item->isSelected() ? item->text() : QString();
 }
 
+// The setting keeps the form it was stored in (".\BASES\Taleko.mdb" in a shipped reference database);
+// the operator sees the file it names on this machine.
+void TBaseForm::ShowAttached(const QString &stored) {
+    const QString shown = ProgramPath(stored);
+    labBaseName->setText(shown);
+    setWindowTitle(T("IDS_6") + shown + QLatin1Char(')'));
+}
+
 void TBaseForm::DisplaySettings() {
     if (TMainData *data = TMainData::Instance())
         data->LoadSettings(ckReference);
     const QSignalBlocker b1(seDecimal), b2(chbShow), b3(chbLogClear), b4(cbGUI);
-    setWindowTitle(T("IDS_6") + SystemSettings.BASEfile + QLatin1Char(')'));
+    ShowAttached(SystemSettings.BASEfile);
     seDecimal->setValue(SystemSettings.PRICEdecimal);
     chbShow->setChecked(SystemSettings.SHOWprogress == 1);
     chbLogClear->setChecked(SystemSettings.LOGclear == 1);
@@ -306,7 +314,6 @@ void TBaseForm::DisplaySettings() {
         set = cbGUI->count() - 1;
     }
     cbGUI->setCurrentIndex(set);
-    labBaseName->setText(SystemSettings.BASEfile);
     icbTrans->setCurrentIndex(icbTrans->findData(LanguageCode));
     SettingsChanged = false;
 }
@@ -336,7 +343,7 @@ bool TBaseForm::ApplySettings() {
     LanguageCode = chosen;
     if (data->OpenDatabases(chosen, false)) {
         DisplaySettings();
-        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote + SystemSettings.BASEfile + kQuote);
+        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote + ProgramPath(SystemSettings.BASEfile) + kQuote);
         SettingsChanged = false;
         return true;
     }
@@ -385,8 +392,7 @@ void TBaseForm::AttachBase(const QString &path, const QString &name) {
     }
     data->BaseConnect = std::move(work);
     SystemSettings.BASEfile = path;
-    labBaseName->setText(path);
-    setWindowTitle(T("IDS_6") + path + QLatin1Char(')'));
+    ShowAttached(path);
     data->SetSystemValue(QStringLiteral("BASEfile"), path, ckReference);
     siLangRT.Information(T("IDS_16"));
     UpdateSystemButtons();
@@ -516,7 +522,7 @@ void TBaseForm::btnDeleteClick() {
 }
 
 void TBaseForm::btnClearClick() {
-    if (siLangRT.Confirm(T("IDS_21") + SystemSettings.BASEfile + T("IDS_22") + kLf + T("IDS_23")) !=
+    if (siLangRT.Confirm(T("IDS_21") + ProgramPath(SystemSettings.BASEfile) + T("IDS_22") + kLf + T("IDS_23")) !=
             dialogs::Answer::Yes ||
         siLangRT.Confirm(T("IDS_24")) != dialogs::Answer::Yes)
         return;

@@ -81,6 +81,8 @@ private:
     // A name for a database file asked in the input box; empty when none (the box was shown).
     QString AskBaseName();
     void Select(const QString &name);
+    // The attached database's path in the caption and beside "Подключенная база данных".
+    void ShowAttached(const QString &stored);
     QString T(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     bool closing_ = false;
 };

@@ -1,13 +1,15 @@
 #include "qtdialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace dialogs {
@@ -136,9 +138,44 @@ bool QtDialogs::ShellOpen(const QString &pathOrUrl) {
     const QUrl url = QUrl(pathOrUrl);
     // A local path (absolute, relative or with a drive-like prefix) opens as a file; only real
     // URL schemes of two or more letters are treated as URLs.
-    if (url.isValid() && url.scheme().size() > 1 && !QFileInfo::exists(pathOrUrl))
-        return QDesktopServices::openUrl(url);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath()));
+    const bool isUrl = url.isValid() && url.scheme().size() > 1 && !QFileInfo::exists(pathOrUrl);
+    const QString target = isUrl ? pathOrUrl.trimmed() : QFileInfo(pathOrUrl).absoluteFilePath();
+
+    // The opener tells by its exit status whether an application took the file; its own words go to
+    // standard error, which the operator does not see, so the caller shows a box on failure. No
+    // parent: an opener that outlives the wait (a viewer run in its place) is not stopped, and its
+    // object goes once it ends.
+    auto *process = new QProcess;
+    process->setProgram(opener_);
+    process->setArguments({target});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+
+    enum class Outcome { Waiting, Opened, Failed } outcome = Outcome::Waiting;
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, [&](int exitCode, QProcess::ExitStatus how) {
+        outcome = how == QProcess::NormalExit && exitCode == 0 ? Outcome::Opened : Outcome::Failed;
+        wait.quit();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, &wait, [&](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        outcome = Outcome::Failed; // no opener to run
+        wait.quit();
+    });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+    bound.start(waitMs_);
+    process->start();
+    // The windows are painted while the opener runs, but take no input.
+    if (outcome == Outcome::Waiting)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(process, nullptr, &wait, nullptr);
+    if (outcome == Outcome::Failed && process->state() == QProcess::NotRunning)
+        process->deleteLater();
+    return outcome != Outcome::Failed;
 }
 
 } // namespace dialogs

@@ -234,6 +234,31 @@ TEST_F(SettingsWindow, SettingsAreAppliedOrDroppedOnClosing) {
     EXPECT_TRUE(script.Finished());
 }
 
+// The stored path keeps its form; the caption and the label show the file it names here.
+TEST_F(SettingsWindow, TheAttachedDatabaseIsShownByItsPathOnThisMachineInEitherLanguage) {
+    ASSERT_TRUE(home.AddLanguage("ENG"));
+    Sql("LANGUAGE/ENG/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Other.mdb' WHERE TITLE = 'BASEfile'");
+    struct Case {
+        const char *code, *caption, *file;
+    };
+    for (const Case &c : {Case{"RUS", "Настройки (", "Taleko.mdb"}, Case{"ENG", "Settings (", "Other.mdb"}}) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(c.code), false));
+        form = std::make_unique<TBaseForm>();
+        form->FillLists();
+        form->DisplaySettings();
+        const QString real = QDir::cleanPath(Path(QStringLiteral("BASES/") + QString::fromLatin1(c.file)));
+        EXPECT_EQ(form->labBaseName->text(), real);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption) + real + ")");
+        EXPECT_EQ(SystemSettings.BASEfile, QStringLiteral(".\\BASES\\") + QString::fromLatin1(c.file));
+    }
+    // Clearing names the same file.
+    script.Reply(Answer::No);
+    form->btnClearClick();
+    EXPECT_TRUE(LastBox().contains(QDir::cleanPath(Path("BASES/Other.mdb")))) << LastBox().toStdString();
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(SettingsWindow, ALanguageThatFailsToOpenFallsBackToTheOldOne) {
     ASSERT_TRUE(QDir(Path("LANGUAGE")).mkpath("ENG")); // no databases of its own
     form->FillLists();
@@ -285,7 +310,7 @@ TEST_F(SettingsWindow, TheMainWindowsSettingsButtonOpensTheDialogAndShowsWhatCha
             EXPECT_NE(f, nullptr);
             if (!f)
                 return 0;
-            EXPECT_EQ(f->labBaseName->text(), SystemSettings.BASEfile);
+            EXPECT_EQ(f->labBaseName->text(), ProgramPath(SystemSettings.BASEfile));
             const auto items = f->lbFiles->findItems("Other", Qt::MatchExactly);
             f->lbFiles->setCurrentItem(items.value(0));
             script.Reply(Answer::Ok);

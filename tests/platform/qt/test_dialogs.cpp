@@ -3,8 +3,11 @@
 #include "dialogs/qtdialogs.h"
 #include "dialogs/scripteddialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -125,4 +128,51 @@ TEST(QtDialogs, MessageBoxShowsNormalisedTextAndTranslatedButtons) {
     EXPECT_EQ(service.Message(box), Answer::No);
     EXPECT_EQ(shownText, QStringLiteral("Сохранить?\nДа или нет"));
     EXPECT_EQ(shownYes, QStringLiteral("&Да"));
+}
+
+// The desktop's opener is run and its exit status heeded: one that finds no application for the file
+// fails (its words go to standard error only, so the caller shows a box), one that cannot be run fails,
+// and one still running when the wait ends (a viewer run in its place) counts as opened.
+TEST(QtDialogs, ShellOpenTellsWhetherTheOpenerOpenedTheFile) {
+    EnsureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seen = dir.filePath("seen.txt");
+    const auto opener = [&](const char *name, const QString &body) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\necho \"$1\" > '" + seen + "'\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    struct Case {
+        QString program;
+        int waitMs;
+        bool opened;
+    };
+    const Case cases[] = {
+        {opener("opens", "exit 0"), 30000, true},
+        {opener("noviewer", "echo 'no method available for opening' >&2; exit 3"), 30000, false},
+        {opener("killed", "kill -9 $$"), 30000, false},
+        {opener("viewer", "sleep 3"), 500, true},
+        {dir.filePath("missing"), 30000, false},
+    };
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        QFile::remove(seen);
+        QtDialogs service(c.program, c.waitMs);
+        EXPECT_EQ(service.ShellOpen(QStringLiteral("Справка.pdf")), c.opened);
+        QFile got(seen);
+        if (got.open(QIODevice::ReadOnly)) // the file by its whole path
+            EXPECT_EQ(QString::fromUtf8(got.readAll()).trimmed(), dir.filePath("Справка.pdf"));
+    }
+    QDir::setCurrent(current);
+    QtDialogs web(opener("url", "exit 0"), 30000);
+    EXPECT_TRUE(web.ShellOpen(QStringLiteral("https://example.org/guide")));
+    QFile got(seen);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll().trimmed(), "https://example.org/guide");
 }
