@@ -85,6 +85,8 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
         {"IDS_65", "Изменения сохранены!"},
         {"IDS_66", "Настройки были изменены!"},
         {"IDS_67", "Сохранить изменения перед выходом?"},
+        // The file dialogs of attaching and of the imports: database files first.
+        {"strBASE_FILTER", "Базы данных|*.mdb;*.MDB|Все файлы|*"},
         // Names of database files, and the sources an import refuses.
         {"strBAD_NAME", "Название Базы данных должно быть именем файла: без символов / \\ : * ? \" < > |, без "
                         "управляющих символов, не начинаться с точки и не длиннее 64 символов!"},
@@ -410,6 +412,7 @@ void TBaseForm::btnAttachClick() {
 void TBaseForm::btnAttachFormClick() {
     dialogs::FileRequest request;
     request.folder = BasesFolder();
+    request.filter = T("strBASE_FILTER");
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;
@@ -438,7 +441,7 @@ void TBaseForm::btnCreateClick() {
     if (name.isEmpty())
         return;
     QDir().mkpath(BasesFolder());
-    const imports::BaseFileResult r = imports::CreateBase(Local(AppPath() + QStringLiteral("DATA/Default.mdb")),
+    const imports::BaseFileResult r = imports::CreateBase(Local(EmptyUserBase(LanguageCode)),
                                                           Local(BasesFolder()), name.toStdString(),
                                                           DatabasePassword().toStdString());
     if (r.error == imports::BaseFileError::kExists) {
@@ -549,6 +552,7 @@ void TBaseForm::btnClearClick() {
 void TBaseForm::btnLoadClick(int version) {
     dialogs::FileRequest request;
     request.folder = AppPath();
+    request.filter = T("strBASE_FILTER");
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;

@@ -199,6 +199,9 @@ TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInter
     script.Clear();
     script.Reply(Path("old.mdb")).Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
     form->btnLoad2->click();
+    // The file dialog offers database files first.
+    ASSERT_EQ(script.Calls()[0].kind, dialogs::CallKind::OpenFile);
+    EXPECT_EQ(dialogs::QtFileFilter(script.Calls()[0].file.filter), "Базы данных (*.mdb *.MDB);;Все файлы (*)");
     EXPECT_EQ(BoxTexts(), (QStringList{"Внимание! Перед загрузкой ВСЯ база данных будет очищена!\n\rПродолжить действие?",
                                        "Вы уверены?", "Сеанс загрузки базы данных прошел успешно!"}));
     db::Statement st(data->BaseConnect, "SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU");

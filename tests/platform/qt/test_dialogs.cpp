@@ -3,14 +3,20 @@
 #include "dialogs/qtdialogs.h"
 #include "dialogs/scripteddialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace dialogs;
 
@@ -175,4 +181,62 @@ TEST(QtDialogs, ShellOpenTellsWhetherTheOpenerOpenedTheFile) {
     QFile got(seen);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(got.readAll().trimmed(), "https://example.org/guide");
+}
+
+// The open dialog speaks the program's language whatever the system's locale: the folder type and a
+// file's type in the request's words, dates as the default locale writes them; it shows its columns
+// whole and offers the request's filters in their order.
+TEST(QtDialogs, FileDialogWritesTypesAndDatesInTheProgramsLanguage) {
+    EnsureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Архив")));
+    QFile base(dir.filePath("Магазин.mdb"));
+    ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    base.close();
+    const QDateTime when(QDate(2026, 12, 14), QTime(10, 5));
+    for (const QString &name : {QStringLiteral("Архив"), QStringLiteral("Магазин.mdb")}) {
+        const struct utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+        ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
+    }
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QStringList types, dates, filters;
+    int spare = -1;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *tree = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        const QAbstractItemModel *model = tree ? tree->model() : nullptr;
+        const QModelIndex root = tree ? tree->rootIndex() : QModelIndex();
+        if (!model || model->rowCount(root) < 2) {
+            QTimer::singleShot(20, look);
+            return;
+        }
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            types << model->index(row, 2, root).data().toString();
+            dates << model->index(row, 3, root).data().toString();
+        }
+        filters = dialog->nameFilters();
+        int used = 0;
+        for (int c = 0; c < tree->header()->count(); ++c)
+            used += tree->header()->isSectionHidden(c) ? 0 : tree->header()->sectionSize(c);
+        spare = tree->viewport()->width() - used;
+        seen = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    QtDialogs service;
+    FileRequest request;
+    request.folder = dir.path();
+    request.filter = QStringLiteral("Базы данных|*.mdb|Все файлы|*");
+    request.folderType = QStringLiteral("Папка");
+    request.fileType = QStringLiteral("Файл %1");
+    EXPECT_EQ(service.OpenFile(request), QString());
+    QLocale::setDefault(saved);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(types, (QStringList{"Папка", "Файл mdb"}));
+    EXPECT_EQ(dates, (QStringList{"14.12.2026 10:05", "14.12.2026 10:05"}));
+    EXPECT_EQ(filters, (QStringList{"Базы данных (*.mdb)", "Все файлы (*)"}));
+    EXPECT_GE(spare, 0) << "the columns are wider than the dialog";
 }
