@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 // TALEKO_INSTALLED_DATA (set by the build): the installation's data folder relative to the folder of
 // its executables.
 
@@ -126,6 +128,11 @@ QString AppPath() {
     return Running().home;
 }
 
+namespace {
+// The first user database PrepareProgramFolder made in this process, until it is taken.
+QString g_freshFirstBase;
+} // namespace
+
 void SetAppPath(const QString &folder) {
     g_override = folder.isEmpty() ? QString() : WithSlash(QDir(folder).absolutePath());
 }
@@ -148,9 +155,16 @@ bool PrepareProgramFolder(const QString &installed, const QString &home, QString
     // The reference database names .\BASES\Taleko.mdb as the user database of a fresh folder.
     const QString firstBase = to + QStringLiteral("BASES/Taleko.mdb");
     const QString empty = to + QStringLiteral("DATA/Default.mdb");
-    if (!hadReference && !QFileInfo::exists(firstBase) && QFileInfo(empty).isFile())
-        return CopyWhole(empty, firstBase, error);
+    if (!hadReference && !QFileInfo::exists(firstBase) && QFileInfo(empty).isFile()) {
+        if (!CopyWhole(empty, firstBase, error))
+            return false;
+        g_freshFirstBase = firstBase;
+    }
     return true;
+}
+
+QString TakeFreshFirstBase() {
+    return std::exchange(g_freshFirstBase, QString());
 }
 
 bool PrepareProgramFolder(QString *error) {
@@ -171,6 +185,13 @@ QString LanguageFolder(const QString &code) {
     if (code == QLatin1String("RUS"))
         return AppPath() + QStringLiteral("DATA/");
     return AppPath() + QStringLiteral("LANGUAGE/") + code + QLatin1Char('/');
+}
+
+QString EmptyUserBase(const QString &code) {
+    const QString own = LanguageFolder(code) + QStringLiteral("Default.mdb");
+    if (code != QLatin1String("RUS") && IsPlainName(code) && QFileInfo(own).isFile())
+        return own;
+    return AppPath() + QStringLiteral("DATA/Default.mdb");
 }
 
 bool IsPlainName(const QString &name) {

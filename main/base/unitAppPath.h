@@ -46,6 +46,9 @@ void SetAppPath(const QString &folder);
 // copy is written under a temporary name and renamed when whole. False, with *error telling why,
 // when a folder or file cannot be made or the program folder still lacks DATA/Data.mdb.
 bool PrepareProgramFolder(const QString &installed, const QString &home, QString *error);
+// The first user database the call above made in this process (made before any language was
+// chosen, from DATA/Default.mdb), once: empty when none was made or it was taken already.
+QString TakeFreshFirstBase();
 // The same for the running program: AppPath() from InstalledFolder().
 bool PrepareProgramFolder(QString *error);
 
@@ -56,6 +59,10 @@ QString ProgramPath(const QString &stored);
 
 // The language folder of a language code: DATA/ for "RUS", otherwise LANGUAGE/<code>/.
 QString LanguageFolder(const QString &code);
+
+// The empty user database a new user database is copied from for a language: the language folder's
+// Default.mdb (titles and texts in that language) when it has one, otherwise DATA/Default.mdb.
+QString EmptyUserBase(const QString &code);
 
 // True for a plain file or folder name: not empty, not "." or "..", no separator and no control
 // character. Names that come from settings and pick files inside a known folder must be plain.

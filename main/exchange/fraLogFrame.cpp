@@ -105,6 +105,7 @@ TLogFrame::TLogFrame(QWidget *parent)
 void TLogFrame::ApplyTexts() {
     setTitle(siLangRT.Text(QStringLiteral("TLogFrame.Caption")));
     ApplyGridTexts();
+    siLangRT.NameForScreenReaders(this);
 }
 
 void TLogFrame::ApplyGridTexts() {

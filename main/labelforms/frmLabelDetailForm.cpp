@@ -153,7 +153,7 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     auto *textButtons = new QHBoxLayout;
     btnText = new QPushButton(QStringLiteral("..."), textPage);
     btnText->setObjectName(QStringLiteral("btnText"));
-    btnText->setAccessibleName(QStringLiteral("Текст"));
+    btnText->setToolTip(QStringLiteral("Текст"));
     labTextNote =
         new QLabel(QStringLiteral("Размер шрифтов текстовых полей \nприменяется, если он не установлен \n"
                                   "при задании текста."),

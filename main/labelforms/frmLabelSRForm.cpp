@@ -78,7 +78,7 @@ TLabelSRForm::TLabelSRForm(QWidget *parent) : TSimpleForm(QStringLiteral("TLabel
             ReadOnlyField(QStringLiteral("teAdvert%1").arg(k + 1).toLatin1().constData(), box);
         btnAdvert[size_t(k)] = Button(QStringLiteral("btnAdvert%1").arg(k + 1).toLatin1().constData(),
                                       QStringLiteral("..."), box);
-        btnAdvert[size_t(k)]->setAccessibleName(QStringLiteral("Реклама %1").arg(k + 1));
+        btnAdvert[size_t(k)]->setToolTip(QStringLiteral("Реклама %1").arg(k + 1));
         rows->addWidget(caption, k % 2, 0);
         rows->addWidget(teAdvert[size_t(k)], k % 2, 1);
         rows->addWidget(btnAdvert[size_t(k)], k % 2, 2);

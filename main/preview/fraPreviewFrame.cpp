@@ -55,7 +55,7 @@ QToolButton *EnlargeButton(const char *name, int x, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(QStringLiteral("+"));
-    button->setAccessibleName(QStringLiteral("Увеличить"));
+    button->setToolTip(QStringLiteral("Увеличить"));
     button->setGeometry(x, 18, 22, 20);
     return button;
 }

@@ -90,6 +90,8 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
         {"IDS_65", "Изменения сохранены!"},
         {"IDS_66", "Настройки были изменены!"},
         {"IDS_67", "Сохранить изменения перед выходом?"},
+        // The file dialogs of attaching and of the imports: database files first.
+        {"strBASE_FILTER", "Базы данных|*.mdb;*.MDB|Все файлы|*"},
         // Names of database files, and the sources an import refuses.
         {"strBAD_NAME", "Название Базы данных должно быть именем файла: без символов / \\ : * ? \" < > |, без "
                         "управляющих символов, не начинаться с точки и занимать не больше 251 байта (125 русских "
@@ -265,7 +267,7 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
 }
 
 void TBaseForm::ShowCaption() {
-    setWindowTitle(T("IDS_6") + SystemSettings.BASEfile + QLatin1Char(')'));
+    setWindowTitle(T("IDS_6") + ProgramPath(SystemSettings.BASEfile) + QLatin1Char(')'));
     captionShown_ = true;
 }
 
@@ -317,11 +319,18 @@ QString TBaseForm::SelectedBaseName() const {
     return item && item->isSelected() ? item->text() : QString();
 }
 
+// The setting keeps the form it was stored in (".\BASES\Taleko.mdb" in a shipped reference database);
+// the operator sees the file it names on this machine.
+void TBaseForm::ShowAttached(const QString &stored) {
+    labBaseName->setText(ProgramPath(stored));
+    ShowCaption();
+}
+
 void TBaseForm::DisplaySettings() {
     if (TMainData *data = TMainData::Instance())
         data->LoadSettings(ckReference);
     const QSignalBlocker b1(seDecimal), b2(chbShow), b3(chbLogClear), b4(cbGUI);
-    ShowCaption();
+    ShowAttached(SystemSettings.BASEfile);
     seDecimal->setValue(SystemSettings.PRICEdecimal);
     chbShow->setChecked(SystemSettings.SHOWprogress == 1);
     chbLogClear->setChecked(SystemSettings.LOGclear == 1);
@@ -331,7 +340,6 @@ void TBaseForm::DisplaySettings() {
         set = cbGUI->count() - 1;
     }
     cbGUI->setCurrentIndex(set);
-    labBaseName->setText(SystemSettings.BASEfile);
     icbTrans->setCurrentIndex(icbTrans->findData(LanguageCode));
     SettingsChanged = false;
 }
@@ -361,7 +369,7 @@ bool TBaseForm::ApplySettings() {
     LanguageCode = chosen;
     if (data->OpenDatabases(chosen, false)) {
         DisplaySettings();
-        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote + SystemSettings.BASEfile + kQuote);
+        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote + ProgramPath(SystemSettings.BASEfile) + kQuote);
         SettingsChanged = false;
         return true;
     }
@@ -410,8 +418,7 @@ void TBaseForm::AttachBase(const QString &path, const QString &name) {
     }
     data->BaseConnect = std::move(work);
     SystemSettings.BASEfile = path;
-    labBaseName->setText(path);
-    ShowCaption();
+    ShowAttached(path);
     data->SetSystemValue(QStringLiteral("BASEfile"), path, ckReference);
     siLangRT.Information(T("IDS_16"));
     UpdateSystemButtons();
@@ -429,6 +436,7 @@ void TBaseForm::btnAttachClick() {
 void TBaseForm::btnAttachFormClick() {
     dialogs::FileRequest request;
     request.folder = BasesFolder();
+    request.filter = T("strBASE_FILTER");
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;
@@ -495,7 +503,7 @@ void TBaseForm::btnCreateClick() {
     if (name.isEmpty())
         return;
     QDir().mkpath(BasesFolder());
-    const imports::BaseFileResult r = imports::CreateBase(Local(AppPath() + QStringLiteral("DATA/Default.mdb")),
+    const imports::BaseFileResult r = imports::CreateBase(Local(EmptyUserBase(LanguageCode)),
                                                           Local(BasesFolder()), name.toStdString(),
                                                           DatabasePassword().toStdString());
     if (r.error == imports::BaseFileError::kExists) {
@@ -583,7 +591,7 @@ void TBaseForm::btnDeleteClick() {
 }
 
 void TBaseForm::btnClearClick() {
-    if (siLangRT.Confirm(T("IDS_21") + SystemSettings.BASEfile + T("IDS_22") + kLf + T("IDS_23")) !=
+    if (siLangRT.Confirm(T("IDS_21") + ProgramPath(SystemSettings.BASEfile) + T("IDS_22") + kLf + T("IDS_23")) !=
             dialogs::Answer::Yes ||
         siLangRT.Confirm(T("IDS_24")) != dialogs::Answer::Yes)
         return;
@@ -610,6 +618,7 @@ void TBaseForm::btnClearClick() {
 void TBaseForm::btnLoadClick(int version) {
     dialogs::FileRequest request;
     request.folder = AppPath();
+    request.filter = T("strBASE_FILTER");
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;

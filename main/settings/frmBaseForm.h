@@ -88,6 +88,8 @@ private:
     void Select(const QString &name);
     // A failed file action: its own sentence, then why it failed as far as that is known.
     void TellFileFailure(const char *id, const imports::BaseFileResult &result);
+    // The attached database's path in the caption and beside "Подключенная база данных".
+    void ShowAttached(const QString &stored);
     QString T(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     bool closing_ = false;
 };

@@ -555,7 +555,7 @@ bool TMainData::AttachFallBackUserBase(bool showMessages) {
         const QString &path = SystemSettings.BASEfile;
         siLangRT_MainData.Information(Msg("IDS_144") + Quoted(path));
         try {
-            CopyFileKeepDate(AppPath() + QStringLiteral("DATA/Default.mdb"), path);
+            CopyFileKeepDate(EmptyUserBase(LanguageCode), path);
         } catch (const FileCopyError &) {
             if (showMessages)
                 siLangRT_MainData.Error(Msg("IDS_145") + Quoted(path) + kLf + Msg("IDS_130"));
@@ -644,6 +644,17 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     // 7
     if (SystemSettings.HELPdefault == 1)
         HelpFolder = AppPath() + QStringLiteral("DATA/");
+
+    // A program folder made just now got its first user database before the language was chosen; it
+    // holds nothing yet, so a language with an empty database of its own gets that one in its place.
+    const QString fresh = TakeFreshFirstBase();
+    if (!fresh.isEmpty() && EmptyUserBase(LanguageCode) != AppPath() + QStringLiteral("DATA/Default.mdb")) {
+        try {
+            CopyFileKeepDate(EmptyUserBase(LanguageCode), fresh);
+        } catch (const FileCopyError &) {
+            // the built-in language's copy stays
+        }
+    }
 
     // 8-10: the user database. A file in use is never taken for a missing one: when the operator
     // gives up waiting for it, the program ends rather than attach another database in its place.

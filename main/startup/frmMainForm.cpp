@@ -132,7 +132,7 @@ TMainForm::TMainForm(int startMode, QWidget *parent)
     btnHelp = new QPushButton(QStringLiteral("?"), panMain);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setGeometry(0, 0, 20, 20);
-    btnHelp->setAccessibleName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(QStringLiteral("Справка"));
     btnMode = new QPushButton(panMain);
     btnMode->setObjectName(QStringLiteral("btnMode"));
     btnMode->setGeometry(kClientWidth - 20, 0, 20, 20);

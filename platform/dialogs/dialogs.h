@@ -36,6 +36,10 @@ struct FileRequest {
     QString fileName; // proposed file name (save dialogs)
     QString filter;   // "Description|*.ext;*.ext2|..." or Qt's "Description (*.ext);;..."
     QString defaultSuffix;
+    // What the type column of a file dialog says of a folder and of a file ("%1": the file's suffix),
+    // in the program's language; empty: Qt's own words.
+    QString folderType;
+    QString fileType;
 };
 
 // Converts a "Description|*.a;*.b|Other|*.c" filter to Qt's form; a filter without '|' is returned as is.

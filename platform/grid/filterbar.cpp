@@ -10,9 +10,15 @@ FilterBar::FilterBar(QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     clear_->setText(QStringLiteral("×"));
     clear_->setAutoRaise(true);
-    active_->setAccessibleName(QStringLiteral("Filter active"));
-    clear_->setAccessibleName(QStringLiteral("Clear filter"));
-    label_->setAccessibleName(QStringLiteral("Filter"));
+    // Named for screen readers in the built-in language; a window's translation renames them.
+    const std::pair<QWidget *, const char *> names[] = {{active_, "Grid.FilterActive"},
+                                                        {clear_, "Grid.ClearFilter"},
+                                                        {label_, "Grid.Filter"}};
+    for (const auto &[w, id] : names)
+        w->setProperty("accessibleTextId", QString::fromLatin1(id));
+    active_->setAccessibleName(QStringLiteral("Фильтр включён"));
+    clear_->setAccessibleName(QStringLiteral("Очистить фильтр"));
+    label_->setAccessibleName(QStringLiteral("Фильтр"));
     label_->setTextFormat(Qt::PlainText);
     layout->addWidget(clear_);
     layout->addWidget(active_);

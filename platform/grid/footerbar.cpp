@@ -5,7 +5,9 @@ namespace grid {
 FooterBar::FooterBar(QHeaderView *header, int leftOffset, QWidget *parent)
     : QWidget(parent), header_(header) {
     offset_ = [leftOffset] { return leftOffset; };
-    setAccessibleName(QStringLiteral("Footer"));
+    // Named for screen readers in the built-in language; a window's translation renames it.
+    setAccessibleName(QStringLiteral("Итоги"));
+    setProperty("accessibleTextId", QStringLiteral("Grid.Footer"));
     setFixedHeight(fontMetrics().height() + 8);
 }
 

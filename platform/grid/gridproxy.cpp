@@ -263,6 +263,9 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
         }
         if (role == Qt::DisplayRole)
             return {};
+        // A tick shows no text; a screen reader names it by its column and tells its state.
+        if (role == Qt::AccessibleTextRole)
+            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole);
     }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))
         return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));

@@ -14,6 +14,8 @@ namespace {
 
 const QString kCaption = QStringLiteral(".Caption");
 const QString kHint = QStringLiteral(".Hint");
+// The dynamic property naming a widget's accessible name among the standard texts.
+const char *const kAccessibleTextId = "accessibleTextId";
 
 // Texts every component holds: the captions of the standard boxes and their buttons.
 const std::pair<const char *, const char *> kStandardTexts[] = {
@@ -32,6 +34,13 @@ const std::pair<const char *, const char *> kStandardTexts[] = {
     {"Button.NoToAll", "Н&ет для Всех"},
     {"Button.YesToAll", "Да для &Всех"},
     {"Button.Help", "&Помощь"},
+    {"File.Folder", "Папка"},
+    // Names a screen reader gives to the parts of a grid that show no text of their own.
+    {"Grid.Filter", "Фильтр"},
+    {"Grid.FilterActive", "Фильтр включён"},
+    {"Grid.ClearFilter", "Очистить фильтр"},
+    {"Grid.Footer", "Итоги"},
+    {"File.Type", "Файл %1"},
 };
 
 bool IsNumber(const QString &text) {
@@ -114,6 +123,29 @@ template <typename F> void ForTexts(QObject *object, bool isRoot, F f) {
     }
 }
 
+bool HasWord(const QString &text) {
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
+}
+
+// A screen reader names a button by what the operator sees on it: its text without the mnemonic mark,
+// or its tool tip when the text is only a sign ("?", "..."). A name the window gave on purpose is kept;
+// one that is only the object's internal name, or one set here before, follows the shown text.
+void NameButton(QAbstractButton *b) {
+    const char *const kDerived = "accessibleNameFromText";
+    const QString current = b->accessibleName();
+    if (!current.isEmpty() && current != b->objectName() && !b->property(kDerived).toBool())
+        return;
+    QString name = b->text();
+    name.remove(QLatin1Char('&'));
+    if (!HasWord(name) && !b->toolTip().isEmpty())
+        name = b->toolTip();
+    b->setAccessibleName(name);
+    b->setProperty(kDerived, true);
+}
+
 template <typename F> void ForTree(QWidget *root, F f) {
     ForTexts(root, true, f);
     for (QObject *child : root->findChildren<QObject *>())
@@ -163,6 +195,18 @@ void Translator::Apply(QWidget *root) const {
         if (!text.isEmpty() || dispatcher_.HasBuiltIn(component_, id))
             set(text);
     });
+    NameForScreenReaders(root);
+}
+
+void Translator::NameForScreenReaders(QWidget *root) const {
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        NameButton(b);
+    // Parts shared by many windows (the grid's filter bar and footer) name the text they are known by.
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const QString id = w->property(kAccessibleTextId).toString();
+        if (!id.isEmpty() && dispatcher_.HasBuiltIn(component_, id))
+            w->setAccessibleName(Text(id));
+    }
 }
 
 void Translator::Bind(QWidget *root) {
@@ -205,11 +249,22 @@ QString Translator::Input(const QString &caption, const QString &prompt, const Q
     return dialogs::Dialogs::Current().Input(caption, prompt, text);
 }
 
+namespace {
+void FileTypes(const Translator &t, dialogs::FileRequest &request) {
+    if (request.folderType.isEmpty())
+        request.folderType = t.Text(QStringLiteral("File.Folder"));
+    if (request.fileType.isEmpty())
+        request.fileType = t.Text(QStringLiteral("File.Type"));
+}
+} // namespace
+
 QString Translator::OpenFile(dialogs::FileRequest request) const {
+    FileTypes(*this, request);
     return dialogs::Dialogs::Current().OpenFile(request);
 }
 
 QString Translator::SaveFile(dialogs::FileRequest request) const {
+    FileTypes(*this, request);
     return dialogs::Dialogs::Current().SaveFile(request);
 }
 

@@ -11,10 +11,14 @@
 // with the dynamic property "noTranslate" set to true (labels that show run-time values, grids whose
 // window translates their columns itself), are left alone. Bind() records the texts the widgets were
 // built with as the built-in ones, shows the active language at once and again whenever the language
-// or the texts change.
+// or the texts change. Buttons are named for screen readers by the text they show (a sign such as "?"
+// by its tool tip), in the language shown, unless the window gave one a name of its own.
+// A widget with the dynamic property "accessibleTextId" (the grid's filter bar and footer) takes its
+// accessible name from that standard text ("Grid.Filter", ...).
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
-// texts from the component's translation data ("Box.Error", "Button.Yes", ... below), then go through
+// texts from the component's translation data ("Box.Error", "Button.Yes", ... below; a file dialog's
+// words for a folder and a file type "File.Folder", "File.Type"), then go through
 // the dialog service (dialogs.h).
 #pragma once
 
@@ -49,8 +53,11 @@ public:
     // Records the widget texts below root (root included) as built-in texts, shows the active language
     // and keeps showing it when the language or the texts change.
     void Bind(QWidget *root);
-    // Shows the active language's texts on the widgets below root now.
+    // Shows the active language's texts on the widgets below root now, and names the buttons by them.
     void Apply(QWidget *root) const;
+    // Names the buttons below root and the parts with an "accessibleTextId" for screen readers (Apply
+    // does it; a widget that sets its texts itself calls it after them).
+    void NameForScreenReaders(QWidget *root) const;
     // Records the texts of the widgets below root as built-in texts (identifiers already registered are
     // left alone).
     void Capture(QWidget *root);

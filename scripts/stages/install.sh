@@ -57,7 +57,7 @@ prefix="$work/prefix"
 cmake --install build --prefix "$prefix" > /dev/null
 for part in bin/Taleko bin/Taleko2000 bin/TalekoAccessReader lib/taleko/libdorn.so.1 lib/taleko/libwinmsg.so.1 \
             share/taleko/DATA/Data.mdb share/taleko/DATA/Default.mdb share/taleko/DATA/HelpSR.pdf \
-            share/taleko/LANGUAGE/ENG/Data.mdb share/taleko/LANGUAGE/ENG/lang.sil \
+            share/taleko/LANGUAGE/ENG/Data.mdb share/taleko/LANGUAGE/ENG/Default.mdb share/taleko/LANGUAGE/ENG/lang.sil \
             share/applications/taleko.desktop share/applications/taleko2000.desktop \
             share/icons/hicolor/64x64/apps/taleko.png share/icons/hicolor/256x256/apps/taleko2000.png; do
     [ -f "$prefix/$part" ] || fail "the installed tree lacks $part"
@@ -66,7 +66,7 @@ for folder in BASES FILES EXPORT; do
     [ ! -e "$prefix/share/taleko/$folder" ] || fail "the installed tree holds the user's $folder/"
 done
 # The files the program writes to are installed as shipped, whatever the build's folder went through.
-for part in DATA/Data.mdb LANGUAGE/ENG/Data.mdb LANGUAGE/ENG/lang.sil; do
+for part in DATA/Data.mdb LANGUAGE/ENG/Data.mdb LANGUAGE/ENG/Default.mdb LANGUAGE/ENG/lang.sil; do
     cmp -s "build/shipped/$part" "$prefix/share/taleko/$part" || fail "$part is not installed as shipped"
 done
 desktop-file-validate "$prefix"/share/applications/*.desktop || fail "a desktop entry is not valid"
@@ -96,7 +96,7 @@ ready "$work/home2"
 [ ! -e "$work/xdg2" ] || fail "TALEKO_HOME set, yet \$XDG_DATA_HOME/taleko was made"
 # Installed, in English: the English language folder came along and the language stays chosen.
 start ENG "$prefix/bin/Taleko" TALEKO_HOME="$work/home3"
-for part in Data.mdb lang.sil flag.bmp HelpRV.pdf FONTS/font_m_12x24.bmp; do
+for part in Data.mdb Default.mdb lang.sil flag.bmp HelpRV.pdf FONTS/font_m_12x24.bmp; do
     [ -f "$work/home3/LANGUAGE/ENG/$part" ] || fail "the English language folder lacks $part"
 done
 grep -q '^Language=ENG' "$TALEKO_USER_REGISTRY" || fail "the English start did not keep its language"

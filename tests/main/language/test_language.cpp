@@ -41,6 +41,7 @@
 #include "startup/frmTransForm.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -319,6 +320,100 @@ TEST_F(Language, EveryWindowShowsNoRussianTextInEnglish) {
     EXPECT_EQ(script.Boxes()[0].caption, "Confirm");
     EXPECT_EQ(script.Boxes()[0].text, "Do you really want to quit?");
     EXPECT_EQ(script.Boxes()[0].buttonTexts.yes, "&Yes");
+}
+
+// A screen reader names every button by what it shows, in the language shown ("?" by its hint), never
+// by the widget's internal name.
+TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
+    auto main = kWindows[0].make(*data);
+    for (const char *code : {"RUS", "ENG"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
+        QStringList wrong;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        for (size_t i = 1; i < std::size(kWindows); ++i)
+            windows.push_back(kWindows[i].make(*data));
+        windows.push_back(std::move(main));
+        for (const auto &window : windows)
+            for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+                if (b->objectName().isEmpty() || b->text().isEmpty())
+                    continue;
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+                const QString name = a ? a->text(QAccessible::Name) : QString();
+                QString shown = b->text();
+                shown.remove('&');
+                if (name == b->objectName() || name.isEmpty() || (name != shown && name != b->toolTip()))
+                    wrong << b->objectName() + ": " + name;
+            }
+        // The grid's filter bar and footer, hidden until used, are named in the language too.
+        int gridParts = 0;
+        for (const auto &window : windows)
+            for (QWidget *w : window->findChildren<QWidget *>())
+                if (!w->property("accessibleTextId").toString().isEmpty()) {
+                    ++gridParts;
+                    const bool russian = w->accessibleName().contains(QRegularExpression("[\\x{0400}-\\x{04FF}]"));
+                    if (w->accessibleName().isEmpty() || russian != (code == std::string("RUS")))
+                        wrong << window->objectName() + " " + w->property("accessibleTextId").toString() + ": " +
+                                     w->accessibleName();
+                }
+        EXPECT_GT(gridParts, 0);
+        main = std::move(windows.back());
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+        auto *form = static_cast<TMainForm *>(main.get());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form->btnHelp)->text(QAccessible::Name),
+                  QString::fromUtf8(code == std::string("RUS") ? "Справка" : "Help"));
+    }
+}
+
+// A user database made in English carries English titles and texts: the start-up fall-back and the
+// settings dialog's "create" both copy the English empty database.
+TEST_F(Language, NewUserDatabasesOfAnEnglishHomeAreInEnglish) {
+    const auto russianLeft = [](const QString &file) {
+        db::Connection c;
+        EXPECT_TRUE(c.Open(file.toStdString(), testsupport::kPassword).ok()) << file.toStdString();
+        QStringList left;
+        for (const char *sql : {"SELECT TITLE FROM TBL_LABEL", "SELECT TITLE FROM TBL_BAR", "SELECT TITLE FROM TBL_KEY",
+                                "SELECT TITLE FROM TBL_LOGO", "SELECT NAME FROM SPR_LABEL_NAME",
+                                "SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL", "SELECT PARAM_TEXT FROM TBL_LABEL_DETAIL"}) {
+            db::Statement st(c, sql);
+            while (st.Next()) {
+                const QString text = QString::fromStdString(st.Column(0).AsText());
+                if (text.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+                    left << text;
+            }
+        }
+        return left;
+    };
+    ASSERT_TRUE(QFile::remove(Path("BASES/Taleko.mdb")));
+    script.Reply(Answer::Ok).Reply(Answer::Ok); // the stored one is missing; a fresh one is announced
+    ASSERT_TRUE(data->OpenDatabases("ENG", false));
+    const QString made = QString::fromStdString(data->BaseConnect.Path());
+    EXPECT_EQ(QFileInfo(made).fileName(), "Taleko.mdb");
+    EXPECT_EQ(russianLeft(made), QStringList());
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_KEY WHERE NUM IN (0, 1) ORDER BY NUM"), "Standard keyboard,Empty No. 1");
+    EXPECT_EQ(Rows("SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEtype'"), "2");
+
+    TBaseForm form;
+    form.FillLists();
+    script.Reply("Shop").Reply(Answer::Ok).Reply(Answer::No);
+    form.btnCreateClick();
+    EXPECT_EQ(script.Boxes()[2].text, "The database has been created.");
+    EXPECT_EQ(russianLeft(Path("BASES/Shop.mdb")), QStringList());
+    // The built-in language keeps its own.
+    EXPECT_FALSE(russianLeft(Path("DATA/Default.mdb")).isEmpty());
+    EXPECT_TRUE(script.Finished());
+
+    // A new program folder gets its first user database before the language is chosen; chosen
+    // English, that database is the English one.
+    testsupport::ProgramHome installed, fresh;
+    ASSERT_TRUE(installed.Prepare() && installed.AddLanguage("ENG"));
+    QString error;
+    ASSERT_TRUE(PrepareProgramFolder(installed.path(), fresh.path(), &error)) << error.toStdString();
+    SetAppPath(fresh.path());
+    ASSERT_TRUE(data->OpenDatabases("ENG", false));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName(), "Taleko.mdb");
+    EXPECT_EQ(russianLeft(fresh.filePath("BASES/Taleko.mdb")), QStringList());
+    EXPECT_TRUE(TakeFreshFirstBase().isEmpty());
 }
 
 TEST_F(Language, QtTextsAndDatesFollowTheLanguage) {

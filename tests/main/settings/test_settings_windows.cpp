@@ -229,6 +229,9 @@ TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInter
     script.Clear();
     script.Reply(Path("old.mdb")).Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
     form->btnLoad2->click();
+    // The file dialog offers database files first.
+    ASSERT_EQ(script.Calls()[0].kind, dialogs::CallKind::OpenFile);
+    EXPECT_EQ(dialogs::QtFileFilter(script.Calls()[0].file.filter), "Базы данных (*.mdb *.MDB);;Все файлы (*)");
     EXPECT_EQ(BoxTexts(), (QStringList{"Внимание! Перед загрузкой ВСЯ база данных будет очищена!\n\rПродолжить действие?",
                                        "Вы уверены?", "Сеанс загрузки базы данных прошел успешно!"}));
     db::Statement st(data->BaseConnect, "SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU");
@@ -275,6 +278,31 @@ TEST_F(SettingsWindow, SettingsAreAppliedOrDroppedOnClosing) {
     EXPECT_EQ(LastBox(), "Изменения сохранены!");
     EXPECT_EQ(Setting("DATA/Data.mdb", "LOGclear"), "0");
     EXPECT_TRUE(form->cbGUI->findText("Classic") >= 0) << "Classic is offered without any picture folder";
+    EXPECT_TRUE(script.Finished());
+}
+
+// The stored path keeps its form; the caption and the label show the file it names here.
+TEST_F(SettingsWindow, TheAttachedDatabaseIsShownByItsPathOnThisMachineInEitherLanguage) {
+    ASSERT_TRUE(home.AddLanguage("ENG"));
+    Sql("LANGUAGE/ENG/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Other.mdb' WHERE TITLE = 'BASEfile'");
+    struct Case {
+        const char *code, *caption, *file;
+    };
+    for (const Case &c : {Case{"RUS", "Настройки (", "Taleko.mdb"}, Case{"ENG", "Settings (", "Other.mdb"}}) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(c.code), false));
+        form = std::make_unique<TBaseForm>();
+        form->FillLists();
+        form->DisplaySettings();
+        const QString real = QDir::cleanPath(Path(QStringLiteral("BASES/") + QString::fromLatin1(c.file)));
+        EXPECT_EQ(form->labBaseName->text(), real);
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption) + real + ")");
+        EXPECT_EQ(SystemSettings.BASEfile, QStringLiteral(".\\BASES\\") + QString::fromLatin1(c.file));
+    }
+    // Clearing names the same file.
+    script.Reply(Answer::No);
+    form->btnClearClick();
+    EXPECT_TRUE(LastBox().contains(QDir::cleanPath(Path("BASES/Other.mdb")))) << LastBox().toStdString();
     EXPECT_TRUE(script.Finished());
 }
 
@@ -329,7 +357,7 @@ TEST_F(SettingsWindow, TheMainWindowsSettingsButtonOpensTheDialogAndShowsWhatCha
             EXPECT_NE(f, nullptr);
             if (!f)
                 return 0;
-            EXPECT_EQ(f->labBaseName->text(), SystemSettings.BASEfile);
+            EXPECT_EQ(f->labBaseName->text(), ProgramPath(SystemSettings.BASEfile));
             const auto items = f->lbFiles->findItems("Other", Qt::MatchExactly);
             f->lbFiles->setCurrentItem(items.value(0));
             script.Reply(Answer::Ok);

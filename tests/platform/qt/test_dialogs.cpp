@@ -3,11 +3,20 @@
 #include "dialogs/qtdialogs.h"
 #include "dialogs/scripteddialogs.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace dialogs;
 
@@ -125,4 +134,109 @@ TEST(QtDialogs, MessageBoxShowsNormalisedTextAndTranslatedButtons) {
     EXPECT_EQ(service.Message(box), Answer::No);
     EXPECT_EQ(shownText, QStringLiteral("Сохранить?\nДа или нет"));
     EXPECT_EQ(shownYes, QStringLiteral("&Да"));
+}
+
+// The desktop's opener is run and its exit status heeded: one that finds no application for the file
+// fails (its words go to standard error only, so the caller shows a box), one that cannot be run fails,
+// and one still running when the wait ends (a viewer run in its place) counts as opened.
+TEST(QtDialogs, ShellOpenTellsWhetherTheOpenerOpenedTheFile) {
+    EnsureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seen = dir.filePath("seen.txt");
+    const auto opener = [&](const char *name, const QString &body) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\necho \"$1\" > '" + seen + "'\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    struct Case {
+        QString program;
+        int waitMs;
+        bool opened;
+    };
+    const Case cases[] = {
+        {opener("opens", "exit 0"), 30000, true},
+        {opener("noviewer", "echo 'no method available for opening' >&2; exit 3"), 30000, false},
+        {opener("killed", "kill -9 $$"), 30000, false},
+        {opener("viewer", "sleep 3"), 500, true},
+        {dir.filePath("missing"), 30000, false},
+    };
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        QFile::remove(seen);
+        QtDialogs service(c.program, c.waitMs);
+        EXPECT_EQ(service.ShellOpen(QStringLiteral("Справка.pdf")), c.opened);
+        QFile got(seen);
+        if (got.open(QIODevice::ReadOnly)) // the file by its whole path
+            EXPECT_EQ(QString::fromUtf8(got.readAll()).trimmed(), dir.filePath("Справка.pdf"));
+    }
+    QDir::setCurrent(current);
+    QtDialogs web(opener("url", "exit 0"), 30000);
+    EXPECT_TRUE(web.ShellOpen(QStringLiteral("https://example.org/guide")));
+    QFile got(seen);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll().trimmed(), "https://example.org/guide");
+}
+
+// The open dialog speaks the program's language whatever the system's locale: the folder type and a
+// file's type in the request's words, dates as the default locale writes them; it shows its columns
+// whole and offers the request's filters in their order.
+TEST(QtDialogs, FileDialogWritesTypesAndDatesInTheProgramsLanguage) {
+    EnsureApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Архив")));
+    QFile base(dir.filePath("Магазин.mdb"));
+    ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    base.close();
+    const QDateTime when(QDate(2026, 12, 14), QTime(10, 5));
+    for (const QString &name : {QStringLiteral("Архив"), QStringLiteral("Магазин.mdb")}) {
+        const struct utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+        ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
+    }
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QStringList types, dates, filters;
+    int spare = -1;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *tree = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+        const QAbstractItemModel *model = tree ? tree->model() : nullptr;
+        const QModelIndex root = tree ? tree->rootIndex() : QModelIndex();
+        if (!model || model->rowCount(root) < 2) {
+            QTimer::singleShot(20, look);
+            return;
+        }
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            types << model->index(row, 2, root).data().toString();
+            dates << model->index(row, 3, root).data().toString();
+        }
+        filters = dialog->nameFilters();
+        int used = 0;
+        for (int c = 0; c < tree->header()->count(); ++c)
+            used += tree->header()->isSectionHidden(c) ? 0 : tree->header()->sectionSize(c);
+        spare = tree->viewport()->width() - used;
+        seen = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    QtDialogs service;
+    FileRequest request;
+    request.folder = dir.path();
+    request.filter = QStringLiteral("Базы данных|*.mdb|Все файлы|*");
+    request.folderType = QStringLiteral("Папка");
+    request.fileType = QStringLiteral("Файл %1");
+    EXPECT_EQ(service.OpenFile(request), QString());
+    QLocale::setDefault(saved);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(types, (QStringList{"Папка", "Файл mdb"}));
+    EXPECT_EQ(dates, (QStringList{"14.12.2026 10:05", "14.12.2026 10:05"}));
+    EXPECT_EQ(filters, (QStringList{"Базы данных (*.mdb)", "Все файлы (*)"}));
+    EXPECT_GE(spare, 0) << "the columns are wider than the dialog";
 }

@@ -423,6 +423,10 @@ TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
     const QModelIndex cell = grid.Proxy().index(0, Date);
     EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(grid.Proxy().index(1, Date).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    // A tick has no text of its own: a screen reader names it by its column's shown caption.
+    grid.SetColumnCaption(Date, QStringLiteral("Выбрано"));
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Выбрано"));
+    EXPECT_FALSE(grid.Proxy().index(0, Num).data(Qt::AccessibleTextRole).isValid());
     EXPECT_FALSE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole)); // read-only
     grid.SetReadOnly(false);
