@@ -8,11 +8,7 @@
 
 namespace files {
 
-namespace {
-
-// Opens `path` when it is a regular file of at most maxBytes bytes: its descriptor and size, or -1
-// with the error and its reason.
-int OpenChecked(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error, std::string &reason) {
+int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error, std::string &reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = errno == ENOENT || errno == ENOTDIR ? ReadError::kMissing : ReadError::kUnreadable;
@@ -37,6 +33,8 @@ int OpenChecked(const std::string &path, int64_t maxBytes, int64_t &size, ReadEr
     return -1;
 }
 
+namespace {
+
 int64_t ReadFully(int fd, int64_t offset, char *into, size_t count) {
     size_t done = 0;
     while (done < count) {
@@ -57,7 +55,7 @@ int64_t ReadFully(int fd, int64_t offset, char *into, size_t count) {
 WholeFile ReadRegularFileOnce(const std::string &path, int64_t maxBytes) {
     WholeFile result;
     int64_t size = 0;
-    const int fd = OpenChecked(path, maxBytes, size, result.error, result.reason);
+    const int fd = OpenRegularFile(path, maxBytes, size, result.error, result.reason);
     if (fd < 0)
         return result;
     result.data = std::make_unique_for_overwrite<char[]>(size ? size_t(size) : 1);
@@ -83,7 +81,7 @@ ReadError RegularFile::Open(const std::string &path, int64_t maxBytes, std::stri
         ::close(fd_);
     size_ = 0;
     ReadError error = ReadError::kNone;
-    fd_ = OpenChecked(path, maxBytes, size_, error, reason);
+    fd_ = OpenRegularFile(path, maxBytes, size_, error, reason);
     return error;
 }
 

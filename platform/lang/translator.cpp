@@ -142,6 +142,8 @@ void NameButton(QAbstractButton *b) {
     name.remove(QLatin1Char('&'));
     if (!HasWord(name) && !b->toolTip().isEmpty())
         name = b->toolTip();
+    if (name.isEmpty())
+        return; // a picture without a hint: the name its window gave stays, an empty one helps no one
     b->setAccessibleName(name);
     b->setProperty(kDerived, true);
 }

@@ -436,7 +436,7 @@ TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsM
 }
 
 TEST_F(SettingsWindow, TheCaptionKeepsTheAttachedDatabaseWhenATranslationIsLoaded) {
-    const QString caption = "Настройки (" + SystemSettings.BASEfile + ")";
+    const QString caption = "Настройки (" + ProgramPath(SystemSettings.BASEfile) + ")";
     ASSERT_EQ(form->windowTitle(), caption);
     QFile file(Path("LANGUAGE/lang.sil"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -456,7 +456,7 @@ TEST_F(SettingsWindow, TheCaptionKeepsTheAttachedDatabaseWhenATranslationIsLoade
     form->btnTransFormClick();
     EXPECT_EQ(form->windowTitle(), caption);
     data->LangDispatcher.SetActiveLanguage(2);
-    EXPECT_EQ(form->windowTitle(), "Настройки (" + SystemSettings.BASEfile + ")");
+    EXPECT_EQ(form->windowTitle(), "Настройки (" + ProgramPath(SystemSettings.BASEfile) + ")");
     data->LangDispatcher.SetActiveLanguage(1);
     TranslationMode = false;
     LanguageFile.clear();
