@@ -147,10 +147,48 @@ private:
         return n.value_or(0);
     }
 
+    // The fields of the file and their captions, looked up once.
+    struct Columns {
+        Fld centre, code, plu, prefix, bar, group, groupName, msr, msrName, price, cert, tare, life, date, id, name;
+        std::vector<std::pair<Fld, const char *>> contents, advert;
+        std::string cCentre, cCode, cPlu, cPrefix, cBar, cGroup, cGroupName, cMsr, cMsrName, cPrice, cCert, cTare,
+            cLife, cDate, cId, cName, cContents, cAdvert;
+        std::string dayUnit, hourUnit, minuteUnit;
+    };
+    // One record as read and checked; kept from record to record, its storage reused.
+    struct Record {
+        size_t index = 0;
+        RecordState st;
+        int centre = 0, code = 0, plu = 0, prefix = 0, group = 0, tare = 0, life = 0;
+        int64_t price = 0;
+        std::string cert, code1C, name, cont, adv, folded;
+        std::optional<db::DateTime> date;
+        int64_t pluId = 0; // the product the record updates; 0 for a new one
+        maindata::PluValues row;
+        std::string contentsText, advertText, memo;
+    };
+    // The statements' parameters by position.
+    enum Param { pPlu, pCentre, pPrefix, pPrice, pTare, pGroup, pDate, pCert, pName, pNameScale, pCont,
+                 pContScale, pInfo, pInfoScale, pLife, pLifeText, pCode, pId, pPluId, pLabel, pBar, kParams };
+    // The insert and the update, with their parameters looked up once.
+    struct Statements {
+        Statements(db::Connection &conn);
+        db::Status Status() const { return !insert.status().ok() ? insert.status() : update.status(); }
+        db::Statement insert, update;
+        int insertAt[kParams], updateAt[kParams];
+    };
+
     db::Status LoadNumbers();
     int NewNumber();
     void Take(int number, int64_t id);
     void Release(int number, int64_t id);
+
+    void LookUpColumns();
+    std::string ProblemReason(const plu::RowProblem &p) const;
+    void ReadRecord(Record &r);
+    void CheckRecord(Record &r);
+    db::Status WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label);
+    void ListRecord(const Record &r, DbfImportResult &result, size_t &listedLoaded) const;
 
     db::Connection &conn_;
     const DbfTable &table_;
@@ -161,6 +199,11 @@ private:
     std::unordered_map<std::string, int64_t> codes_; // folded 1C_CODE -> the product matched on it
     mutable std::deque<std::pair<std::string, std::string>> textCache_;
     int maxNumber_ = 0, firstFree_ = 1;
+    Columns cols_;
+    // Kept from record to record, their storage reused.
+    std::string nameWatch_, contWatch_, advWatch_, dateText_;
+    int lifeOfText_ = -1;
+    std::string lifeText_;
 };
 
 // The products already there, read once: their numbers, and their accounting codes as the column's
@@ -209,6 +252,294 @@ void Importer::Release(int number, int64_t id) {
     }
 }
 
+Importer::Statements::Statements(db::Connection &conn) : insert(conn, kInsertSql), update(conn, kUpdateSql) {
+    static constexpr const char *kParamNames[kParams] = {
+        "prd_plu", "flg_cntr", "prd_prefix", "prd_prce", "prd_tare", "grp_id", "prd_date",
+        "prd_cert", "prd_name", "prd_name_scale", "prd_comp", "prd_comp_scale", "prd_info", "prd_info_scale",
+        "prd_life", "prd_life_text", "prd_code", "prd_id", "plu_id", "label_fmt", "barcod_fmt"};
+    for (int i = 0; i < kParams; ++i) {
+        insertAt[i] = insert.ParameterIndex(kParamNames[i]);
+        updateAt[i] = update.ParameterIndex(kParamNames[i]);
+    }
+}
+
+// The fields the file has (the contents and advert fields by the file's layout of 19, 22 or other
+// fields) and their captions.
+void Importer::LookUpColumns() {
+    Columns &c = cols_;
+    const int fieldCount = table_.FieldCount();
+    c.contents = {{Field("PRD_CMP1"), "strIMPORT_35"}, {Field("PRD_CMP2"), "strIMPORT_37"}};
+    c.advert = {{Field("PRD_INF1"), "strIMPORT_45"}, {Field("PRD_INF2"), "strIMPORT_47"}};
+    if (fieldCount == 22) {
+        c.contents.push_back({Field("PRD_CMP3"), "strIMPORT_39"});
+        c.contents.push_back({Field("PRD_CMP4"), "strIMPORT_41"});
+    } else if (fieldCount == 19) {
+        c.advert = {{Field("PRD_INFO"), "strIMPORT_43"}};
+    }
+    c.centre = Field("FLG_CNTR"), c.code = Field("PRD_CODE"), c.plu = Field("PRD_PLU"), c.prefix = Field("PRD_PREF");
+    c.bar = Field("PRD_BAR"), c.group = Field("GRP_ID"), c.groupName = Field("GRP_NAME"), c.msr = Field("MSR_ID");
+    c.msrName = Field("MSR_NAME"), c.price = Field("PRD_PRCE"), c.cert = Field("PRD_CERT"), c.tare = Field("PRD_TARE");
+    c.life = Field("PRD_LIFE"), c.date = Field("PRD_DATE"), c.id = Field("PRD_ID"), c.name = Field("PRD_NAME");
+    auto caption = [this](const char *id) { return std::string(T(id)); };
+    c.cCentre = caption("strIMPORT_6"), c.cCode = caption("strIMPORT_8"), c.cPlu = caption("strIMPORT_PLU");
+    c.cPrefix = caption("strIMPORT_12"), c.cBar = caption("strIMPORT_14"), c.cGroup = caption("strIMPORT_16");
+    c.cGroupName = caption("strIMPORT_18"), c.cMsr = caption("strIMPORT_20"), c.cMsrName = caption("strIMPORT_22");
+    c.cPrice = caption("strIMPORT_24"), c.cCert = caption("strIMPORT_26"), c.cTare = caption("strIMPORT_28");
+    c.cLife = caption("strIMPORT_30"), c.cDate = caption("strIMPORT_32"), c.cId = caption("strIMPORT_46");
+    c.cName = caption("strIMPORT_52");
+    c.dayUnit = T("IDS_44"), c.hourUnit = T("IDS_45"), c.minuteUnit = T("IDS_46");
+    c.cContents = caption(c.contents.front().second), c.cAdvert = caption(c.advert.front().second);
+}
+
+// Why a column of the product row does not fit, in the words of the file's field.
+std::string Importer::ProblemReason(const plu::RowProblem &p) const {
+    const Columns &c = cols_;
+    const std::pair<const char *, const std::string *> captions[] = {
+        {"PLU_NUM", &c.cPlu},          {"PLU_STAT", &c.cCentre},     {"BAR_PR", &c.cPrefix},
+        {"PLU_PRICE", &c.cPrice},      {"PACK_WEIG", &c.cTare},      {"MAIN_GROUP", &c.cGroup},
+        {"DAT_SALE", &c.cDate},        {"SERT_CODE", &c.cCert},      {"UPTIMEDAY", &c.cLife},
+        {"CODE_NUM", &c.cCode},        {"PLU_NAME_SCALE", &c.cName}, {"PLU_CONT_SCALE", &c.cContents},
+        {"ADVERT_SCALE", &c.cAdvert}};
+    std::string field = p.column;
+    for (const auto &[column, text] : captions)
+        if (p.column == column)
+            field = *text;
+    if (p.column == "PLU_PRICE")
+        return maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
+    if (p.column == "MAIN_GROUP")
+        return maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
+    if (p.column == "SERT_CODE")
+        return maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
+    if (p.column == "DAT_SALE")
+        return maindata::FillIn(T("strIMPORT_SALE_RANGE"), {field});
+    if (p.column.ends_with("_SCALE"))
+        return maindata::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
+    return maindata::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
+}
+
+// Every field of the record, each one that cannot be read noted in its state.
+void Importer::ReadRecord(Record &r) {
+    const Columns &c = cols_;
+    const size_t record = r.index;
+    RecordState &st = r.st;
+    r.centre = Number(record, c.centre, c.cCentre, st);
+    r.code = Number(record, c.code, c.cCode, st);
+    r.plu = Number(record, c.plu, c.cPlu, st);
+    r.prefix = Number(record, c.prefix, c.cPrefix, st);
+    Readable(record, c.bar, c.cBar, st);
+    r.group = Number(record, c.group, c.cGroup, st);
+    Readable(record, c.groupName, c.cGroupName, st);
+    Number(record, c.msr, c.cMsr, st);
+    Readable(record, c.msrName, c.cMsrName, st);
+    r.price = 0;
+    {
+        const std::optional<std::string_view> text = Plain(record, c.price, r.memo);
+        const std::optional<int64_t> p = text ? PriceHundredths(*text) : std::nullopt;
+        if (p)
+            r.price = *p;
+        else
+            st.Failed(c.cPrice, false, false);
+    }
+    r.cert = Text(record, c.cert, c.cCert, st).value_or(std::string());
+    r.tare = Number(record, c.tare, c.cTare, st);
+    r.life = Number(record, c.life, c.cLife, st);
+    r.date.reset();
+    {
+        const std::optional<std::string_view> text = Plain(record, c.date, r.memo);
+        bool ok = text.has_value();
+        if (text)
+            r.date = ImportDate(*text, ok);
+        if (!ok)
+            st.Failed(c.cDate, false, false);
+    }
+    r.contentsText.clear();
+    r.advertText.clear();
+    for (const auto &[field, id] : c.contents)
+        if (std::optional<std::string> t = Text(record, field, T(id), st))
+            r.contentsText += *t;
+    for (const auto &[field, id] : c.advert)
+        if (std::optional<std::string> t = Text(record, field, T(id), st))
+            r.advertText += *t;
+    const std::optional<std::string> idText = Text(record, c.id, c.cId, st, true);
+    const std::optional<std::string> nameText = Text(record, c.name, c.cName, st, true);
+    r.code1C = idText.value_or(std::string());
+    // A blank identifier would match every other blank one: such a record is refused.
+    if (idText && r.code1C.find_first_not_of(" \t") == std::string::npos)
+        st.Failed(c.cId, true, true);
+
+    r.name = CutChars(nameText.value_or(std::string()), 250);
+    r.cont = CutChars(r.contentsText, 1000);
+    r.adv = CutChars(r.advertText, 400);
+}
+
+// The record's 1C code and number against the products there, and its product row against what the
+// scale files carry; finds the product the record updates.
+void Importer::CheckRecord(Record &r) {
+    RecordState &st = r.st;
+    // What the 1C code column holds; the product's own fields are checked below, with the row.
+    if (st.outcome != kRefused) {
+        if (CharCount(r.code1C) > kMaxCode1CChars)
+            st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cols_.cId, std::to_string(kMaxCode1CChars)}));
+        if (r.plu < 0)
+            st.Refuse(maindata::FillIn(T("strIMPORT_PLU_NEGATIVE"), {cols_.cPlu}));
+    }
+
+    r.pluId = 0;
+    r.folded.clear();
+    if (st.outcome != kRefused) {
+        r.folded = db::FoldText(r.code1C);
+        if (const auto match = codes_.find(r.folded); match != codes_.end())
+            r.pluId = match->second;
+        if (r.plu > 0) {
+            const auto holder = numbers_.find(r.plu);
+            if (holder != numbers_.end() && holder->second != r.pluId)
+                st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(r.plu)}));
+        }
+    }
+
+    if (st.outcome != kRefused) {
+        maindata::PluValues &row = r.row;
+        row.pluNum = r.plu;
+        row.pluStat = r.centre;
+        row.barPr = r.prefix;
+        row.pluPrice = r.price;
+        row.packWeig = r.tare;
+        row.mainGroup = r.group;
+        row.datSale = r.date;
+        row.sertCode = r.cert;
+        row.uptimeDay = r.life;
+        row.codeNum = r.code;
+        row.pluNameScale = PackImportText(r.name);
+        row.pluContScale = PackImportText(r.cont);
+        row.advertScale = PackImportText(r.adv);
+        for (std::string *s : {&row.pluNameScale, &row.pluContScale, &row.advertScale})
+            if (s->empty())
+                *s = scalefiles::EmptyScaleText();
+        // Nothing goes in that the scale files cannot carry out again.
+        for (const plu::RowProblem &p : plu::CheckProductRow(row))
+            if (!(p.column == "PLU_NUM" && r.plu < 0))
+                st.Refuse(ProblemReason(p));
+    }
+}
+
+// Writes a record that passed: updates the product of its 1C code, else adds one (with the next free
+// number when the record has none). A failure ends the import.
+db::Status Importer::WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label) {
+    db::Statement &statement = r.pluId ? statements.update : statements.insert;
+    const int *at = r.pluId ? statements.updateAt : statements.insertAt;
+    int number = r.plu;
+    if (!r.pluId && number == 0)
+        number = NewNumber();
+    if (!r.pluId && number == 0)
+        return db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
+    if (r.life != lifeOfText_) {
+        lifeText_ = maindata::FormatShelfLife(r.life, 0, 0, cols_.dayUnit, cols_.hourUnit, cols_.minuteUnit);
+        lifeOfText_ = r.life;
+    }
+    nameWatch_ = ImportDisplayText(r.name);
+    contWatch_ = ImportDisplayText(r.cont);
+    advWatch_ = ImportDisplayText(r.adv);
+    if (r.date)
+        dateText_ = r.date->ToIso();
+    // Texts are bound in place: each lives until the statement has run.
+    db::Status s;
+    auto bind = [&](Param p, auto &&value) {
+        if (!s.ok() || at[p] == 0)
+            return;
+        using V = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<V, std::string>)
+            s = statement.BindTextAt(at[p], value);
+        else
+            s = statement.BindAt(at[p], int64_t(value));
+    };
+    auto blob = [&](Param p, const std::string &bytes) {
+        if (s.ok() && at[p] != 0)
+            s = statement.BindBlobAt(at[p], bytes);
+    };
+    bind(pPlu, number);
+    bind(pCentre, r.centre);
+    bind(pPrefix, r.prefix);
+    bind(pPrice, r.price);
+    bind(pTare, r.tare);
+    bind(pGroup, r.group);
+    if (!r.date) {
+        if (s.ok() && at[pDate] != 0)
+            s = statement.BindNullAt(at[pDate]);
+    } else {
+        bind(pDate, dateText_);
+    }
+    bind(pCert, r.cert);
+    bind(pName, nameWatch_);
+    blob(pNameScale, r.row.pluNameScale);
+    bind(pCont, contWatch_);
+    blob(pContScale, r.row.pluContScale);
+    bind(pInfo, advWatch_);
+    blob(pInfoScale, r.row.advertScale);
+    bind(pLife, r.life);
+    bind(pLifeText, lifeText_);
+    bind(pCode, r.code);
+    bind(pId, r.code1C);
+    if (r.pluId) {
+        bind(pPluId, r.pluId);
+    } else {
+        bind(pLabel, label.labelNum);
+        bind(pBar, label.barNum);
+    }
+    if (s.ok())
+        s = statement.Exec();
+    if (!s.ok())
+        return s;
+    if (r.pluId) {
+        Take(r.plu, r.pluId);
+    } else {
+        Take(number, conn_.LastInsertId());
+        codes_.emplace(std::move(r.folded), conn_.LastInsertId());
+    }
+    return {};
+}
+
+// The record's line in the result: every record with a problem (the first 24 also named in the error
+// lines), loaded ones up to kListedLoadedRows, the rest only counted.
+void Importer::ListRecord(const Record &r, DbfImportResult &result, size_t &listedLoaded) const {
+    const RecordState &st = r.st;
+    const size_t n = r.index + 1;
+    if (st.outcome != kLoaded) {
+        ++result.problemRecords;
+        if (result.problemRecords <= 24)
+            result.errorLines += std::string(kLf) + T("strIMPORT_102") + std::to_string(n);
+        else if (result.problemRecords == 25)
+            result.errorLines += std::string(kLf) + "...";
+    } else if (listedLoaded >= kListedLoadedRows) {
+        ++result.unlisted;
+        return;
+    } else {
+        ++listedLoaded;
+    }
+    std::string shownId = r.code1C, shownName = r.name;
+    std::string state = T(st.outcome == kRefused ? "strIMPORT_100"
+                          : st.outcome == kWarning ? "strIMPORT_101"
+                          : r.pluId                ? "strIMPORT_99"
+                                                   : "strIMPORT_77");
+    if (st.outcome != kLoaded) {
+        if (shownId.empty())
+            shownId = "???";
+        if (shownName.empty())
+            shownName = "???";
+    }
+    state += T("strIMPORT_103") + shownId + ".";
+    if (!st.missing.empty())
+        state += T("strIMPORT_104") + st.missing + ".";
+    if (!st.wrong.empty())
+        state += T("strIMPORT_105") + st.wrong + ".";
+    if (!st.refusals.empty()) {
+        state += T("strIMPORT_REFUSED");
+        for (size_t i = 0; i < st.refusals.size(); ++i)
+            state += (i ? ", " : "") + st.refusals[i];
+        state += ".";
+    }
+    result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
+}
+
 db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) {
     maindata::DefaultLabel label;
     if (db::Status s = maindata::GetDefaultLabel(conn_, options_.workMode, label); !s.ok())
@@ -218,76 +549,10 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         return transaction.status();
     if (db::Status s = LoadNumbers(); !s.ok())
         return s;
-    db::Statement insert(conn_, kInsertSql), update(conn_, kUpdateSql);
-    for (const db::Statement *st : {&insert, &update})
-        if (!st->status().ok())
-            return st->status();
-
-    const int fieldCount = table_.FieldCount();
-    std::vector<std::pair<Fld, const char *>> contents = {{Field("PRD_CMP1"), "strIMPORT_35"},
-                                                          {Field("PRD_CMP2"), "strIMPORT_37"}};
-    std::vector<std::pair<Fld, const char *>> advert = {{Field("PRD_INF1"), "strIMPORT_45"},
-                                                        {Field("PRD_INF2"), "strIMPORT_47"}};
-    if (fieldCount == 22) {
-        contents.push_back({Field("PRD_CMP3"), "strIMPORT_39"});
-        contents.push_back({Field("PRD_CMP4"), "strIMPORT_41"});
-    } else if (fieldCount == 19) {
-        advert = {{Field("PRD_INFO"), "strIMPORT_43"}};
-    }
-    const Fld fCentre = Field("FLG_CNTR"), fCode = Field("PRD_CODE"), fPlu = Field("PRD_PLU"),
-              fPrefix = Field("PRD_PREF"), fBar = Field("PRD_BAR"), fGroup = Field("GRP_ID"),
-              fGroupName = Field("GRP_NAME"), fMsr = Field("MSR_ID"), fMsrName = Field("MSR_NAME"),
-              fPrice = Field("PRD_PRCE"), fCert = Field("PRD_CERT"), fTare = Field("PRD_TARE"),
-              fLife = Field("PRD_LIFE"), fDate = Field("PRD_DATE"), fId = Field("PRD_ID"), fName = Field("PRD_NAME");
-    // Captions, looked up once.
-    auto caption = [this](const char *id) { return std::string(T(id)); };
-    const std::string cCentre = caption("strIMPORT_6"), cCode = caption("strIMPORT_8"),
-                      cPlu = caption("strIMPORT_PLU"), cPrefix = caption("strIMPORT_12"),
-                      cBar = caption("strIMPORT_14"), cGroup = caption("strIMPORT_16"),
-                      cGroupName = caption("strIMPORT_18"), cMsr = caption("strIMPORT_20"),
-                      cMsrName = caption("strIMPORT_22"), cPrice = caption("strIMPORT_24"),
-                      cCert = caption("strIMPORT_26"), cTare = caption("strIMPORT_28"),
-                      cLife = caption("strIMPORT_30"), cDate = caption("strIMPORT_32"),
-                      cId = caption("strIMPORT_46"), cName = caption("strIMPORT_52");
-    const std::string dayUnit = T("IDS_44"), hourUnit = T("IDS_45"), minuteUnit = T("IDS_46");
-    const std::string cContents = caption(contents.front().second), cAdvert = caption(advert.front().second);
-    // Why a column of the product row does not fit, in the words of the file's field.
-    auto reason = [&](const plu::RowProblem &p) -> std::string {
-        const std::pair<const char *, const std::string *> captions[] = {
-            {"PLU_NUM", &cPlu},          {"PLU_STAT", &cCentre},     {"BAR_PR", &cPrefix},
-            {"PLU_PRICE", &cPrice},      {"PACK_WEIG", &cTare},      {"MAIN_GROUP", &cGroup},
-            {"DAT_SALE", &cDate},        {"SERT_CODE", &cCert},      {"UPTIMEDAY", &cLife},
-            {"CODE_NUM", &cCode},        {"PLU_NAME_SCALE", &cName}, {"PLU_CONT_SCALE", &cContents},
-            {"ADVERT_SCALE", &cAdvert}};
-        std::string field = p.column;
-        for (const auto &[column, text] : captions)
-            if (p.column == column)
-                field = *text;
-        if (p.column == "PLU_PRICE")
-            return maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
-        if (p.column == "MAIN_GROUP")
-            return maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
-        if (p.column == "SERT_CODE")
-            return maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
-        if (p.column == "DAT_SALE")
-            return maindata::FillIn(T("strIMPORT_SALE_RANGE"), {field});
-        if (p.column.ends_with("_SCALE"))
-            return maindata::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
-        return maindata::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
-    };
-
-    // The statements' parameters by position, looked up once.
-    enum Param { pPlu, pCentre, pPrefix, pPrice, pTare, pGroup, pDate, pCert, pName, pNameScale, pCont,
-                 pContScale, pInfo, pInfoScale, pLife, pLifeText, pCode, pId, pPluId, pLabel, pBar, kParams };
-    static constexpr const char *kParamNames[kParams] = {
-        "prd_plu", "flg_cntr", "prd_prefix", "prd_prce", "prd_tare", "grp_id", "prd_date",
-        "prd_cert", "prd_name", "prd_name_scale", "prd_comp", "prd_comp_scale", "prd_info", "prd_info_scale",
-        "prd_life", "prd_life_text", "prd_code", "prd_id", "plu_id", "label_fmt", "barcod_fmt"};
-    int insertAt[kParams], updateAt[kParams];
-    for (int i = 0; i < kParams; ++i) {
-        insertAt[i] = insert.ParameterIndex(kParamNames[i]);
-        updateAt[i] = update.ParameterIndex(kParamNames[i]);
-    }
+    Statements statements(conn_);
+    if (db::Status s = statements.Status(); !s.ok())
+        return s;
+    LookUpColumns();
 
     const size_t count = table_.RecordCount();
     // The bar moves, and the window gets its pending work done, about ten times a second: often enough
@@ -297,11 +562,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
     size_t listedLoaded = 0;
-    // Kept from record to record, their storage reused.
-    maindata::PluValues row;
-    std::string contentsText, advertText, name, cont, adv, nameWatch, contWatch, advWatch, memo, dateText;
-    int lifeOfText = -1;
-    std::string lifeText;
+    Record r;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
         if ((record + 1) % 64 == 0 || record + 1 == count) {
             const auto now = Clock::now();
@@ -313,214 +574,17 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         }
         if (table_.IsDeleted(record))
             continue;
-        const size_t n = record + 1;
-        RecordState st;
-        const int centre = Number(record, fCentre, cCentre, st);
-        const int code = Number(record, fCode, cCode, st);
-        const int plu = Number(record, fPlu, cPlu, st);
-        const int prefix = Number(record, fPrefix, cPrefix, st);
-        Readable(record, fBar, cBar, st);
-        const int group = Number(record, fGroup, cGroup, st);
-        Readable(record, fGroupName, cGroupName, st);
-        Number(record, fMsr, cMsr, st);
-        Readable(record, fMsrName, cMsrName, st);
-        int64_t price = 0;
-        {
-            const std::optional<std::string_view> text = Plain(record, fPrice, memo);
-            const std::optional<int64_t> p = text ? PriceHundredths(*text) : std::nullopt;
-            if (p)
-                price = *p;
-            else
-                st.Failed(cPrice, false, false);
-        }
-        const std::string cert = Text(record, fCert, cCert, st).value_or(std::string());
-        const int tare = Number(record, fTare, cTare, st);
-        const int life = Number(record, fLife, cLife, st);
-        std::optional<db::DateTime> date;
-        {
-            const std::optional<std::string_view> text = Plain(record, fDate, memo);
-            bool ok = text.has_value();
-            if (text)
-                date = ImportDate(*text, ok);
-            if (!ok)
-                st.Failed(cDate, false, false);
-        }
-        contentsText.clear();
-        advertText.clear();
-        for (const auto &[field, id] : contents)
-            if (std::optional<std::string> t = Text(record, field, T(id), st))
-                contentsText += *t;
-        for (const auto &[field, id] : advert)
-            if (std::optional<std::string> t = Text(record, field, T(id), st))
-                advertText += *t;
-        const std::optional<std::string> idText = Text(record, fId, cId, st, true);
-        const std::optional<std::string> nameText = Text(record, fName, cName, st, true);
-        const std::string code1C = idText.value_or(std::string());
-        // A blank identifier would match every other blank one: such a record is refused.
-        if (idText && code1C.find_first_not_of(" \t") == std::string::npos)
-            st.Failed(cId, true, true);
-
-        name = CutChars(nameText.value_or(std::string()), 250);
-        cont = CutChars(contentsText, 1000);
-        adv = CutChars(advertText, 400);
-
-        // What the 1C code column holds; the product's own fields are checked below, with the row.
-        if (st.outcome != kRefused) {
-            if (CharCount(code1C) > kMaxCode1CChars)
-                st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cId, std::to_string(kMaxCode1CChars)}));
-            if (plu < 0)
-                st.Refuse(maindata::FillIn(T("strIMPORT_PLU_NEGATIVE"), {cPlu}));
-        }
-
-        int64_t pluId = 0;
-        std::string folded;
-        if (st.outcome != kRefused) {
-            folded = db::FoldText(code1C);
-            if (const auto match = codes_.find(folded); match != codes_.end())
-                pluId = match->second;
-            if (plu > 0) {
-                const auto holder = numbers_.find(plu);
-                if (holder != numbers_.end() && holder->second != pluId)
-                    st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(plu)}));
-            }
-        }
-
-        if (st.outcome != kRefused) {
-            row.pluNum = plu;
-            row.pluStat = centre;
-            row.barPr = prefix;
-            row.pluPrice = price;
-            row.packWeig = tare;
-            row.mainGroup = group;
-            row.datSale = date;
-            row.sertCode = cert;
-            row.uptimeDay = life;
-            row.codeNum = code;
-            row.pluNameScale = PackImportText(name);
-            row.pluContScale = PackImportText(cont);
-            row.advertScale = PackImportText(adv);
-            for (std::string *s : {&row.pluNameScale, &row.pluContScale, &row.advertScale})
-                if (s->empty())
-                    *s = scalefiles::EmptyScaleText();
-            // Nothing goes in that the scale files cannot carry out again.
-            for (const plu::RowProblem &p : plu::CheckProductRow(row))
-                if (!(p.column == "PLU_NUM" && plu < 0))
-                    st.Refuse(reason(p));
-        }
-        if (st.outcome != kRefused) {
-            db::Statement &statement = pluId ? update : insert;
-            const int *at = pluId ? updateAt : insertAt;
-            int number = plu;
-            if (!pluId && number == 0)
-                number = NewNumber();
-            if (!pluId && number == 0) {
-                failure = db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
+        r.index = record;
+        r.st = RecordState();
+        ReadRecord(r);
+        CheckRecord(r);
+        if (r.st.outcome != kRefused) {
+            failure = WriteRecord(r, statements, label);
+            if (!failure.ok())
                 break;
-            }
-            if (life != lifeOfText) {
-                lifeText = maindata::FormatShelfLife(life, 0, 0, dayUnit, hourUnit, minuteUnit);
-                lifeOfText = life;
-            }
-            nameWatch = ImportDisplayText(name);
-            contWatch = ImportDisplayText(cont);
-            advWatch = ImportDisplayText(adv);
-            if (date)
-                dateText = date->ToIso();
-            // Texts are bound in place: each lives until the statement has run.
-            db::Status s;
-            auto bind = [&](Param p, auto &&value) {
-                if (!s.ok() || at[p] == 0)
-                    return;
-                using V = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<V, std::string>)
-                    s = statement.BindTextAt(at[p], value);
-                else
-                    s = statement.BindAt(at[p], int64_t(value));
-            };
-            auto blob = [&](Param p, const std::string &bytes) {
-                if (s.ok() && at[p] != 0)
-                    s = statement.BindBlobAt(at[p], bytes);
-            };
-            bind(pPlu, number);
-            bind(pCentre, centre);
-            bind(pPrefix, prefix);
-            bind(pPrice, price);
-            bind(pTare, tare);
-            bind(pGroup, group);
-            if (!date) {
-                if (s.ok() && at[pDate] != 0)
-                    s = statement.BindNullAt(at[pDate]);
-            } else {
-                bind(pDate, dateText);
-            }
-            bind(pCert, cert);
-            bind(pName, nameWatch);
-            blob(pNameScale, row.pluNameScale);
-            bind(pCont, contWatch);
-            blob(pContScale, row.pluContScale);
-            bind(pInfo, advWatch);
-            blob(pInfoScale, row.advertScale);
-            bind(pLife, life);
-            bind(pLifeText, lifeText);
-            bind(pCode, code);
-            bind(pId, code1C);
-            if (pluId) {
-                bind(pPluId, pluId);
-            } else {
-                bind(pLabel, label.labelNum);
-                bind(pBar, label.barNum);
-            }
-            if (s.ok())
-                s = statement.Exec();
-            if (!s.ok()) {
-                failure = s;
-                break;
-            }
-            if (pluId) {
-                Take(plu, pluId);
-            } else {
-                Take(number, conn_.LastInsertId());
-                codes_.emplace(std::move(folded), conn_.LastInsertId());
-            }
             ++result.written;
         }
-
-        if (st.outcome != kLoaded) {
-            ++result.problemRecords;
-            if (result.problemRecords <= 24)
-                result.errorLines += std::string(kLf) + T("strIMPORT_102") + std::to_string(n);
-            else if (result.problemRecords == 25)
-                result.errorLines += std::string(kLf) + "...";
-        } else if (listedLoaded >= kListedLoadedRows) {
-            ++result.unlisted;
-            continue;
-        } else {
-            ++listedLoaded;
-        }
-        // The row of the result list.
-        std::string shownId = code1C, shownName = name;
-        std::string state = T(st.outcome == kRefused ? "strIMPORT_100"
-                              : st.outcome == kWarning ? "strIMPORT_101"
-                              : pluId                  ? "strIMPORT_99"
-                                                       : "strIMPORT_77");
-        if (st.outcome != kLoaded) {
-            if (shownId.empty())
-                shownId = "???";
-            if (shownName.empty())
-                shownName = "???";
-        }
-        state += T("strIMPORT_103") + shownId + ".";
-        if (!st.missing.empty())
-            state += T("strIMPORT_104") + st.missing + ".";
-        if (!st.wrong.empty())
-            state += T("strIMPORT_105") + st.wrong + ".";
-        if (!st.refusals.empty()) {
-            state += T("strIMPORT_REFUSED");
-            for (size_t i = 0; i < st.refusals.size(); ++i)
-                state += (i ? ", " : "") + st.refusals[i];
-            state += ".";
-        }
-        result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
+        ListRecord(r, result, listedLoaded);
     }
     if (result.unlisted)
         result.rows.push_back({"...", std::string(), maindata::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),

@@ -1,11 +1,11 @@
 #include "dbfReader.h"
 
 #include "codepage/codepage.h"
+#include "codepage/cp866.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -13,33 +13,6 @@
 namespace imports {
 
 namespace {
-
-// The upper half of DOS code page 866.
-constexpr std::array<char16_t, 128> kDos866 = {
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
-    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
-    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
-    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
-    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
-};
-
-void AppendUtf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 uint32_t Le32(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -82,40 +55,10 @@ CodePage CodePageOfDriver(uint8_t driver) {
 }
 
 std::string DecodeText(std::string_view bytes, CodePage page) {
-    if (page != CodePage::kDos866)
-        return codepage::BytesToUtf8(bytes);
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const uint8_t b = uint8_t(ch);
-        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(kDos866[b - 0x80]));
-    }
-    return out;
+    return page == CodePage::kDos866 ? codepage::cp866::BytesToUtf8(bytes) : codepage::BytesToUtf8(bytes);
 }
 
-std::string EncodeDos866(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const uint8_t b = uint8_t(utf8[i]);
-        char32_t c = b;
-        size_t n = 1;
-        if (b >= 0xE0 && i + 2 < utf8.size()) {
-            c = char32_t(b & 0x0F) << 12 | char32_t(uint8_t(utf8[i + 1]) & 0x3F) << 6 | (uint8_t(utf8[i + 2]) & 0x3F);
-            n = 3;
-        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
-            c = char32_t(b & 0x1F) << 6 | (uint8_t(utf8[i + 1]) & 0x3F);
-            n = 2;
-        }
-        i += n;
-        if (c < 0x80) {
-            out += char(c);
-            continue;
-        }
-        const auto it = std::find(kDos866.begin(), kDos866.end(), char16_t(c));
-        out += it == kDos866.end() ? '?' : char(0x80 + (it - kDos866.begin()));
-    }
-    return out;
-}
+std::string EncodeDos866(std::string_view utf8) { return codepage::cp866::Utf8ToBytes(utf8); }
 
 std::string DbfTable::Reason(std::string_view id, std::string_view value) const {
     static const maindata::BuiltInTexts kBuiltIn;

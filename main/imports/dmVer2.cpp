@@ -203,470 +203,570 @@ int RenumberLabelField(int oldNumber) {
 bool TVer2::LoadBase20(OldDatabase &source) { return Load(source, OldVersion::k20); }
 bool TVer2::LoadBase10(OldDatabase &source) { return Load(source, OldVersion::k10); }
 
-bool TVer2::Load(OldDatabase &source, OldVersion version) {
-    report_ = OldImportReport{};
-    const bool v20 = version == OldVersion::k20;
-    auto T = [this](std::string_view id) { return texts_.Text(id); };
+namespace {
 
-    // 1. Read every table the import needs; nothing is changed before all of them are here.
-    std::map<std::string, Table> tables;
-    for (const TableToRead &table : TablesToRead(version, workMode_)) {
-        Table &t = tables[table.name];
-        t.columns = table.columns;
-        const db::Status s = source.Read(table.name, table.columns, t.rows);
-        if (!s.ok()) {
-            progress_.ErrorBox(T(v20 ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") + s.message() + "\"");
-            return false;
-        }
-    }
-    auto rowsOf = [&tables](const char *name) -> const Table & { return tables.at(name); };
+// One import of an old database: the tables read whole, what the copies look up, and one named
+// step per kind of rows. The steps run in one transaction; the first failure stops the rest.
+class OldImport {
+public:
+    OldImport(db::Connection &target, int workMode, OldVersion version, const maindata::TextLookup &texts,
+              maindata::Progress &progress, OldImportReport &report)
+        : target_(target), workMode_(workMode), v20_(version == OldVersion::k20), version_(version), texts_(texts),
+          progress_(progress), report_(report), mode1000_(v20_ && workMode == 1000), withScales_(!mode1000_) {}
+
+    bool Run(OldDatabase &source);
+
+private:
+    std::string T(std::string_view id) const { return texts_.Text(id); }
+    const Table &RowsOf(const char *name) const { return tables_.at(name); }
+    const Table &RowsOf(const char *name20, const char *name10) const { return RowsOf(v20_ ? name20 : name10); }
+    std::string_view LabelId() const { return v20_ ? "LABEL_ID" : "ID_LABEL"; }
 
     // The mode filter of version 2.0: 1000 alone in mode 1000, else the rows of 2000 and 3000.
-    auto inMode = [&](const Table &t, const OldRow &r) {
-        if (!v20)
+    bool InMode(const Table &t, const OldRow &r) const {
+        if (!v20_)
             return true;
         const int mode = Row(t, r).Int("MODE");
         return workMode_ == 1000 ? mode == 1000 : (mode == 2000 || mode == 3000);
-    };
+    }
     // The number rule: 2.0 gives mode 2000 number 0; 1.0 gives -1 number 0.
-    auto numberOf = [&](const Row &r) {
-        if (v20)
+    int NumberOf(const Row &r) const {
+        if (v20_)
             return r.Int("MODE") == 2000 ? 0 : r.Int("NUM");
         const int n = r.Int("NUM");
         return n == -1 ? 0 : n;
-    };
-
-    // Products, sorted by number.
-    const Table &plu = rowsOf(v20 ? "TBL_PLU" : "Product");
-    std::vector<const OldRow *> products;
-    for (const OldRow &r : plu.rows)
-        if (inMode(plu, r) && (v20 || Row(plu, r).Int("PLU_NUM") > 0))
-            products.push_back(&r);
-    std::stable_sort(products.begin(), products.end(), [&plu](const OldRow *a, const OldRow *b) {
-        return Row(plu, *a).Int("PLU_NUM") < Row(plu, *b).Int("PLU_NUM");
-    });
-
-    // Texts of the products: by product and kind (2.0) or from the three line tables (1.0).
-    std::unordered_map<int64_t, Lines> multiText; // 2.0 TEXT_ID / 1.0 label text RECORD -> lines
-    const Table &mt = rowsOf(v20 ? "TBL_MULTITEXT" : "MULTITEXT");
-    for (const OldRow &r : mt.rows) {
-        const Row row(mt, r);
-        multiText[row.Int64(v20 ? "TEXT_ID" : "RECORD")].push_back(
-            {row.Int("NUM"), row.Int(v20 ? "FONT_ID" : "ID_FONT"), row.Text("TEXT")});
     }
-    std::map<std::pair<int64_t, int>, int64_t> textOfProduct; // (PLU_ID, TEXT_TYPE) -> TEXT_ID, first row
-    std::unordered_map<int64_t, int64_t> textOfLabelText;      // LABEL_TEXT_ID -> TEXT_ID, first row
-    std::unordered_map<int64_t, Lines> names10, conts10, adverts10;
-    if (v20) {
-        const Table &tt = rowsOf("TBL_TEXT");
-        for (const OldRow &r : tt.rows) {
-            const Row row(tt, r);
-            textOfProduct.emplace(std::make_pair(row.Int64("PLU_ID"), row.Int("TEXT_TYPE")), row.Int64("TEXT_ID"));
-            if (!row.V("LABEL_TEXT_ID").IsNull())
-                textOfLabelText.emplace(row.Int64("LABEL_TEXT_ID"), row.Int64("TEXT_ID"));
-        }
-    } else {
-        for (auto [name, map] : {std::pair{"MultiTextName", &names10}, std::pair{"MultiTextCont", &conts10},
-                                 std::pair{"MultiTextAdvert", &adverts10}}) {
-            const Table &t = rowsOf(name);
-            for (const OldRow &r : t.rows) {
-                const Row row(t, r);
-                (*map)[row.Int64("RECORD")].push_back({row.Int("NUM"), row.Int("ID_FONT"), row.Text("TEXT")});
-            }
-        }
-    }
-    auto productText = [&](const Row &p, int kind) -> OldText {
-        const int64_t id = p.Int64("PLU_ID");
-        if (v20) {
-            const auto it = textOfProduct.find({id, kind});
-            const auto lines = it == textOfProduct.end() ? multiText.end() : multiText.find(it->second);
-            return MakeOldText(lines == multiText.end() ? Lines{} : lines->second);
-        }
-        const auto &map = kind == 2000 ? names10 : kind == 3000 ? conts10 : adverts10;
-        const auto it = map.find(id);
-        return MakeOldText(it == map.end() ? Lines{} : it->second);
-    };
-
-    // Numbers held by more than one product, and the one product a number stands for in the totals.
-    std::map<int, int> numberCount;
-    std::unordered_map<int, std::pair<int64_t, std::string>> nameOfNumber; // lowest PLU_ID wins
-    for (const OldRow &r : plu.rows) {
-        const Row row(plu, r);
-        const int num = row.Int("PLU_NUM");
-        const int64_t id = row.Int64("PLU_ID");
-        auto [it, added] = nameOfNumber.try_emplace(num, id, row.Text("PLU_NAME"));
-        if (!added && id < it->second.first)
-            it->second = {id, row.Text("PLU_NAME")};
-    }
-    for (const OldRow *r : products)
-        ++numberCount[Row(plu, *r).Int("PLU_NUM")];
-    for (const auto &[num, n] : numberCount)
-        if (n > 1 && num > 0)
-            report_.collidingNumbers.push_back(num);
-
-    const Table &labels = rowsOf(v20 ? "TBL_LABEL" : "Label");
-    const Table &details = rowsOf(v20 ? "TBL_LABEL_DETAIL" : "LABEL_DETAIL");
-    const Table &labelTexts = rowsOf(v20 ? "TBL_LABEL_TEXT" : "TEXT");
-    const Table &keys = rowsOf(v20 ? "TBL_KEY" : "FK");
-    const Table &keyDetails = rowsOf(v20 ? "TBL_KEY_DETAIL" : "FK_DETAIL");
-    const Table &bars = rowsOf(v20 ? "TBL_BAR" : "Barcode");
-    const Table &logos = rowsOf(v20 ? "TBL_LOGO" : "Logo");
-    const Table &confs = rowsOf(v20 ? "TBL_CONF" : "Conf");
-    const Table &logs = rowsOf(v20 ? "TBL_LOG" : "Total");
-    const bool mode1000 = v20 && workMode_ == 1000;
-    const bool withScales = !mode1000;
-
-    auto sortedBy = [](const Table &t, std::vector<const OldRow *> rows, const char *column) {
+    static std::vector<const OldRow *> SortedBy(const Table &t, std::vector<const OldRow *> rows, const char *column) {
         std::stable_sort(rows.begin(), rows.end(), [&t, column](const OldRow *a, const OldRow *b) {
             return Row(t, *a).Int(column) < Row(t, *b).Int(column);
         });
         return rows;
-    };
-    auto filtered = [&](const Table &t, const std::function<bool(const Row &)> &keep) {
+    }
+    std::vector<const OldRow *> Filtered(const Table &t, const std::function<bool(const Row &)> &keep) const {
         std::vector<const OldRow *> out;
         for (const OldRow &r : t.rows)
-            if (inMode(t, r) && keep(Row(t, r)))
+            if (InMode(t, r) && keep(Row(t, r)))
                 out.push_back(&r);
         return out;
-    };
-    auto all = [](const Row &) { return true; };
-    const auto labelRows = sortedBy(labels, filtered(labels, all), "NUM");
-    const auto keyRows = sortedBy(keys, filtered(keys, all), "NUM");
-    const auto barRows = sortedBy(bars, filtered(bars, all), "NUM");
-    const auto logoRows = filtered(logos, [&](const Row &r) { return v20 || r.Int("NUM") > 0; });
-    std::unordered_map<int64_t, std::vector<const OldRow *>> detailsOf, textsOf, keysOf;
-    for (const OldRow &r : details.rows)
-        detailsOf[Row(details, r).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].push_back(&r);
-    for (const OldRow &r : labelTexts.rows)
-        textsOf[Row(labelTexts, r).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].push_back(&r);
-    for (const OldRow &r : keyDetails.rows)
-        keysOf[Row(keyDetails, r).Int64(v20 ? "KEY_ID" : "ID_FK")].push_back(&r);
-
-    size_t total = products.size() + labelRows.size() + keyRows.size() + barRows.size() + logoRows.size();
-    for (const OldRow *l : labelRows) {
-        const int64_t id = Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL");
-        total += detailsOf[id].size() + textsOf[id].size();
-    }
-    if (withScales)
-        total += confs.rows.size() + logs.rows.size();
-    if (mode1000)
-        total += rowsOf("SPR_LABEL_NAME").rows.size();
-
-    // 2. One transaction: clear, then copy.
-    maindata::DefaultLabel def;
-    db::Status failure = maindata::GetDefaultLabel(target_, workMode_, def);
-    db::Transaction transaction(target_);
-    if (failure.ok())
-        failure = transaction.status();
-    if (failure.ok())
-        failure = maindata::ClearAllData(target_, texts_.Text("strEMPTY_SHE"), texts_.Text("strEMPTY_HE"));
-    if (failure.ok())
-        failure = maindata::cmdDeleteConf(target_);
-    if (failure.ok())
-        failure = maindata::cmdDeleteLog(target_);
-
-    progress_.Start(maindata::Bar::kTotal, int64_t(total), T("strVER2_6"));
-    size_t steps = 0;
-    auto step = [&] {
-        progress_.Step(maindata::Bar::kFile);
-        progress_.Step(maindata::Bar::kTotal);
-        if (++steps % 64 == 0)
-            progress_.KeepAlive();
-    };
-    auto phase = [&](size_t count, const char *caption, const std::function<db::Status()> &body) {
-        if (!failure.ok())
-            return;
-        progress_.Start(maindata::Bar::kFile, int64_t(count), T(caption));
-        failure = body();
-    };
-
-    // Products.
-    phase(products.size(), "strVER2_7", [&]() -> db::Status {
-        for (const OldRow *r : products) {
-            const Row p(plu, *r);
-            maindata::PluValues v;
-            v.pluNum = p.Int("PLU_NUM");
-            v.pluStat = p.Int("PLU_STAT");
-            const bool fixed = v20 && p.Int("MODE") == 2000;
-            const int labelFmt = p.Int("LABEL_FMT"), barFmt = p.Int("BARCOD_FMT");
-            v.labelFmt = fixed || (!v20 && labelFmt == 0) ? def.labelNum : labelFmt;
-            v.barFmt = fixed || (!v20 && barFmt == 0) ? def.barNum : barFmt;
-            v.barPr = p.Int("BARCOD_PR");
-            const db::Value &price = p.V("PLU_PRICE");
-            v.pluPrice = (price.type() == db::ValueType::Text ? PriceHundredths(price.Text())
-                                                              : PriceHundredths(price.AsDouble()))
-                             .value_or(0);
-            v.packWeig = p.Int("PACK_WEIG");
-            v.codeNum = p.Int64("CODE_NUM");
-            v.mainGroup = p.Int("MAIN_GROUP");
-            v.datSale = p.Date("DAT_SALE");
-            v.uptimeDay = p.Int("UPTIMEDAY");
-            v.uptimeHour = p.Int("UPTIMEHOUR");
-            v.uptimeMin = p.Int("UPTIMEMIN");
-            v.uptime = p.Text("UPTIME");
-            v.sertCode = p.Text("SERT_CODE");
-            if (v20 && !p.V("1C_CODE").IsNull())
-                v.oneCCode = p.Text("1C_CODE");
-            const OldText name = productText(p, 2000), cont = productText(p, 3000), advert = productText(p, 4000);
-            v.pluNameScale = name.scale, v.pluNameWatch = name.display;
-            v.pluContScale = cont.scale, v.pluContWatch = cont.display;
-            v.advertScale = advert.scale, v.advertWatch = advert.display;
-            // What the scale files cannot carry is set to the nearest value they can, and reported.
-            if (const std::vector<plu::RowProblem> problems = plu::FitProductRow(v); !problems.empty()) {
-                OldImportReport::Fitted fitted{v.pluNum, {}};
-                for (const plu::RowProblem &p : problems)
-                    fitted.columns.push_back(p.column);
-                report_.fittedProducts.push_back(std::move(fitted));
-            }
-            if (db::Status s = maindata::cmdInsertPLU(target_, v); !s.ok())
-                return Failed("TBL_PLU " + std::to_string(v.pluNum), s);
-            ++report_.products;
-            step();
-        }
-        return {};
-    });
-
-    // Label formats, then their elements.
-    size_t elementCount = labelRows.size();
-    for (const OldRow *l : labelRows)
-        elementCount += detailsOf[Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].size();
-    phase(elementCount, "strVER2_71", [&]() -> db::Status {
-        for (const OldRow *r : labelRows) {
-            const Row l(labels, *r);
-            const int num = numberOf(l);
-            if (mode1000) {
-                bool found = false;
-                int64_t id = 0;
-                std::string title;
-                if (db::Status s = maindata::GetLabelByNum(target_, num, found, id, title); !s.ok())
-                    return s;
-                if (!found) {
-                    if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
-                        return s;
-                    if (db::Status s = maindata::cmdAddLabelDetail(target_, maindata::GetNewID(target_),
-                                                                   scalefiles::EmptyScaleText());
-                        !s.ok())
-                        return s;
-                }
-            }
-            if (db::Status s = maindata::cmdCopyLabel(target_, num, l.Text(v20 ? "NAME" : "TITLE"),
-                                                      l.Int(v20 ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
-                !s.ok())
-                return Failed("TBL_LABEL " + std::to_string(num), s);
-            step();
-        }
-        for (const OldRow *r : labelRows) {
-            const Row l(labels, *r);
-            const int num = numberOf(l);
-            const auto elements = sortedBy(details, detailsOf[l.Int64(v20 ? "LABEL_ID" : "ID_LABEL")], "NUM");
-            for (const OldRow *e : elements) {
-                const Row d(details, *e);
-                const int field = RenumberLabelField(d.Int("NUM"));
-                maindata::ElementPlacement place;
-                place.x = d.Int("X"), place.y = d.Int("Y"), place.h = d.Int("h"), place.l = d.Int("l");
-                place.param = d.OptInt("PARAM");
-                if (v20 && place.param && (field == 17 || field == 49))
-                    place.param = -*place.param;
-                place.statusId = d.Int(v20 ? "STATUS_ID" : "STATUS");
-                if (db::Status s = maindata::cmdCopyLabelDetail(target_, num, field, place); !s.ok())
-                    return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
-                step();
-            }
-        }
-        return {};
-    });
-
-    // Label texts.
-    size_t textCount = 0;
-    for (const OldRow *l : labelRows)
-        textCount += textsOf[Row(labels, *l).Int64(v20 ? "LABEL_ID" : "ID_LABEL")].size();
-    phase(textCount, "strVER2_100", [&]() -> db::Status {
-        for (const OldRow *r : labelRows) {
-            const Row l(labels, *r);
-            const int num = numberOf(l);
-            for (const OldRow *t : sortedBy(labelTexts, textsOf[l.Int64(v20 ? "LABEL_ID" : "ID_LABEL")], "NUM")) {
-                const Row row(labelTexts, *t);
-                int64_t textId = 0;
-                if (v20) {
-                    const auto it = textOfLabelText.find(row.Int64("LABEL_TEXT_ID"));
-                    textId = it == textOfLabelText.end() ? 0 : it->second;
-                } else {
-                    textId = row.Int64("ID_TEXT");
-                }
-                const auto lines = multiText.find(textId);
-                const OldText text = MakeOldText(lines == multiText.end() || (v20 && textId == 0) ? Lines{} : lines->second);
-                if (db::Status s = maindata::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
-                    !s.ok())
-                    return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
-                step();
-            }
-        }
-        return {};
-    });
-
-    // Keyboard layouts: both bars move after every tenth key and once at the end of a layout.
-    phase(keyRows.size(), "strVER2_118", [&]() -> db::Status {
-        for (const OldRow *r : keyRows) {
-            const Row k(keys, *r);
-            const int num = numberOf(k);
-            if (db::Status s = maindata::cmdCopyKey(target_, num, k.Text(v20 ? "NAME" : "TITLE")); !s.ok())
-                return Failed("TBL_KEY " + std::to_string(num), s);
-            int n = 0;
-            for (const OldRow *d : sortedBy(keyDetails, keysOf[k.Int64(v20 ? "KEY_ID" : "ID_FK")], "NO_KEY")) {
-                const Row key(keyDetails, *d);
-                if (db::Status s = maindata::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
-                                                              key.Int("KEY_TYPE"));
-                    !s.ok())
-                    return Failed("TBL_KEY_DETAIL " + std::to_string(num), s);
-                if (++n % 10 == 0)
-                    progress_.KeepAlive();
-            }
-            step();
-        }
-        return {};
-    });
-
-    // Bar-code formats.
-    phase(barRows.size(), "strVER2_135", [&]() -> db::Status {
-        for (const OldRow *r : barRows) {
-            const Row b(bars, *r);
-            const int num = numberOf(b);
-            if (mode1000) {
-                db::Statement find = maindata::qryGetBar(target_, num);
-                const bool found = find.Next();
-                if (!find.status().ok())
-                    return find.status();
-                if (!found)
-                    if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
-                        return s;
-            }
-            maindata::BarPositions positions;
-            for (int i = 0; i < 12; ++i) {
-                positions[size_t(i)].letter = b.Text(std::to_string(i + 1) + "a");
-                positions[size_t(i)].digit = b.Text(std::to_string(i + 1) + "b");
-            }
-            if (db::Status s = maindata::cmdCopyBar(target_, num, b.Text(v20 ? "NAME" : "TITLE"), positions); !s.ok())
-                return Failed("TBL_BAR " + std::to_string(num), s);
-            step();
-        }
-        return {};
-    });
-
-    // Logos: the number as it stands.
-    phase(logoRows.size(), "strVER2_145", [&]() -> db::Status {
-        for (const OldRow *r : logoRows) {
-            const Row g(logos, *r);
-            const int num = g.Int("NUM");
-            if (mode1000) {
-                db::Statement find = maindata::qryGetLogo(target_, num);
-                const bool found = find.Next();
-                if (!find.status().ok())
-                    return find.status();
-                if (!found)
-                    if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
-                        return s;
-            }
-            if (db::Status s = maindata::cmdCopyLogo(target_, num, g.Text(v20 ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
-                !s.ok())
-                return Failed("TBL_LOGO " + std::to_string(num), s);
-            step();
-        }
-        return {};
-    });
-
-    if (withScales) {
-        phase(confs.rows.size(), "strVER2_156", [&]() -> db::Status {
-            for (const OldRow &r : confs.rows) {
-                const Row c(confs, r);
-                std::string title = c.Text("NAME");
-                if (!v20 && !c.Text("TITLE").empty())
-                    title += "(" + c.Text("TITLE") + ")";
-                const db::Status s = target_.Exec(
-                    "INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, PORT, LAST_LOAD_DATE, LAST_UPLOAD_DATE, "
-                    "LAST_TOTAL_DATE) VALUES (:type_id, :key_num, :title, :addr, :port, :load, :upload, NULL)",
-                    {{"type_id", c.Int(v20 ? "TYPE_ID" : "TYPE")},
-                     {"key_num", c.Int(v20 ? "KEY_ID" : "NO_FK")},
-                     {"title", title},
-                     {"addr", c.Text("ADDR")},
-                     {"port", c.V("PORT")},
-                     {"load", db::DateTimeValue(c.Date("LAST_LOAD_DATE"))},
-                     {"upload", db::DateTimeValue(c.Date("LAST_UPLOAD_DATE"))}});
-                if (!s.ok())
-                    return Failed("TBL_CONF", s);
-                step();
-            }
-            return {};
-        });
-        const std::string notCode = T("strPLU_NOT_CODE"), notFound = T("strPLU_NOT_FOUND");
-        phase(logs.rows.size(), "strVER2_156", [&]() -> db::Status {
-            for (const OldRow &r : logs.rows) {
-                const Row t(logs, r);
-                const int num = t.Int("PLU_NUM");
-                const auto product = nameOfNumber.find(num);
-                const std::string name = num == 0 ? notCode : product == nameOfNumber.end() ? notFound
-                                                                                           : product->second.second;
-                const db::Status s = target_.Exec(
-                    "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, "
-                    "TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:plu_num, :plu_name, :day_weight, :day_count, "
-                    ":month_weight, :month_count, :trans_date, :create_date, :balance)",
-                    {{"plu_num", num},
-                     {"plu_name", CutChars(name, 250)},
-                     {"day_weight", t.Int64("DAY_WEIGHT")},
-                     {"day_count", t.Int("DAY_COUNT")},
-                     {"month_weight", t.Int64("MONTH_WEIGHT")},
-                     {"month_count", t.Int("MONTH_COUNT")},
-                     {"trans_date", db::DateTimeValue(t.Date("TRANS_DATE"))},
-                     {"create_date", db::DateTimeValue(t.Date("CREATE_DATE"))},
-                     {"balance", t.Text("BALANCE")}});
-                if (!s.ok())
-                    return Failed("TBL_LOG", s);
-                step();
-            }
-            return {};
-        });
     }
 
-    if (mode1000) {
-        const Table &names = rowsOf("SPR_LABEL_NAME");
-        phase(names.rows.size(), "strVER2_190", [&]() -> db::Status {
-            for (const OldRow &r : names.rows) {
-                const Row n(names, r);
-                const db::Status s = target_.Exec(
-                    "UPDATE SPR_LABEL_NAME SET NAME = :name, SHORT_NAME = :short_name WHERE NUM = :num",
-                    {{"name", n.Text("NAME")}, {"short_name", n.Text("SHORT_NAME")}, {"num", RenumberLabelField(n.Int("NUM"))}});
-                if (!s.ok())
-                    return Failed("SPR_LABEL_NAME", s);
-                step();
-            }
-            return {};
-        });
-    }
+    bool ReadTables(OldDatabase &source);
+    void IndexProducts();
+    void IndexTexts();
+    void IndexFormats();
+    OldText ProductText(const Row &p, int kind) const;
+    size_t TotalSteps();
 
-    if (failure.ok())
-        failure = transaction.Commit();
-    progress_.Stop();
-    if (!failure.ok()) {
-        transaction.Rollback();
-        progress_.ErrorBox(T("strVER2_DB") + failure.message());
-        return false;
-    }
-    if (!report_.fittedProducts.empty()) {
-        std::string list;
-        for (const OldImportReport::Fitted &f : report_.fittedProducts) {
-            list += (list.empty() ? "" : ", ") + std::to_string(f.pluNum) + " (";
-            for (size_t i = 0; i < f.columns.size(); ++i)
-                list += (i ? ", " : "") + f.columns[i];
-            list += ")";
+    void Step();
+    void Phase(size_t count, const char *caption, const std::function<db::Status()> &body);
+    db::Status CopyProducts();
+    db::Status CopyLabels();
+    db::Status CopyLabelTexts();
+    db::Status CopyKeys();
+    db::Status CopyBars();
+    db::Status CopyLogos();
+    db::Status CopyScales();
+    db::Status CopyTotals();
+    db::Status CopyLabelFieldNames();
+    void ReportFitted();
+    void ReportCollisions();
+
+    db::Connection &target_;
+    const int workMode_;
+    const bool v20_;
+    const OldVersion version_;
+    const maindata::TextLookup &texts_;
+    maindata::Progress &progress_;
+    OldImportReport &report_;
+    const bool mode1000_, withScales_;
+
+    std::map<std::string, Table> tables_;
+    std::vector<const OldRow *> products_; // sorted by number
+    std::unordered_map<int64_t, Lines> multiText_; // 2.0 TEXT_ID / 1.0 label text RECORD -> lines
+    std::map<std::pair<int64_t, int>, int64_t> textOfProduct_; // (PLU_ID, TEXT_TYPE) -> TEXT_ID, first row
+    std::unordered_map<int64_t, int64_t> textOfLabelText_;      // LABEL_TEXT_ID -> TEXT_ID, first row
+    std::unordered_map<int64_t, Lines> names10_, conts10_, adverts10_;
+    std::unordered_map<int, std::pair<int64_t, std::string>> nameOfNumber_; // lowest PLU_ID wins
+    std::vector<const OldRow *> labelRows_, keyRows_, barRows_, logoRows_;
+    std::unordered_map<int64_t, std::vector<const OldRow *>> detailsOf_, textsOf_, keysOf_;
+
+    maindata::DefaultLabel def_;
+    db::Status failure_;
+    size_t steps_ = 0;
+};
+
+// Every table the import needs is read before anything is changed.
+bool OldImport::ReadTables(OldDatabase &source) {
+    for (const TableToRead &table : TablesToRead(version_, workMode_)) {
+        Table &t = tables_[table.name];
+        t.columns = table.columns;
+        const db::Status s = source.Read(table.name, table.columns, t.rows);
+        if (!s.ok()) {
+            progress_.ErrorBox(T(v20_ ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") + s.message() + "\"");
+            return false;
         }
-        progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {list}));
-    }
-    if (!report_.collidingNumbers.empty()) {
-        std::string list;
-        for (int n : report_.collidingNumbers)
-            list += (list.empty() ? "" : ", ") + std::to_string(n);
-        progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {list}));
     }
     return true;
+}
+
+// Products sorted by number; the numbers held by more than one product, and the one product a number
+// stands for in the totals.
+void OldImport::IndexProducts() {
+    const Table &plu = RowsOf("TBL_PLU", "Product");
+    for (const OldRow &r : plu.rows)
+        if (InMode(plu, r) && (v20_ || Row(plu, r).Int("PLU_NUM") > 0))
+            products_.push_back(&r);
+    std::stable_sort(products_.begin(), products_.end(), [&plu](const OldRow *a, const OldRow *b) {
+        return Row(plu, *a).Int("PLU_NUM") < Row(plu, *b).Int("PLU_NUM");
+    });
+
+    std::map<int, int> numberCount;
+    for (const OldRow &r : plu.rows) {
+        const Row row(plu, r);
+        const int num = row.Int("PLU_NUM");
+        const int64_t id = row.Int64("PLU_ID");
+        auto [it, added] = nameOfNumber_.try_emplace(num, id, row.Text("PLU_NAME"));
+        if (!added && id < it->second.first)
+            it->second = {id, row.Text("PLU_NAME")};
+    }
+    for (const OldRow *r : products_)
+        ++numberCount[Row(plu, *r).Int("PLU_NUM")];
+    for (const auto &[num, n] : numberCount)
+        if (n > 1 && num > 0)
+            report_.collidingNumbers.push_back(num);
+}
+
+// Texts of the products: by product and kind (2.0) or from the three line tables (1.0).
+void OldImport::IndexTexts() {
+    const Table &mt = RowsOf("TBL_MULTITEXT", "MULTITEXT");
+    for (const OldRow &r : mt.rows) {
+        const Row row(mt, r);
+        multiText_[row.Int64(v20_ ? "TEXT_ID" : "RECORD")].push_back(
+            {row.Int("NUM"), row.Int(v20_ ? "FONT_ID" : "ID_FONT"), row.Text("TEXT")});
+    }
+    if (v20_) {
+        const Table &tt = RowsOf("TBL_TEXT");
+        for (const OldRow &r : tt.rows) {
+            const Row row(tt, r);
+            textOfProduct_.emplace(std::make_pair(row.Int64("PLU_ID"), row.Int("TEXT_TYPE")), row.Int64("TEXT_ID"));
+            if (!row.V("LABEL_TEXT_ID").IsNull())
+                textOfLabelText_.emplace(row.Int64("LABEL_TEXT_ID"), row.Int64("TEXT_ID"));
+        }
+        return;
+    }
+    for (auto [name, map] : {std::pair{"MultiTextName", &names10_}, std::pair{"MultiTextCont", &conts10_},
+                             std::pair{"MultiTextAdvert", &adverts10_}}) {
+        const Table &t = RowsOf(name);
+        for (const OldRow &r : t.rows) {
+            const Row row(t, r);
+            (*map)[row.Int64("RECORD")].push_back({row.Int("NUM"), row.Int("ID_FONT"), row.Text("TEXT")});
+        }
+    }
+}
+
+OldText OldImport::ProductText(const Row &p, int kind) const {
+    const int64_t id = p.Int64("PLU_ID");
+    if (v20_) {
+        const auto it = textOfProduct_.find({id, kind});
+        const auto lines = it == textOfProduct_.end() ? multiText_.end() : multiText_.find(it->second);
+        return MakeOldText(lines == multiText_.end() ? Lines{} : lines->second);
+    }
+    const auto &map = kind == 2000 ? names10_ : kind == 3000 ? conts10_ : adverts10_;
+    const auto it = map.find(id);
+    return MakeOldText(it == map.end() ? Lines{} : it->second);
+}
+
+// The label, keyboard, bar-code and logo rows in the order they are copied, and the rows that belong
+// to each label format and layout.
+void OldImport::IndexFormats() {
+    auto all = [](const Row &) { return true; };
+    const Table &labels = RowsOf("TBL_LABEL", "Label");
+    const Table &keys = RowsOf("TBL_KEY", "FK");
+    const Table &bars = RowsOf("TBL_BAR", "Barcode");
+    labelRows_ = SortedBy(labels, Filtered(labels, all), "NUM");
+    keyRows_ = SortedBy(keys, Filtered(keys, all), "NUM");
+    barRows_ = SortedBy(bars, Filtered(bars, all), "NUM");
+    logoRows_ = Filtered(RowsOf("TBL_LOGO", "Logo"), [&](const Row &r) { return v20_ || r.Int("NUM") > 0; });
+    const Table &details = RowsOf("TBL_LABEL_DETAIL", "LABEL_DETAIL");
+    const Table &labelTexts = RowsOf("TBL_LABEL_TEXT", "TEXT");
+    const Table &keyDetails = RowsOf("TBL_KEY_DETAIL", "FK_DETAIL");
+    for (const OldRow &r : details.rows)
+        detailsOf_[Row(details, r).Int64(LabelId())].push_back(&r);
+    for (const OldRow &r : labelTexts.rows)
+        textsOf_[Row(labelTexts, r).Int64(LabelId())].push_back(&r);
+    for (const OldRow &r : keyDetails.rows)
+        keysOf_[Row(keyDetails, r).Int64(v20_ ? "KEY_ID" : "ID_FK")].push_back(&r);
+}
+
+size_t OldImport::TotalSteps() {
+    size_t total = products_.size() + labelRows_.size() + keyRows_.size() + barRows_.size() + logoRows_.size();
+    const Table &labels = RowsOf("TBL_LABEL", "Label");
+    for (const OldRow *l : labelRows_) {
+        const int64_t id = Row(labels, *l).Int64(LabelId());
+        total += detailsOf_[id].size() + textsOf_[id].size();
+    }
+    if (withScales_)
+        total += RowsOf("TBL_CONF", "Conf").rows.size() + RowsOf("TBL_LOG", "Total").rows.size();
+    if (mode1000_)
+        total += RowsOf("SPR_LABEL_NAME").rows.size();
+    return total;
+}
+
+void OldImport::Step() {
+    progress_.Step(maindata::Bar::kFile);
+    progress_.Step(maindata::Bar::kTotal);
+    if (++steps_ % 64 == 0)
+        progress_.KeepAlive();
+}
+
+void OldImport::Phase(size_t count, const char *caption, const std::function<db::Status()> &body) {
+    if (!failure_.ok())
+        return;
+    progress_.Start(maindata::Bar::kFile, int64_t(count), T(caption));
+    failure_ = body();
+}
+
+bool OldImport::Run(OldDatabase &source) {
+    if (!ReadTables(source))
+        return false;
+    IndexProducts();
+    IndexTexts();
+    IndexFormats();
+    const size_t total = TotalSteps();
+
+    // One transaction: clear, then copy.
+    failure_ = maindata::GetDefaultLabel(target_, workMode_, def_);
+    db::Transaction transaction(target_);
+    if (failure_.ok())
+        failure_ = transaction.status();
+    if (failure_.ok())
+        failure_ = maindata::ClearAllData(target_, T("strEMPTY_SHE"), T("strEMPTY_HE"));
+    if (failure_.ok())
+        failure_ = maindata::cmdDeleteConf(target_);
+    if (failure_.ok())
+        failure_ = maindata::cmdDeleteLog(target_);
+
+    progress_.Start(maindata::Bar::kTotal, int64_t(total), T("strVER2_6"));
+    const Table &labels = RowsOf("TBL_LABEL", "Label");
+    Phase(products_.size(), "strVER2_7", [this] { return CopyProducts(); });
+    size_t elementCount = labelRows_.size();
+    for (const OldRow *l : labelRows_)
+        elementCount += detailsOf_[Row(labels, *l).Int64(LabelId())].size();
+    Phase(elementCount, "strVER2_71", [this] { return CopyLabels(); });
+    size_t textCount = 0;
+    for (const OldRow *l : labelRows_)
+        textCount += textsOf_[Row(labels, *l).Int64(LabelId())].size();
+    Phase(textCount, "strVER2_100", [this] { return CopyLabelTexts(); });
+    Phase(keyRows_.size(), "strVER2_118", [this] { return CopyKeys(); });
+    Phase(barRows_.size(), "strVER2_135", [this] { return CopyBars(); });
+    Phase(logoRows_.size(), "strVER2_145", [this] { return CopyLogos(); });
+    if (withScales_) {
+        Phase(RowsOf("TBL_CONF", "Conf").rows.size(), "strVER2_156", [this] { return CopyScales(); });
+        Phase(RowsOf("TBL_LOG", "Total").rows.size(), "strVER2_156", [this] { return CopyTotals(); });
+    }
+    if (mode1000_)
+        Phase(RowsOf("SPR_LABEL_NAME").rows.size(), "strVER2_190", [this] { return CopyLabelFieldNames(); });
+
+    if (failure_.ok())
+        failure_ = transaction.Commit();
+    progress_.Stop();
+    if (!failure_.ok()) {
+        transaction.Rollback();
+        progress_.ErrorBox(T("strVER2_DB") + failure_.message());
+        return false;
+    }
+    ReportFitted();
+    ReportCollisions();
+    return true;
+}
+
+db::Status OldImport::CopyProducts() {
+    const Table &plu = RowsOf("TBL_PLU", "Product");
+    for (const OldRow *r : products_) {
+        const Row p(plu, *r);
+        maindata::PluValues v;
+        v.pluNum = p.Int("PLU_NUM");
+        v.pluStat = p.Int("PLU_STAT");
+        const bool fixed = v20_ && p.Int("MODE") == 2000;
+        const int labelFmt = p.Int("LABEL_FMT"), barFmt = p.Int("BARCOD_FMT");
+        v.labelFmt = fixed || (!v20_ && labelFmt == 0) ? def_.labelNum : labelFmt;
+        v.barFmt = fixed || (!v20_ && barFmt == 0) ? def_.barNum : barFmt;
+        v.barPr = p.Int("BARCOD_PR");
+        const db::Value &price = p.V("PLU_PRICE");
+        v.pluPrice = (price.type() == db::ValueType::Text ? PriceHundredths(price.Text())
+                                                          : PriceHundredths(price.AsDouble()))
+                         .value_or(0);
+        v.packWeig = p.Int("PACK_WEIG");
+        v.codeNum = p.Int64("CODE_NUM");
+        v.mainGroup = p.Int("MAIN_GROUP");
+        v.datSale = p.Date("DAT_SALE");
+        v.uptimeDay = p.Int("UPTIMEDAY");
+        v.uptimeHour = p.Int("UPTIMEHOUR");
+        v.uptimeMin = p.Int("UPTIMEMIN");
+        v.uptime = p.Text("UPTIME");
+        v.sertCode = p.Text("SERT_CODE");
+        if (v20_ && !p.V("1C_CODE").IsNull())
+            v.oneCCode = p.Text("1C_CODE");
+        const OldText name = ProductText(p, 2000), cont = ProductText(p, 3000), advert = ProductText(p, 4000);
+        v.pluNameScale = name.scale, v.pluNameWatch = name.display;
+        v.pluContScale = cont.scale, v.pluContWatch = cont.display;
+        v.advertScale = advert.scale, v.advertWatch = advert.display;
+        // What the scale files cannot carry is set to the nearest value they can, and reported.
+        if (const std::vector<plu::RowProblem> problems = plu::FitProductRow(v); !problems.empty()) {
+            OldImportReport::Fitted fitted{v.pluNum, {}};
+            for (const plu::RowProblem &p : problems)
+                fitted.columns.push_back(p.column);
+            report_.fittedProducts.push_back(std::move(fitted));
+        }
+        if (db::Status s = maindata::cmdInsertPLU(target_, v); !s.ok())
+            return Failed("TBL_PLU " + std::to_string(v.pluNum), s);
+        ++report_.products;
+        Step();
+    }
+    return {};
+}
+
+// Label formats, then their elements.
+db::Status OldImport::CopyLabels() {
+    const Table &labels = RowsOf("TBL_LABEL", "Label");
+    const Table &details = RowsOf("TBL_LABEL_DETAIL", "LABEL_DETAIL");
+    for (const OldRow *r : labelRows_) {
+        const Row l(labels, *r);
+        const int num = NumberOf(l);
+        if (mode1000_) {
+            bool found = false;
+            int64_t id = 0;
+            std::string title;
+            if (db::Status s = maindata::GetLabelByNum(target_, num, found, id, title); !s.ok())
+                return s;
+            if (!found) {
+                if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                    return s;
+                if (db::Status s = maindata::cmdAddLabelDetail(target_, maindata::GetNewID(target_),
+                                                               scalefiles::EmptyScaleText());
+                    !s.ok())
+                    return s;
+            }
+        }
+        if (db::Status s = maindata::cmdCopyLabel(target_, num, l.Text(v20_ ? "NAME" : "TITLE"),
+                                                  l.Int(v20_ ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
+            !s.ok())
+            return Failed("TBL_LABEL " + std::to_string(num), s);
+        Step();
+    }
+    for (const OldRow *r : labelRows_) {
+        const Row l(labels, *r);
+        const int num = NumberOf(l);
+        for (const OldRow *e : SortedBy(details, detailsOf_[l.Int64(LabelId())], "NUM")) {
+            const Row d(details, *e);
+            const int field = RenumberLabelField(d.Int("NUM"));
+            maindata::ElementPlacement place;
+            place.x = d.Int("X"), place.y = d.Int("Y"), place.h = d.Int("h"), place.l = d.Int("l");
+            place.param = d.OptInt("PARAM");
+            if (v20_ && place.param && (field == 17 || field == 49))
+                place.param = -*place.param;
+            place.statusId = d.Int(v20_ ? "STATUS_ID" : "STATUS");
+            if (db::Status s = maindata::cmdCopyLabelDetail(target_, num, field, place); !s.ok())
+                return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
+            Step();
+        }
+    }
+    return {};
+}
+
+db::Status OldImport::CopyLabelTexts() {
+    const Table &labels = RowsOf("TBL_LABEL", "Label");
+    const Table &labelTexts = RowsOf("TBL_LABEL_TEXT", "TEXT");
+    for (const OldRow *r : labelRows_) {
+        const Row l(labels, *r);
+        const int num = NumberOf(l);
+        for (const OldRow *t : SortedBy(labelTexts, textsOf_[l.Int64(LabelId())], "NUM")) {
+            const Row row(labelTexts, *t);
+            int64_t textId = 0;
+            if (v20_) {
+                const auto it = textOfLabelText_.find(row.Int64("LABEL_TEXT_ID"));
+                textId = it == textOfLabelText_.end() ? 0 : it->second;
+            } else {
+                textId = row.Int64("ID_TEXT");
+            }
+            const auto lines = multiText_.find(textId);
+            const OldText text = MakeOldText(lines == multiText_.end() || (v20_ && textId == 0) ? Lines{} : lines->second);
+            if (db::Status s = maindata::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
+                !s.ok())
+                return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
+            Step();
+        }
+    }
+    return {};
+}
+
+// Keyboard layouts: both bars move after every tenth key and once at the end of a layout.
+db::Status OldImport::CopyKeys() {
+    const Table &keys = RowsOf("TBL_KEY", "FK");
+    const Table &keyDetails = RowsOf("TBL_KEY_DETAIL", "FK_DETAIL");
+    for (const OldRow *r : keyRows_) {
+        const Row k(keys, *r);
+        const int num = NumberOf(k);
+        if (db::Status s = maindata::cmdCopyKey(target_, num, k.Text(v20_ ? "NAME" : "TITLE")); !s.ok())
+            return Failed("TBL_KEY " + std::to_string(num), s);
+        int n = 0;
+        for (const OldRow *d : SortedBy(keyDetails, keysOf_[k.Int64(v20_ ? "KEY_ID" : "ID_FK")], "NO_KEY")) {
+            const Row key(keyDetails, *d);
+            if (db::Status s = maindata::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
+                                                          key.Int("KEY_TYPE"));
+                !s.ok())
+                return Failed("TBL_KEY_DETAIL " + std::to_string(num), s);
+            if (++n % 10 == 0)
+                progress_.KeepAlive();
+        }
+        Step();
+    }
+    return {};
+}
+
+db::Status OldImport::CopyBars() {
+    const Table &bars = RowsOf("TBL_BAR", "Barcode");
+    for (const OldRow *r : barRows_) {
+        const Row b(bars, *r);
+        const int num = NumberOf(b);
+        if (mode1000_) {
+            db::Statement find = maindata::qryGetBar(target_, num);
+            const bool found = find.Next();
+            if (!find.status().ok())
+                return find.status();
+            if (!found)
+                if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                    return s;
+        }
+        maindata::BarPositions positions;
+        for (int i = 0; i < 12; ++i) {
+            positions[size_t(i)].letter = b.Text(std::to_string(i + 1) + "a");
+            positions[size_t(i)].digit = b.Text(std::to_string(i + 1) + "b");
+        }
+        if (db::Status s = maindata::cmdCopyBar(target_, num, b.Text(v20_ ? "NAME" : "TITLE"), positions); !s.ok())
+            return Failed("TBL_BAR " + std::to_string(num), s);
+        Step();
+    }
+    return {};
+}
+
+// Logos: the number as it stands.
+db::Status OldImport::CopyLogos() {
+    const Table &logos = RowsOf("TBL_LOGO", "Logo");
+    for (const OldRow *r : logoRows_) {
+        const Row g(logos, *r);
+        const int num = g.Int("NUM");
+        if (mode1000_) {
+            db::Statement find = maindata::qryGetLogo(target_, num);
+            const bool found = find.Next();
+            if (!find.status().ok())
+                return find.status();
+            if (!found)
+                if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                    return s;
+        }
+        if (db::Status s = maindata::cmdCopyLogo(target_, num, g.Text(v20_ ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
+            !s.ok())
+            return Failed("TBL_LOGO " + std::to_string(num), s);
+        Step();
+    }
+    return {};
+}
+
+db::Status OldImport::CopyScales() {
+    const Table &confs = RowsOf("TBL_CONF", "Conf");
+    for (const OldRow &r : confs.rows) {
+        const Row c(confs, r);
+        std::string title = c.Text("NAME");
+        if (!v20_ && !c.Text("TITLE").empty())
+            title += "(" + c.Text("TITLE") + ")";
+        const db::Status s = target_.Exec(
+            "INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, PORT, LAST_LOAD_DATE, LAST_UPLOAD_DATE, "
+            "LAST_TOTAL_DATE) VALUES (:type_id, :key_num, :title, :addr, :port, :load, :upload, NULL)",
+            {{"type_id", c.Int(v20_ ? "TYPE_ID" : "TYPE")},
+             {"key_num", c.Int(v20_ ? "KEY_ID" : "NO_FK")},
+             {"title", title},
+             {"addr", c.Text("ADDR")},
+             {"port", c.V("PORT")},
+             {"load", db::DateTimeValue(c.Date("LAST_LOAD_DATE"))},
+             {"upload", db::DateTimeValue(c.Date("LAST_UPLOAD_DATE"))}});
+        if (!s.ok())
+            return Failed("TBL_CONF", s);
+        Step();
+    }
+    return {};
+}
+
+db::Status OldImport::CopyTotals() {
+    const Table &logs = RowsOf("TBL_LOG", "Total");
+    const std::string notCode = T("strPLU_NOT_CODE"), notFound = T("strPLU_NOT_FOUND");
+    for (const OldRow &r : logs.rows) {
+        const Row t(logs, r);
+        const int num = t.Int("PLU_NUM");
+        const auto product = nameOfNumber_.find(num);
+        const std::string name = num == 0 ? notCode : product == nameOfNumber_.end() ? notFound
+                                                                                    : product->second.second;
+        const db::Status s = target_.Exec(
+            "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, "
+            "TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:plu_num, :plu_name, :day_weight, :day_count, "
+            ":month_weight, :month_count, :trans_date, :create_date, :balance)",
+            {{"plu_num", num},
+             {"plu_name", CutChars(name, 250)},
+             {"day_weight", t.Int64("DAY_WEIGHT")},
+             {"day_count", t.Int("DAY_COUNT")},
+             {"month_weight", t.Int64("MONTH_WEIGHT")},
+             {"month_count", t.Int("MONTH_COUNT")},
+             {"trans_date", db::DateTimeValue(t.Date("TRANS_DATE"))},
+             {"create_date", db::DateTimeValue(t.Date("CREATE_DATE"))},
+             {"balance", t.Text("BALANCE")}});
+        if (!s.ok())
+            return Failed("TBL_LOG", s);
+        Step();
+    }
+    return {};
+}
+
+db::Status OldImport::CopyLabelFieldNames() {
+    const Table &names = RowsOf("SPR_LABEL_NAME");
+    for (const OldRow &r : names.rows) {
+        const Row n(names, r);
+        const db::Status s = target_.Exec(
+            "UPDATE SPR_LABEL_NAME SET NAME = :name, SHORT_NAME = :short_name WHERE NUM = :num",
+            {{"name", n.Text("NAME")}, {"short_name", n.Text("SHORT_NAME")}, {"num", RenumberLabelField(n.Int("NUM"))}});
+        if (!s.ok())
+            return Failed("SPR_LABEL_NAME", s);
+        Step();
+    }
+    return {};
+}
+
+void OldImport::ReportFitted() {
+    if (report_.fittedProducts.empty())
+        return;
+    std::string list;
+    for (const OldImportReport::Fitted &f : report_.fittedProducts) {
+        list += (list.empty() ? "" : ", ") + std::to_string(f.pluNum) + " (";
+        for (size_t i = 0; i < f.columns.size(); ++i)
+            list += (i ? ", " : "") + f.columns[i];
+        list += ")";
+    }
+    progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {list}));
+}
+
+void OldImport::ReportCollisions() {
+    if (report_.collidingNumbers.empty())
+        return;
+    std::string list;
+    for (int n : report_.collidingNumbers)
+        list += (list.empty() ? "" : ", ") + std::to_string(n);
+    progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {list}));
+}
+
+} // namespace
+
+bool TVer2::Load(OldDatabase &source, OldVersion version) {
+    report_ = OldImportReport{};
+    return OldImport(target_, workMode_, version, texts_, progress_, report_).Run(source);
 }
 
 } // namespace imports

@@ -9,6 +9,7 @@
 #include "startup/unitDataSetUtils.h"
 
 #include "core/dmMainServices.h"
+#include "plu/unitSertMask.h"
 #include "lang/numbertext.h"
 
 #include <QApplication>
@@ -127,48 +128,6 @@ std::optional<int64_t> SpinValue(const QSpinBox *s) {
 
 QString Text(const std::string &utf8) {
     return QString::fromStdString(utf8);
-}
-
-// The certificate mask of the translation ("[[А-Яа-я][А-Яа-я]\d\d | '']": two letters and two digits,
-// or nothing) as a regular expression: square brackets that hold a group or an alternative group, a
-// quoted text is literal, blanks outside quotes and classes are dropped.
-QString MaskPattern(const QString &mask) {
-    QString out;
-    int i = 0;
-    std::function<QString(int &, QChar)> group = [&](int &pos, QChar end) {
-        QString r;
-        while (pos < mask.size() && mask[pos] != end) {
-            const QChar c = mask[pos];
-            if (c == QLatin1Char('\'')) {
-                const int close = mask.indexOf(QLatin1Char('\''), pos + 1);
-                const int stop = close < 0 ? int(mask.size()) : close;
-                r += QRegularExpression::escape(mask.mid(pos + 1, stop - pos - 1));
-                pos = stop + 1;
-            } else if (c == QLatin1Char('[')) {
-                const int close = mask.indexOf(QLatin1Char(']'), pos + 1);
-                const QString inner = close < 0 ? QString() : mask.mid(pos + 1, close - pos - 1);
-                if (inner.contains(QLatin1Char('[')) || inner.contains(QLatin1Char('|')) ||
-                    inner.contains(QLatin1Char('\''))) {
-                    ++pos;
-                    r += QStringLiteral("(?:") + group(pos, QLatin1Char(']')) + QStringLiteral(")");
-                    ++pos;
-                } else {
-                    r += mask.mid(pos, close < 0 ? -1 : close - pos + 1);
-                    pos = close < 0 ? int(mask.size()) : close + 1;
-                }
-            } else if (c == QLatin1Char('\\') && pos + 1 < mask.size()) {
-                r += mask.mid(pos, 2);
-                pos += 2;
-            } else {
-                if (!c.isSpace())
-                    r += c;
-                ++pos;
-            }
-        }
-        return r;
-    };
-    out = group(i, QChar());
-    return QStringLiteral("^(?:") + out + QStringLiteral(")$");
 }
 
 // Accepts what is, or can still grow into, a match of the mask.
@@ -433,7 +392,8 @@ plu::GroupTicks TPLUCardForm::Ticks() const {
 }
 
 void TPLUCardForm::SetSertMask(const QString &mask) {
-    sertMask_ = QRegularExpression(MaskPattern(mask), QRegularExpression::UseUnicodePropertiesOption);
+    sertMask_ = QRegularExpression(QString::fromStdString(plu::SertMaskPattern(mask.toStdString())),
+                                   QRegularExpression::UseUnicodePropertiesOption);
     if (!sertMask_.isValid())
         sertMask_ = QRegularExpression();
 }

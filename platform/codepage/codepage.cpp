@@ -1,5 +1,7 @@
 #include "codepage.h"
 
+#include "utf8.h"
+
 namespace codepage {
 namespace {
 
@@ -23,45 +25,6 @@ constexpr char16_t kHigh[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
 };
 
-void appendUtf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 character at i; advances i; none for a broken sequence (i moves one byte).
-std::optional<char32_t> nextUtf8(std::string_view s, size_t &i) {
-    auto b0 = uint8_t(s[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-        ++i;
-        return std::nullopt;
-    }
-    char32_t c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int k = 1; k <= extra; ++k) {
-        auto b = uint8_t(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return std::nullopt;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    i += extra + 1;
-    return c;
-}
-
 } // namespace
 
 char32_t ToUnicode(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]); }
@@ -79,7 +42,7 @@ std::string BytesToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char b : bytes)
-        appendUtf8(out, ToUnicode(uint8_t(b)));
+        utf8::Append(out, ToUnicode(uint8_t(b)));
     return out;
 }
 
@@ -88,7 +51,7 @@ std::string Utf8ToBytes(std::string_view utf8, char replacement, bool *lossless)
     out.reserve(utf8.size());
     bool ok = true;
     for (size_t i = 0; i < utf8.size();) {
-        auto c = nextUtf8(utf8, i);
+        auto c = utf8::Next(utf8, i);
         auto b = c ? FromUnicode(*c) : std::nullopt;
         if (b) {
             out += char(*b);
