@@ -260,11 +260,13 @@ void DataSet::SortOrder() {
         fd.arena.clear();
         fd.start.assign(rows_, 0);
         fd.length.assign(rows_, 0);
-        size_t bytes = 0; // a folded text is never longer than the text
-        for (uint32_t r : order_)
-            if (const Value &v = Cell(r, f); v.type() == ValueType::Text)
-                bytes += v.Text().size();
-        fd.arena.reserve(bytes);
+        if (fd.arena.capacity() == 0) { // else the room of the last sort, grown as it needs
+            size_t bytes = 0;            // a folded text is never longer than the text
+            for (uint32_t r : order_)
+                if (const Value &v = Cell(r, f); v.type() == ValueType::Text)
+                    bytes += v.Text().size();
+            fd.arena.reserve(bytes);
+        }
         for (uint32_t r : order_) {
             const Value &v = Cell(r, f);
             if (v.type() != ValueType::Text)
