@@ -213,6 +213,7 @@ void DataSet::Close() {
     dead_.clear();
     order_.clear();
     view_.clear();
+    sortRoom_.reset();
     buffer_.clear();
     changed_.clear();
     rows_ = 0;

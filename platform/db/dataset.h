@@ -40,12 +40,17 @@
 #include "value.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace db {
+
+namespace internal {
+struct SortRoom;
+}
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -318,6 +323,7 @@ private:
     bool filtered_ = true;
     std::vector<SortField> sort_;
     std::vector<int> sortIndexes_;
+    std::unique_ptr<internal::SortRoom> sortRoom_; // kept from one sort to the next until closed
     std::vector<DataSetObserver *> observers_;
 };
 

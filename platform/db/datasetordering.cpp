@@ -243,20 +243,30 @@ int CompareFolded(const char *a, uint32_t la, const char *b, uint32_t lb) {
 
 } // namespace
 
-// Sorts order_ by sort_. Text is folded once per row into one arena, so text compares are byte
-// compares; the first sort field's key, with its text's first eight bytes, sits in the sorted items
-// themselves, which keeps most compares of a large sort in cache.
+// Sorts order_ by sort_, rows that compare equal kept in their order. Text is folded once per row
+// into one arena, so text compares are byte compares. The first sort field's key sits in the sorted
+// items themselves, a text's as eight of its bytes at a time: the items are sorted on the first eight,
+// then each run that shares them (and goes on) on the next eight, and so on, so texts that share long
+// starts are never compared from their starts again and most compares are of two numbers in cache.
 void DataSet::SortOrder() {
-    struct Folded {
-        std::string arena;
-        std::vector<uint32_t> start, length;
-    };
-    std::vector<Folded> folded(sort_.size());
+    using Item = internal::SortRoom::Item;
+    if (!sortRoom_)
+        sortRoom_ = std::make_unique<internal::SortRoom>();
+    internal::SortRoom &room = *sortRoom_;
+    room.folded.resize(sort_.size());
     for (size_t j = 0; j < sort_.size(); ++j) {
         const int f = sortIndexes_[j];
-        Folded &fd = folded[j];
+        internal::SortRoom::Folded &fd = room.folded[j];
+        fd.arena.clear();
         fd.start.assign(rows_, 0);
         fd.length.assign(rows_, 0);
+        if (fd.arena.capacity() == 0) { // else the room of the last sort, grown as it needs
+            size_t bytes = 0;            // a folded text is never longer than the text
+            for (uint32_t r : order_)
+                if (const Value &v = Cell(r, f); v.type() == ValueType::Text)
+                    bytes += v.Text().size();
+            fd.arena.reserve(bytes);
+        }
         for (uint32_t r : order_) {
             const Value &v = Cell(r, f);
             if (v.type() != ValueType::Text)
@@ -266,49 +276,37 @@ void DataSet::SortOrder() {
             fd.length[r] = uint32_t(fd.arena.size() - fd.start[r]);
         }
     }
-    struct Item {
-        const char *text;
-        uint64_t head; // the text's first eight bytes
-        double number;
-        uint32_t length;
-        uint32_t row;
-        uint8_t kind;
+    const auto &folded = room.folded;
+    auto setChunk = [](Item &it, uint32_t depth) {
+        const uint32_t from = std::min(depth, it.length);
+        it.chunk = HeadOf(it.text + from, it.length - from);
+        it.left = uint8_t(std::min<uint32_t>(it.length - from, 9));
     };
     const int f0 = sortIndexes_[0];
-    std::vector<Item> items;
+    const bool desc0 = sort_[0].descending;
+    std::vector<Item> &items = room.items;
+    items.clear();
     items.reserve(order_.size());
     for (uint32_t r : order_) {
         const Value &v = Cell(r, f0);
-        Item it{nullptr, 0, 0.0, 0, r, uint8_t(KindRank(v))};
+        Item it{nullptr, 0, 0.0, 0, r, uint32_t(items.size()), uint8_t(KindRank(v)), 0};
         if (it.kind == 2) {
             it.text = folded[0].arena.data() + folded[0].start[r];
             it.length = folded[0].length[r];
-            it.head = HeadOf(it.text, it.length);
+            setChunk(it, 0);
         } else if (it.kind == 1) {
             it.number = v.AsDouble();
         }
         items.push_back(it);
     }
-    auto less = [&](const Item &a, const Item &b) {
-        int c = 0;
-        if (a.kind != b.kind)
-            c = a.kind < b.kind ? -1 : 1;
-        else if (a.kind == 2)
-            c = a.head != b.head ? (a.head < b.head ? -1 : 1)
-                                 : CompareFolded(a.text, a.length, b.text, b.length);
-        else if (a.kind == 1)
-            c = a.number < b.number
-                    ? -1
-                    : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
-        else if (a.kind == 3)
-            c = CompareValues(Cell(a.row, f0), Cell(b.row, f0));
-        if (c != 0)
-            return sort_[0].descending ? c > 0 : c < 0;
+    // The other sort fields, then the place before sorting.
+    auto lessRest = [&](const Item &a, const Item &b) {
         for (size_t j = 1; j < sort_.size(); ++j) {
             const int f = sortIndexes_[j];
             const Value &va = Cell(a.row, f), &vb = Cell(b.row, f);
+            int c;
             if (va.type() == ValueType::Text && vb.type() == ValueType::Text) {
-                const Folded &fd = folded[j];
+                const internal::SortRoom::Folded &fd = folded[j];
                 c = CompareFolded(fd.arena.data() + fd.start[a.row], fd.length[a.row],
                                   fd.arena.data() + fd.start[b.row], fd.length[b.row]);
             } else {
@@ -317,9 +315,50 @@ void DataSet::SortOrder() {
             if (c != 0)
                 return sort_[j].descending ? c > 0 : c < 0;
         }
-        return false;
+        return a.pos < b.pos;
     };
-    std::stable_sort(items.begin(), items.end(), less);
+    // Texts that share their chunk and go on beyond it are equivalent here: their run is sorted on
+    // the next chunk afterwards.
+    auto less = [&](const Item &a, const Item &b) {
+        int c = 0;
+        if (a.kind != b.kind)
+            c = a.kind < b.kind ? -1 : 1;
+        else if (a.kind == 2) {
+            if (a.chunk != b.chunk)
+                c = a.chunk < b.chunk ? -1 : 1;
+            else if (a.left != b.left)
+                c = a.left < b.left ? -1 : 1;
+            else if (a.left > 8)
+                return false;
+        } else if (a.kind == 1)
+            c = a.number < b.number
+                    ? -1
+                    : (a.number > b.number ? 1 : CompareValues(Cell(a.row, f0), Cell(b.row, f0)));
+        else if (a.kind == 3)
+            c = CompareValues(Cell(a.row, f0), Cell(b.row, f0));
+        if (c != 0)
+            return desc0 ? c > 0 : c < 0;
+        return lessRest(a, b);
+    };
+    std::vector<internal::SortRoom::Run> &runs = room.runs;
+    runs.assign(1, {0, items.size(), 0});
+    while (!runs.empty()) {
+        const internal::SortRoom::Run run = runs.back();
+        runs.pop_back();
+        if (run.depth > 0)
+            for (size_t i = run.from; i < run.to; ++i)
+                setChunk(items[i], run.depth);
+        std::sort(items.begin() + ptrdiff_t(run.from), items.begin() + ptrdiff_t(run.to), less);
+        for (size_t i = run.from; i < run.to;) {
+            size_t k = i + 1;
+            if (items[i].kind == 2 && items[i].left > 8)
+                while (k < run.to && items[k].kind == 2 && items[k].left > 8 && items[k].chunk == items[i].chunk)
+                    ++k;
+            if (k - i > 1)
+                runs.push_back({i, k, run.depth + 8});
+            i = k;
+        }
+    }
     for (size_t i = 0; i < items.size(); ++i)
         order_[i] = items[i].row;
 }

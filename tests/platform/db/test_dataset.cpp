@@ -4,6 +4,7 @@
 #include "db/unocase.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,30 @@ TEST_F(DataSetTest, SortOrdersLongCommonStartsByTheirFoldedBytes) {
     EXPECT_EQ(Column(ds, "NUM"), expected(false));
     ASSERT_TRUE(ds.SetSortText("NAME DESC").ok());
     EXPECT_EQ(Column(ds, "NUM"), expected(true));
+
+    // Rows without a name come first; a second key orders equal names however deep they agree.
+    ASSERT_TRUE(conn.Exec("INSERT INTO P (NUM, NAME) VALUES (100, NULL), (101, NULL)").ok());
+    auto expectedByNameThenNumDown = [&](bool descending) {
+        std::vector<int> order(names.size() + 2);
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i < names.size() ? int(i) : int(100 + i - names.size());
+        auto name = [&](int n) { return n >= 100 ? std::optional<std::string>() : db::FoldText(names[size_t(n)]); };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const auto na = name(a), nb = name(b);
+            if (na != nb)
+                return descending ? nb < na : na < nb; // a missing name is the smallest
+            return a > b;
+        });
+        std::string out;
+        for (int i : order)
+            out += (out.empty() ? "" : ",") + std::to_string(i);
+        return out;
+    };
+    ASSERT_TRUE(ds.Requery().ok());
+    ASSERT_TRUE(ds.SetSortText("NAME, NUM DESC").ok());
+    EXPECT_EQ(Column(ds, "NUM"), expectedByNameThenNumDown(false));
+    ASSERT_TRUE(ds.SetSortText("NAME DESC, NUM DESC").ok());
+    EXPECT_EQ(Column(ds, "NUM"), expectedByNameThenNumDown(true));
 }
 
 TEST_F(DataSetTest, EditOnAnEmptySetAppendsAndMovingPosts) {
