@@ -1,5 +1,7 @@
 #include "fraLogFrame.h"
 
+#include "startup/frmSimpleForm.h"
+
 #include <QScreen>
 
 #include <algorithm>
@@ -150,9 +152,11 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
             return;
         int width = w->width() + extra;
         if (const QScreen *screen = w->screen())
-            width = std::min(width, screen->availableGeometry().width());
+            width = std::min(width, screen->availableGeometry().width() -
+                                        std::max(0, w->frameGeometry().width() - w->width()));
         if (width > w->width())
             w->resize(width, w->height());
+        KeepOnScreen(w);
     });
     grLog->SetFooterVisible(true);
     grLog->SetFooterCount(model_->ColumnOfField(footerField));

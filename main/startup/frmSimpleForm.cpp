@@ -5,6 +5,9 @@
 #include "lang/translationeditor.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -137,6 +140,40 @@ void TSimpleForm::OpenHelpFile() {
     }
     if (!dialogs::Dialogs::Current().ShellOpen(path))
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_03")));
+}
+
+void KeepOnScreen(QWidget *window) {
+    if (!window || !window->isWindow())
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame (title bar and borders) around the client area, as the window manager draws it.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int extraW = std::max(0, frame.width() - client.width());
+    const int extraH = std::max(0, frame.height() - client.height());
+    const int width = std::max(window->minimumWidth(), std::min(client.width(), area.width() - extraW));
+    const int height = std::max(window->minimumHeight(), std::min(client.height(), area.height() - extraH));
+    if (width != client.width() || height != client.height())
+        window->resize(width, height);
+    const QRect now = window->frameGeometry();
+    int x = now.x(), y = now.y();
+    if (now.right() > area.right())
+        x = area.right() - now.width() + 1;
+    if (now.bottom() > area.bottom())
+        y = area.bottom() - now.height() + 1;
+    x = std::max(x, area.left());
+    y = std::max(y, area.top());
+    if (x != now.x() || y != now.y())
+        window->move(x, y);
+}
+
+void TSimpleForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (isWindow())
+        KeepOnScreen(this);
 }
 
 void TSimpleForm::btnTransClick() { EditTranslations(siLangRT, this); }

@@ -45,11 +45,18 @@ public:
     static std::function<int(QDialog &)> ModalRunner;
 
 protected:
+    // Every window opens within the screen's available area (see KeepOnScreen).
+    void showEvent(QShowEvent *event) override;
+
     bool bound_ = false;
 
 private:
     bool counted_ = false; // told the data module that it opened (every window but the main one)
 };
+
+// Shrinks a top-level window to the available geometry of its screen (never below the minimum its
+// layout needs) and moves it so that its frame lies within that area; grids scroll instead.
+void KeepOnScreen(QWidget *window);
 
 // The path of the help file of the working mode, or empty when the setting names no PDF document of
 // the help folder.

@@ -46,6 +46,11 @@ void BandBar::Refresh() {
             continue;
         }
         labels_[i]->setGeometry(offset + left, 0, right - left, height());
+        // A caption wider than its columns ends in "…" (the whole of it in the tool tip).
+        const int room = right - left - 2 * labels_[i]->frameWidth() - 4;
+        const QString shown = labels_[i]->fontMetrics().elidedText(bands_[i].caption, Qt::ElideRight, room);
+        labels_[i]->setText(shown);
+        labels_[i]->setToolTip(shown == bands_[i].caption ? QString() : bands_[i].caption);
         labels_[i]->show();
     }
 }

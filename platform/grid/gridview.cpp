@@ -6,11 +6,15 @@
 
 #include "lang/numbertext.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +37,8 @@ GridView::GridView(QWidget *parent)
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     header_->setSectionsMovable(true);
     header_->setTextElideMode(Qt::ElideRight);
+    // Empty space right of the columns goes to the last one.
+    header_->setStretchLastSection(true);
 
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
@@ -83,6 +89,7 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumns(); });
     connect(header_, &QHeaderView::sectionResized, bands_, &BandBar::Refresh);
     connect(header_, &QHeaderView::sectionMoved, bands_, &BandBar::Refresh);
+    connect(proxy_, &QAbstractItemModel::headerDataChanged, this, [this] { FitCaptions(); });
     // Refit auto-width columns when the rows change, once per turn of the event loop.
     fitTimer_ = new QTimer(this);
     fitTimer_->setSingleShot(true);
@@ -133,7 +140,39 @@ void GridView::ApplyColumns() {
     for (auto it = widths_.cbegin(); it != widths_.cend(); ++it)
         if (header_->sectionResizeMode(it.key()) == QHeaderView::Interactive)
             table_->setColumnWidth(it.key(), it.value());
+    FitCaptions();
     UpdateFooter();
+}
+
+int GridView::CaptionWidth(int column) const {
+    const QString caption = ColumnCaption(column);
+    if (caption.isEmpty())
+        return 0;
+    const int margin = header_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
+    return header_->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
+}
+
+void GridView::FitCaptions() {
+    // A column is at least as wide as its caption's text; a narrower one (a width set for another
+    // font, or fitted to short values) widens, and the grid scrolls sideways when they do not fit.
+    for (int c = 0; c < header_->count(); ++c) {
+        if (header_->isSectionHidden(c) || header_->sectionResizeMode(c) != QHeaderView::Interactive)
+            continue;
+        const int needed = CaptionWidth(c);
+        if (header_->sectionSize(c) < needed)
+            header_->resizeSection(c, needed);
+    }
+}
+
+void GridView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    FitCaptions(); // the window's font is known now
+}
+
+void GridView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitCaptions();
 }
 
 // --- Columns
@@ -270,7 +309,6 @@ void GridView::SetAutoWidth(bool on) {
     // last one takes what is left), again whenever the rows change.
     autoWidth_ = on;
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    header_->setStretchLastSection(on);
     if (on)
         FitColumns();
     else
@@ -284,8 +322,17 @@ void GridView::FitColumns() {
     // The last column is fitted unstretched: the header keeps that width as the one it returns to
     // whenever the columns do not fill the grid (otherwise it returns to the width the column had
     // before, and the grid scrolls sideways however wide the window grows for the fitted columns).
+    // A long value (a product name of a hundred letters) does not make its column, and so the window,
+    // as wide as itself: fitted columns stop at kMaxFittedWidth (or their caption's width) and the
+    // cell elides the rest.
     header_->setStretchLastSection(false);
     table_->resizeColumnsToContents();
+    for (int c = 0; c < header_->count(); ++c) {
+        const int limit = std::max(kMaxFittedWidth, CaptionWidth(c));
+        if (!header_->isSectionHidden(c) && header_->sectionSize(c) > limit)
+            header_->resizeSection(c, limit);
+    }
+    FitCaptions();
     const int needed = ColumnsWidth();
     header_->setStretchLastSection(true);
     emit ColumnsFitted(needed);

@@ -86,6 +86,12 @@ public:
     // the rows change; the user may still resize and move them.
     void SetAutoWidth(bool on);
     void FitColumns();
+    // The widest a column grows when fitted to its content (its caption may need more).
+    static constexpr int kMaxFittedWidth = 320;
+    // The width a column's caption needs in the header to show whole.
+    int CaptionWidth(int column) const;
+    // Widens every visible column narrower than its caption (see CaptionWidth).
+    void FitCaptions();
     // The width the grid needs to show every visible column without scrolling sideways.
     int ColumnsWidth() const;
     // Band captions above the column header (none by default).
@@ -170,6 +176,10 @@ signals:
     void ColumnsFitted(int width);
     // A number typed into a column of SetColumnRange outside its range was refused (the window tells).
     void ValueOutOfRange(int column, int minimum, int maximum, const QString &typed);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     enum class Summary { None, Count, Sum };

@@ -1,6 +1,17 @@
 #include "translator.h"
 
+#include <climits>
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -148,6 +159,130 @@ void NameButton(QAbstractButton *b) {
     b->setProperty(kDerived, true);
 }
 
+// Whether a widget's accessible name may be (re)set from what is shown: it has none, it is only the
+// object's internal name, or it was set here before.
+bool MayName(QWidget *w) {
+    const QString current = w->accessibleName();
+    return current.isEmpty() || current == w->objectName() || w->property("accessibleNameFromText").toBool();
+}
+
+void SetShownName(QWidget *w, QString name) {
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    w->setAccessibleName(name);
+    w->setProperty("accessibleNameFromText", true);
+}
+
+bool IsField(QWidget *w) {
+    if (qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTextEdit *>(w) ||
+        qobject_cast<QPlainTextEdit *>(w))
+        return true;
+    // The line edit inside a combo box or a spin box is named with its owner.
+    return qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parentWidget()) &&
+           !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+}
+
+QLabel *LabelWidget(QLayoutItem *item) {
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+bool IsFieldItem(QLayoutItem *item) {
+    return item && item->widget() && IsField(item->widget());
+}
+
+bool Holds(QLayoutItem *item, QWidget *field) {
+    if (!item)
+        return false;
+    if (item->widget() == field)
+        return true;
+    if (QLayout *inner = item->layout())
+        for (int i = 0; i < inner->count(); ++i)
+            if (Holds(inner->itemAt(i), field))
+                return true;
+    return false;
+}
+
+// The label that a layout puts beside a field: the form layout's label of the row, the grid's cell to
+// the left (or above), in a row of widgets the label before it (or, when that one is the unit of the
+// field before, the unit after it). A field in a row of its own within a grid cell takes the cell's
+// label when its row has none.
+QLabel *LayoutLabel(QLayout *layout, QWidget *field) {
+    if (!layout)
+        return nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(layout))
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(field)))
+            return label;
+    int index = -1;
+    for (int i = 0; i < layout->count() && index < 0; ++i)
+        if (Holds(layout->itemAt(i), field))
+            index = i;
+    if (index < 0)
+        return nullptr;
+    QLayoutItem *item = layout->itemAt(index);
+    if (item->layout())
+        if (QLabel *label = LayoutLabel(item->layout(), field))
+            return label;
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (column > 0)
+            if (QLabel *label = LabelWidget(grid->itemAtPosition(row, column - 1)))
+                return label;
+        return row > 0 ? LabelWidget(grid->itemAtPosition(row - 1, column)) : nullptr;
+    }
+    if (qobject_cast<QBoxLayout *>(layout) && item->widget() == field) {
+        QLabel *before = index > 0 ? LabelWidget(layout->itemAt(index - 1)) : nullptr;
+        if (before && !(index > 1 && IsFieldItem(layout->itemAt(index - 2))))
+            return before;
+        if (index > 0 && index + 1 < layout->count())
+            return LabelWidget(layout->itemAt(index + 1));
+    }
+    return nullptr;
+}
+
+// The label placed by hand beside a field: the nearest one to its left on the same line, else the
+// nearest one just above it.
+QLabel *PlacedLabel(QWidget *field) {
+    QWidget *parent = field->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QRect f = field->geometry();
+    QLabel *best = nullptr;
+    int bestDistance = INT_MAX;
+    for (QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const QRect l = label->geometry();
+        if (label->text().isEmpty() || l.isEmpty())
+            continue;
+        int distance = INT_MAX;
+        if (l.right() <= f.left() + 2 && l.bottom() >= f.top() && l.top() <= f.bottom())
+            distance = f.left() - l.right();
+        else if (l.bottom() <= f.top() + 2 && l.left() < f.right() && l.right() > f.left() - 8)
+            distance = 1000 + f.top() - l.bottom();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = label;
+        }
+    }
+    return best;
+}
+
+bool InsideComboBox(QWidget *w) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p))
+            return true;
+    return false;
+}
+
+// A grid is named by the title of the group it stands in, or by its window's caption.
+QString GridName(QWidget *view) {
+    for (QWidget *p = view->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto *group = qobject_cast<QGroupBox *>(p); group && !group->title().isEmpty())
+            return group->title();
+    return view->window()->windowTitle();
+}
+
 template <typename F> void ForTree(QWidget *root, F f) {
     ForTexts(root, true, f);
     for (QObject *child : root->findChildren<QObject *>())
@@ -203,6 +338,34 @@ void Translator::Apply(QWidget *root) const {
 void Translator::NameForScreenReaders(QWidget *root) const {
     for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
         NameButton(b);
+    // Fields carry the text of their label: the one whose buddy they are, or the one beside them.
+    QHash<QWidget *, QLabel *> buddies;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->buddy())
+            buddies.insert(label->buddy(), label);
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!IsField(w) || !MayName(w))
+            continue;
+        QLabel *label = buddies.value(w);
+        if (!label && w->parentWidget())
+            label = LayoutLabel(w->parentWidget()->layout(), w);
+        if (!label)
+            label = PlacedLabel(w);
+        if (label)
+            SetShownName(w, label->text());
+    }
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        if (InsideComboBox(view))
+            continue;
+        const QString name = GridName(view);
+        if (MayName(view))
+            SetShownName(view, name);
+        // The grid's own frame around its table, when it carries only its internal name.
+        QWidget *frame = view->parentWidget();
+        if (frame && frame != root && !frame->objectName().isEmpty() &&
+            frame->inherits("grid::GridView") && MayName(frame))
+            SetShownName(frame, name);
+    }
     // Parts shared by many windows (the grid's filter bar and footer) name the text they are known by.
     for (QWidget *w : root->findChildren<QWidget *>()) {
         const QString id = w->property(kAccessibleTextId).toString();

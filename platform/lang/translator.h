@@ -55,7 +55,8 @@ public:
     void Bind(QWidget *root);
     // Shows the active language's texts on the widgets below root now, and names the buttons by them.
     void Apply(QWidget *root) const;
-    // Names the buttons below root and the parts with an "accessibleTextId" for screen readers (Apply
+    // Names the buttons, fields (by their labels), grids (by group or window caption) below root and
+    // the parts with an "accessibleTextId" for screen readers (Apply
     // does it; a widget that sets its texts itself calls it after them).
     void NameForScreenReaders(QWidget *root) const;
     // Records the texts of the widgets below root as built-in texts (identifiers already registered are

@@ -50,6 +50,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -362,6 +364,67 @@ TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
         auto *form = static_cast<TMainForm *>(main.get());
         EXPECT_EQ(QAccessible::queryAccessibleInterface(form->btnHelp)->text(QAccessible::Name),
                   QString::fromUtf8(code == std::string("RUS") ? "Справка" : "Help"));
+    }
+}
+
+// Every window of the program opens within the screen's available area (the test also runs on a
+// 1024x768 screen), with every column caption whole in its section, every band caption whole or ended
+// in "…" within its columns, and no path written with backslashes, in both languages.
+TEST_F(Language, EveryWindowFitsTheScreenWithWholeCaptions) {
+    for (const char *code : {"RUS", "ENG"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
+        QStringList wrong;
+        for (const Window &w : kWindows) {
+            auto window = w.make(*data);
+            if (!qobject_cast<QDialog *>(window.get()))
+                continue; // a frame lives in a window
+            window->show();
+            QApplication::processEvents();
+            // The windows are laid out for screens of 1024x768 and more (test_language_small_screen runs
+            // this on that one); a smaller screen cannot hold what their layouts need at least.
+            const QRect area = window->screen()->availableGeometry();
+            const bool supported = area.width() >= 1024 && area.height() >= 768;
+            if (supported && !area.contains(window->frameGeometry()))
+                wrong << QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                             .arg(w.component)
+                             .arg(window->frameGeometry().x())
+                             .arg(window->frameGeometry().y())
+                             .arg(window->frameGeometry().width())
+                             .arg(window->frameGeometry().height())
+                             .arg(area.width())
+                             .arg(area.height());
+            for (grid::GridView *g : window->findChildren<grid::GridView *>()) {
+                const QHeaderView &header = *g->Table().horizontalHeader();
+                const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+                for (int c = 0; c < header.count(); ++c) {
+                    const QString caption = g->ColumnCaption(c);
+                    if (header.isSectionHidden(c) || caption.isEmpty())
+                        continue;
+                    if (header.fontMetrics().horizontalAdvance(caption) + 2 * margin > header.sectionSize(c))
+                        wrong << QStringLiteral("%1.%2 \"%3\" in %4 px").arg(w.component, g->objectName(), caption)
+                                     .arg(header.sectionSize(c));
+                }
+                for (QLabel *band : g->findChildren<QLabel *>()) {
+                    if (band->parentWidget()->metaObject()->className() != QByteArray("grid::BandBar") ||
+                        !band->isVisibleTo(g))
+                        continue;
+                    if (band->fontMetrics().horizontalAdvance(band->text()) > band->width() ||
+                        (!band->toolTip().isEmpty() && !band->text().endsWith(QChar(0x2026))))
+                        wrong << QStringLiteral("%1.%2 band \"%3\" in %4 px")
+                                     .arg(w.component, g->objectName(), band->text())
+                                     .arg(band->width());
+                }
+            }
+            QStringList texts{window->windowTitle()};
+            for (QLabel *l : window->findChildren<QLabel *>())
+                texts << l->text();
+            for (const QString &text : texts)
+                if (text.contains(QLatin1Char('\\')))
+                    wrong << QStringLiteral("%1: %2").arg(w.component, text);
+            window->hide();
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     }
 }
 

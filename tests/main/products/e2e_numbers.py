@@ -98,8 +98,8 @@ def card_faults(application, db):
     catalogue = window(application, "База товаров")
     press(catalogue, "Добавить")
     card = window(application, "Редактор товара")
-    wait_for("the next number", lambda: text_of(control(card, "text", "tePLU")) or None)
-    retype(card, "text", "cePrice", "1234,50")
+    wait_for("the next number", lambda: text_of(control(card, "text", "Номер PLU:")) or None)
+    retype(card, "text", "Цена за кг.:", "1234,50")
     press(card, "Сохранить")
     wait_for("product stored", lambda: True if db.rows("SELECT PLU_PRICE FROM TBL_PLU") == ["123450"] else None)
     press(card, "Вернуться")
@@ -116,41 +116,41 @@ def card_faults(application, db):
 
     press(catalogue, "Редактировать")
     card = window(application, "Редактор товара")
-    price = wait_for("the price in the card", lambda: (lambda t: t or None)(text_of(control(card, "text", "cePrice"))))
+    price = wait_for("the price in the card", lambda: (lambda t: t or None)(text_of(control(card, "text", "Цена за кг.:"))))
     if price != "1234,50":
         sys.exit("e2e: the card shows the price %r" % price)
 
     # The group changed by the keys and saved: the price read back is the one shown.
-    retype(card, "text", "ceGroup", "5")
+    retype(card, "text", "№ основной группы:", "5")
     press(card, "Сохранить")
     wait_for("the group saved", lambda: True if db.rows("SELECT MAIN_GROUP FROM TBL_PLU") == ["5"] else None)
     if db.rows("SELECT PLU_PRICE FROM TBL_PLU") != ["123450"]:
         sys.exit("e2e: the price after saving: %r" % db.rows("SELECT PLU_PRICE FROM TBL_PLU"))
 
     # 24 hours: kept whole while typed, refused once by one Tab, back to 0; the arrow down stays at 0.
-    hours = retype(card, "spin button", "sedUpTimeHour", "24")
+    hours = retype(card, "spin button", "час.", "24")
     wait_for("24 typed", lambda: True if text_of(hours) == "24" else None)
     keys(TAB)
     acknowledge(application, RANGE + "23")
     no_second_box(application)
     wait_for("the hours back at 0", lambda: True if text_of(hours) == "0" else None)
-    focus(card, "spin button", "sedUpTimeHour")
+    focus(card, "spin button", "час.")
     keys(DOWN)
     time.sleep(0.3)
     if text_of(hours) != "0":
         sys.exit("e2e: the arrow down from 0 shows %r" % text_of(hours))
 
     # A certificate code typed in lower case: turned to capitals, checked on leaving.
-    sert = retype(card, "text", "meSert", "аб")
+    sert = retype(card, "text", "Код сертификации:", "аб")
     wait_for("capitals", lambda: True if text_of(sert) == "АБ" else None)
     keys(TAB)
     acknowledge(application, "Неверный Код сертификации.")
     no_second_box(application)
-    retype(card, "text", "meSert", "")
+    retype(card, "text", "Код сертификации:", "")
 
     # The calendar of the empty sell-by date opens at today's month: a day picked in the middle of the
     # calendar that drops below the field is one of this month.
-    sale = control(card, "spin button", "deSale")
+    sale = control(card, "spin button", "Дата реализации:")
     e = sale.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     pyatspi.Registry.generateMouseEvent(e.x + e.width - 5, e.y + e.height // 2, "b1c")
     time.sleep(0.8)

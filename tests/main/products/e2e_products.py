@@ -32,9 +32,9 @@ def footer_count(catalogue, rows):
 def add_product(application, catalogue, db, number, price):
     press(catalogue, "Добавить")
     card = window(application, "Редактор товара")
-    wait_for("the next number", lambda: field(card, "tePLU") or None)
-    type_into(card, "tePLU", number)
-    type_into(card, "cePrice", price)
+    wait_for("the next number", lambda: field(card, "Номер PLU:") or None)
+    type_into(card, "Номер PLU:", number)
+    type_into(card, "Цена за кг.:", price)
     press(card, "Сохранить")
     wait_for("product %s stored" % number,
              lambda: True if db.rows("SELECT COUNT(*) FROM TBL_PLU WHERE PLU_NUM = " + number) == ["1"] else None)
@@ -57,7 +57,7 @@ def main():
         sys.exit("e2e: database after adding: %r" % db.rows("SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU"))
 
     # Found by the filter bar ("№ PLU" is the column filtered first).
-    type_into(catalogue, "teFilterParam", "47")
+    type_into(catalogue, "Параметр:", "47")
     footer_count(catalogue, 1)
     shown = cells(catalogue)
     # The list writes prices with the chosen language's decimal separator.
@@ -67,11 +67,11 @@ def main():
     # Its price edited in the card.
     press(catalogue, "Редактировать")
     card = window(application, "Редактор товара")
-    wait_for("product 4711 in the card", lambda: True if field(card, "tePLU") == "4711" else None)
-    shown_price = field(card, "cePrice")
+    wait_for("product 4711 in the card", lambda: True if field(card, "Номер PLU:") == "4711" else None)
+    shown_price = field(card, "Цена за кг.:")
     if shown_price not in ("12.34", "12,34"):
         sys.exit("e2e: card shows price %r" % shown_price)
-    type_into(card, "cePrice", "56,78" if "," in shown_price else "56.78")
+    type_into(card, "Цена за кг.:", "56,78" if "," in shown_price else "56.78")
     press(card, "Сохранить")
     wait_for("new price stored",
              lambda: True if db.rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_NUM = 4711") == ["5678"] else None)

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -566,4 +567,43 @@ TEST_F(GridTest, AGridAsWideAsItsFittedColumnsShowsThemAll) {
     const QTableView &table = grid.Table();
     EXPECT_LE(table.horizontalHeader()->length(), table.viewport()->width());
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+}
+
+// Every caption shows whole: a column set narrower than its caption widens to it, a band wider than
+// its columns ends in "…", and the empty space right of the columns goes to the last one. A value of a
+// hundred letters does not make its fitted column (and so its window) as wide as itself.
+TEST_F(GridTest, CaptionsShowWholeAndLongValuesDoNotWidenTheGrid) {
+    grid.SetColumnWidth(Num, 12);
+    grid.SetColumnCaption(Price, QStringLiteral("Цена за единицу"));
+    grid.SetColumnWidth(Price, 20);
+    grid.SetColumnWidth(Date, 30);
+    grid.SetBands({{QStringLiteral("Последнее взвешивание на весах"), {Num}}});
+    grid.resize(900, 300);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView &header = *grid.Table().horizontalHeader();
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int c = 0; c < model.columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_LE(header.fontMetrics().horizontalAdvance(grid.ColumnCaption(c)) + 2 * margin, header.sectionSize(c));
+    }
+    EXPECT_EQ(header.length(), grid.Table().viewport()->width()) << "the last column takes the empty space";
+
+    QLabel *band = nullptr;
+    for (QLabel *label : grid.findChildren<QLabel *>())
+        if (label->parentWidget()->metaObject()->className() == QByteArray("grid::BandBar"))
+            band = label;
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->text().endsWith(QChar(0x2026))) << band->text().toStdString();
+    EXPECT_LE(band->fontMetrics().horizontalAdvance(band->text()), band->width());
+    EXPECT_EQ(band->toolTip(), QStringLiteral("Последнее взвешивание на весах"));
+
+    Add("9", QString(104, QLatin1Char('x')).toUtf8().constData(), 1, {});
+    int needed = 0;
+    QObject::connect(&grid, &grid::GridView::ColumnsFitted, [&](int width) { needed = width; });
+    grid.SetAutoWidth(true);
+    QApplication::processEvents();
+    EXPECT_LE(header.sectionSize(Name), grid::GridView::kMaxFittedWidth);
+    EXPECT_GT(needed, 0);
+    EXPECT_LT(needed, 800);
 }

@@ -10,7 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -260,6 +266,90 @@ TEST(Translator, BindsWidgetCaptionsAndTranslatesBoxes) {
     EXPECT_EQ(script.Boxes()[0].text, QStringLiteral("Таблица пуста!"));
     EXPECT_EQ(script.Boxes()[1].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(script.Boxes()[1].buttonTexts.ok, QStringLiteral("ОК"));
+}
+
+// Fields and grids are named for screen readers by what the operator sees: a field by its label (the
+// one whose buddy it is, the one before it in a layout, the unit after it, the one placed beside it),
+// a grid by its group's title or else its window's caption; the names follow the language, and a name
+// the window gave on purpose stays.
+TEST(Translator, NamesFieldsByTheirLabelsAndGridsByTheirCaptions) {
+    EnsureApp();
+    Dispatcher d;
+    QWidget window;
+    window.setObjectName(QStringLiteral("TCardForm"));
+    window.setWindowTitle(QStringLiteral("Карточка"));
+    auto named = [&](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setAccessibleName(QString::fromLatin1(name)); // as a window naming by its internal name did
+        return w;
+    };
+    auto *grid = new QGridLayout(&window);
+    auto *labPLU = new QLabel(QStringLiteral("Номер &PLU:"), &window);
+    labPLU->setObjectName(QStringLiteral("labPLU"));
+    auto *tePLU = named(new QLineEdit(&window), "tePLU");
+    labPLU->setBuddy(tePLU);
+    grid->addWidget(tePLU, 0, 0); // the buddy decides, wherever the label stands
+    grid->addWidget(labPLU, 0, 1);
+    auto *labSD = new QLabel(QStringLiteral("Порт:"), &window);
+    labSD->setObjectName(QStringLiteral("labSD"));
+    auto *cbSD = named(new QComboBox(&window), "cbSD");
+    cbSD->setEditable(true);
+    grid->addWidget(labSD, 1, 0);
+    grid->addWidget(cbSD, 1, 1);
+    auto *labTime = new QLabel(QStringLiteral("Срок:"), &window);
+    labTime->setObjectName(QStringLiteral("labTime"));
+    auto *row = new QHBoxLayout;
+    auto *days = named(new QSpinBox(&window), "sedDay");
+    auto *labDay = new QLabel(QStringLiteral("дн."), &window);
+    labDay->setObjectName(QStringLiteral("labDay"));
+    auto *hours = named(new QSpinBox(&window), "sedHour");
+    auto *labHour = new QLabel(QStringLiteral("час."), &window);
+    labHour->setObjectName(QStringLiteral("labHour"));
+    row->addWidget(days);
+    row->addWidget(labDay);
+    row->addWidget(hours);
+    row->addWidget(labHour);
+    grid->addWidget(labTime, 2, 0);
+    grid->addLayout(row, 2, 1);
+    auto *kept = named(new QLineEdit(&window), "teKept");
+    kept->setAccessibleName(QStringLiteral("Особое имя"));
+    grid->addWidget(kept, 3, 1);
+    auto *group = new QGroupBox(QStringLiteral("Весы"), &window);
+    group->setObjectName(QStringLiteral("gbScales"));
+    auto *grConfView = named(new QTableView(group), "grConfView");
+    auto *placed = new QWidget(group);
+    auto *labName = new QLabel(QStringLiteral("Имя:"), placed);
+    labName->setObjectName(QStringLiteral("labName"));
+    labName->setGeometry(10, 10, 40, 20);
+    auto *teName = named(new QLineEdit(placed), "teName");
+    teName->setGeometry(60, 8, 100, 24);
+    grid->addWidget(group, 4, 0, 1, 2);
+    auto *grLog = named(new QTableView(&window), "grLog");
+    grid->addWidget(grLog, 5, 0, 1, 2);
+
+    Translator t(QStringLiteral("TCardForm"), d);
+    t.Bind(&window);
+    const struct {
+        QWidget *widget;
+        const char *russian, *english;
+    } cases[] = {
+        {tePLU, "Номер PLU:", "PLU number:"}, {cbSD, "Порт:", "Port:"},     {days, "Срок:", "Shelf life:"},
+        {hours, "час.", "h"},                 {teName, "Имя:", "Name:"},     {grConfView, "Весы", "Scales"},
+        {grLog, "Карточка", "Card"},          {kept, "Особое имя", "Особое имя"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.russian)) << c.widget->objectName().toStdString();
+    EXPECT_NE(cbSD->lineEdit()->accessibleName(), QStringLiteral("Порт:")) << "the combo's own edit is no field";
+
+    const QString component = QStringLiteral("TCardForm");
+    for (const auto &[id, text] : {std::pair{"labPLU.Caption", "PLU &number:"}, {"labSD.Caption", "Port:"},
+                                   {"labTime.Caption", "Shelf life:"}, {"labHour.Caption", "h"},
+                                   {"labName.Caption", "Name:"}, {"gbScales.Caption", "Scales"},
+                                   {"TCardForm.Caption", "Card"}})
+        d.SetText(component, QString::fromLatin1(id), 2, QString::fromUtf8(text));
+    d.SetActiveLanguage(2);
+    for (const auto &c : cases)
+        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.english)) << c.widget->objectName().toStdString();
 }
 
 // Grid columns (captions the grid sets over its model's) and tab titles follow the language; numbered
