@@ -121,12 +121,12 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
     btnTotalSD = AddNamedButton(card, cardLayout, "btnTotalSD", "Считать итоги с карты");
     btnLoadSD = AddNamedButton(card, cardLayout, "btnLoadSD", "Записать базу на карту");
     btnRestoreSD = AddNamedButton(card, cardLayout, "btnRestoreSD", "Восстановить базу с карты");
+    btnTotalSD->setToolTip(QStringLiteral("Считывание"));
+    btnLoadSD->setToolTip(QStringLiteral("Запись"));
+    btnRestoreSD->setToolTip(QStringLiteral("Восстановление"));
     auto *keyLabel = new QLabel(QStringLiteral("Клавиатура:"), card);
     keyLabel->setObjectName(QStringLiteral("lblKeyboard"));
-    lcbKeyboard = new QComboBox(card);
-    lcbKeyboard->setObjectName(QStringLiteral("lcbKeyboard"));
-    lcbKeyboard->setAccessibleName(QStringLiteral("lcbKeyboard"));
-    lcbKeyboard->setMaxVisibleItems(10);
+    lcbKeyboard = MakeNumberedList(card, "lcbKeyboard");
     keyLabel->setBuddy(lcbKeyboard);
     auto *cardLabel = new QLabel(QStringLiteral("Съемный диск:"), card);
     cardLabel->setObjectName(QStringLiteral("lblSD"));
@@ -206,11 +206,12 @@ bool TUpLoadForm::Report(const db::Status &status) const {
 
 bool TUpLoadForm::ReopenKeys() {
     QList<grid::LookupItem> layouts;
-    const db::Status s = KeyboardLayoutChoices(UserDb(), layouts);
+    const db::Status s = KeyboardLayoutChoices(UserDb(), layouts, false);
     const QVariant chosen = lcbKeyboard->currentData();
-    lcbKeyboard->clear();
+    QList<std::pair<qlonglong, QString>> rows;
     for (const grid::LookupItem &item : layouts)
-        lcbKeyboard->addItem(item.text, item.key);
+        rows.append({item.key.toLongLong(), item.text});
+    FillNumberedList(lcbKeyboard, rows);
     lcbKeyboard->setCurrentIndex(chosen.isValid() ? lcbKeyboard->findData(chosen) : -1);
     return Report(s);
 }

@@ -74,8 +74,8 @@ db::Status Choices(db::Connection &conn, const char *sql, bool withNumber, QList
 
 } // namespace
 
-db::Status KeyboardLayoutChoices(db::Connection &conn, QList<grid::LookupItem> &items) {
-    return Choices(conn, "SELECT NUM, TITLE FROM TBL_KEY WHERE NUM > 0 ORDER BY NUM", true, items);
+db::Status KeyboardLayoutChoices(db::Connection &conn, QList<grid::LookupItem> &items, bool numberInText) {
+    return Choices(conn, "SELECT NUM, TITLE FROM TBL_KEY WHERE NUM > 0 ORDER BY NUM", numberInText, items);
 }
 
 db::Status LinkTypeChoices(db::Connection &conn, QList<grid::LookupItem> &items) {

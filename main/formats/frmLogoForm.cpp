@@ -136,7 +136,9 @@ void TLogoForm::btnLoadClick() {
     const QString path = siLangRT.OpenFile(request);
     if (path.isEmpty())
         return;
-    const labeldata::LogoPicture picture = labeldata::ReadLogoFile(path.toStdString());
+    // The certification-mark rows (negative numbers) keep a picture of their own size.
+    const labeldata::LogoPicture picture =
+        labeldata::ReadLogoFile(path.toStdString(), qryLogo.Get("NUM").AsInt64() < 0);
     switch (picture.verdict) {
     case labeldata::LogoVerdict::kAccepted:
         break;

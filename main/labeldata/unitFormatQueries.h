@@ -51,7 +51,7 @@ extern const std::string_view kElementList;
 // TEXT_WATCH, TEXT_SCALE (writable), NUM_TEXT and OWN_NAME, by NUM.
 extern const std::string_view kTextElementList;
 // Reference lists of the element parameters: SPR_FONT and SPR_FRAME (NUM, TITLE) and the
-// certification-mark rows of TBL_LOGO (LOGO_ID, NUM, TITLE; NUM < 0), by NUM.
+// certification-mark rows of TBL_LOGO (LOGO_ID, NUM, TITLE; NUM -1 and -2 only).
 extern const std::string_view kFontList;
 extern const std::string_view kFrameList;
 extern const std::string_view kMarkList;

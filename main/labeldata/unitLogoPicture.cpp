@@ -5,6 +5,37 @@
 
 namespace labeldata {
 
+namespace {
+
+LogoPicture Refused(const scalefiles::Error &refusal) {
+    LogoPicture picture;
+    picture.refusal = refusal;
+    switch (refusal.code) {
+    case scalefiles::ErrorCode::kNotMonochrome:
+        picture.verdict = LogoVerdict::kWrongColour;
+        break;
+    case scalefiles::ErrorCode::kWrongLogoSize:
+        picture.verdict = LogoVerdict::kWrongSize;
+        break;
+    default:
+        picture.verdict = LogoVerdict::kRefused;
+        break;
+    }
+    return picture;
+}
+
+} // namespace
+
+LogoPicture AcceptMarkPicture(std::string_view bytes) {
+    auto plain = scalefiles::MarkBmpFromBmp(bytes);
+    if (!plain)
+        return Refused(plain.error());
+    LogoPicture picture;
+    picture.verdict = LogoVerdict::kAccepted;
+    picture.bmp = std::move(*plain);
+    return picture;
+}
+
 LogoPicture AcceptLogoPicture(std::string_view bytes) {
     LogoPicture picture;
     auto dots = scalefiles::LogoDotsFromBmp(bytes);
@@ -33,7 +64,7 @@ LogoPicture AcceptLogoPicture(std::string_view bytes) {
     return picture;
 }
 
-LogoPicture ReadLogoFile(const std::string &path) {
+LogoPicture ReadLogoFile(const std::string &path, bool markRow) {
     files::ReadResult file = files::ReadRegularFile(path, files::kMaxPictureBytes);
     if (!file.ok()) {
         LogoPicture picture;
@@ -41,7 +72,7 @@ LogoPicture ReadLogoFile(const std::string &path) {
         picture.readError = file.error;
         return picture;
     }
-    return AcceptLogoPicture(file.bytes);
+    return markRow ? AcceptMarkPicture(file.bytes) : AcceptLogoPicture(file.bytes);
 }
 
 std::string UnreadableLogoText(files::ReadError error, const std::string &path,

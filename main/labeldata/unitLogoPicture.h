@@ -1,5 +1,6 @@
 // Logo pictures as the logo editor takes them: only a one-bit bitmap of exactly 128 x 64 dots that the
-// writer of the scale files can read (scalefiles/logo.h) is a logo. What reaches the database is always
+// writer of the scale files can read (scalefiles/logo.h) is a logo; the certification-mark rows take a
+// one-bit bitmap of their own size. What reaches the database is always
 // the plain form the writer itself makes: the 62-byte header, bottom row first, colour 0 black and
 // colour 1 white; a top-down picture, a longer header or a reversed palette is written in that form,
 // the same dots.
@@ -38,8 +39,11 @@ struct LogoPicture {
 
 // Judges stored or loaded picture bytes and gives the plain form of an accepted one.
 LogoPicture AcceptLogoPicture(std::string_view bytes);
-// Reads a picture file (bounded) and judges it.
-LogoPicture ReadLogoFile(const std::string &path);
+// Judges the picture of a certification-mark row (a negative number): a one-bit bitmap of any size,
+// kept at its size in the plain form.
+LogoPicture AcceptMarkPicture(std::string_view bytes);
+// Reads a picture file (bounded) and judges it as a logo, or as a mark for `markRow`.
+LogoPicture ReadLogoFile(const std::string &path, bool markRow = false);
 // Why the file at `path` could not be read (kUnreadable), in the data module's texts.
 std::string UnreadableLogoText(files::ReadError error, const std::string &path,
                                const maindata::TextLookup &texts);

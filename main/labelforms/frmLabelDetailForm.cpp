@@ -1,9 +1,11 @@
 #include "frmLabelDetailForm.h"
 
+#include "labeldata/unitFormatChecks.h"
 #include "labeldata/unitFormatQueries.h"
 #include "labeldata/unitFormatTexts.h"
 #include "labeldata/unitLabelFormats.h"
 
+#include "catalogue/unitRowEdit.h"
 #include "editors/frmStringForm.h"
 #include "labels/labelLoader.h"
 #include "preview/fraPreviewFrame.h"
@@ -49,6 +51,12 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     resize(1100, 560);
     siLangRT.Add(QStringLiteral("strOUT_OF_RANGE"),
                  QStringLiteral("Значение вышло из допустимого диапазона от %1 до %2."));
+    // A logo title edited on the logo page is refused in the logo editor's words.
+    siLangRT.Add({{"strLOGO_REFUSED", "Невозможно сохранить Логотип:"},
+                  {"strLOGO_NO_TITLE", "- не указано Описание;"},
+                  {"strLOGO_NO_NUMBER", "- не указан Номер;"},
+                  {"strLOGO_TITLE_TAKEN", "Логотип с таким наименованием уже существуют!"},
+                  {"strLOGO_NUMBER_TAKEN", "Логотип с таким номером уже существуют!"}});
 
     // The two sides' elements and texts, the bar-code formats and the logos.
     const std::pair<db::DataSet *, int> sides[] = {{&qryNormal, 1}, {&qryTotal, 2}};
@@ -81,7 +89,10 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     }
     qryBar.SetSql(std::string(labeldata::sql::kBarPositionsList));
     qryLogo.SetSql(std::string(labeldata::sql::kLogoList));
+    qryLogo.SetUpdateTable("TBL_LOGO", {"LOGO_ID"});
     qryLogo.events.afterScroll = [this](db::DataSet &) { ShowLogoPicture(); };
+    qryLogo.events.beforePost = [this](db::DataSet &) { return LogoBeforePost(); };
+    qryLogo.events.afterPost = [this](db::DataSet &) { LogoAfterPost(); };
 
     auto *main = new QVBoxLayout(panMain);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
@@ -194,7 +205,11 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
         std::vector<TDataSetGrid::Column>{
             {QStringLiteral("NUM"), QStringLiteral("№"), 40, {}},
             {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 200, {}}});
-    grLogo->SetMultiSelect(false);
+    // Titles are edited in place; a double click opens the logo editor.
+    logos_->SetEditable(true);
+    grLogo->SetColumnReadOnly(logos_->ColumnOf(QStringLiteral("NUM")), true);
+    grLogo->SetEditOnDoubleClick(false);
+    connect(logos_.get(), &TDataSetGrid::EditFailed, this, [this](const QString &m) { siLangRT.Error(m); });
     logoLayout->addWidget(grLogo, 1);
     auto *logoSide = new QVBoxLayout;
     imgLogo = new QLabel(logoPage);
@@ -458,22 +473,62 @@ void TLabelDetailForm::ReloadAfterEditor(db::DataSet &list, int num) {
         (void)list.Locate({"NUM"}, {db::Value(num)});
         (&list == &qryBar ? bars_ : logos_)->ShowCurrent();
     }
-    TMainData *data = TMainData::Instance();
     if (s.ok())
-        s = labeldata::LoadParamLists(data->BaseConnect, data->DataConnect, lists_);
-    if (s.ok())
-        s = labeldata::UpdateParamText(data->BaseConnect, labelId_, lists_);
-    for (db::DataSet *ds : {&qryNormal, &qryTotal})
-        if (s.ok())
-            s = RequeryKeepPosition(*ds, "LABEL_DETAIL_ID");
-    normal_->ShowCurrent();
-    total_->ShowCurrent();
+        s = RecomputeParamTexts();
     ShowLogoPicture();
     PreviewGuard = 1;
     if (!s.ok())
         ShowFailure(s);
     BindParamList();
     RefreshPreview();
+}
+
+db::Status TLabelDetailForm::RecomputeParamTexts() {
+    TMainData *data = TMainData::Instance();
+    db::Status s = labeldata::LoadParamLists(data->BaseConnect, data->DataConnect, lists_);
+    if (s.ok())
+        s = labeldata::UpdateParamText(data->BaseConnect, labelId_, lists_);
+    for (db::DataSet *ds : {&qryNormal, &qryTotal})
+        if (s.ok() && ds->IsOpen())
+            s = RequeryKeepPosition(*ds, "LABEL_DETAIL_ID");
+    normal_->ShowCurrent();
+    total_->ShowCurrent();
+    return s;
+}
+
+std::optional<std::string> TLabelDetailForm::LogoBeforePost() {
+    labeldata::LogoRow row;
+    row.logoId = qryLogo.Get("LOGO_ID").AsInt64();
+    row.num = qryLogo.Get("NUM").AsInt64();
+    row.title = qryLogo.Get("TITLE").AsText();
+    auto text = [this](const char *id) { return siLangRT.Text(QString::fromLatin1(id)); };
+    return CheckRefusal(labeldata::CheckLogoRow(qryLogo.connection(), WorkMode, row), text("strLOGO_REFUSED"),
+                        [&text](labeldata::RowProblem p) {
+                            switch (p) {
+                            case labeldata::RowProblem::kNoTitle:
+                                return text("strLOGO_NO_TITLE");
+                            case labeldata::RowProblem::kTitleTaken:
+                                return text("strLOGO_TITLE_TAKEN");
+                            case labeldata::RowProblem::kNumberTaken:
+                                return text("strLOGO_NUMBER_TAKEN");
+                            default:
+                                return text("strLOGO_NO_NUMBER");
+                            }
+                        });
+}
+
+void TLabelDetailForm::LogoAfterPost() {
+    // The elements naming the logo show its new title (also when the window closes with the edit).
+    const int guard = PreviewGuard;
+    PreviewGuard = -1;
+    const db::Status s = RecomputeParamTexts();
+    PreviewGuard = guard;
+    if (!s.ok())
+        return ShowFailure(s);
+    if (guard != -1) {
+        BindParamList();
+        RefreshPreview();
+    }
 }
 
 void TLabelDetailForm::btnBarEditorClick() {

@@ -87,6 +87,11 @@ private:
     std::optional<std::string> ElementBeforePost(db::DataSet &ds);
     // Everything that shows parameter titles read again after a bar-code or logo editor ran.
     void ReloadAfterEditor(db::DataSet &list, int num);
+    // The elements' parameter titles recomputed from the lists; the open sides read again.
+    db::Status RecomputeParamTexts();
+    // A logo title edited on the logo page: the logo editor's checks of a title.
+    std::optional<std::string> LogoBeforePost();
+    void LogoAfterPost();
     void ShowFailure(const db::Status &status) const;
     void ShowLogoPicture();
 

@@ -85,10 +85,9 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
     connect(btnEditor, &QPushButton::clicked, this, &TLabelRVForm::btnEditorClick);
     connect(btnDefault, &QPushButton::clicked, this, &TLabelRVForm::btnDefaultClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grLabel, &grid::GridView::CellDoubleClicked, this, [this](int, int column) {
-        if (column != colTITLE && column != colSIZE_ID && (column != colNUM || WorkMode != 1000))
-            btnEditor->click();
-    });
+    // A double click anywhere on a row opens the editor; a cell is edited by typing or F2.
+    grLabel->SetEditOnDoubleClick(false);
+    connect(grLabel, &grid::GridView::CellDoubleClicked, this, [this] { btnEditor->click(); });
 
     Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splLabelRV"),
                                [this] { RenderLabelPreview(PreviewFrame, CurrentLabelId(), 0, ckUser); });

@@ -203,6 +203,13 @@ PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const Previe
             return load;
         }
         doc.source = psProduct;
+        if (request.workMode != 2000) {
+            bool hasLabel = false;
+            int64_t ownLabel = 0, ownSize = 0;
+            if (db::Status s = maindata::GetLabelOfPLU(*user, request.pluId, hasLabel, ownLabel, ownSize); !s.ok())
+                return failed(s);
+            load.productLabelMissing = !hasLabel;
+        }
     }
     maindata::ScaleFormats formats;
     if (doc.source != psPlaceholders) {

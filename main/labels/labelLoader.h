@@ -58,6 +58,9 @@ struct PreviewLoad {
     PreviewOutcome outcome = PreviewOutcome::kReady;
     LabelDocument document;
     db::Status status;
+    // kReady for a product alone (outside working mode 2000): the product's own label number names no
+    // label format. The document is still what the writer would send; the window tells the operator.
+    bool productLabelMissing = false;
 };
 
 PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const PreviewRequest &request);

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+
+#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -238,7 +240,8 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
     QProgressBar *bar = frame->pbPreview;
     labels::RenderProgress progress;
     if (SystemSettings.SHOWprogress == 1) {
-        bar->setRange(0, int(load.document.format.elements.size()));
+        // A format without elements leaves the bar empty (a 0..0 range would look busy).
+        bar->setRange(0, std::max(1, int(load.document.format.elements.size())));
         bar->setValue(0);
         bar->show();
         bar->repaint();
@@ -250,6 +253,10 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
         bar->hide();
     }
     frame->DrawPictures(load.document, PreviewResources(), options, progress);
+    // The product's own label format is missing: the pictures show what the scale will get, and the
+    // operator is told.
+    if (load.productLabelMissing)
+        data->siLangRT_MainData.Error(data->Msg("IDS_29"));
 }
 
 void RegisterPreviewFrameTexts(TFrameTexts &texts) {

@@ -215,22 +215,8 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     sedUpTimeHour = Spin(g, "sedUpTimeHour", plu::kMaxShelfHours);
     sedUpTimeMin = Spin(g, "sedUpTimeMin", plu::kMaxShelfMinutes);
     mePack = Edit(g, "mePack", QStringLiteral("\\d{0,5}"));
-    auto formatList = [g](const char *name) {
-        auto *c = new QComboBox(g);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setAccessibleName(QString::fromLatin1(name));
-        auto *view = new QTableView(c);
-        view->horizontalHeader()->hide();
-        view->verticalHeader()->hide();
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setShowGrid(false);
-        c->setModel(new QStandardItemModel(0, 2, c));
-        c->setView(view);
-        c->setMaxVisibleItems(10);
-        return c;
-    };
-    lcbLabel = formatList("lcbLabel");
-    lcbBar = formatList("lcbBar");
+    lcbLabel = MakeNumberedList(g, "lcbLabel");
+    lcbBar = MakeNumberedList(g, "lcbBar");
     mePr = Edit(g, "mePr", QStringLiteral("\\d{0,2}"));
     me1C = Edit(g, "me1C");
     me1C->setMaxLength(50);
@@ -417,19 +403,10 @@ void TPLUCardForm::LoadFormatLists() {
         if (db::Status s = read(data->BaseConnect, items); !s.ok())
             ShowFailure(QString(), s);
         const QSignalBlocker quiet(combo);
-        auto *model = static_cast<QStandardItemModel *>(combo->model());
-        model->removeRows(0, model->rowCount());
-        for (const plu::FormatItem &item : items) {
-            auto *title = new QStandardItem(Text(item.title));
-            title->setData(item.num, Qt::UserRole);
-            model->appendRow({title, new QStandardItem(QString::number(item.num))});
-        }
-        if (auto *view = qobject_cast<QTableView *>(combo->view())) {
-            view->horizontalHeader()->setStretchLastSection(false);
-            view->setColumnWidth(1, 20);
-            view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-        }
-        combo->setCurrentIndex(-1);
+        QList<std::pair<qlonglong, QString>> rows;
+        for (const plu::FormatItem &item : items)
+            rows.append({item.num, Text(item.title)});
+        FillNumberedList(combo, rows);
     }
 }
 

@@ -38,7 +38,11 @@ std::string EmptyLogoDots() {
     return std::string(kDotBytes, '\0');
 }
 
-Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
+namespace {
+
+// The rows of a one-bit bitmap in the plain form (bottom row first, MonoBmpRowBytes a row, a white dot
+// 1); `logoSize` refuses any size but 128 x 64. Sets `width` and `height` (rows) of the picture.
+Result<std::string> PlainRows(std::string_view bmp, bool logoSize, int &outWidth, int &outHeight) {
     if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M')
         return BmpError(ErrorCode::kNotBmp, Reason::kBmpNotBmp);
     if (bmp.size() < kFileHeader + 4)
@@ -71,15 +75,19 @@ Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
         return BmpError(ErrorCode::kNotMonochrome, Reason::kBmpColour);
     if (compression != 0)
         return BmpError(ErrorCode::kUnsupportedBmp, Reason::kBmpCompressed);
-    if (width != kLogoWidth || (height != kLogoHeight && height != -kLogoHeight))
+    if (logoSize && (width != kLogoWidth || (height != kLogoHeight && height != -kLogoHeight)))
         return BmpError(ErrorCode::kWrongLogoSize, Reason::kBmpSize);
+    if (width < 1 || height == 0 || height == INT32_MIN)
+        return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpBadHeader);
+    const size_t rowBytes = MonoBmpRowBytes(width);
+    const size_t rowCount = size_t(std::abs(int64_t(height)));
     size_t entries = coloursUsed == 0 ? 2 : coloursUsed;
     if (entries > 2)
         return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpPaletteColours);
     size_t paletteAt = kFileHeader + infoSize;
     if (bmp.size() < paletteAt || bmp.size() - paletteAt < 4 * entries)
         return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInPalette);
-    if (dataOffset > bmp.size() || bmp.size() - dataOffset < kDotBytes)
+    if (dataOffset > bmp.size() || (bmp.size() - dataOffset) / rowBytes < rowCount)
         return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpEndsInImage);
 
     // Each output bit is 1 for a white dot: bits of index 1 take the colour of entry 1, bits of index 0
@@ -89,17 +97,34 @@ Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
     uint8_t ones = light1 ? 0xFF : 0x00;
     uint8_t zeros = light0 ? 0xFF : 0x00;
     bool topDown = height < 0;
-    std::string dots(kDotBytes, '\0');
-    for (size_t row = 0; row < size_t(kLogoHeight); ++row) { // row 0 = the bottom row of the picture
-        size_t fileRow = topDown ? size_t(kLogoHeight) - 1 - row : row;
-        for (size_t i = 0; i < kRowBytes; ++i) {
-            uint8_t b = uint8_t(bmp[dataOffset + fileRow * kRowBytes + i]);
+    std::string dots(rowBytes * rowCount, '\0');
+    for (size_t row = 0; row < rowCount; ++row) { // row 0 = the bottom row of the picture
+        size_t fileRow = topDown ? rowCount - 1 - row : row;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            uint8_t b = uint8_t(bmp[dataOffset + fileRow * rowBytes + i]);
             if (entries == 1 && b != 0)
                 return BmpError(ErrorCode::kBrokenBmp, Reason::kBmpColourOutside);
-            dots[row * kRowBytes + i] = char((b & ones) | (~b & zeros));
+            dots[row * rowBytes + i] = char((b & ones) | (~b & zeros));
         }
     }
+    outWidth = width;
+    outHeight = int(rowCount);
     return dots;
+}
+
+} // namespace
+
+Result<std::string> LogoDotsFromBmp(std::string_view bmp) {
+    int width = 0, height = 0;
+    return PlainRows(bmp, true, width, height);
+}
+
+Result<std::string> MarkBmpFromBmp(std::string_view bmp) {
+    int width = 0, height = 0;
+    auto rows = PlainRows(bmp, false, width, height);
+    if (!rows)
+        return rows.error();
+    return MonoBmpFromRows(width, height, *rows);
 }
 
 size_t MonoBmpRowBytes(int width) {

@@ -236,6 +236,11 @@ void ProgressStop(QProgressBar *bar, bool stayVisible) {
     BarCount &c = BarCount::Of(bar);
     c.position = c.maximum = 0;
     Show(bar, c, true);
+    // Empty, not busy: a bar whose range is 0..0 is drawn as work of unknown length.
+    Quietly(bar, [bar] {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+    });
     bar->setFormat(QString());
     bar->setVisible(stayVisible);
     SetBusy(bar, false);

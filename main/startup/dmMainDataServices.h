@@ -27,7 +27,8 @@ void ProgressStep(QProgressBar *bar, int position = 0, int maximum = 0);
 void ProgressMove(QProgressBar *bar, int position = 0, int maximum = 0);
 // Puts a running bar back at 0; a maximum other than 0 replaces the maximum.
 void ProgressRewind(QProgressBar *bar, int maximum = 0);
-// The bar's visibility := stayVisible; minimum, maximum and position 0, no text; the window gets its
+// The bar's visibility := stayVisible; emptied (position 0 of a range 0..1, never the busy look of a
+// 0..0 range), no text; the window gets its
 // cursor back and its client panel is enabled again once none of its bars runs.
 void ProgressStop(QProgressBar *bar, bool stayVisible = false);
 // Sets only the bar's text.

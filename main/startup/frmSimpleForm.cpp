@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QShortcut>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -30,6 +33,37 @@ QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, c
     button->setObjectName(QString::fromLatin1(name));
     row->addWidget(button);
     return button;
+}
+
+QComboBox *MakeNumberedList(QWidget *owner, const char *name) {
+    auto *list = new QComboBox(owner);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setAccessibleName(QString::fromLatin1(name));
+    auto *view = new QTableView(list);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setShowGrid(false);
+    list->setModel(new QStandardItemModel(0, 2, list));
+    list->setView(view);
+    list->setMaxVisibleItems(10);
+    return list;
+}
+
+void FillNumberedList(QComboBox *list, const QList<std::pair<qlonglong, QString>> &rows) {
+    auto *model = static_cast<QStandardItemModel *>(list->model());
+    model->removeRows(0, model->rowCount());
+    for (const auto &[number, text] : rows) {
+        auto *title = new QStandardItem(text);
+        title->setData(number, Qt::UserRole);
+        model->appendRow({title, new QStandardItem(QString::number(number))});
+    }
+    if (auto *view = qobject_cast<QTableView *>(list->view())) {
+        view->horizontalHeader()->setStretchLastSection(false);
+        view->resizeColumnToContents(1);
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    list->setCurrentIndex(-1);
 }
 
 QBoxLayout *TSimpleForm::ButtonRow() {

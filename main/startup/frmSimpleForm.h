@@ -10,11 +10,13 @@
 #include "lang/translator.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class TSimpleForm : public QDialog {
     Q_OBJECT
@@ -70,3 +72,9 @@ bool EditTranslations(lang::Translator &component, QWidget *parent = nullptr);
 // A push button of `owner` with its object name (the key of its translated caption) and built-in
 // caption, added to the end of `row`.
 QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, const char *text);
+
+// A drop-down list of numbered rows shown in two columns, the title and its number, without a
+// header; the number is the row's data (currentData, findData).
+QComboBox *MakeNumberedList(QWidget *owner, const char *name);
+// Replaces the rows of a MakeNumberedList list; nothing is chosen afterwards.
+void FillNumberedList(QComboBox *list, const QList<std::pair<qlonglong, QString>> &rows);

@@ -488,9 +488,18 @@ void GridView::UpdateFooter() {
 
 void GridView::SetReadOnly(bool readOnly) {
     proxy_->SetReadOnly(readOnly);
+    readOnly_ = readOnly;
     table_->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                           QAbstractItemView::AnyKeyPressed);
+                            : editOnDoubleClick_
+                                ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::AnyKeyPressed);
+}
+
+void GridView::SetEditOnDoubleClick(bool on) {
+    editOnDoubleClick_ = on;
+    SetReadOnly(readOnly_);
 }
 
 void GridView::SetMultiSelect(bool multi) {

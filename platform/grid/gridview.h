@@ -141,6 +141,10 @@ public:
     // --- Rows and selection
     // Read-only (the default): no editing, no ticking.
     void SetReadOnly(bool readOnly);
+    // Whether a double click starts editing a cell of an editable grid (the default). Off, a double
+    // click only reports CellDoubleClicked and a cell is edited by typing, F2 or a click on the
+    // current cell.
+    void SetEditOnDoubleClick(bool on);
     void SetMultiSelect(bool multi);
     int RowCount() const; // rows shown (after the filter)
     int SourceRow(int viewRow) const;
@@ -201,6 +205,8 @@ private:
     FilterBar *filterBar_;
     FilterBarMode filterBarMode_ = FilterBarMode::Auto;
     bool sortingEnabled_ = true;
+    bool readOnly_ = true;
+    bool editOnDoubleClick_ = true;
     bool autoWidth_ = false;
     int storedValueRole_ = Qt::EditRole;
     QTimer *fitTimer_ = nullptr;

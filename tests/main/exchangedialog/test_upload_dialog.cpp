@@ -18,6 +18,8 @@
 #include "support/qttempdir.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <fstream>
@@ -287,6 +289,30 @@ TEST_F(UpLoad, TheMemoryCardTakesTheChosenLayoutAndGivesTheDatabaseBack) {
     EXPECT_TRUE(BoxTexts()[1].contains("будет очищена перед восстановлением базы с карты памяти!"));
     EXPECT_EQ(Rows("SELECT PLU_NUM FROM TBL_PLU WHERE PLU_NUM > 0 ORDER BY PLU_NUM"), "1,2,3");
     EXPECT_EQ(form.lcbKeyboard->currentData().toInt(), 2); // the list read again keeps the choice
+}
+
+TEST_F(UpLoad, TheCardButtonsHintTheirWorkAndTheLayoutsShowTitleAndNumberApart) {
+    TUpLoadForm form;
+    EXPECT_EQ(form.btnTotalSD->toolTip(), "Считывание");
+    EXPECT_EQ(form.btnLoadSD->toolTip(), "Запись");
+    EXPECT_EQ(form.btnRestoreSD->toolTip(), "Восстановление");
+    EXPECT_EQ(form.btnLoadSD->accessibleName(), "Записать базу на карту"); // the caption still names it
+
+    ASSERT_TRUE(form.ReopenKeys());
+    const QAbstractItemModel *model = form.lcbKeyboard->model();
+    ASSERT_EQ(model->columnCount(), 2);
+    std::string shown;
+    for (int r = 0; r < model->rowCount(); ++r)
+        shown += (shown.empty() ? "" : ",") + model->index(r, 0).data().toString().toStdString() + "," +
+                 model->index(r, 1).data().toString().toStdString();
+    EXPECT_EQ(shown, Rows("SELECT TITLE, NUM FROM TBL_KEY WHERE NUM > 0 ORDER BY NUM"));
+    auto *view = qobject_cast<QTableView *>(form.lcbKeyboard->view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->horizontalHeader()->isHidden());
+    EXPECT_EQ(form.lcbKeyboard->maxVisibleItems(), 10);
+    // The number is the key the card actions take.
+    form.lcbKeyboard->setCurrentIndex(1);
+    EXPECT_EQ(form.lcbKeyboard->currentData().toString(), model->index(1, 1).data().toString());
 }
 
 struct RoadCase {

@@ -281,6 +281,34 @@ TEST_F(LogoWindows, OnlyALogoPictureIsLoadedAndItIsStoredInThePlainForm) {
     EXPECT_EQ(script.Boxes()[0].text, "Файл не найден: \"" + Path(QStringLiteral("missing.bmp")) + "\"");
 }
 
+TEST_F(LogoWindows, AMarkRowLoadsAPictureOfItsOwnSize) {
+    std::string colours = WhiteLogo(72, 80);
+    colours[28] = 24;
+    colours.resize(62 + 72 * 3 * 80, '\xFF');
+    TLogoForm form;
+    ASSERT_TRUE(form.OpenAt(-1).ok());
+    script.Reply(File(colours)).Reply(Answer::Ok);
+    form.btnLoad->click();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Неверный цветовой формат Логотипа!"));
+    script.Clear();
+    script.Reply(File(WhiteLogo(72, 80)));
+    form.btnLoad->click();
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    form.ControlFrame->btnSave->click();
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    db::Statement st(data->BaseConnect, "SELECT LOGO FROM TBL_LOGO WHERE NUM = -1");
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ(st.Column(0).AsBytes(), WhiteLogo(72, 80));
+    // A logo row still takes 128 x 64 only.
+    ASSERT_TRUE(form.OpenAt(1).ok());
+    script.Clear();
+    script.Reply(File(WhiteLogo(72, 80))).Reply(Answer::Ok);
+    form.btnLoad->click();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Неверный размер Логотипа!"));
+}
+
 TEST_F(LogoWindows, LogoRowsAreCheckedBeforeSaving) {
     Exec("UPDATE TBL_LOGO SET TITLE = 'Акция' WHERE NUM = 1");
     const struct {

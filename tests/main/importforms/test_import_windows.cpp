@@ -71,6 +71,10 @@ TEST_F(ImportWindow, LoadShowsEachRecordInTheResultListAndWritesTheProducts) {
     EXPECT_EQ(colour(1), QColor(255, 0, 0));
     EXPECT_EQ(colour(2), QColor(250, 100, 0));
     EXPECT_TRUE(form.panForm->isEnabled()) << "the window is free again";
+    // The bar stays in its place, emptied: a range of its own (0..0 would draw as endless work).
+    EXPECT_TRUE(form.pbImport->isVisibleTo(&form));
+    EXPECT_LT(form.pbImport->minimum(), form.pbImport->maximum());
+    EXPECT_EQ(form.pbImport->value(), form.pbImport->minimum());
 
     // A second load updates the same products and empties the list first.
     script.Reply(Answer::Ok);

@@ -317,6 +317,32 @@ TEST(LogoPicture, OnlyA128By64OneBitBitmapIsALogoAndItIsStoredInThePlainForm) {
     }
 }
 
+TEST(LogoPicture, MarkRowsKeepAPictureOfTheirOwnSize) {
+    // One black dot at the top left of a 72 x 80 picture, stored top-down.
+    std::string mark = Bmp(72, 80);
+    mark[22] = char(-80); // height -80: the first row in the file is the top one
+    mark[23] = mark[24] = mark[25] = char(0xFF);
+    mark[62] = char(0x7F);
+    const LogoPicture p = AcceptMarkPicture(mark);
+    ASSERT_TRUE(p.Accepted());
+    EXPECT_EQ(p.bmp.substr(18, 8), Bmp(72, 80).substr(18, 8)); // 72 x 80, bottom-up
+    const size_t stride = scalefiles::MonoBmpRowBytes(72);
+    EXPECT_EQ(uint8_t(p.bmp[62 + 79 * stride]), 0x7F); // the top row comes last
+    EXPECT_EQ(uint8_t(p.bmp[62]), 0xFF);
+    EXPECT_EQ(AcceptMarkPicture(p.bmp).bmp, p.bmp);
+    EXPECT_EQ(AcceptLogoPicture(mark).verdict, LogoVerdict::kWrongSize); // no logo at that size
+    EXPECT_EQ(AcceptMarkPicture(Bmp(128, 64)).bmp, AcceptLogoPicture(Bmp(128, 64)).bmp);
+    EXPECT_TRUE(AcceptMarkPicture(Bmp(1, 1)).Accepted());
+    // Colour and damage are refused as for a logo.
+    EXPECT_EQ(AcceptMarkPicture(Bmp(72, 80, 24)).verdict, LogoVerdict::kWrongColour);
+    const LogoPicture cut = AcceptMarkPicture(Bmp(72, 80).substr(0, 200));
+    EXPECT_EQ(cut.verdict, LogoVerdict::kRefused);
+    EXPECT_EQ(cut.refusal.reason, scalefiles::Reason::kBmpEndsInImage);
+    std::string noWidth = Bmp(72, 80);
+    noWidth[18] = 0;
+    EXPECT_EQ(AcceptMarkPicture(noWidth).verdict, LogoVerdict::kRefused);
+}
+
 TEST(LogoPicture, FilesAreReadOnlyWithinTheBound) {
     testsupport::TempDir dir("logo");
     const std::string path = dir.Path("logo.bmp");
@@ -325,6 +351,12 @@ TEST(LogoPicture, FilesAreReadOnlyWithinTheBound) {
         out << Bmp(128, 64);
     }
     EXPECT_TRUE(ReadLogoFile(path).Accepted());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << Bmp(72, 80);
+    }
+    EXPECT_EQ(ReadLogoFile(path).verdict, LogoVerdict::kWrongSize);
+    EXPECT_TRUE(ReadLogoFile(path, true).Accepted());
     // What cannot be read is told in the program's texts, naming the file.
     maindata::BuiltInTexts texts;
     auto told = [&texts](const std::string &file) {
@@ -352,8 +384,14 @@ TEST_F(Databases, ParametersMapByNumberInBothDirections) {
     for (int n = 12; n >= 1; --n)
         Exec(reference, "INSERT INTO SPR_FRAME (NUM, TITLE) VALUES (" + std::to_string(n) + ", 'w" +
                             std::to_string(n) + "')");
+    // A further negative row is no colour of the mark: the list offers black and white only.
+    Exec(reference, "INSERT INTO TBL_LOGO (NUM, TITLE) VALUES (-3, 'not a mark')");
     ParamLists lists;
     ASSERT_TRUE(LoadParamLists(user.conn, reference, lists).ok());
+    std::vector<int64_t> markNums;
+    for (const ParamItem &item : lists.marks)
+        markNums.push_back(item.num);
+    EXPECT_EQ(markNums, (std::vector<int64_t>{-1, -2}));
     const std::string id = std::to_string(LabelId(1));
     Exec("UPDATE TBL_LABEL_DETAIL SET PARAM = 11 WHERE NUM = 28 AND LABEL_ID = " + id);
     Exec("UPDATE TBL_LABEL_DETAIL SET PARAM = 0 WHERE NUM = 29 AND LABEL_ID = " + id);

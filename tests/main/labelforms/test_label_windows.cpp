@@ -4,6 +4,7 @@
 
 #include "editors/frmStringForm.h"
 #include "formats/frmBarForm.h"
+#include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
 #include "labelforms/frmLabelDetailForm.h"
 #include "labelforms/frmLabelRVForm.h"
@@ -31,6 +32,22 @@ bool Type(grid::GridView &grid, int row, int column, const QVariant &value) {
 }
 QString Cell(grid::GridView &grid, int row, int column) {
     return grid.Proxy().index(row, column).data().toString();
+}
+// A real double click of the mouse on a cell shown (the window must be shown).
+void DoubleClick(grid::GridView &grid, int row, int column) {
+    QTableView &table = grid.Table();
+    const QRect cell = table.visualRect(table.model()->index(row, column));
+    // The first click of the pair chooses the row, as the operator's hand does.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+}
+// Whether a cell editor is open in the grid.
+bool Editing(grid::GridView &grid) {
+    struct View : QTableView {
+        using QAbstractItemView::EditingState;
+        using QAbstractItemView::state;
+    };
+    return static_cast<View &>(grid.Table()).state() == View::EditingState;
 }
 int Yellow(const QImage &picture) {
     int n = 0;
@@ -304,6 +321,32 @@ TEST_F(LabelWindows, LibraryClearsSetsTheDefaultAndCopiesAStandardFormat) {
     form.btnEditor->click();
 }
 
+TEST_F(LabelWindows, ADoubleClickAnywhereOnALibraryRowOpensTheEditor) {
+    for (int mode : {3000, 1000}) {
+        WorkMode = mode;
+        TLabelRVForm form;
+        ASSERT_TRUE(form.OpenRows().ok());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        for (int column : {TLabelRVForm::colNUM, TLabelRVForm::colTITLE, TLabelRVForm::colSIZE_ID,
+                           TLabelRVForm::colDEF}) {
+            int opened = 0;
+            SceneOf<TLabelDetailForm>([&](TLabelDetailForm &editor) {
+                ++opened;
+                EXPECT_EQ(editor.qryNormal.Get("LABEL_ID").AsText(), LabelId(2));
+                editor.btnClose->click();
+            });
+            DoubleClick(*form.grLabel, 1, column);
+            EXPECT_EQ(opened, 1) << mode << " " << column;
+            EXPECT_FALSE(Editing(*form.grLabel)) << column;
+            scenes.clear();
+        }
+        // Titles are still edited in place.
+        EXPECT_TRUE(Type(*form.grLabel, 1, TLabelRVForm::colTITLE, "Моя"));
+        form.qryLabel.Cancel();
+    }
+}
+
 TEST_F(LabelWindows, LeavingTheLibraryWithAChangedFormatAsksFirst) {
     SceneOf<TLabelRVForm>([&](TLabelRVForm &form) {
         EXPECT_TRUE(Type(*form.grLabel, 1, TLabelRVForm::colTITLE, "Моя"));
@@ -483,6 +526,61 @@ TEST_F(LabelEditor, ABarCodeFormatRenamedInItsEditorRenamesItsElements) {
     editor.btnBarEditor->click();
     EXPECT_EQ(Element(15, "PARAM, PARAM_TEXT") + ";" + Element(47, "PARAM, PARAM_TEXT"), "1|Новый;1|Новый");
     EXPECT_EQ(editor.qryBar.Get("TITLE").AsText(), "Новый");
+    ASSERT_TRUE(editor.CloseRows().ok());
+}
+
+TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
+    const std::string logoElement =
+        Rows("SELECT MIN(D.NUM) FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME N ON N.NUM = D.NUM "
+             "WHERE N.PARAM_TYPE = 4 AND N.SIDE = 1 AND D.LABEL_ID = " + id);
+    ASSERT_NE(logoElement, "null");
+    Exec("UPDATE TBL_LABEL_DETAIL SET PARAM = 1 WHERE NUM = " + logoElement + " AND LABEL_ID = " + id);
+    Exec("UPDATE TBL_LOGO SET TITLE = 'Акция' WHERE NUM = 2");
+    TLabelDetailForm editor(std::stoll(id), 2);
+    ASSERT_TRUE(editor.OpenRows().ok());
+    editor.pcDetail->setCurrentIndex(TLabelDetailForm::pgLogo);
+    ASSERT_TRUE(editor.qryLogo.Locate({"NUM"}, {db::Value(1)}));
+    const int row = editor.qryLogo.RecNo();
+    const int other = row == 0 ? 1 : 0;
+    EXPECT_FALSE(Type(*editor.grLogo, row, 0, "7")); // the number is not edited here
+
+    // Refused titles say why, in the logo editor's words, and keep the stored title.
+    const std::string stored = Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1");
+    const struct {
+        const char *title, *message;
+    } refused[] = {{"", "Невозможно сохранить Логотип:\n\r- не указано Описание;"},
+                   {"акция", "Логотип с таким наименованием уже существуют!"}};
+    for (const auto &c : refused) {
+        script.Clear();
+        script.Reply(Answer::Ok);
+        EXPECT_TRUE(Type(*editor.grLogo, row, 1, QString::fromUtf8(c.title)));
+        editor.grLogo->SetCurrentSourceRow(other);
+        EXPECT_EQ(BoxTexts(), QStringList{QString::fromUtf8(c.message)}) << c.title;
+        editor.qryLogo.Cancel();
+    }
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), stored);
+
+    // A new title is stored and the elements naming the logo follow it.
+    script.Clear();
+    EXPECT_TRUE(Type(*editor.grLogo, row, 1, "Свежее"));
+    editor.grLogo->SetCurrentSourceRow(other);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), "Свежее");
+    EXPECT_EQ(Element(std::stoi(logoElement), "PARAM_TEXT"), "Свежее");
+    ASSERT_TRUE(editor.qryNormal.Locate({"NUM"}, {db::Value(std::stoll(logoElement))}));
+    EXPECT_EQ(editor.qryNormal.Get("PARAM_TEXT").AsText(), "Свежее");
+
+    // A double click on a title opens the logo editor, not the cell.
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    int opened = 0;
+    SceneOf<TLogoForm>([&opened](TLogoForm &logos) {
+        ++opened;
+        logos.btnClose->click();
+    });
+    DoubleClick(*editor.grLogo, row, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(Editing(*editor.grLogo));
     ASSERT_TRUE(editor.CloseRows().ok());
 }
 

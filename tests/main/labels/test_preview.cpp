@@ -113,6 +113,10 @@ TEST_F(Preview, FrameShowsWhatTheRendererDraws) {
     EXPECT_TRUE(frame->pbPreview->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->pbPreview->maximum(), 64);
     EXPECT_EQ(frame->pbPreview->value(), 64);
+    // A format without elements leaves an empty bar, not a busy one.
+    RenderLabelPreview(frame.get(), UserLabel(1) + 100000, 0, ckUser);
+    EXPECT_LT(frame->pbPreview->minimum(), frame->pbPreview->maximum());
+    EXPECT_EQ(frame->pbPreview->value(), frame->pbPreview->minimum());
 }
 
 TEST_F(Preview, ProductsAreDrawnAsTheScaleGetsThem) {
@@ -140,6 +144,21 @@ TEST_F(Preview, ProductsAreDrawnAsTheScaleGetsThem) {
     EXPECT_EQ(script.Boxes()[0].text, "Ошибка №4!!! Для PLU нет label_id равны нулю!!!");
     EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
     EXPECT_EQ(frame->MainPicture(), before);
+
+    // A label number without a row: the same message, and the pictures are what the writer sends.
+    ASSERT_TRUE(data->BaseConnect
+                    .Exec("INSERT INTO TBL_PLU (PLU_NUM, LABEL_FMT, BAR_FMT, PLU_PRICE, PLU_NAME_WATCH) "
+                          "VALUES (4, 77, NULL, 500, 'y')")
+                    .ok());
+    const int64_t orphan = Id(data->BaseConnect, "SELECT PLU_ID FROM TBL_PLU WHERE PLU_NUM = 4");
+    ASSERT_NE(orphan, 0);
+    script.Clear();
+    script.Reply(dialogs::Answer::Ok);
+    RenderLabelPreview(frame.get(), 0, orphan, ckUser);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].text, "Ошибка №4!!! Для PLU нет label_id равны нулю!!!");
+    EXPECT_EQ(frame->MainPicture(), Expected(0, orphan).main);
+    EXPECT_NE(frame->MainPicture(), before);
 }
 
 TEST_F(Preview, CheckBoxBeforeAnyDrawing) {

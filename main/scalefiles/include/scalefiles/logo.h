@@ -28,6 +28,11 @@ std::string EmptyLogoDots();
 // A damaged file is told as damaged before its colours or size are judged.
 Result<std::string> LogoDotsFromBmp(std::string_view bmpFile);
 
+// A picture of a certification mark, which keeps its own size: the bitmap file read as LogoDotsFromBmp
+// reads it, any width and height, written again in the plain form of MonoBmpFromRows. The same
+// refusals but kWrongLogoSize.
+Result<std::string> MarkBmpFromBmp(std::string_view bmpFile);
+
 // A one-bit bitmap file of `width` x `height` dots: the 62-byte header (one bit, bottom-up, colour 0
 // black, colour 1 white) followed by `rows` as they stand. `rows` holds the picture's rows bottom row
 // first, each MonoBmpRowBytes(width) long, 8 dots a byte with the most significant bit the leftmost dot,
