@@ -235,6 +235,7 @@ TEST(QtDialogs, FileDialogWritesTypesAndDatesInTheProgramsLanguage) {
     EXPECT_EQ(service.OpenFile(request), QString());
     QLocale::setDefault(saved);
     ASSERT_TRUE(seen);
+    types.sort(); // the dialog may not have sorted its rows yet when they are first there
     EXPECT_EQ(types, (QStringList{"Папка", "Файл mdb"}));
     EXPECT_EQ(dates, (QStringList{"14.12.2026 10:05", "14.12.2026 10:05"}));
     EXPECT_EQ(filters, (QStringList{"Базы данных (*.mdb)", "Все файлы (*)"}));
