@@ -1,6 +1,6 @@
 #include "codepage.h"
 
-#include "utf8.h"
+#include "singlebyte.h"
 
 namespace codepage {
 namespace {
@@ -27,42 +27,14 @@ constexpr char16_t kHigh[128] = {
 
 } // namespace
 
-char32_t ToUnicode(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]); }
+char32_t ToUnicode(uint8_t byte) { return singlebyte::ToUnicode(kHigh, byte); }
 
-std::optional<uint8_t> FromUnicode(char32_t ch) {
-    if (ch < 0x80)
-        return uint8_t(ch);
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[i] == ch)
-            return uint8_t(0x80 + i);
-    return std::nullopt;
-}
+std::optional<uint8_t> FromUnicode(char32_t ch) { return singlebyte::FromUnicode(kHigh, ch); }
 
-std::string BytesToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char b : bytes)
-        utf8::Append(out, ToUnicode(uint8_t(b)));
-    return out;
-}
+std::string BytesToUtf8(std::string_view bytes) { return singlebyte::BytesToUtf8(kHigh, bytes); }
 
-std::string Utf8ToBytes(std::string_view utf8, char replacement, bool *lossless) {
-    std::string out;
-    out.reserve(utf8.size());
-    bool ok = true;
-    for (size_t i = 0; i < utf8.size();) {
-        auto c = utf8::Next(utf8, i);
-        auto b = c ? FromUnicode(*c) : std::nullopt;
-        if (b) {
-            out += char(*b);
-        } else {
-            out += replacement;
-            ok = false;
-        }
-    }
-    if (lossless)
-        *lossless = ok;
-    return out;
+std::string Utf8ToBytes(std::string_view text, char replacement, bool *lossless) {
+    return singlebyte::Utf8ToBytes(kHigh, text, replacement, lossless);
 }
 
 } // namespace codepage
