@@ -39,21 +39,8 @@ LogoPicture AcceptMarkPicture(std::string_view bytes) {
 LogoPicture AcceptLogoPicture(std::string_view bytes) {
     LogoPicture picture;
     auto dots = scalefiles::LogoDotsFromBmp(bytes);
-    if (!dots) {
-        picture.refusal = dots.error();
-        switch (picture.refusal.code) {
-        case scalefiles::ErrorCode::kNotMonochrome:
-            picture.verdict = LogoVerdict::kWrongColour;
-            break;
-        case scalefiles::ErrorCode::kWrongLogoSize:
-            picture.verdict = LogoVerdict::kWrongSize;
-            break;
-        default:
-            picture.verdict = LogoVerdict::kRefused;
-            break;
-        }
-        return picture;
-    }
+    if (!dots)
+        return Refused(dots.error());
     auto plain = scalefiles::LogoBmpFromDots(*dots);
     if (!plain) {
         picture.refusal = plain.error();
