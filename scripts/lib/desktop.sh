@@ -24,15 +24,12 @@ desktop_session() {
     export TALEKO_HOME="$home" TALEKO_USER_REGISTRY="$home/user.ini" TALEKO_MACHINE_REGISTRY="$home/machine.ini"
     export XDG_RUNTIME_DIR="$home/rt"
 
-    local display="" n
-    for n in $(seq 90 120); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-    done
-    [ -n "$display" ] || { echo "no free X display"; exit 1; }
-    Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb takes a free display itself and writes its number once it accepts connections.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
     pids+=($!)
-    export DISPLAY="$display"
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+    for _ in $(seq 400); do [ -s "$home/display" ] && break; sleep 0.05; done
+    [ -s "$home/display" ] || { echo "e2e: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$home/display")"
 
     eval "$(dbus-launch --sh-syntax)"
     pids+=("$DBUS_SESSION_BUS_PID")
