@@ -20,7 +20,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import (Database, alert, answer, app, box_texts, find, press, read_password,  # noqa: E402
+from atspi_driver import (Database, acknowledge, alert, answer, app, box_texts, find, press, read_password,  # noqa: E402
                           showing, wait_for, walk, window)
 
 TAB, RETURN, END, BACKSPACE, DOWN, RIGHT, ESCAPE = 0xFF09, 0xFF0D, 0xFF57, 0xFF08, 0xFF54, 0xFF53, 0xFF1B
@@ -63,20 +63,6 @@ def retype(root, role, name, text):
     keys(END, *[BACKSPACE] * 12)
     type_keys(text)
     return node
-
-
-def acknowledge(application, expected):
-    """Waits for the error box holding `expected` and closes it by its one button."""
-    box = wait_for("box " + expected, lambda: alert(application))
-    texts = box_texts(box)
-    print("e2e: box %r" % texts, file=sys.stderr)
-    if not any(expected in t for t in texts):
-        sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
-    buttons = [n for n in walk(box) if n.getRoleName() == "push button"]
-    if len(buttons) != 1:
-        sys.exit("e2e: box buttons %r" % [b.name for b in buttons])
-    buttons[0].queryAction().doAction(0)
-    wait_for("box closed", lambda: True if alert(application) is None else None)
 
 
 def no_second_box(application):

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import (Database, alert, answer, app, box_texts, find, press, read_password, showing,  # noqa: E402
+from atspi_driver import (Database, acknowledge, alert, answer, app, box_texts, find, press, read_password, showing,  # noqa: E402
                           type_into, wait_for, walk, window)
 
 
@@ -34,18 +34,6 @@ def showing_button(application, text):
     return wait_for("button " + text + " shown", lambda: find(application, "push button", text))
 
 
-def answer_ok(application, expected):
-    box = wait_for("box " + expected, lambda: alert(application))
-    texts = box_texts(box)
-    print("e2e: box %r -> OK" % texts, file=sys.stderr)
-    if not any(expected in t for t in texts):
-        sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
-    ok = wait_for("OK button", lambda: next((n for n in walk(box) if n.getRoleName() == "push button"
-                                               and n.name in ("OK", "ОК") and showing(n)), None))
-    ok.queryAction().doAction(0)
-    wait_for("box closed", lambda: True if alert(application) is None else None)
-
-
 def dialog_starting(application, prefix):
     return wait_for("window " + prefix, lambda: next(
         (n for n in walk(application) if n.getRoleName() == "dialog" and n.name.startswith(prefix) and showing(n)),
@@ -61,7 +49,7 @@ def main():
     # Mode 1000 with the user database: the editor refuses.
     to_mode_1000(application)
     press(application, "Стандартный товар")
-    answer_ok(application, "только базы данных Pondera!")
+    acknowledge(application, "только базы данных Pondera!")
 
     # Attach the copy of the reference database from the settings dialog.
     press(application, "Настройки")
@@ -72,7 +60,7 @@ def main():
          and not n.name.startswith("Настройки") and n.name != "Pondera 3.0"), None))
     type_into(chooser, "Имя файла:", reference)
     press(chooser, "Открыть")
-    answer_ok(application, "База данных подключена!")
+    acknowledge(application, "База данных подключена!")
     if os.path.basename(reference) not in settings.name:
         sys.exit("e2e: settings caption %r" % settings.name)
     press(settings, "Закрыть")

@@ -95,6 +95,20 @@ def answer(application, expected, button, closes=True):
         wait_for("box closed", gone)
 
 
+def acknowledge(application, expected):
+    """Waits for the box holding `expected`, which has one button (its caption follows the language,
+    "OK" or "ОК"), presses that button and waits until no box is left."""
+    box = wait_for("box " + expected, lambda: alert(application))
+    texts = box_texts(box)
+    print("e2e: box %r -> its button" % texts, file=sys.stderr)
+    if not any(expected in t for t in texts):
+        sys.exit("e2e: unexpected box %r, expected %r" % (texts, expected))
+    buttons = [n for n in walk(box) if n.getRoleName() == "push button" and showing(n)]
+    if len(buttons) != 1:
+        sys.exit("e2e: box buttons %r" % [b.name for b in buttons])
+    buttons[0].queryAction().doAction(0)
+    wait_for("box closed", lambda: True if alert(application) is None else None)
+
 def read_password(password_file):
     with open(password_file, encoding="utf-8") as f:
         return f.read().strip()
