@@ -7,7 +7,7 @@
 #include "base/unitFontsAhead.h"
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
-#include "exchange/unitExchangeWindows.h"
+#include "exchange/unitExchangeRegistration.h"
 #include "exchangedialog/unitExchangeDialogWindows.h"
 #include "formats/unitFormatWindows.h"
 #include "labelforms/unitLabelWindows.h"

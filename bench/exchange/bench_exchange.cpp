@@ -19,7 +19,7 @@
 #include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
 #include "exchange/frmLoadForm.h"
-#include "exchange/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "registry/registry.h"
 #include "scale_simulator.h"
 #include "startup/dmMainData.h"

@@ -18,7 +18,7 @@
 
 #include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
-#include "exchange/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "exchangedialog/frmUpLoadForm.h"
 #include "scale_simulator.h"
 #include "startup/dmMainData.h"

@@ -15,7 +15,7 @@
 #include "dialogs/scripteddialogs.h"
 #include "engine/scaleFileBuilder.h"
 #include "exchange/frmLoadForm.h"
-#include "exchange/unitDornUsefull.h"
+#include "exchangeshared/unitDornUsefull.h"
 #include "startup/dmMainData.h"
 
 #include <QApplication>

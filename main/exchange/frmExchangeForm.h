@@ -7,7 +7,7 @@
 #pragma once
 
 #include "startup/frmSimpleForm.h"
-#include "unitExchangeWindows.h"
+#include "exchangeshared/unitExchangeWindows.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,8 @@
 #include "frmLoadForm.h"
+#include "unitExchangeRegistration.h"
 
 #include "startup/dmMainData.h"
-#include "unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 
 using namespace exchange;
 

@@ -1,10 +1,11 @@
 #include "frmLogForm.h"
+#include "unitExchangeRegistration.h"
 
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
 #include "db/statement.h"
 #include "lang/qtlanguage.h"
-#include "unitExchangeWindows.h"
+#include "exchangeshared/unitExchangeWindows.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "db/dataset.h"
-#include "fraLogFrame.h"
+#include "exchangeshared/fraLogFrame.h"
 #include "startup/frmSimpleForm.h"
 
 #include <QDateEdit>

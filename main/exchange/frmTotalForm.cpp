@@ -1,10 +1,11 @@
 #include "frmTotalForm.h"
+#include "unitExchangeRegistration.h"
 
 #include "base/unitAppPath.h"
 #include "startup/dmMainData.h"
 #include "core/dmMainDataQueries.h"
-#include "unitExchangeUi.h"
-#include "unitExchangeWindows.h"
+#include "exchangeshared/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeWindows.h"
 
 #include <QMenu>
 

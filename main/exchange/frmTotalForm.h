@@ -3,9 +3,9 @@
 #pragma once
 
 #include "db/dataset.h"
-#include "fraLogFrame.h"
+#include "exchangeshared/fraLogFrame.h"
 #include "frmExchangeForm.h"
-#include "unitUnsavedTotals.h"
+#include "exchangeshared/unitUnsavedTotals.h"
 
 class TTotalForm : public TExchangeForm {
     Q_OBJECT

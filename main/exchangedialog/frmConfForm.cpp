@@ -8,7 +8,7 @@
 #include "serialmap/serialmap.h"
 #include "unitScaleGrid.h"
 #include "unitScalePoll.h"
-#include "exchange/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "catalogue/unitRowEdit.h"
 #include "startup/dmMainData.h"
 

@@ -3,8 +3,9 @@
 #include "base/unitAppPath.h"
 #include "core/dmMainDataQueries.h"
 #include "engine/unitScaleList.h"
-#include "exchange/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "startup/dmMainData.h"
+#include "startup/unitWindows.h"
 #include "unitScalePoll.h"
 
 #include <QGridLayout>
@@ -153,6 +154,7 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
     btnDelete = AddNamedButton(panButton, buttons, "btnDelete", "Удалить");
     btnSaveToLog = AddNamedButton(panButton, buttons, "btnSaveToLog", "Записать в журнал");
     btnLog = AddNamedButton(panButton, buttons, "btnLog", "Открыть журнал");
+    btnLog->setEnabled(bool(ShowFunctions().ShowLogForm)); // the log window of the exchange windows
     btnExport = AddNamedButton(panButton, buttons, "btnExport", "Перенести в...");
     auto *menu = new QMenu(btnExport);
     const struct {
@@ -502,7 +504,8 @@ void TUpLoadForm::btnDeleteClick() {
 }
 
 void TUpLoadForm::btnLogClick() {
-    ShowLogForm();
+    if (const auto &show = ShowFunctions().ShowLogForm)
+        show();
 }
 
 void TUpLoadForm::miExcelClick() {

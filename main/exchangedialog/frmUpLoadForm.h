@@ -9,9 +9,9 @@
 #pragma once
 
 #include "engine/unitScaleList.h"
-#include "exchange/fraLogFrame.h"
-#include "exchange/unitExchangeWindows.h"
-#include "exchange/unitUnsavedTotals.h"
+#include "exchangeshared/fraLogFrame.h"
+#include "exchangeshared/unitExchangeWindows.h"
+#include "exchangeshared/unitUnsavedTotals.h"
 #include "startup/frmSimpleForm.h"
 #include "unitScaleGrid.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/unitPictures.h"
 #include "engine/unitScaleList.h"
-#include "exchange/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindowProgress.h"
 

@@ -1,7 +1,7 @@
 // "Программирование клавиши": the product a key calls up, chosen in the product list.
 #pragma once
 
-#include "products/frmSimplePLUForm.h"
+#include "productlist/frmSimplePLUForm.h"
 
 class TKeyDetailCardForm : public TSimplePLUForm {
     Q_OBJECT

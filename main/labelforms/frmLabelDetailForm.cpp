@@ -6,7 +6,7 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "labels/labelLoader.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"

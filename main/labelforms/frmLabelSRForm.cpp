@@ -3,7 +3,7 @@
 #include "frmStdLabelForm.h"
 
 #include "core/dmMainServices.h"
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"

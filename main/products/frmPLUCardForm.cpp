@@ -1,6 +1,6 @@
 #include "frmPLUCardForm.h"
 
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"

@@ -2,7 +2,7 @@
 // card, import products and export the grid; in the set-up wizard it is step 2.
 #pragma once
 
-#include "frmSimplePLUForm.h"
+#include "productlist/frmSimplePLUForm.h"
 
 #include "plu/unitPluCard.h"
 

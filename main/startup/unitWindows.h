@@ -14,6 +14,8 @@ struct TShowFunctions {
     std::function<int(int layout, bool wizard)> ShowKeyDetailForm;
     std::function<int(bool wizard)> ShowLoadForm;
     std::function<int(bool wizard)> ShowTotalForm;
+    // The log window; the exchange dialog opens it too.
+    std::function<void()> ShowLogForm;
     std::function<int()> ShowLabelRVForm;
     std::function<int()> ShowKeyForm;
     std::function<int()> ShowConfForm;

@@ -8,8 +8,8 @@
 #include "exchange/frmLogForm.h"
 #include "base/unitUtils.h"
 #include "exchange/frmTotalForm.h"
-#include "exchange/unitExchangeWindows.h"
-#include "exchange/unitExchangeWindows.h"
+#include "exchangeshared/unitExchangeWindows.h"
+#include "exchange/unitExchangeRegistration.h"
 #include "support/qttempdir.h"
 
 #include <QApplication>

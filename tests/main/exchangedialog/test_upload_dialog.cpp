@@ -8,8 +8,8 @@
 #include "../startup/fixture.h"
 
 #include "core/dmMainDataQueries.h"
-#include "exchange/unitExchangeUi.h"
-#include "exchange/unitExchangeWindows.h"
+#include "exchangeshared/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeWindows.h"
 #include "exchangedialog/frmUpLoadForm.h"
 #include "exchangedialog/unitExchangeDialogWindows.h"
 #include "scale_simulator.h"
@@ -313,6 +313,26 @@ TEST_F(UpLoad, TheCardButtonsHintTheirWorkAndTheLayoutsShowTitleAndNumberApart) 
     // The number is the key the card actions take.
     form.lcbKeyboard->setCurrentIndex(1);
     EXPECT_EQ(form.lcbKeyboard->currentData().toString(), model->index(1, 1).data().toString());
+}
+
+// The log window belongs to the exchange windows: the dialog opens it through the show functions, and
+// without one its button stays disabled.
+TEST_F(UpLoad, TheLogButtonOpensTheLogWindowThroughTheShowFunctions) {
+    struct Restore {
+        TShowFunctions saved = ShowFunctions();
+        ~Restore() { ShowFunctions() = saved; }
+    } restore;
+    ShowFunctions().ShowLogForm = nullptr;
+    {
+        TUpLoadForm form;
+        EXPECT_FALSE(form.btnLog->isEnabled());
+    }
+    int shown = 0;
+    ShowFunctions().ShowLogForm = [&shown] { ++shown; };
+    TUpLoadForm form;
+    ASSERT_TRUE(form.btnLog->isEnabled());
+    form.btnLog->click();
+    EXPECT_EQ(shown, 1);
 }
 
 struct RoadCase {

@@ -2,7 +2,7 @@
 // headless on a copy of the shipped databases through the scripted dialog service.
 #include "formats/windows_fixture.h"
 
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"

@@ -4,7 +4,7 @@
 #include "../startup/fixture.h"
 
 #include "core/dmMainServices.h"
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "plu/unitPluCard.h"
 #include "plu/unitPluList.h"
 #include "preview/unitPreviewHost.h"

@@ -6,9 +6,9 @@
 #include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
-#include "editors/frmStringForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "hex.h"
-#include "exchange/unitDornUsefull.h"
+#include "exchangeshared/unitDornUsefull.h"
 #include "scalefiles/scaletext.h"
 
 #include "grid/gridview.h"

@@ -1,6 +1,6 @@
-// The show functions of the load, totals and log windows, their registration on the main window,
-// and what the windows share: the port and drive combo boxes, row deletion and exports of the log
-// grid.
+// What the windows showing totals or cards share (the load, totals and log windows and the exchange
+// dialog): the port and drive combo boxes, the one-action guard, an action's outcome, row deletion
+// and exports of the log grid.
 #pragma once
 
 #include "db/dataset.h"
@@ -13,15 +13,7 @@
 
 #include <functional>
 
-struct TShowFunctions;
 class TLogFrame;
-
-int ShowLoadForm(bool wizard);
-int ShowTotalForm(bool wizard);
-void ShowLogForm();
-// Fills in ShowLoadForm and ShowTotalForm of the main window, and the texts of the totals frame for
-// the translation-mode dialog.
-void RegisterExchangeWindows(TShowFunctions &functions);
 
 // A combo box that refills its list each time it drops down.
 class TPopupCombo : public QComboBox {

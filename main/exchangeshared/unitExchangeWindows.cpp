@@ -5,7 +5,6 @@
 #include "base/unitUtils.h"
 #include "startup/dmMainData.h"
 #include "startup/dmMainDataServices.h"
-#include "startup/unitWindows.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -138,10 +137,4 @@ void ExportLog(TLogFrame &frame, int format, const QString &name) {
         ExportGridToCsv(*frame.grLogCSVView, name);
         break;
     }
-}
-
-void RegisterExchangeWindows(TShowFunctions &functions) {
-    functions.ShowLoadForm = ShowLoadForm;
-    functions.ShowTotalForm = ShowTotalForm;
-    FrameTexts().LogFrame = RegisterLogFrameTexts;
 }
