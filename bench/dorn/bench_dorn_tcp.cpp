@@ -102,20 +102,25 @@ Usage UsageNow() {
             double(u.ru_nvcsw + u.ru_nivcsw)};
 }
 
-// One round's time, and the process's CPU time and context switches per block in it.
+// One round's time, the process's CPU time and context switches per block in it, and the cores that
+// other processes left free meanwhile.
 struct Round {
     double ms = 0;
     double cpuUs = 0;
     double switches = 0;
+    double freeCores = 0;
 };
 
 template <class Work> Round Timed(Work &&work) {
     const Usage before = UsageNow();
+    const double idleBefore = benchsupport::IdleCoreSeconds();
     const auto start = Clock::now();
     work();
     const double ms = Ms(start);
     const Usage after = UsageNow();
-    return {ms, 1e6 * (after.cpu - before.cpu) / kBlocks, (after.switches - before.switches) / kBlocks};
+    const double idle = benchsupport::IdleCoreSeconds() - idleBefore;
+    return {ms, 1e6 * (after.cpu - before.cpu) / kBlocks, (after.switches - before.switches) / kBlocks,
+            (idle + after.cpu - before.cpu) / (ms / 1000.0)};
 }
 
 Round LibraryRound(uint16_t port, const std::vector<uint8_t> &file) {
@@ -366,6 +371,12 @@ int main(int argc, char **argv) {
             out.push_back(r.switches);
         return benchsupport::SpreadOf(out);
     };
+    auto freeCores = [](const std::vector<Round> &v) {
+        std::vector<double> out;
+        for (const Round &r : v)
+            out.push_back(r.freeCores);
+        return benchsupport::SpreadOf(out);
+    };
     // Throughput figures: MiB/s of each round's time.
     auto rate = [](std::vector<double> v) {
         for (double &x : v)
@@ -393,6 +404,9 @@ int main(int argc, char **argv) {
     std::printf("  context switches a block (the simulator's included): exported %s, library %s, bare %s\n",
                 benchsupport::Show(switches(exp), "", 2).c_str(), benchsupport::Show(switches(library), "", 2).c_str(),
                 benchsupport::Show(switches(bare), "", 2).c_str());
+    std::printf("  cores free during the round (idle ones and this process's): exported %s, library %s, bare %s\n",
+                benchsupport::Show(freeCores(exp), "", 1).c_str(), benchsupport::Show(freeCores(library), "", 1).c_str(),
+                benchsupport::Show(freeCores(bare), "", 1).c_str());
     if (fresh > 0) {
         auto spread = [](const std::vector<double> &v) { return benchsupport::SpreadOf(v); };
         report(("first round in a fresh process, " + std::to_string(fresh) + " runs:").c_str(),

@@ -9,6 +9,7 @@
 // and the ones this process used, from /proc/stat). The progress messages go to one window pumped by a plain thread, as
 // a caller's window thread would (windows = 8: one window thread per device, to see what the caller's
 // single thread costs).
+#include "bench_support.h"
 #include "dorn/dorni.h"
 #include "scale_simulator.h"
 #include "support/tempdir.h"
@@ -106,15 +107,6 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Idle time of all the machine's cores so far, in seconds (/proc/stat: idle and iowait).
-double IdleSeconds() {
-    std::ifstream stat("/proc/stat");
-    std::string cpu;
-    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
-    stat >> cpu >> user >> nice >> system >> idle >> iowait;
-    return double(idle + iowait) / double(sysconf(_SC_CLK_TCK));
-}
-
 struct Figure {
     double bytesPerSecond;
     double cpuPerBlockUs; // CPU time of the whole process per block sent
@@ -126,7 +118,7 @@ Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
            const std::string &path, size_t bytes) {
     auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    const double idleStart = IdleSeconds();
+    const double idleStart = benchsupport::IdleCoreSeconds();
     int target;
     {
         std::lock_guard lock(tally.m);
@@ -143,7 +135,7 @@ Figure Run(Tally &tally, const std::vector<DORN_DEVICE> &devices, const std::vec
     double blocks = static_cast<double>((bytes + 1023) / 1024 * n);
     const double cpu = CpuSeconds() - cpuStart;
     return {static_cast<double>(bytes) * static_cast<double>(n) / seconds, 1e6 * cpu / blocks,
-            (IdleSeconds() - idleStart + cpu) / seconds};
+            (benchsupport::IdleCoreSeconds() - idleStart + cpu) / seconds};
 }
 
 struct Spread {

@@ -51,6 +51,14 @@ std::string Load() {
     return text;
 }
 
+double IdleCoreSeconds() {
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
+    stat >> cpu >> user >> nice >> system >> idle >> iowait;
+    return double(idle + iowait) / double(sysconf(_SC_CLK_TCK));
+}
+
 std::string TakeFirstArg(int &argc, char **argv) {
     static const char kFlag[] = "--first=";
     for (int i = 1; i < argc; ++i) {

@@ -32,6 +32,10 @@ std::string Ratio(const Spread &a, const Spread &b);
 Spread PairedRatios(const std::vector<double> &a, const std::vector<double> &b);
 // "load average 3.41 4.02 4.50" from /proc/loadavg.
 std::string Load();
+// Idle time of all the machine's cores so far, in seconds (/proc/stat: idle and iowait). Over a
+// stretch of time, (idle seconds + this process's CPU seconds) / wall seconds is the number of cores
+// that the other processes left free to this one.
+double IdleCoreSeconds();
 
 // The "--first=<what>" argument of a child run, taken out of argv; empty in the parent.
 std::string TakeFirstArg(int &argc, char **argv);

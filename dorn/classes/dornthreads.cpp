@@ -6,6 +6,7 @@
 #include "protocol.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -203,19 +204,85 @@ int ResetFilesThread(ResetFilesBlock &b) {
     return DORN_E_EXCHANGE;
 }
 
-// A progress notice within the turn. Nothing is sent for a device being destroyed, and a notice
-// still queued when its destroy comes is withdrawn (the destroyer may be the window's own thread).
-void Notify(const FileBlock &b, FileProgress &record) {
-    if (!b.device->Going())
-        FinishSendMessage(BeginSendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record),
-                                           DeviceParam(b.device), b.notices->Key()));
-}
-
 // The last notice of a file, sent as the turn ends.
 void NotifyLast(TicketGuard &guard, const FileBlock &b, FileProgress &record) {
     guard.EndWithSend(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device),
                       *b.notices);
 }
+
+// The progress notices of one file. Each notice is sent as the file goes, in order, but the worker does
+// not wait for each handler: the record of a notice is copied into a ring of records, the notice is
+// queued without waking the window's thread, and that thread is woken once for a batch of notices
+// (kBatch of them, or at once when the last wake is kQuietSpan old, so a slow link reports every
+// block as it comes), and whenever the scale is slow to answer. A record stays unchanged until the
+// handler of its notice has returned: its slot is used again only after that handler is waited for.
+// All notices are waited for before the file's last one, and when the object goes.
+class ProgressNotices {
+public:
+    explicit ProgressNotices(const FileBlock &b) : b_(b) {}
+    ~ProgressNotices() { FinishAll(); }
+    ProgressNotices(const ProgressNotices &) = delete;
+    ProgressNotices &operator=(const ProgressNotices &) = delete;
+
+    // Hands over the notice of a block. Nothing is sent for a device being destroyed, and a notice
+    // still queued when its destroy comes is withdrawn (the destroyer may be the window's own thread).
+    void Notify(const FileProgress &record) {
+        if (b_.device->Going())
+            return;
+        const unsigned slot = next_;
+        next_ = (next_ + 1) % kSlots;
+        if (sent_[slot]) {
+            FinishSendMessage(sent_[slot]); // wakes the window's thread if it was not told yet
+            sent_[slot] = 0;
+        }
+        records_[slot] = record;
+        const auto now = std::chrono::steady_clock::now();
+        const bool wake = untold_ + 1 >= kBatch || now - toldAt_ >= kQuietSpan;
+        sent_[slot] = BeginSendMessageEx(b_.window, b_.message, reinterpret_cast<WPARAM>(&records_[slot]),
+                                         DeviceParam(b_.device), b_.notices->Key(), wake ? 0 : WINMSG_NOWAKE);
+        if (wake) {
+            untold_ = 0;
+            toldAt_ = now;
+        } else if (sent_[slot]) {
+            ++untold_;
+        }
+    }
+    // Wakes the window's thread for the notices queued quietly; never waits.
+    void Wake() {
+        if (!untold_)
+            return;
+        untold_ = 0;
+        toldAt_ = std::chrono::steady_clock::now();
+        WakeMessageWindow(b_.window);
+    }
+    // Waits for the handler of every notice handed over, in order.
+    void FinishAll() {
+        for (unsigned i = 0; i < kSlots; ++i) {
+            const unsigned slot = (next_ + i) % kSlots;
+            if (sent_[slot]) {
+                FinishSendMessage(sent_[slot]);
+                sent_[slot] = 0;
+            }
+        }
+        untold_ = 0;
+    }
+    // For an exchange: while the scale is slow to answer, the notices held back go to the window.
+    WhileWaiting Waiting() {
+        return WhileWaiting{nullptr, this, [](void *self) { static_cast<ProgressNotices *>(self)->Wake(); }};
+    }
+
+private:
+    static constexpr unsigned kSlots = 32;
+    static constexpr unsigned kBatch = 16;
+    static constexpr std::chrono::milliseconds kQuietSpan{5};
+
+    const FileBlock &b_;
+    FileProgress records_[kSlots]{};
+    uintptr_t sent_[kSlots]{};
+    unsigned next_ = 0;   // the slot of the next notice
+    unsigned untold_ = 0; // notices queued quietly since the window's thread was last woken
+    std::chrono::steady_clock::time_point toldAt_{};
+};
 
 int SendFileThread(FileBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
@@ -247,43 +314,16 @@ int SendFileThread(FileBlock &b) {
     record.nTotalCount = nums;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
-    // A block's notice is handed to the caller's window right after the next block's frame is
-    // written, and waited for once that block's answer came: the handler and the scale work at once,
-    // and the worker sleeps once a block. The notices and the frames keep their order, and the record
-    // is changed only after the handler of its notice has returned.
-    struct Due {
-        const FileBlock *b;
-        FileProgress *record;
-        bool notice = false; // the record holds a block whose notice has not been handed over
-        uintptr_t sent = 0;  // the notice handed over and not yet waited for
-        // Hands over the notice that is due, if any; false when the device is going.
-        static bool Begin(void *context) {
-            auto *due = static_cast<Due *>(context);
-            if (due->notice) {
-                due->notice = false;
-                if (!due->b->device->Going())
-                    due->sent = BeginSendMessage(due->b->window, due->b->message,
-                                                 reinterpret_cast<WPARAM>(due->record),
-                                                 DeviceParam(due->b->device), due->b->notices->Key());
-            }
-            return !due->b->device->Going();
-        }
-        // Waits for the handler of the notice due (handing it over first when it still is).
-        void Finish() {
-            Begin(this);
-            FinishSendMessage(sent);
-            sent = 0;
-        }
-    } due{&b, &record};
-    const WhileWaiting whileWaiting{&Due::Begin, &due};
+    ProgressNotices notices(b);
+    const WhileWaiting whileWaiting = notices.Waiting();
     for (uint32_t cur = 1; cur <= nums; ++cur) {
         if (b.device->Going())
             return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
         size_t got = std::fread(data, 1, sizeof data, f);
+        record.nCurrentNum = static_cast<uint16_t>(cur);
         if (std::ferror(f)) {
             // A block that cannot be read is not sent short: the device would keep a wrong file.
-            due.Finish();
-            record.nCurrentNum = static_cast<uint16_t>(cur);
+            notices.FinishAll();
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
@@ -296,17 +336,16 @@ int SendFileThread(FileBlock &b) {
         int accepted = 0;
         FileBlockRef answer;
         const int answered = protocol.CmdTCPDFile(&header, data, &accepted, &answer, &whileWaiting);
-        due.Finish(); // when the frame could not be written, the notice before still comes first
-        record.nCurrentNum = static_cast<uint16_t>(cur);
         if (answered != 1 || accepted != 1) {
+            notices.FinishAll(); // the notices before still come first
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         record.nResult = DORN_SUCCESS;
-        due.notice = true;
+        notices.Notify(record);
     }
-    due.Finish();
+    notices.FinishAll();
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);
@@ -329,6 +368,8 @@ int GetFileThread(FileBlock &b) {
 
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
+    ProgressNotices notices(b);
+    const WhileWaiting whileWaiting = notices.Waiting();
     uint32_t count = 1;
     for (uint32_t cur = 1; cur <= count; ++cur) {
         if (b.device->Going())
@@ -340,10 +381,10 @@ int GetFileThread(FileBlock &b) {
         FileBlockHeader header{};
         int error = 0;
         record.nCurrentNum = static_cast<uint16_t>(cur);
-        if (protocol.CmdTCPRFile(&request, &error, &header, data) != 1) {
+        if (protocol.CmdTCPRFile(&request, &error, &header, data, &whileWaiting) != 1) {
             record.nResult = DORN_E_EXCHANGE;
             record.nTotalCount = 0;
-            Notify(b, record);
+            notices.Notify(record);
             break;
         }
         if (error) {
@@ -351,7 +392,7 @@ int GetFileThread(FileBlock &b) {
             // data has arrived leaves a partial file, which must not pass as a whole one.
             record.nResult = cur == 1 ? DORN_E_NO_FILE : DORN_E_EXCHANGE;
             record.nTotalCount = header.Nums;
-            Notify(b, record);
+            notices.Notify(record);
             break;
         }
         if (cur == 1)
@@ -360,13 +401,14 @@ int GetFileThread(FileBlock &b) {
         if (length && std::fwrite(data, 1, length, b.file.get()) != length) {
             record.nResult = DORN_E_EXCHANGE;
             record.nTotalCount = header.Nums;
-            Notify(b, record);
+            notices.Notify(record);
             break;
         }
         record.nResult = DORN_SUCCESS;
         record.nTotalCount = header.Nums;
-        Notify(b, record);
+        notices.Notify(record);
     }
+    notices.FinishAll();
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);

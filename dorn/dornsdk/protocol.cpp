@@ -56,7 +56,7 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
             return 0;
         }
         // The caller's work while the scale answers; the answer's window starts after it.
-        if (whileWaiting && attempt == 1 && !whileWaiting->run(whileWaiting->context))
+        if (whileWaiting && whileWaiting->run && attempt == 1 && !whileWaiting->run(whileWaiting->context))
             return 0;
         Deadline deadline(window);
         bool again = false;
@@ -78,6 +78,8 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
                 return 0;
             }
             if (n == 0) {
+                if (!mayRead && whileWaiting && whileWaiting->slow)
+                    whileWaiting->slow(whileWaiting->context);
                 mayRead = false;
                 continue;
             }
@@ -254,7 +256,8 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
         whileWaiting);
 }
 
-int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data) {
+int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data,
+                           const WhileWaiting *whileWaiting) {
     if (!connector_ || !request || !error || !header || !data) {
         LogWrite("[CmdTCPRFile] Error: invalid arguments\r\n");
         return 0;
@@ -317,7 +320,8 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 return Verdict::Accept;
             }
             return Verdict::Ignore;
-        });
+        },
+        whileWaiting);
 }
 
 int CmdTCPGetStatus(CConnector *connector, uint32_t *mask) {

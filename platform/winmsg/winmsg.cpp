@@ -9,6 +9,12 @@
 // when it is not readable already, and not while the owner sits in PumpMessages looking at that
 // window's queues (it sees a new message anyway; when it leaves the pump with messages still
 // pending, it makes the descriptor readable itself).
+//
+// A sent message may be queued quietly (WINMSG_NOWAKE): nobody is woken for it until a later message
+// of the window is queued with a wake, WakeMessageWindow is called, or its sender waits for it. The
+// owner runs everything queued in one wake-up, so a sender that hands over a stream of notices wakes
+// the owner once for a batch of them. Sent messages are taken from a free list under the lock, so
+// queueing one costs no heap allocation once the list holds enough of them.
 #include "winmsg.h"
 
 #include <linux/futex.h>
@@ -62,13 +68,17 @@ struct ThreadState {
 };
 
 struct SentItem {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
     uintptr_t key = 0;
+    HWND hwnd = 0;
     LRESULT result = 0;
     bool done = false;
+    bool quiet = false; // queued without a wake, and its owner not woken for it since
+    int refs = 0;       // under the lock: the queue, the sender's handle, an owner running it
     std::shared_ptr<ThreadState> sender; // the thread that waits for it, once known
+    SentItem *nextFree = nullptr;
 };
 
 struct Posted {
@@ -89,7 +99,7 @@ struct Window {
     std::thread::id owner;
     std::shared_ptr<ThreadState> ownerState;
     std::deque<Posted> posted;
-    std::deque<std::shared_ptr<SentItem>> sent;
+    std::deque<SentItem *> sent;
     bool alive = true;
     // The owner is in PumpMessages for this window and looks at its queues before it runs a handler
     // or returns (under the lock).
@@ -106,6 +116,36 @@ std::mutex g_mu;
 std::map<HWND, std::shared_ptr<Window>> g_windows;
 std::set<uintptr_t> g_cancelledKeys;
 HWND g_nextId = 0x10;
+
+// Sent messages no longer referenced, for reuse (under the lock).
+SentItem *g_freeItems = nullptr;
+size_t g_freeCount = 0;
+constexpr size_t kMaxFreeItems = 256;
+
+SentItem *newItemLocked() {
+    SentItem *item = g_freeItems;
+    if (item) {
+        g_freeItems = item->nextFree;
+        --g_freeCount;
+        *item = SentItem{};
+    } else {
+        item = new SentItem;
+    }
+    return item;
+}
+
+void releaseLocked(SentItem *item) {
+    if (--item->refs > 0)
+        return;
+    item->sender.reset();
+    if (g_freeCount >= kMaxFreeItems) {
+        delete item;
+        return;
+    }
+    item->nextFree = g_freeItems;
+    g_freeItems = item;
+    ++g_freeCount;
+}
 
 std::shared_ptr<ThreadState> &threadState() {
     thread_local std::shared_ptr<ThreadState> state = std::make_shared<ThreadState>();
@@ -138,36 +178,59 @@ void drainFd(Window &w) {
     w.fdOwed = expected > got ? expected - got : 0;
 }
 
-// What must happen once the lock is released: threads to wake, descriptors to signal.
+// What must happen once the lock is released: threads to wake, descriptors to signal. The usual one
+// or two are kept in place (no allocation); more go to a list.
 class Wakes {
 public:
     // Under the lock: a thread that sleeps is noted (once) and counts as awake from now on.
     void Thread(const std::shared_ptr<ThreadState> &t) {
         if (t && t->sleeping) {
             t->sleeping = false;
-            threads_.push_back(t);
+            if (nThreads_ < kInPlace)
+                threads_[nThreads_++] = t;
+            else
+                moreThreads_.push_back(t);
         }
     }
     // Under the lock: a window that got a message its owner does not watch for.
     void Message(const std::shared_ptr<Window> &w) {
         Thread(w->ownerState);
-        if (w->fdWanted && !w->watched)
-            fds_.push_back(w);
+        if (w->fdWanted && !w->watched) {
+            if (nFds_ < kInPlace)
+                fds_[nFds_++] = w;
+            else
+                moreFds_.push_back(w);
+        }
     }
     // Without the lock.
     void Run() {
-        for (auto &t : threads_)
+        for (size_t i = 0; i < nThreads_; ++i) {
+            threads_[i]->parker.Unpark();
+            threads_[i].reset();
+        }
+        nThreads_ = 0;
+        for (auto &t : moreThreads_)
             t->parker.Unpark();
-        threads_.clear();
-        for (auto &w : fds_)
+        moreThreads_.clear();
+        for (size_t i = 0; i < nFds_; ++i) {
+            signalFd(*fds_[i]);
+            fds_[i].reset();
+        }
+        nFds_ = 0;
+        for (auto &w : moreFds_)
             signalFd(*w);
-        fds_.clear();
+        moreFds_.clear();
     }
     ~Wakes() { Run(); }
 
 private:
-    std::vector<std::shared_ptr<ThreadState>> threads_;
-    std::vector<std::shared_ptr<Window>> fds_;
+    static constexpr size_t kInPlace = 2;
+    std::shared_ptr<ThreadState> threads_[kInPlace];
+    size_t nThreads_ = 0;
+    std::vector<std::shared_ptr<ThreadState>> moreThreads_;
+    std::shared_ptr<Window> fds_[kInPlace];
+    size_t nFds_ = 0;
+    std::vector<std::shared_ptr<Window>> moreFds_;
 };
 
 // Completes a sent message (under the lock); its sender is woken later.
@@ -182,8 +245,9 @@ void completeLocked(SentItem &item, LRESULT result, Wakes &wakes) {
 // Runs the first sent message of the window; the lock is held on entry and on return. Wakes that
 // are due are run while the lock is released for the handler.
 void runSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Window> &w, Wakes &wakes) {
-    std::shared_ptr<SentItem> item = w->sent.front();
+    SentItem *item = w->sent.front(); // the queue's reference, now the running owner's
     w->sent.pop_front();
+    item->quiet = false;
     const bool watched = w->watched;
     w->watched = false;
     lock.unlock();
@@ -192,6 +256,7 @@ void runSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Window> &
     lock.lock();
     w->watched = watched && w->alive;
     completeLocked(*item, result, wakes);
+    releaseLocked(item);
 }
 
 // Runs one message sent to any window of the calling thread; lock held. True when it ran one.
@@ -207,27 +272,47 @@ bool runOwnSent(std::unique_lock<std::mutex> &lock, Wakes &wakes) {
     return false;
 }
 
-// Queues a sent message (under the lock); nullptr when the window is gone or the key cancelled.
-std::shared_ptr<SentItem> queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key,
-                                      Wakes &wakes) {
+// Queues a sent message (under the lock) and returns it with a reference for its sender; nullptr
+// when the window is gone or the key cancelled. A quiet one wakes nobody.
+SentItem *queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key, bool quiet,
+                      Wakes &wakes) {
     auto w = findLocked(hwnd);
     if (!w || (key && g_cancelledKeys.count(key)))
         return nullptr;
-    auto item = std::make_shared<SentItem>();
+    SentItem *item = newItemLocked();
     item->msg = msg;
     item->wParam = wParam;
     item->lParam = lParam;
     item->key = key;
+    item->hwnd = hwnd;
+    item->quiet = quiet;
+    item->refs = 2;
     w->sent.push_back(item);
-    wakes.Message(w);
+    if (!quiet)
+        wakes.Message(w);
     return item;
+}
+
+// Wakes the owner for what is queued (under the lock): every quiet message of the window counts as
+// told from now on, since the owner runs the whole queue once it is awake.
+void announceLocked(const std::shared_ptr<Window> &w, Wakes &wakes) {
+    if (w->sent.empty() && w->posted.empty())
+        return;
+    for (SentItem *item : w->sent)
+        item->quiet = false;
+    wakes.Message(w);
 }
 
 // Waits until the item is done, running what is sent to the thread's own windows meanwhile; lock
 // held on entry and on return.
-LRESULT waitSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<SentItem> &item, Wakes &wakes) {
+LRESULT waitSent(std::unique_lock<std::mutex> &lock, SentItem *item, Wakes &wakes) {
     auto &me = threadState();
     item->sender = me;
+    if (!item->done && item->quiet) {
+        // Nobody was told of it yet: the sender waits now, so the owner must run it.
+        if (auto w = findLocked(item->hwnd))
+            announceLocked(w, wakes);
+    }
     while (!item->done) {
         if (runOwnSent(lock, wakes))
             continue;
@@ -238,7 +323,9 @@ LRESULT waitSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<SentI
         lock.lock();
         me->sleeping = false;
     }
-    return item->result;
+    const LRESULT result = item->result;
+    releaseLocked(item);
+    return result;
 }
 
 } // namespace
@@ -275,8 +362,10 @@ void DestroyMessageWindow(HWND hwnd) {
     g_windows.erase(hwnd);
     w->alive = false;
     w->watched = false;
-    for (auto &item : w->sent)
+    for (SentItem *item : w->sent) {
         completeLocked(*item, 0, wakes);
+        releaseLocked(item);
+    }
     w->sent.clear();
     w->posted.clear();
     auto &owned = w->ownerState->owned;
@@ -311,24 +400,34 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return w->proc(hwnd, msg, wParam, lParam, w->ctx);
     }
     w.reset();
-    auto item = queueLocked(hwnd, msg, wParam, lParam, 0, wakes);
+    SentItem *item = queueLocked(hwnd, msg, wParam, lParam, 0, false, wakes);
     return item ? waitSent(lock, item, wakes) : 0;
 }
 
-uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key) {
+uintptr_t BeginSendMessageEx(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key, UINT flags) {
     Wakes wakes;
     std::lock_guard<std::mutex> lock(g_mu);
-    auto item = queueLocked(hwnd, msg, wParam, lParam, key, wakes);
-    return item ? reinterpret_cast<uintptr_t>(new std::shared_ptr<SentItem>(std::move(item))) : 0;
+    SentItem *item = queueLocked(hwnd, msg, wParam, lParam, key, (flags & WINMSG_NOWAKE) != 0, wakes);
+    return reinterpret_cast<uintptr_t>(item);
+}
+
+uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key) {
+    return BeginSendMessageEx(hwnd, msg, wParam, lParam, key, 0);
 }
 
 LRESULT FinishSendMessage(uintptr_t sent) {
     if (!sent)
         return 0;
-    std::unique_ptr<std::shared_ptr<SentItem>> handle(reinterpret_cast<std::shared_ptr<SentItem> *>(sent));
     Wakes wakes;
     std::unique_lock<std::mutex> lock(g_mu);
-    return waitSent(lock, *handle, wakes);
+    return waitSent(lock, reinterpret_cast<SentItem *>(sent), wakes);
+}
+
+void WakeMessageWindow(HWND hwnd) {
+    Wakes wakes;
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (auto w = findLocked(hwnd))
+        announceLocked(w, wakes);
 }
 
 int CancelSentMessages(uintptr_t key) {
@@ -343,6 +442,7 @@ int CancelSentMessages(uintptr_t key) {
         for (auto it = queue.begin(); it != queue.end();) {
             if ((*it)->key == key) {
                 completeLocked(**it, 0, wakes);
+                releaseLocked(*it);
                 it = queue.erase(it);
                 ++withdrawn;
             } else {

@@ -45,8 +45,9 @@ TEST(Crc16, AgreesWithTheSimulatorsOwnBitwiseDivision) {
         Bytes data(random() % 1100);
         for (auto &b : data)
             b = static_cast<uint8_t>(random());
-        ASSERT_EQ(Crc16(0, data.data(), static_cast<uint16_t>(data.size())),
-                  scalesim::ScaleSimulator::Crc(data.data(), data.size()));
+        const uint16_t crc = Crc16(0, data.data(), static_cast<uint16_t>(data.size()));
+        ASSERT_EQ(crc, scalesim::ScaleSimulator::CrcByBits(data.data(), data.size()));
+        ASSERT_EQ(crc, scalesim::ScaleSimulator::Crc(data.data(), data.size()));
     }
 }
 

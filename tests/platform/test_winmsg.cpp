@@ -333,3 +333,68 @@ TEST(WinMsg, CancelWaitsForAMessageWhoseHandlerRuns) {
     ReleaseSentMessageKey(9);
     DestroyMessageWindow(hwnd);
 }
+
+TEST(WinMsg, QuietMessagesWaitForAWakeAndThenRunAllInOrder) {
+    Log log;
+    HWND hwnd = CreateMessageWindow(recordProc, &log);
+    int fd = MessageWakeFd(hwnd);
+    std::vector<uintptr_t> sent;
+    std::thread([&] {
+        for (WPARAM i = 1; i <= 3; ++i)
+            sent.push_back(BeginSendMessageEx(hwnd, 7, i, 1, 0, WINMSG_NOWAKE));
+    }).join();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[2], 0u);
+    EXPECT_FALSE(readable(fd)); // nobody was woken
+    WakeMessageWindow(hwnd);
+    EXPECT_TRUE(readable(fd));
+    EXPECT_EQ(PumpMessages(hwnd, 0), 3);
+    EXPECT_EQ(log.params, (std::vector<WPARAM>{1, 2, 3}));
+    EXPECT_FALSE(readable(fd));
+    std::thread([&] {
+        for (uintptr_t s : sent)
+            EXPECT_EQ(FinishSendMessage(s), 2);
+    }).join();
+
+    // Its sender's wait wakes the owner; a quiet message can be withdrawn like any other.
+    uintptr_t keyed = 0;
+    std::thread([&] { keyed = BeginSendMessageEx(hwnd, 8, 0, 3, 0x77, WINMSG_NOWAKE); }).join();
+    EXPECT_EQ(CancelSentMessages(0x77), 1);
+    ReleaseSentMessageKey(0x77);
+    std::thread([&] { EXPECT_EQ(FinishSendMessage(keyed), 0); }).join();
+    auto result = std::async(std::launch::async,
+                             [&] { return FinishSendMessage(BeginSendMessageEx(hwnd, 9, 0, 5, 0, WINMSG_NOWAKE)); });
+    pumpUntil(hwnd, [&] { return log.msgs.size() == 4; });
+    EXPECT_EQ(result.get(), 10);
+    EXPECT_EQ(log.msgs.back(), 9u);
+    WakeMessageWindow(hwnd); // nothing queued: the descriptor stays quiet
+    EXPECT_FALSE(readable(fd));
+    DestroyMessageWindow(hwnd);
+    WakeMessageWindow(hwnd); // gone: nothing happens
+}
+
+TEST(WinMsg, AnOwnerWokenOnceRunsEveryQueuedMessage) {
+    Log log;
+    std::promise<HWND> made;
+    int pumpsThatRan = 0;
+    std::thread owner([&] {
+        HWND h = CreateMessageWindow(recordProc, &log);
+        made.set_value(h);
+        // Sleeps until woken; a pump begun while the first messages were queued may run those.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (log.msgs.size() < 40 && std::chrono::steady_clock::now() < until)
+            pumpsThatRan += PumpMessages(h, 10000) > 0 ? 1 : 0;
+        DestroyMessageWindow(h);
+    });
+    HWND hwnd = made.get_future().get();
+    std::vector<uintptr_t> sent;
+    for (WPARAM i = 1; i <= 40; ++i)
+        sent.push_back(BeginSendMessageEx(hwnd, 1, i, 0, 0, i < 40 ? WINMSG_NOWAKE : 0));
+    for (uintptr_t s : sent)
+        FinishSendMessage(s);
+    owner.join();
+    EXPECT_LE(pumpsThatRan, 2); // the 39 quiet ones woke nobody
+    ASSERT_EQ(log.params.size(), 40u);
+    for (WPARAM i = 0; i < 40; ++i)
+        EXPECT_EQ(log.params[i], i + 1);
+}

@@ -63,7 +63,7 @@ std::string FileName(uint8_t type) {
 }
 
 // Polynomial division of the message bits by x^16 + x^12 + x^5 + 1, one bit at a time.
-uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count) {
+uint16_t ScaleSimulator::CrcByBits(const uint8_t *bytes, std::size_t count) {
     uint32_t remainder = 0;
     for (std::size_t i = 0; i < count; ++i) {
         for (int bit = 7; bit >= 0; --bit) {
@@ -73,6 +73,31 @@ uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count) {
         }
     }
     return static_cast<uint16_t>(remainder);
+}
+
+namespace {
+
+// The same remainder a byte at a time (the scale's own cost should not weigh on the benchmarks):
+// appending byte x to a message of remainder r gives (r << 8 | x) mod P, that is the remainder of the
+// bytes {r >> 8, 0, 0} (taken from the definition above) xor (r << 8) xor x.
+struct CrcByBytes {
+    uint16_t table[256];
+    CrcByBytes() {
+        for (unsigned high = 0; high < 256; ++high) {
+            const uint8_t bytes[3] = {static_cast<uint8_t>(high), 0, 0};
+            table[high] = ScaleSimulator::CrcByBits(bytes, 3);
+        }
+    }
+};
+
+} // namespace
+
+uint16_t ScaleSimulator::Crc(const uint8_t *bytes, std::size_t count) {
+    static const CrcByBytes byBytes;
+    uint16_t remainder = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        remainder = static_cast<uint16_t>(byBytes.table[remainder >> 8] ^ (remainder << 8) ^ bytes[i]);
+    return remainder;
 }
 
 std::vector<uint8_t> ScaleSimulator::Frame(uint8_t command, const std::vector<uint8_t> &payload) {

@@ -130,6 +130,9 @@ public:
 
     // The simulator's own codec (also for tests that build raw frames).
     static uint16_t Crc(const uint8_t *bytes, std::size_t count);
+    // The same CRC by its definition: the remainder of the message, bit by bit, divided by
+    // x^16+x^12+x^5+1 (Crc takes a byte at a time, with a table made from this).
+    static uint16_t CrcByBits(const uint8_t *bytes, std::size_t count);
     static std::vector<uint8_t> Frame(uint8_t command, const std::vector<uint8_t> &payload);
 
 private:

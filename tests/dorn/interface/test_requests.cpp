@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <regex>
@@ -547,6 +549,111 @@ TEST_F(Requests, SeveralDevicesOnSeveralScalesAtOnce) {
         EXPECT_EQ(ReadFile(dir / ("g" + std::to_string(i))), Pattern(2000, static_cast<uint8_t>(50 + i)));
         Dorn_DestroyDevice(devices[i]);
     }
+}
+
+
+// A caller's window thread that sleeps until it is woken (its pump has no time-out) and is slow over
+// every file notice: it keeps a copy of the record, waits a while, and checks that the record did not
+// change under it.
+class SlowWindow {
+public:
+    explicit SlowWindow(std::chrono::microseconds handlerTime) : handlerTime_(handlerTime) {
+        std::promise<HWND> made;
+        thread_ = std::thread([&] {
+            HWND h = CreateMessageWindow(&SlowWindow::Proc, this);
+            made.set_value(h);
+            while (!stop_)
+                PumpMessages(h, -1);
+            DestroyMessageWindow(h);
+        });
+        hwnd_ = made.get_future().get();
+    }
+    ~SlowWindow() {
+        stop_ = true;
+        PostMessage(hwnd_, WM_USER + 50, 0, 0);
+        thread_.join();
+    }
+    HWND hwnd() const { return hwnd_; }
+
+    struct Seen {
+        Step step;
+        std::string filename;
+        bool steady;
+        std::chrono::steady_clock::time_point at;
+    };
+    // Waits for the notice that ends a send (0 or -4); false after 20 s.
+    bool WaitEnd() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
+            return !seen_.empty() && seen_.back().step.result <= 0;
+        });
+    }
+    std::vector<Seen> Notices() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    static LRESULT Proc(HWND, UINT msg, WPARAM wParam, LPARAM, void *ctx) {
+        auto *self = static_cast<SlowWindow *>(ctx);
+        if (msg != kSendMsg)
+            return 0;
+        const auto *record = reinterpret_cast<const FileProgress *>(wParam);
+        const FileProgress before = *record;
+        std::this_thread::sleep_for(self->handlerTime_);
+        const bool steady = std::memcmp(&before, record, sizeof before) == 0;
+        std::lock_guard lock(self->mutex_);
+        self->seen_.push_back({{before.nResult, before.nCurrentNum, before.nTotalCount},
+                               before.Filename ? before.Filename : "", steady,
+                               std::chrono::steady_clock::now()});
+        self->changed_.notify_all();
+        return 1;
+    }
+
+    std::chrono::microseconds handlerTime_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Seen> seen_;
+    std::atomic<bool> stop_{false};
+    HWND hwnd_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(Requests, EveryBlockGetsItsNoticeInOrderWhileTheHandlerIsSlow) {
+    ASSERT_TRUE(Connect(dev, win));
+    SlowWindow slow(std::chrono::microseconds(300));
+    auto path = dir / "long";
+    auto bytes = Pattern(100 * 1024 + 1, 4);
+    WriteFile(path, bytes);
+    ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 2, slow.hwnd(), kSendMsg), 0);
+    ASSERT_TRUE(slow.WaitEnd());
+    const auto seen = slow.Notices();
+    ASSERT_EQ(seen.size(), 102u);
+    for (int k = 1; k <= 102; ++k) {
+        SCOPED_TRACE(k);
+        const Step expected = k <= 101 ? Step{1, k, 101} : Step{0, 101, 101};
+        EXPECT_EQ(seen[k - 1].step, expected);
+        EXPECT_EQ(seen[k - 1].filename, path.string());
+        EXPECT_TRUE(seen[k - 1].steady); // a record is not reused while its handler runs
+    }
+    auto got = sim->ReceivedFile(2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, bytes);
+}
+
+TEST_F(Requests, NoticesHeldBackReachTheWindowWhileTheScaleIsSlowToAnswer) {
+    ASSERT_TRUE(Connect(dev, win));
+    SlowWindow slow(std::chrono::microseconds(0));
+    auto path = dir / "stall";
+    WriteFile(path, Pattern(40 * 1024, 5));
+    sim->AddFault(Fault{FaultKind::Delay, 0x82, 30, 1, 700});
+    ASSERT_EQ(Dorn_SendFile(dev, path.c_str(), 1, slow.hwnd(), kSendMsg), 0);
+    ASSERT_TRUE(slow.WaitEnd());
+    const auto seen = slow.Notices();
+    ASSERT_EQ(seen.size(), 41u);
+    EXPECT_EQ(seen[28].step, (Step{1, 29, 40}));
+    // Block 29's notice came while block 30 waited for its late answer, not together with block 30's.
+    EXPECT_GE(seen[29].at - seen[28].at, std::chrono::milliseconds(350));
 }
 
 } // namespace
