@@ -10,7 +10,12 @@
 // window's bars; "engine send": the engine's send alone on them.
 // "library": the six files sent by the bare library calls on a plain message loop (connect, six sends
 // one after another, disconnect), no engine, no Qt. The four take turns round by round; the first
-// button and the first library send of a fresh process are timed apart (children of this program).
+// button, the first library send and the first writer of a fresh process are timed apart (children of
+// this program). Each first use also tells the processor time the whole process spent in it (all its
+// threads, the simulator's included on both sides): on a machine shared with other work that figure
+// moves less than the wall time. Beside them, in fresh processes as well, the builder's product query
+// stepped through by the bare library calls (prepared on the clock), first and again: what reading and
+// decrypting the user database's pages costs a fresh process, against reading them from the page cache.
 //
 // Usage: bench_exchange [products = 10000] [rounds = 5] [fresh runs = 3]
 #include "bench_exchange_common.h"
@@ -33,6 +38,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -135,8 +142,42 @@ int main(int argc, char **argv) {
     const std::string settings = "COM5:115200,N,8,1";
     Bare b;
     b.folder = exchange::FilesFolder();
+    if (first == "select") {
+        // The builder's product query stepped through by the bare library calls, twice: what a fresh
+        // process pays for reading and decrypting the pages, and the same query from the page cache.
+        const std::string sql = sqlite3_sql(maindata::qryTransPLUStored(data.BaseConnect).Handle());
+        for (const char *name : {"first", "again"}) {
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_SELF, &r0);
+            const double cpu0 = benchsupport::CpuMs();
+            const auto t0 = Clock::now();
+            sqlite3_stmt *h = nullptr;
+            sqlite3_prepare_v2(data.BaseConnect.Handle(), sql.c_str(), int(sql.size()), &h, nullptr);
+            int64_t sum = 0;
+            while (sqlite3_step(h) == SQLITE_ROW)
+                for (int i = 0, n = sqlite3_column_count(h); i < n; ++i)
+                    sum += sqlite3_column_bytes(h, i);
+            sqlite3_finalize(h);
+            const double ms = benchsupport::Ms(Clock::now() - t0);
+            getrusage(RUSAGE_SELF, &r1);
+            auto msOf = [](timeval a, timeval b) { return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_usec - a.tv_usec) / 1e3; };
+            if (sum == 0)
+                return 1;
+            benchsupport::PrintFigure(name, ms);
+            benchsupport::PrintFigure((std::string(name) + "_cpu").c_str(), benchsupport::CpuMs() - cpu0);
+            benchsupport::PrintFigure((std::string(name) + "_user").c_str(), msOf(r0.ru_utime, r1.ru_utime));
+            benchsupport::PrintFigure((std::string(name) + "_sys").c_str(), msOf(r0.ru_stime, r1.ru_stime));
+            benchsupport::PrintFigure((std::string(name) + "_faults").c_str(), double(r1.ru_minflt - r0.ru_minflt));
+        }
+        return 0;
+    }
     if (!first.empty()) {
-        benchsupport::PrintFirst(first == "button" ? Button(script) : Bare{b}.Run("SERIAL", settings));
+        const double cpu0 = benchsupport::CpuMs();
+        benchsupport::PrintFirst(first == "button"   ? Button(script)
+                                 : first == "writer" ? Writer()
+                                 : first == "send"   ? EngineSend()
+                                                     : Bare{b}.Run("SERIAL", settings));
+        benchsupport::PrintFigure("cpu", benchsupport::CpuMs() - cpu0);
         QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
         return 0;
     }
@@ -144,7 +185,7 @@ int main(int argc, char **argv) {
     std::printf("%s\n", benchsupport::Load().c_str());
     Writer(); // the files, for the library's first fresh run
     const auto firsts =
-        benchsupport::RunFreshRounds(fresh, {"button", "library"}, {std::to_string(products), "0", "0"});
+        benchsupport::RunFreshRounds(fresh, {"button", "library", "writer", "select"}, {std::to_string(products), "0", "0"});
     std::vector<double> button, writer, send, bare;
     // The four take turns at going first.
     for (int r = 0; r < rounds; ++r) {
@@ -188,6 +229,21 @@ int main(int argc, char **argv) {
             benchsupport::Show(benchsupport::SpreadOf(fl)).c_str(),
             benchsupport::Ratio(benchsupport::SpreadOf(fb), benchsupport::SpreadOf(fl)).c_str(),
             benchsupport::Show(benchsupport::PairedRatios(fb, fl), "x", 2).c_str());
+        const auto cb = benchsupport::Column(firsts[0], "cpu"), cl = benchsupport::Column(firsts[1], "cpu");
+        std::printf("  processor time of those first uses: button %s, library %s, round by round %s\n",
+                    benchsupport::Show(benchsupport::SpreadOf(cb)).c_str(),
+                    benchsupport::Show(benchsupport::SpreadOf(cl)).c_str(),
+                    benchsupport::Show(benchsupport::PairedRatios(cb, cl), "x", 2).c_str());
+        const auto fw = benchsupport::Column(firsts[2]), cw = benchsupport::Column(firsts[2], "cpu");
+        std::printf("  the writer's first use: %s (processor %s), warm %s\n",
+                    benchsupport::Show(benchsupport::SpreadOf(fw)).c_str(),
+                    benchsupport::Show(benchsupport::SpreadOf(cw)).c_str(), benchsupport::Show(sw).c_str());
+        auto col = [&](const char *name) { return benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], name))); };
+        std::printf("  the builder's product query by the bare library calls, first in a fresh process: %s (processor %s: "
+                    "user %s, system %s; %s page faults); again from the page cache: %s (processor %s)\n",
+                    col("first").c_str(), col("first_cpu").c_str(), col("first_user").c_str(), col("first_sys").c_str(),
+                    benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], "first_faults")), "", 0).c_str(),
+                    col("again").c_str(), col("again_cpu").c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
     QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));

@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -161,6 +163,12 @@ std::vector<double> Column(const std::vector<Figures> &runs, const std::string &
             values.push_back(it->second);
     }
     return values;
+}
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 long StatusKb(const char *key) {

@@ -54,6 +54,9 @@ std::vector<std::vector<Figures>> RunFreshRounds(int rounds, const std::vector<s
 // One figure of every run ("first" by default).
 std::vector<double> Column(const std::vector<Figures> &runs, const std::string &name = "first");
 
+// Processor time this process has used so far, all its threads, in ms.
+double CpuMs();
+
 // Memory of this process from /proc/self/status, in kB ("VmRSS:", "VmHWM:").
 long StatusKb(const char *key);
 // Resets the peak (VmHWM) to the current size.

@@ -112,7 +112,10 @@ Status DataSet::Fetch() {
             f.origin = st.ColumnOrigin(i);
         fields.push_back(std::move(f));
     }
-    RowStore cells{size_t(n)};
+    // The room of the rows read last before the data set was closed is written over (see Close).
+    RowStore cells = std::move(spare_);
+    spare_ = RowStore();
+    cells.Recycle(size_t(n));
     sqlite3_stmt *h = st.Handle();
     for (;;) {
         Statement::StepResult r = st.Step();
@@ -120,23 +123,23 @@ Status DataSet::Fetch() {
             return st.status();
         if (r == Statement::StepResult::Done)
             break;
-        std::vector<Value> &row = cells.NewRow();
+        Value *row = cells.AddRow();
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(h, i)) {
             case SQLITE_INTEGER:
-                row.emplace_back(int64_t(sqlite3_column_int64(h, i)));
+                row[i] = int64_t(sqlite3_column_int64(h, i));
                 break;
             case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(h, i));
+                row[i] = sqlite3_column_double(h, i);
                 break;
             case SQLITE_TEXT:
-                row.emplace_back(st.ColumnText(i));
+                row[i].SetText(st.ColumnText(i));
                 break;
             case SQLITE_BLOB:
-                row.push_back(Value::Blob(st.ColumnBlob(i)));
+                row[i].SetBlob(st.ColumnBlob(i));
                 break;
             default:
-                row.emplace_back();
+                row[i] = Value();
                 break;
             }
         }
@@ -209,6 +212,10 @@ void DataSet::Close() {
     Notify([](DataSetObserver *o) { o->DataSetAboutToReset(); });
     state_ = DataSetState::Inactive;
     fields_.clear();
+    // The rows' memory is kept for the next open, which writes the rows it reads over it: reading
+    // them again then takes nothing from the system (a store of 100,000 rows is 24-29 MB, and
+    // taking it afresh, page by page, was most of a warm open). Given back when the data set goes.
+    spare_ = std::move(cells_);
     cells_ = RowStore();
     dead_.clear();
     order_.clear();

@@ -304,6 +304,7 @@ private:
 
     std::vector<Field> fields_;
     RowStore cells_; // fields_.size() values per stored row
+    RowStore spare_; // the rows' memory kept from the last close for the next open
     std::vector<uint8_t> dead_;
     uint32_t rows_ = 0;
     std::vector<uint32_t> order_; // live rows in sort order

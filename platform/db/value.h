@@ -35,6 +35,21 @@ public:
         return v;
     }
 
+    // Makes this value a text (a blob) of these bytes, reusing the room of the text (the blob) it
+    // holds: the same value as assigning Value(text) (Value::Blob(bytes)).
+    void SetText(std::string_view text) {
+        if (auto *held = std::get_if<std::string>(&data_))
+            held->assign(text);
+        else
+            data_.emplace<std::string>(text);
+    }
+    void SetBlob(std::string_view bytes) {
+        if (auto *held = std::get_if<BlobData>(&data_))
+            held->bytes.assign(bytes);
+        else
+            data_.emplace<BlobData>(BlobData{std::string(bytes)});
+    }
+
     ValueType type() const { return ValueType(data_.index()); }
     bool IsNull() const { return type() == ValueType::Null; }
     bool IsNumber() const { return type() == ValueType::Integer || type() == ValueType::Real; }

@@ -144,6 +144,59 @@ TEST_F(DataSetTest, RowsAcrossTheStoresBlocks) {
     EXPECT_EQ(ds.ValueAt(rows, num).AsInt64(), 3);
 }
 
+// A data set opened again after a close reads its rows into the memory of the rows it held: every
+// value is the new one, whatever kind the old value at its place was, fewer and more rows than before
+// and a query of another width included; rows held before and not read again never show.
+TEST_F(DataSetTest, ReopenWritesTheNewRowsOverTheOldOnes) {
+    Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+        " INSERT INTO P (NUM, NAME, PRICE, GRP) SELECT 10000 + i, 'Товар номер ' || i, i, 1 FROM n");
+    Run("UPDATE P SET NAME = NULL WHERE NUM = 10100");
+    Run("UPDATE P SET NAME = x'00FF41' WHERE NUM = 10101");
+    DataSet ds(conn);
+    // The same places hold texts, numbers, nulls and blobs by turns.
+    const char *sql = "SELECT CASE WHEN NUM % 4 = :k THEN NAME WHEN NUM % 4 = (:k + 1) % 4 THEN NUM"
+                      " WHEN NUM % 4 = (:k + 2) % 4 THEN NULL ELSE x'0102' END AS V, NUM FROM P"
+                      " WHERE NUM <= :last ORDER BY ID";
+    ds.SetSql(sql);
+    auto expected = [&](int k, int last) {
+        db::Statement st(conn, std::string(sql));
+        (void)st.Bind("k", k);
+        (void)st.Bind("last", last);
+        std::vector<Value> values;
+        while (st.Next())
+            values.push_back(st.Column(0));
+        return values;
+    };
+    for (auto [k, last] : {std::pair{0, 99999}, {1, 10400}, {2, 99999}, {3, 12}, {0, 10010}, {1, 99999}}) {
+        ds.SetParam("k", k);
+        ds.SetParam("last", last);
+        ASSERT_TRUE(ds.Open().ok());
+        const std::vector<Value> want = expected(k, last);
+        ASSERT_EQ(ds.RecordCount(), int(want.size()));
+        for (int i = 0; i < ds.RecordCount(); ++i) {
+            const Value &got = ds.ValueAt(i, 0);
+            ASSERT_EQ(got.type(), want[size_t(i)].type()) << k << " " << i;
+            ASSERT_TRUE(got == want[size_t(i)]) << k << " " << i << " " << got.AsText();
+        }
+        ds.Close();
+    }
+
+    // Fewer rows than before, and a row appended and given up there.
+    OpenProducts(ds, "WHERE P.NUM < 10000");
+    ASSERT_EQ(ds.RecordCount(), 6);
+    ASSERT_TRUE(ds.Append().ok());
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        EXPECT_TRUE(ds.ValueAt(6, f).IsNull()) << f;
+    ds.Cancel();
+    EXPECT_EQ(Column(ds, "NUM"), "12,3,120,7,1200,5");
+    ds.Close();
+    // Another width over the memory of six fields.
+    ds.SetUpdateTable("", {});
+    ds.SetSql("SELECT NAME FROM P WHERE NUM IN (3, 10007) ORDER BY NUM");
+    ASSERT_TRUE(ds.Open().ok());
+    EXPECT_EQ(Column(ds, "NAME"), "банан,Товар номер 7");
+}
+
 TEST_F(DataSetTest, PostUpdatesOnlyChangedColumns) {
     DataSet ds(conn);
     OpenProducts(ds);
