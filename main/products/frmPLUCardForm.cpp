@@ -4,8 +4,8 @@
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
+#include "startup/unitWindowProgress.h"
 #include "startup/unitDataSetUtils.h"
 
 #include "core/dmMainServices.h"
@@ -680,7 +680,7 @@ void TPLUCardForm::btnDeleteClick() {
         ShowCurrentProduct();
 }
 
-bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *bar) {
+bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress) {
     QString question;
     if (mode == plu::pcmAdd)
         question = Msg("IDS_116");
@@ -700,14 +700,8 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *ba
     if (ids.size() == 1) {
         s = maindata::cmdDeletePLU(data->BaseConnect, ids.front());
     } else {
-        if (bar)
-            ProgressStart(bar, int(ids.size()), Msg("IDS_119"));
-        s = plu::DeletePlus(data->BaseConnect, ids, [bar](size_t i) {
-            if (bar)
-                ProgressStep(bar, int(i) + 1);
-        });
-        if (bar)
-            ProgressStop(bar);
+        maindata::NoProgress none;
+        s = plu::DeletePlus(data->BaseConnect, ids, progress ? *progress : none, Msg("IDS_119").toStdString());
     }
     if (!s.ok())
         ShowFailure(ids.size() == 1 ? QString() : Msg("strDELETE_FAILED"), s);
@@ -794,10 +788,9 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
 
     if (siLangRT.Confirm(Msg("IDS_61")) != dialogs::Answer::Yes)
         return false;
-    ProgressStart(pbUpdate, int(ids.size()), Msg("IDS_62"));
-    const db::Status s = plu::UpdatePluGroup(conn, ids, row, rules.ticks,
-                                             [this](size_t i) { ProgressStep(pbUpdate, int(i) + 1); });
-    ProgressStop(pbUpdate);
+    TWindowProgress progress(nullptr, pbUpdate, &siLangRT, TWindowProgress::BarText::kCaption);
+    const db::Status s =
+        plu::UpdatePluGroup(conn, ids, row, rules.ticks, progress, Msg("IDS_62").toStdString());
     if (!s.ok()) {
         ShowFailure(Msg("strGROUP_FAILED"), s);
         return false;
@@ -886,7 +879,7 @@ void TPLUCardForm::deSalePropertiesValidate() {
         siLangRT.Error(Msg("strSALE_ENTRY"));
 }
 
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const QString &sortText,
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet) {
     TPLUCardForm card;
     card.CardMode = mode;
@@ -902,7 +895,7 @@ int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const Q
     dataSet.Locate({"PLU_ID"}, {db::Value(ids.front())});
 
     if (mode == plu::pcmDelete) {
-        card.DeletePLUs(plu::pcmDelete, ids, bar);
+        card.DeletePLUs(plu::pcmDelete, ids, progress);
     } else {
         card.LoadFormatLists();
         card.Modified = false;

@@ -7,6 +7,7 @@
 // text editor. Leaving a changed product asks whether to save it (Yes saves, No drops, Cancel stays).
 #pragma once
 
+#include "core/unitProgress.h"
 #include "plu/unitPluCard.h"
 #include "startup/frmSimpleForm.h"
 
@@ -89,7 +90,8 @@ public:
     void ShowCurrentProduct();
     void UpdateNavButtons(int mode);
     void RefreshPreview();
-    bool DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *bar);
+    // Deletes the products after the question; several show on `progress` (none: nowhere).
+    bool DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress);
     bool SavePLUCard(int mode, TPluIdArray &ids);
 
     // The fields as the checks and writes see them; fills them from values.
@@ -148,6 +150,6 @@ private:
 
 // Runs the card in a mode over the catalogue's data set: sorts it by sortText, stands on ids[0], runs
 // the mode (3000 deletes without showing the card), resets the sort and returns the PLU_ID of the
-// data set's current row (0 when it is empty). `bar` is used only by a group delete.
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const QString &sortText,
+// data set's current row (0 when it is empty). `progress` (may be null) shows only a group delete.
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet);
