@@ -163,10 +163,33 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     pbUpdate->hide();
     main->addWidget(pbUpdate);
 
+    BuildCardEditors();
+    BuildCardLabels();
+    LayOutCardRows();
+
+    PreviewFrame = new TPreviewFrame(splPreview);
+    PreviewFrame->chbEtalon->hide();
+    splPreview->addWidget(gbProductCard);
+    splPreview->addWidget(PreviewFrame);
+    splPreview->setStretchFactor(0, 1);
+
+    BuildButtons();
+    ConnectEditors();
+
+    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splPLUCard"), [this] {
+        RenderLabelPreview(PreviewFrame, 0, PluIdArray.empty() ? 0 : PluIdArray.front(), ckUser);
+    });
+    // The card draws once it shows its product (Timer); the host's own first drawing is not needed.
+    Preview->tmrPreview->stop();
+
+    SetPriceFormat();
+    FormCreate();
+}
+
+void TPLUCardForm::BuildCardEditors() {
     gbProductCard = new QGroupBox(QStringLiteral("Товар"), splPreview);
     gbProductCard->setObjectName(QStringLiteral("gbProductCard"));
     QWidget *g = gbProductCard;
-    auto *grid = new QGridLayout(gbProductCard);
     const QFont style = Style();
 
     tePLU = Edit(g, "tePLU", QStringLiteral("\\d{0,8}"));
@@ -222,7 +245,10 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     me1C->setMaxLength(50);
     me1C->setReadOnly(true);
     Grey(me1C, true);
+}
 
+void TPLUCardForm::BuildCardLabels() {
+    QWidget *g = gbProductCard;
     chbChbCenter = GroupCheck(g, "chbChbCenter");
     chbGroup = GroupCheck(g, "chbGroup");
     chbPrice = GroupCheck(g, "chbPrice");
@@ -253,7 +279,10 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     labPr = Label(g, "labPr", "Префикс штрихкода:", mePr);
     labAdvert = Label(g, "labAdvert", "Информационное сообщение:", teAdvert);
     lab1C = Label(g, "lab1C", "Код 1C:", me1C);
+}
 
+void TPLUCardForm::LayOutCardRows() {
+    auto *grid = new QGridLayout(gbProductCard);
     auto row = [grid](int r, QCheckBox *box, QLabel *label, std::initializer_list<QWidget *> editors) {
         if (box)
             grid->addWidget(box, r, 0);
@@ -280,13 +309,9 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     row(14, nullptr, labAdvert, {teAdvert, btnMessage3});
     row(15, nullptr, lab1C, {me1C});
     grid->setRowStretch(16, 1);
+}
 
-    PreviewFrame = new TPreviewFrame(splPreview);
-    PreviewFrame->chbEtalon->hide();
-    splPreview->addWidget(gbProductCard);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
-
+void TPLUCardForm::BuildButtons() {
     QBoxLayout *buttons = ButtonRow();
     btnSave = AddButton("btnSave", "Сохранить");
     btnDelete = AddButton("btnDelete", "Удалить");
@@ -311,7 +336,9 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     connect(btnSaleClear, &QToolButton::clicked, this, [this] { SetEmptySale(); });
     connect(btnSaleNow, &QToolButton::clicked, this,
             [this] { deSale->setDateTime(QDateTime::currentDateTime()); });
+}
 
+void TPLUCardForm::ConnectEditors() {
     // Every data control marks the product changed, the centring box included.
     for (QLineEdit *e :
          {tePLU, teName, teCont, meCodeNum, ceGroup, cePrice, meSert, mePack, mePr, teAdvert, me1C})
@@ -349,15 +376,6 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     connect(ceGroup, &QLineEdit::editingFinished, this, &TPLUCardForm::ceGroupPropertiesValidate);
     connect(cePrice, &QLineEdit::editingFinished, this, &TPLUCardForm::cePricePropertiesValidate);
     connect(deSale, &QDateTimeEdit::editingFinished, this, &TPLUCardForm::deSalePropertiesValidate);
-
-    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splPLUCard"), [this] {
-        RenderLabelPreview(PreviewFrame, 0, PluIdArray.empty() ? 0 : PluIdArray.front(), ckUser);
-    });
-    // The card draws once it shows its product (Timer); the host's own first drawing is not needed.
-    Preview->tmrPreview->stop();
-
-    SetPriceFormat();
-    FormCreate();
 }
 
 TPLUCardForm::~TPLUCardForm() = default;

@@ -123,6 +123,13 @@ public:
     void done(int result) override;
 
 private:
+    // The parts of the window, built by the constructor in this order.
+    void BuildCardEditors(); // group "Товар" and its editors
+    void BuildCardLabels();  // the boxes of a group edit and the labels of the editors
+    void LayOutCardRows();   // one row a field: its group-edit box, its label, its editors
+    void BuildButtons();     // the command buttons and the timer that first draws the preview
+    void ConnectEditors();   // every data control marks the product changed; the checks on leaving a field
+
     QString Msg(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     // Moves the data set one row (1 next, -1 previous), asking first about a changed product.
     void MoveTo(int step);
