@@ -58,6 +58,42 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
                   {"strLOGO_TITLE_TAKEN", "Логотип с таким наименованием уже существуют!"},
                   {"strLOGO_NUMBER_TAKEN", "Логотип с таким номером уже существуют!"}});
 
+    SetUpDataSets();
+
+    auto *main = new QVBoxLayout(panMain);
+    splPreview = new QSplitter(Qt::Horizontal, panMain);
+    splPreview->setObjectName(QStringLiteral("splPreview"));
+    pcDetail = new QTabWidget(splPreview);
+    pcDetail->setObjectName(QStringLiteral("pcDetail"));
+
+    BuildElementPages();
+    BuildTextPage();
+    BuildBarcodePage();
+    BuildLogoPage();
+
+    PreviewFrame = new TPreviewFrame(splPreview);
+    splPreview->addWidget(pcDetail);
+    splPreview->addWidget(PreviewFrame);
+    splPreview->setStretchFactor(0, 1);
+    main->addWidget(splPreview, 1);
+    ControlFrame = new TControlFrame(panMain);
+    ControlFrame->btnAdd->setText(QStringLiteral("Очистить"));
+    ControlFrame->btnDelete->hide();
+    disconnect(ControlFrame->btnAdd, &QPushButton::clicked, ControlFrame, nullptr);
+    connect(ControlFrame->btnAdd, &QPushButton::clicked, this, &TLabelDetailForm::btnClearElementClick);
+    main->addWidget(ControlFrame);
+
+    BuildButtons();
+    ConnectPages();
+
+    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splLabelDetail"), [this] {
+        RenderLabelPreview(PreviewFrame, labelId_, 0, ckUser);
+        HighlightCurrentElement();
+    });
+    FormCreate();
+}
+
+void TLabelDetailForm::SetUpDataSets() {
     // The two sides' elements and texts, the bar-code formats and the logos.
     const std::pair<db::DataSet *, int> sides[] = {{&qryNormal, 1}, {&qryTotal, 2}};
     for (const auto &[ds, side] : sides) {
@@ -93,18 +129,15 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     qryLogo.events.afterScroll = [this](db::DataSet &) { ShowLogoPicture(); };
     qryLogo.events.beforePost = [this](db::DataSet &) { return LogoBeforePost(); };
     qryLogo.events.afterPost = [this](db::DataSet &) { LogoAfterPost(); };
+}
 
-    auto *main = new QVBoxLayout(panMain);
-    splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
-    pcDetail = new QTabWidget(splPreview);
-    pcDetail->setObjectName(QStringLiteral("pcDetail"));
+QString TLabelDetailForm::FieldName(const QVariant &num) const {
+    const auto it = fieldNames_.find(num.toLongLong());
+    return it == fieldNames_.end() ? num.toString() : it->second;
+}
 
+void TLabelDetailForm::BuildElementPages() {
     // "Обычная" and "Итоговая": the elements of each side.
-    auto nameOf = [this](const QVariant &num) {
-        const auto it = fieldNames_.find(num.toLongLong());
-        return it == fieldNames_.end() ? num.toString() : it->second;
-    };
     auto elementGrid = [&](const char *name, db::DataSet &ds, std::unique_ptr<TDataSetGrid> &list) {
         grid::GridView *grid = MakeGrid(name, pcDetail);
         list = std::make_unique<TDataSetGrid>(
@@ -126,7 +159,7 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
         grid->SetColumnVisible(colLABEL_DETAIL_ID, false);
         grid->SetColumnCustomizable(colLABEL_DETAIL_ID, false);
         grid->SetColumnReadOnly(colNAME, true);
-        grid->SetColumnFormatter(colNAME, nameOf);
+        grid->SetColumnFormatter(colNAME, [this](const QVariant &num) { return FieldName(num); });
         grid->SetColumnRange(colX, 0, labeldata::kMaxElementX);
         grid->SetColumnRange(colY, 0, labeldata::kMaxElementY);
         grid->SetColumnRange(colL, 0, labeldata::kMaxElementL);
@@ -137,7 +170,9 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     grTotal = elementGrid("grTotal", qryTotal, total_);
     pcDetail->addTab(grNormal, QStringLiteral("Обычная"));
     pcDetail->addTab(grTotal, QStringLiteral("Итоговая"));
+}
 
+void TLabelDetailForm::BuildTextPage() {
     // "Тексты": the side's text elements.
     auto *textPage = new QWidget(pcDetail);
     auto *textLayout = new QVBoxLayout(textPage);
@@ -152,7 +187,7 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
         grid->SetMultiSelect(false);
         grid->SetColumnVisible(tcLABEL_DETAIL_ID, false);
         grid->SetColumnCustomizable(tcLABEL_DETAIL_ID, false);
-        grid->SetColumnFormatter(tcNAME, nameOf);
+        grid->SetColumnFormatter(tcNAME, [this](const QVariant &num) { return FieldName(num); });
         grid->SetColumnFont(tcVALUE, Style());
         connect(grid, &grid::GridView::CellDoubleClicked, this, [this] { btnText->click(); });
         textLayout->addWidget(grid, 1);
@@ -174,7 +209,9 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     textButtons->addWidget(labTextNote, 1);
     textLayout->addLayout(textButtons);
     pcDetail->addTab(textPage, QStringLiteral("Тексты"));
+}
 
+void TLabelDetailForm::BuildBarcodePage() {
     // "Штрихкоды" and "Логотипы".
     auto *barPage = new QWidget(pcDetail);
     auto *barLayout = new QVBoxLayout(barPage);
@@ -196,7 +233,9 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     barBottom->addWidget(btnBarEditor, 0, Qt::AlignBottom);
     barLayout->addLayout(barBottom);
     pcDetail->addTab(barPage, QStringLiteral("Штрихкоды"));
+}
 
+void TLabelDetailForm::BuildLogoPage() {
     auto *logoPage = new QWidget(pcDetail);
     auto *logoLayout = new QHBoxLayout(logoPage);
     grLogo = MakeGrid("grLogo", logoPage);
@@ -228,19 +267,9 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     logoSide->addWidget(btnLogoEditor);
     logoLayout->addLayout(logoSide);
     pcDetail->addTab(logoPage, QStringLiteral("Логотипы"));
+}
 
-    PreviewFrame = new TPreviewFrame(splPreview);
-    splPreview->addWidget(pcDetail);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
-    main->addWidget(splPreview, 1);
-    ControlFrame = new TControlFrame(panMain);
-    ControlFrame->btnAdd->setText(QStringLiteral("Очистить"));
-    ControlFrame->btnDelete->hide();
-    disconnect(ControlFrame->btnAdd, &QPushButton::clicked, ControlFrame, nullptr);
-    connect(ControlFrame->btnAdd, &QPushButton::clicked, this, &TLabelDetailForm::btnClearElementClick);
-    main->addWidget(ControlFrame);
-
+void TLabelDetailForm::BuildButtons() {
     auto *buttons = new QHBoxLayout(panButton);
     buttons->addStretch(1);
     btnSave = new QPushButton(QStringLiteral("Сохранить"), panButton);
@@ -251,6 +280,9 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
 
+}
+
+void TLabelDetailForm::ConnectPages() {
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnText, &QPushButton::clicked, this, &TLabelDetailForm::btnTextClick);
     connect(btnBarEditor, &QPushButton::clicked, this, &TLabelDetailForm::btnBarEditorClick);
@@ -265,12 +297,6 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     });
     btnBarEditor->setEnabled(bool(ShowFunctions().ShowBarForm));
     btnLogoEditor->setEnabled(bool(ShowFunctions().ShowLogoForm));
-
-    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splLabelDetail"), [this] {
-        RenderLabelPreview(PreviewFrame, labelId_, 0, ckUser);
-        HighlightCurrentElement();
-    });
-    FormCreate();
 }
 
 TLabelDetailForm::~TLabelDetailForm() {

@@ -247,6 +247,26 @@ db::Status ReadFormats(db::Connection &conn, std::string_view sql, std::vector<F
     return st.status();
 }
 
+// The whole-operation bar of a write over several products: started with their number, stepped after
+// each (the window kept alive), stopped when the write ends whichever way it ends, after its
+// transaction has been committed or rolled back.
+class BarRun {
+public:
+    BarRun(maindata::Progress &progress, size_t count, const std::string &caption) : progress_(progress) {
+        progress_.Start(maindata::Bar::kTotal, int64_t(count), caption);
+    }
+    ~BarRun() { progress_.Stop(); }
+    BarRun(const BarRun &) = delete;
+    BarRun &operator=(const BarRun &) = delete;
+    void Step() const {
+        progress_.Step(maindata::Bar::kTotal);
+        progress_.KeepAlive();
+    }
+
+private:
+    maindata::Progress &progress_;
+};
+
 } // namespace
 
 db::Status qryLabel(db::Connection &conn, std::vector<FormatItem> &items) {
@@ -280,7 +300,7 @@ db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t 
 }
 
 db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const maindata::PluValues &p,
-                          const GroupTicks &ticks, const std::function<void(size_t)> &step) {
+                          const GroupTicks &ticks, maindata::Progress &progress, const std::string &caption) {
     // cmdUpdateGroupPLU: two parameters per column; a column keeps its value while :x is NULL and takes
     // :x_ otherwise (which may itself be NULL).
     static constexpr const char *kColumns[][2] = {
@@ -312,6 +332,7 @@ db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
         {"uptimemin", {gbUpTime, p.uptimeMin}},
         {"uptime", {gbUpTime, p.uptime}}};
 
+    const BarRun bar(progress, ids.size(), caption);
     db::Transaction tr(conn);
     if (!tr.status().ok())
         return tr.status();
@@ -330,22 +351,21 @@ db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
             return s;
         if (db::Status s = st.Exec(); !s.ok())
             return s;
-        if (step)
-            step(i);
+        bar.Step();
     }
     return tr.Commit();
 }
 
-db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids,
-                      const std::function<void(size_t)> &step) {
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, maindata::Progress &progress,
+                      const std::string &caption) {
+    const BarRun bar(progress, ids.size(), caption);
     db::Transaction tr(conn);
     if (!tr.status().ok())
         return tr.status();
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (db::Status s = maindata::cmdDeletePLU(conn, ids[i]); !s.ok())
+    for (int64_t id : ids) {
+        if (db::Status s = maindata::cmdDeletePLU(conn, id); !s.ok())
             return s;
-        if (step)
-            step(i);
+        bar.Step();
     }
     return tr.Commit();
 }

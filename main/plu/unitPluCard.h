@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/dmMainDataQueries.h"
+#include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
@@ -18,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,15 +136,17 @@ db::Status qryBar(db::Connection &conn, std::vector<FormatItem> &items);
 db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const maindata::PluValues &row);
 // Inserts the row (cmdInsertPLU) and gives its new key.
 db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t &pluId);
-// The ticked columns of the row written into every product of `ids`, in one transaction; `step` is
-// called after each product with its index. Unticked columns keep what each product holds; a ticked
-// column takes the row's value even when that is none (an emptied sell-by date is cleared). Number,
-// code, 1C code and the three texts are never touched.
+// The ticked columns of the row written into every product of `ids`, in one transaction. Unticked
+// columns keep what each product holds; a ticked column takes the row's value even when that is none (an
+// emptied sell-by date is cleared). Number, code, 1C code and the three texts are never touched.
+// The work shows on the whole-operation bar of `progress` (maindata::Bar::kTotal): started at the
+// number of products with `caption`, a step after each product, and stopped on every way out.
 db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
-                          const maindata::PluValues &row, const GroupTicks &ticks,
-                          const std::function<void(size_t)> &step = {});
-// Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `step` as above.
-db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids,
-                      const std::function<void(size_t)> &step = {});
+                          const maindata::PluValues &row, const GroupTicks &ticks, maindata::Progress &progress,
+                          const std::string &caption = {});
+// Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `progress` and
+// `caption` as above.
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, maindata::Progress &progress,
+                      const std::string &caption = {});
 
 } // namespace plu

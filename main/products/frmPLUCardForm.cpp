@@ -4,8 +4,8 @@
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/frmMainForm.h"
+#include "startup/unitWindowProgress.h"
 #include "startup/unitDataSetUtils.h"
 
 #include "core/dmMainServices.h"
@@ -163,10 +163,33 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     pbUpdate->hide();
     main->addWidget(pbUpdate);
 
+    BuildCardEditors();
+    BuildCardLabels();
+    LayOutCardRows();
+
+    PreviewFrame = new TPreviewFrame(splPreview);
+    PreviewFrame->chbEtalon->hide();
+    splPreview->addWidget(gbProductCard);
+    splPreview->addWidget(PreviewFrame);
+    splPreview->setStretchFactor(0, 1);
+
+    BuildButtons();
+    ConnectEditors();
+
+    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splPLUCard"), [this] {
+        RenderLabelPreview(PreviewFrame, 0, PluIdArray.empty() ? 0 : PluIdArray.front(), ckUser);
+    });
+    // The card draws once it shows its product (Timer); the host's own first drawing is not needed.
+    Preview->tmrPreview->stop();
+
+    SetPriceFormat();
+    FormCreate();
+}
+
+void TPLUCardForm::BuildCardEditors() {
     gbProductCard = new QGroupBox(QStringLiteral("Товар"), splPreview);
     gbProductCard->setObjectName(QStringLiteral("gbProductCard"));
     QWidget *g = gbProductCard;
-    auto *grid = new QGridLayout(gbProductCard);
     const QFont style = Style();
 
     tePLU = Edit(g, "tePLU", QStringLiteral("\\d{0,8}"));
@@ -222,7 +245,10 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     me1C->setMaxLength(50);
     me1C->setReadOnly(true);
     Grey(me1C, true);
+}
 
+void TPLUCardForm::BuildCardLabels() {
+    QWidget *g = gbProductCard;
     chbChbCenter = GroupCheck(g, "chbChbCenter");
     chbGroup = GroupCheck(g, "chbGroup");
     chbPrice = GroupCheck(g, "chbPrice");
@@ -253,7 +279,10 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     labPr = Label(g, "labPr", "Префикс штрихкода:", mePr);
     labAdvert = Label(g, "labAdvert", "Информационное сообщение:", teAdvert);
     lab1C = Label(g, "lab1C", "Код 1C:", me1C);
+}
 
+void TPLUCardForm::LayOutCardRows() {
+    auto *grid = new QGridLayout(gbProductCard);
     auto row = [grid](int r, QCheckBox *box, QLabel *label, std::initializer_list<QWidget *> editors) {
         if (box)
             grid->addWidget(box, r, 0);
@@ -280,13 +309,9 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     row(14, nullptr, labAdvert, {teAdvert, btnMessage3});
     row(15, nullptr, lab1C, {me1C});
     grid->setRowStretch(16, 1);
+}
 
-    PreviewFrame = new TPreviewFrame(splPreview);
-    PreviewFrame->chbEtalon->hide();
-    splPreview->addWidget(gbProductCard);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
-
+void TPLUCardForm::BuildButtons() {
     QBoxLayout *buttons = ButtonRow();
     btnSave = AddButton("btnSave", "Сохранить");
     btnDelete = AddButton("btnDelete", "Удалить");
@@ -311,7 +336,9 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     connect(btnSaleClear, &QToolButton::clicked, this, [this] { SetEmptySale(); });
     connect(btnSaleNow, &QToolButton::clicked, this,
             [this] { deSale->setDateTime(QDateTime::currentDateTime()); });
+}
 
+void TPLUCardForm::ConnectEditors() {
     // Every data control marks the product changed, the centring box included.
     for (QLineEdit *e :
          {tePLU, teName, teCont, meCodeNum, ceGroup, cePrice, meSert, mePack, mePr, teAdvert, me1C})
@@ -349,15 +376,6 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     connect(ceGroup, &QLineEdit::editingFinished, this, &TPLUCardForm::ceGroupPropertiesValidate);
     connect(cePrice, &QLineEdit::editingFinished, this, &TPLUCardForm::cePricePropertiesValidate);
     connect(deSale, &QDateTimeEdit::editingFinished, this, &TPLUCardForm::deSalePropertiesValidate);
-
-    Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splPLUCard"), [this] {
-        RenderLabelPreview(PreviewFrame, 0, PluIdArray.empty() ? 0 : PluIdArray.front(), ckUser);
-    });
-    // The card draws once it shows its product (Timer); the host's own first drawing is not needed.
-    Preview->tmrPreview->stop();
-
-    SetPriceFormat();
-    FormCreate();
 }
 
 TPLUCardForm::~TPLUCardForm() = default;
@@ -680,7 +698,7 @@ void TPLUCardForm::btnDeleteClick() {
         ShowCurrentProduct();
 }
 
-bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *bar) {
+bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress) {
     QString question;
     if (mode == plu::pcmAdd)
         question = Msg("IDS_116");
@@ -700,14 +718,8 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *ba
     if (ids.size() == 1) {
         s = maindata::cmdDeletePLU(data->BaseConnect, ids.front());
     } else {
-        if (bar)
-            ProgressStart(bar, int(ids.size()), Msg("IDS_119"));
-        s = plu::DeletePlus(data->BaseConnect, ids, [bar](size_t i) {
-            if (bar)
-                ProgressStep(bar, int(i) + 1);
-        });
-        if (bar)
-            ProgressStop(bar);
+        maindata::NoProgress none;
+        s = plu::DeletePlus(data->BaseConnect, ids, progress ? *progress : none, Msg("IDS_119").toStdString());
     }
     if (!s.ok())
         ShowFailure(ids.size() == 1 ? QString() : Msg("strDELETE_FAILED"), s);
@@ -794,10 +806,9 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
 
     if (siLangRT.Confirm(Msg("IDS_61")) != dialogs::Answer::Yes)
         return false;
-    ProgressStart(pbUpdate, int(ids.size()), Msg("IDS_62"));
-    const db::Status s = plu::UpdatePluGroup(conn, ids, row, rules.ticks,
-                                             [this](size_t i) { ProgressStep(pbUpdate, int(i) + 1); });
-    ProgressStop(pbUpdate);
+    TWindowProgress progress(nullptr, pbUpdate, &siLangRT, TWindowProgress::BarText::kCaption);
+    const db::Status s =
+        plu::UpdatePluGroup(conn, ids, row, rules.ticks, progress, Msg("IDS_62").toStdString());
     if (!s.ok()) {
         ShowFailure(Msg("strGROUP_FAILED"), s);
         return false;
@@ -886,7 +897,7 @@ void TPLUCardForm::deSalePropertiesValidate() {
         siLangRT.Error(Msg("strSALE_ENTRY"));
 }
 
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const QString &sortText,
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet) {
     TPLUCardForm card;
     card.CardMode = mode;
@@ -902,7 +913,7 @@ int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const Q
     dataSet.Locate({"PLU_ID"}, {db::Value(ids.front())});
 
     if (mode == plu::pcmDelete) {
-        card.DeletePLUs(plu::pcmDelete, ids, bar);
+        card.DeletePLUs(plu::pcmDelete, ids, progress);
     } else {
         card.LoadFormatLists();
         card.Modified = false;

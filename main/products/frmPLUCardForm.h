@@ -7,6 +7,7 @@
 // text editor. Leaving a changed product asks whether to save it (Yes saves, No drops, Cancel stays).
 #pragma once
 
+#include "core/unitProgress.h"
 #include "plu/unitPluCard.h"
 #include "startup/frmSimpleForm.h"
 
@@ -89,7 +90,8 @@ public:
     void ShowCurrentProduct();
     void UpdateNavButtons(int mode);
     void RefreshPreview();
-    bool DeletePLUs(int mode, const TPluIdArray &ids, QProgressBar *bar);
+    // Deletes the products after the question; several show on `progress` (none: nowhere).
+    bool DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress);
     bool SavePLUCard(int mode, TPluIdArray &ids);
 
     // The fields as the checks and writes see them; fills them from values.
@@ -121,6 +123,13 @@ public:
     void done(int result) override;
 
 private:
+    // The parts of the window, built by the constructor in this order.
+    void BuildCardEditors(); // group "Товар" and its editors
+    void BuildCardLabels();  // the boxes of a group edit and the labels of the editors
+    void LayOutCardRows();   // one row a field: its group-edit box, its label, its editors
+    void BuildButtons();     // the command buttons and the timer that first draws the preview
+    void ConnectEditors();   // every data control marks the product changed; the checks on leaving a field
+
     QString Msg(const char *id) const { return siLangRT.Text(QString::fromLatin1(id)); }
     // Moves the data set one row (1 next, -1 previous), asking first about a changed product.
     void MoveTo(int step);
@@ -148,6 +157,6 @@ private:
 
 // Runs the card in a mode over the catalogue's data set: sorts it by sortText, stands on ids[0], runs
 // the mode (3000 deletes without showing the card), resets the sort and returns the PLU_ID of the
-// data set's current row (0 when it is empty). `bar` is used only by a group delete.
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, QProgressBar *bar, const QString &sortText,
+// data set's current row (0 when it is empty). `progress` (may be null) shows only a group delete.
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet);

@@ -5,6 +5,7 @@
 #include "plu/unitPluList.h"
 #include "startup/dmMainData.h"
 #include "startup/dmMainDataServices.h"
+#include "startup/unitWindowProgress.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindows.h"
 
@@ -74,7 +75,7 @@ std::vector<int64_t> TPLUForm::GetSelectedPluIds() const {
     return PLUList().SelectedKeys("PLU_ID");
 }
 
-void TPLUForm::OpenCardForSelection(int mode, QProgressBar *bar) {
+void TPLUForm::OpenCardForSelection(int mode, maindata::Progress *progress) {
     if (qryPLU.IsEmpty() && (mode == plu::pcmEdit || mode == plu::pcmDelete)) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
         return;
@@ -88,7 +89,7 @@ void TPLUForm::OpenCardForSelection(int mode, QProgressBar *bar) {
     }
     PreviewGuard = -1;
     const QString sortText = grPLU->SortText();
-    const int64_t id = OpenPLUCard(mode, ids, bar, sortText, qryPLU);
+    const int64_t id = OpenPLUCard(mode, ids, progress, sortText, qryPLU);
 
     (void)PLUList().ApplySort();
     if (db::Status s = ReopenDataSet(qryPLU); !s.ok())
@@ -111,7 +112,8 @@ void TPLUForm::btnEditClick() {
 }
 
 void TPLUForm::btnDeleteClick() {
-    OpenCardForSelection(plu::pcmDelete, pbDelete);
+    TWindowProgress progress(nullptr, pbDelete, &siLangRT, TWindowProgress::BarText::kCaption);
+    OpenCardForSelection(plu::pcmDelete, &progress);
 }
 
 void TPLUForm::btnImportClick() {

@@ -4,6 +4,7 @@
 
 #include "productlist/frmSimplePLUForm.h"
 
+#include "core/unitProgress.h"
 #include "plu/unitPluCard.h"
 
 #include <QAction>
@@ -28,8 +29,8 @@ public:
     // The products to work on: the selected rows top to bottom, or the focused row when none is
     // selected; one element 0 for an empty list.
     std::vector<int64_t> GetSelectedPluIds() const;
-    // The common road of Add (1000), Edit (2000) and Delete (3000, with pbDelete).
-    void OpenCardForSelection(int mode, QProgressBar *bar);
+    // The common road of Add (1000), Edit (2000) and Delete (3000, shown on pbDelete through `progress`).
+    void OpenCardForSelection(int mode, maindata::Progress *progress);
 
     void btnAddClick();
     void btnEditClick();

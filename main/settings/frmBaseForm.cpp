@@ -30,6 +30,12 @@ const QChar kQuote = QLatin1Char('"');
 std::string Local(const QString &path) { return QFile::encodeName(path).toStdString(); }
 QString Q(const std::string &s) { return QString::fromStdString(s); }
 
+QGroupBox *Group(QWidget *parent, const char *name, const char *caption) {
+    auto *g = new QGroupBox(QString::fromUtf8(caption), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
 QPushButton *Button(const char *name, const char *caption, QWidget *parent) {
     auto *b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -47,6 +53,26 @@ TBaseForm::OldDatabaseOpener TBaseForm::OpenOldDatabase = [](const std::string &
 
 TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"), parent) {
     setWindowTitle(QStringLiteral("Настройки"));
+    AddTexts();
+
+    auto *main = new QVBoxLayout(panMain);
+    auto *top = new QHBoxLayout;
+    top->addLayout(BuildSettingsColumn());
+    top->addWidget(BuildDatabaseGroup(), 1);
+    main->addLayout(top, 1);
+    BuildButtons();
+    ConnectControls();
+    resize(820, 520);
+    FormCreate();
+    const auto captionAgain = [this] {
+        if (captionShown_)
+            ShowCaption();
+    };
+    connect(&siLangRT.Owner(), &lang::Dispatcher::TextsChanged, this, captionAgain);
+    connect(&siLangRT.Owner(), &lang::Dispatcher::LanguageChanged, this, captionAgain);
+}
+
+void TBaseForm::AddTexts() {
     siLangRT.Add({
         {"IDS_0", "Изменить язык программы?"},
         {"IDS_1", "Подключена база Пользовательская база данных для языка \""},
@@ -108,16 +134,11 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
         {"strSOURCE_NOT_READ", "Невозможно открыть базу данных \""},
         {"strCLEAR_FAILED", "Невозможно очистить Базу данных, она оставлена без изменений: "},
     });
+}
 
-    auto *main = new QVBoxLayout(panMain);
-    auto *top = new QHBoxLayout;
+QLayout *TBaseForm::BuildSettingsColumn() {
     auto *left = new QVBoxLayout;
-    auto group = [this](const char *name, const char *caption) {
-        auto *g = new QGroupBox(QString::fromUtf8(caption), panMain);
-        g->setObjectName(QString::fromLatin1(name));
-        return g;
-    };
-    auto *gLang = group("gbLang", "Настройки языка");
+    auto *gLang = Group(panMain, "gbLang", "Настройки языка");
     auto *lLang = new QHBoxLayout(gLang);
     auto *labLang = new QLabel(QStringLiteral("Язык программы:"), gLang);
     labLang->setObjectName(QStringLiteral("labLang"));
@@ -130,7 +151,7 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
     lLang->addWidget(btnLangChange);
     left->addWidget(gLang);
 
-    auto *gPrice = group("gbPrice", "Настройки форматы цены");
+    auto *gPrice = Group(panMain, "gbPrice", "Настройки форматы цены");
     auto *lPrice = new QHBoxLayout(gPrice);
     auto *labDecimal = new QLabel(QStringLiteral("Количество десятичных знаков:"), gPrice);
     labDecimal->setObjectName(QStringLiteral("labDecimal"));
@@ -142,14 +163,14 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
     lPrice->addWidget(seDecimal);
     left->addWidget(gPrice);
 
-    auto *gShow = group("gbShow", "Настройки отображения");
+    auto *gShow = Group(panMain, "gbShow", "Настройки отображения");
     auto *lShow = new QHBoxLayout(gShow);
     chbShow = new QCheckBox(QStringLiteral("Показывать прогресс при отображении:"), gShow);
     chbShow->setObjectName(QStringLiteral("chbShow"));
     lShow->addWidget(chbShow);
     left->addWidget(gShow);
 
-    auto *gGui = group("gbGUI", "Настройка интерфейса");
+    auto *gGui = Group(panMain, "gbGUI", "Настройка интерфейса");
     auto *lGui = new QHBoxLayout(gGui);
     auto *labGui = new QLabel(QStringLiteral("Иконки:"), gGui);
     labGui->setObjectName(QStringLiteral("labGUI"));
@@ -160,16 +181,18 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
     lGui->addWidget(cbGUI, 1);
     left->addWidget(gGui);
 
-    auto *gExchange = group("gbExchange", "Настройки обмена данными");
+    auto *gExchange = Group(panMain, "gbExchange", "Настройки обмена данными");
     auto *lExchange = new QHBoxLayout(gExchange);
     chbLogClear = new QCheckBox(QStringLiteral("Очищать итоги в весах после выгрузки:"), gExchange);
     chbLogClear->setObjectName(QStringLiteral("chbLogClear"));
     lExchange->addWidget(chbLogClear);
     left->addWidget(gExchange);
     left->addStretch();
-    top->addLayout(left);
+    return left;
+}
 
-    auto *gBases = group("gbBases", "Базы данных");
+QGroupBox *TBaseForm::BuildDatabaseGroup() {
+    auto *gBases = Group(panMain, "gbBases", "Базы данных");
     auto *lBases = new QVBoxLayout(gBases);
     auto *labAttached = new QLabel(QStringLiteral("Подключенная база данных:"), gBases);
     labAttached->setObjectName(QStringLiteral("labAttached"));
@@ -226,16 +249,19 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
         b->hide();
         lBases->addWidget(b);
     }
-    top->addWidget(gBases, 1);
-    main->addLayout(top, 1);
+    return gBases;
+}
 
+void TBaseForm::BuildButtons() {
     auto *buttons = new QHBoxLayout(panButton);
     btnSave = Button("btnSave", "Сохранить", panButton);
     btnClose = Button("btnClose", "Закрыть", panButton);
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
+}
 
+void TBaseForm::ConnectControls() {
     connect(btnAttach, &QPushButton::clicked, this, &TBaseForm::btnAttachClick);
     connect(lbFiles, &QListWidget::itemDoubleClicked, this, &TBaseForm::btnAttachClick);
     connect(btnAttachForm, &QPushButton::clicked, this, &TBaseForm::btnAttachFormClick);
@@ -256,14 +282,6 @@ TBaseForm::TBaseForm(QWidget *parent) : TSimpleForm(QStringLiteral("TBaseForm"),
     connect(chbShow, &QCheckBox::toggled, this, &TBaseForm::seDecimalPropertiesChange);
     connect(chbLogClear, &QCheckBox::toggled, this, &TBaseForm::seDecimalPropertiesChange);
     connect(cbGUI, &QComboBox::currentTextChanged, this, &TBaseForm::seDecimalPropertiesChange);
-    resize(820, 520);
-    FormCreate();
-    const auto captionAgain = [this] {
-        if (captionShown_)
-            ShowCaption();
-    };
-    connect(&siLangRT.Owner(), &lang::Dispatcher::TextsChanged, this, captionAgain);
-    connect(&siLangRT.Owner(), &lang::Dispatcher::LanguageChanged, this, captionAgain);
 }
 
 void TBaseForm::ShowCaption() {

@@ -9,6 +9,7 @@
 #include "plu/unitPluList.h"
 #include "plu/unitSertMask.h"
 #include "scalefiles/scaletext.h"
+#include "support/recording_progress.h"
 #include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
         EXPECT_TRUE(plu::AddPlu(conn, v, id).ok());
         return id;
     }
+    maindata::NoProgress none;
     std::string Text(const std::string &sql) {
         db::Statement st(conn, sql);
         std::string out;
@@ -337,18 +339,19 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     v.mainGroup = 9;
     plu::GroupTicks ticks{};
     ticks[plu::gbPrice] = true;
-    std::vector<size_t> steps;
-    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, 2, {}), ticks, [&](size_t i) {
-                    steps.push_back(i);
-                }).ok());
-    EXPECT_EQ(steps, (std::vector<size_t>{0, 1}));
+    testsupport::RecordingProgress progress;
+    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, 2, {}), ticks, progress, "update").ok());
+    EXPECT_EQ(progress.starts, (std::vector<std::string>{"total 2 update"}));
+    EXPECT_EQ(progress.total.steps, 2);
+    EXPECT_EQ(progress.keepAlives, 2);
+    EXPECT_EQ(progress.stops, 1);
     EXPECT_EQ(state(),
               "1,1000,1,2024-01-01 00:00:00,2,1000,2,2024-02-02 00:00:00,3,700,3,2024-03-03 00:00:00");
 
     // A ticked sell-by date left empty clears it.
     ticks = {};
     ticks[plu::gbSale] = true;
-    ASSERT_TRUE(plu::UpdatePluGroup(conn, {b, c}, plu::RowOf(CardValues{}, 2, {}), ticks).ok());
+    ASSERT_TRUE(plu::UpdatePluGroup(conn, {b, c}, plu::RowOf(CardValues{}, 2, {}), ticks, none).ok());
     EXPECT_EQ(Text("SELECT PLU_NUM FROM TBL_PLU WHERE DAT_SALE IS NULL ORDER BY PLU_NUM"), "2,3");
 
     // A failure on the second product leaves the first as it was.
@@ -358,22 +361,29 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     const std::string before = state();
     ticks = {};
     ticks[plu::gbGroup] = true;
-    EXPECT_FALSE(plu::UpdatePluGroup(conn, {a, c}, plu::RowOf(v, 2, {}), ticks).ok());
+    progress = {};
+    EXPECT_FALSE(plu::UpdatePluGroup(conn, {a, c}, plu::RowOf(v, 2, {}), ticks, progress).ok());
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(progress.total.steps, 1); // the bar is stopped on the failure's way out too
+    EXPECT_EQ(progress.stops, 1);
 }
 
 TEST_F(Products, DeleteTakesExactlyTheProductsGivenAndAllOrNothing) {
     const int64_t a = Add(1, "a"), b = Add(2, "b");
     Add(3, "c");
     const int64_t d = Add(4, "d");
-    ASSERT_TRUE(plu::DeletePlus(conn, {b}).ok());
+    ASSERT_TRUE(plu::DeletePlus(conn, {b}, none).ok());
     EXPECT_EQ(Text("SELECT PLU_NUM FROM TBL_PLU ORDER BY PLU_NUM"), "1,3,4");
     ASSERT_TRUE(conn.Exec("CREATE TRIGGER refuse BEFORE DELETE ON TBL_PLU WHEN OLD.PLU_NUM = 4 "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                     .ok());
-    EXPECT_FALSE(plu::DeletePlus(conn, {a, d}).ok());
+    testsupport::RecordingProgress progress;
+    EXPECT_FALSE(plu::DeletePlus(conn, {a, d}, progress, "delete").ok());
     EXPECT_EQ(Text("SELECT PLU_NUM FROM TBL_PLU ORDER BY PLU_NUM"), "1,3,4");
+    EXPECT_EQ(progress.starts, (std::vector<std::string>{"total 2 delete"}));
+    EXPECT_EQ(progress.total.steps, 1);
+    EXPECT_EQ(progress.stops, 1);
 }
 
 } // namespace
