@@ -242,17 +242,6 @@ bool TUpLoadForm::TickedScales(std::vector<ScaleRow> &rows) {
     return true;
 }
 
-void TUpLoadForm::EndScaleAction(TWindowProgress &progress, bool failed, const char *okId,
-                                 const char *failedId) {
-    progress.Stop();
-    Report(ClearTicks(UserDb()));
-    ReopenConf();
-    if (failed)
-        siLangRT.Error(siLangRT.Text(QString::fromLatin1(failedId)));
-    else
-        siLangRT.Information(siLangRT.Text(QString::fromLatin1(okId)));
-}
-
 bool TUpLoadForm::ConfirmTotalsRead() {
     return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_63")) + kBreak + QLatin1Char('"') +
                             ProgramPath(SystemSettings.BASEfile) + QLatin1Char('"') + kBreak +
@@ -293,120 +282,138 @@ QString Named(const lang::Translator &texts, const char *id, const std::string &
 
 } // namespace
 
-void TUpLoadForm::btnLoadClick() {
+void TUpLoadForm::RunAction(const ActionSteps &steps) {
+    using On = ActionSteps::On;
     const TWindowAction action(acting_);
     if (!action)
         return;
+    const bool scales = steps.on == On::kScales || steps.on == On::kOneScale;
     std::vector<ScaleRow> rows;
-    if (!TickedScales(rows))
-        return;
-    const db::DateTime stamp = db::DateTime::Now(); // one stamp for every scale of this run
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12"))) != dialogs::Answer::Yes)
-        return; // the ticks stay
-    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    TDornExchange *engine = FreeEngine(progress);
-    if (!engine)
-        return;
-    bool failed = false;
-    if (!BuildCatalogueOnly(progress)) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")));
-        failed = true;
-    } else {
-        // One scale after another; the first that fails ends the run. The scales loaded before it keep
-        // their new date, the ones after it are not loaded.
-        for (const ScaleRow &row : rows) {
-            if (!BuildKeyboardOnly(progress, row.keyNum) ||
-                !engine->StartScaleExchange(progress, row.typeId, row.address, kModeSend, ExchangeWindow())) {
-                siLangRT.Error(Named(siLangRT, "IDS_19", row.title) + QLatin1Char('!'));
-                failed = true;
-                break;
-            }
-            if (!Report(maindata::cmdSetConfLoadDate(UserDb(), row.confId, stamp))) {
-                failed = true;
-                break;
-            }
+    int layout = 0;
+    if (scales) {
+        if (!TickedScales(rows))
+            return;
+        if (steps.on == On::kOneScale && rows.size() > 1) {
+            siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_31")));
+            return;
         }
+    } else {
+        if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
+            return;
+        if (steps.on == On::kCardAndLayout && (layout = ChosenLayout()) <= 0)
+            return;
     }
-    EndScaleAction(progress, failed, "IDS_23", "IDS_24");
-}
-
-void TUpLoadForm::btnTotalClick() {
-    const TWindowAction action(acting_);
-    if (!action)
-        return;
-    std::vector<ScaleRow> rows;
-    if (!TickedScales(rows))
-        return;
-    const db::DateTime stamp = db::DateTime::Now();
-    if (!ConfirmTotalsRead())
-        return;
+    const db::DateTime stamp = db::DateTime::Now(); // one stamp for every scale of this run
+    if (!steps.confirm())
+        return; // the ticks stay
+    if (!scales)
+        panInfo->clear();
     TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    TDornExchange *engine = FreeEngine(progress);
-    if (!engine)
+    TDornExchange *engine = nullptr;
+    if (scales && !(engine = FreeEngine(progress)))
         return;
     // Totals still in the table are asked for before they go; Cancel reads nothing.
-    if (!unsaved_.Empty("IDS_65")) {
+    if (steps.unsavedTotalsFirst && !unsaved_.Empty("IDS_65")) {
         ReopenTotals();
         return;
     }
-    bool failed = false;
-    for (const ScaleRow &row : rows) {
-        // The totals are taken in, with the scale's title, before the scale is asked to forget them.
-        const std::string title = row.title;
-        engine->SetTotalsReceiver(
-            [&title](maindata::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
-        const bool read =
-            engine->StartScaleExchange(progress, row.typeId, row.address, kModeTotals, ExchangeWindow());
-        engine->SetTotalsReceiver(nullptr);
-        const ExchangeFailure why = engine->LastFailure();
-        // The date tells when the scale's totals were last taken in: also when its reset failed.
-        if (read || why == ExchangeFailure::kTotalsReset)
-            failed |= !Report(maindata::cmdSetConfTotalDate(UserDb(), row.confId, stamp));
-        if (!read) {
-            const char *id = why == ExchangeFailure::kTotalsImport  ? "IDS_73"
-                             : why == ExchangeFailure::kTotalsReset ? "strRESET_FAILED"
-                                                                    : "IDS_75";
-            siLangRT.Error(Named(siLangRT, id, row.title));
-            failed = true;
-        }
+    const std::string card = scales ? std::string() : cbSD->currentText().toStdString();
+    ActionWork work{progress, engine, rows, stamp, layout, card};
+    const bool ok = steps.work(work);
+    progress.Stop();
+    if (scales) {
+        Report(ClearTicks(UserDb()));
+        ReopenConf();
+        if (ok)
+            siLangRT.Information(siLangRT.Text(QString::fromLatin1(steps.okId)));
+        else
+            siLangRT.Error(siLangRT.Text(QString::fromLatin1(steps.failedId)));
+    } else {
+        ShowOutcome(panInfo, siLangRT, ok, steps.okId, steps.failedId);
     }
-    ReopenTotals();
-    EndScaleAction(progress, failed, "IDS_79", "IDS_80");
+    if (steps.afterwards)
+        steps.afterwards();
+}
+
+void TUpLoadForm::btnLoadClick() {
+    RunAction(
+        {ActionSteps::On::kScales,
+         [this] { return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_12"))) == dialogs::Answer::Yes; },
+         false,
+         [this](ActionWork &w) {
+             if (!BuildCatalogueOnly(w.progress)) {
+                 siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")));
+                 return false;
+             }
+             // One scale after another; the first that fails ends the run. The scales loaded
+             // before it keep their new date, the ones after it are not loaded.
+             for (const ScaleRow &row : w.rows) {
+                 if (!BuildKeyboardOnly(w.progress, row.keyNum) ||
+                     !w.engine->StartScaleExchange(w.progress, row.typeId, row.address, kModeSend,
+                                                   ExchangeWindow())) {
+                     siLangRT.Error(Named(siLangRT, "IDS_19", row.title) + QLatin1Char('!'));
+                     return false;
+                 }
+                 if (!Report(maindata::cmdSetConfLoadDate(UserDb(), row.confId, w.stamp)))
+                     return false;
+             }
+             return true;
+         },
+         "IDS_23", "IDS_24", nullptr});
+}
+
+void TUpLoadForm::btnTotalClick() {
+    RunAction({ActionSteps::On::kScales, [this] { return ConfirmTotalsRead(); }, true,
+               [this](ActionWork &w) {
+                   bool failed = false;
+                   for (const ScaleRow &row : w.rows) {
+                       // The totals are taken in, with the scale's title, before the scale is asked to
+                       // forget them.
+                       const std::string title = row.title;
+                       w.engine->SetTotalsReceiver([&title](maindata::Progress &shown) {
+                           return MakeReader(shown)->ImportSummaryFile(title);
+                       });
+                       const bool read = w.engine->StartScaleExchange(w.progress, row.typeId, row.address,
+                                                                      kModeTotals, ExchangeWindow());
+                       w.engine->SetTotalsReceiver(nullptr);
+                       const ExchangeFailure why = w.engine->LastFailure();
+                       // The date tells when the scale's totals were last taken in: also when its reset
+                       // failed.
+                       if (read || why == ExchangeFailure::kTotalsReset)
+                           failed |= !Report(maindata::cmdSetConfTotalDate(UserDb(), row.confId, w.stamp));
+                       if (!read) {
+                           const char *id = why == ExchangeFailure::kTotalsImport  ? "IDS_73"
+                                            : why == ExchangeFailure::kTotalsReset ? "strRESET_FAILED"
+                                                                                   : "IDS_75";
+                           siLangRT.Error(Named(siLangRT, id, row.title));
+                           failed = true;
+                       }
+                   }
+                   ReopenTotals();
+                   return !failed;
+               },
+               "IDS_79", "IDS_80", nullptr});
 }
 
 void TUpLoadForm::btnUpLoadClick() {
-    const TWindowAction action(acting_);
-    if (!action)
-        return;
-    std::vector<ScaleRow> rows;
-    if (!TickedScales(rows))
-        return;
-    if (rows.size() > 1) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_31")));
-        return;
-    }
-    const db::DateTime stamp = db::DateTime::Now();
-    if (!ConfirmRestore("IDS_33"))
-        return;
-    const ScaleRow &row = rows.front();
-    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    TDornExchange *engine = FreeEngine(progress);
-    if (!engine)
-        return;
-    bool failed = false;
-    if (!engine->StartScaleExchange(progress, row.typeId, row.address, kModeGet, ExchangeWindow())) {
-        // Nothing came: the user database is untouched.
-        siLangRT.Error(Named(siLangRT, "IDS_44", row.title));
-        failed = true;
-    } else if (!MakeReader(progress)->ImportScaleFiles(row.keyNum)) {
-        // The import checks every file before it touches the catalogue and runs in one transaction.
-        siLangRT.Error(Named(siLangRT, "IDS_42", row.title));
-        failed = true;
-    } else {
-        failed = !Report(maindata::cmdSetConfUpLoadDate(UserDb(), row.confId, stamp));
-    }
-    EndScaleAction(progress, failed, "IDS_47", "IDS_48");
-    ReopenKeys();
+    RunAction({ActionSteps::On::kOneScale, [this] { return ConfirmRestore("IDS_33"); }, false,
+               [this](ActionWork &w) {
+                   const ScaleRow &row = w.rows.front();
+                   if (!w.engine->StartScaleExchange(w.progress, row.typeId, row.address, kModeGet,
+                                                     ExchangeWindow())) {
+                       // Nothing came: the user database is untouched.
+                       siLangRT.Error(Named(siLangRT, "IDS_44", row.title));
+                       return false;
+                   }
+                   if (!MakeReader(w.progress)->ImportScaleFiles(row.keyNum)) {
+                       // The import checks every file before it touches the catalogue and runs in one
+                       // transaction.
+                       siLangRT.Error(Named(siLangRT, "IDS_42", row.title));
+                       return false;
+                   }
+                   return Report(maindata::cmdSetConfUpLoadDate(UserDb(), row.confId, w.stamp));
+               },
+               "IDS_47", "IDS_48", [this] { ReopenKeys(); }});
 }
 
 void TUpLoadForm::btnRefreshClick() {
@@ -422,62 +429,29 @@ void TUpLoadForm::btnRefreshClick() {
 }
 
 void TUpLoadForm::btnLoadSDClick() {
-    const TWindowAction action(acting_);
-    if (!action)
-        return;
-    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
-        return;
-    const int layout = ChosenLayout();
-    if (layout <= 0)
-        return;
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_27"))) != dialogs::Answer::Yes)
-        return;
-    panInfo->clear();
-    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    auto reader = MakeReader(progress);
-    reader->SetBuilder([&progress](int keys) { return BuildCatalogueFiles(progress, keys); });
-    const bool ok = reader->WriteMemoryCard(cbSD->currentText().toStdString(), layout);
-    progress.Stop();
-    ShowOutcome(panInfo, siLangRT, ok, "IDS_28", "IDS_29");
+    RunAction(
+        {ActionSteps::On::kCardAndLayout,
+         [this] { return siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_27"))) == dialogs::Answer::Yes; },
+         false,
+         [](ActionWork &w) {
+             auto reader = MakeReader(w.progress);
+             TWindowProgress &progress = w.progress;
+             reader->SetBuilder([&progress](int keys) { return BuildCatalogueFiles(progress, keys); });
+             return reader->WriteMemoryCard(w.card, w.layout);
+         },
+         "IDS_28", "IDS_29", nullptr});
 }
 
 void TUpLoadForm::btnRestoreSDClick() {
-    const TWindowAction action(acting_);
-    if (!action)
-        return;
-    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
-        return;
-    const int layout = ChosenLayout();
-    if (layout <= 0)
-        return;
-    if (!ConfirmRestore("IDS_53"))
-        return;
-    panInfo->clear();
-    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    const bool ok = MakeReader(progress)->RestoreFromCard(cbSD->currentText().toStdString(), layout);
-    progress.Stop();
-    ShowOutcome(panInfo, siLangRT, ok, "IDS_56", "IDS_57");
-    ReopenKeys();
+    RunAction({ActionSteps::On::kCardAndLayout, [this] { return ConfirmRestore("IDS_53"); }, false,
+               [](ActionWork &w) { return MakeReader(w.progress)->RestoreFromCard(w.card, w.layout); },
+               "IDS_56", "IDS_57", [this] { ReopenKeys(); }});
 }
 
 void TUpLoadForm::btnTotalSDClick() {
-    const TWindowAction action(acting_);
-    if (!action)
-        return;
-    if (!ChosenCard(*cbSD, siLangRT, "IDS_25"))
-        return;
-    if (!ConfirmTotalsRead())
-        return;
-    panInfo->clear();
-    if (!unsaved_.Empty("IDS_65")) {
-        ReopenTotals();
-        return;
-    }
-    TWindowProgress progress(pbProc, pbTotal, &siLangRT);
-    const bool ok = MakeReader(progress)->ReadTotalsFromCard(cbSD->currentText().toStdString());
-    progress.Stop();
-    ShowOutcome(panInfo, siLangRT, ok, "IDS_84", "IDS_85");
-    ReopenTotals();
+    RunAction({ActionSteps::On::kCard, [this] { return ConfirmTotalsRead(); }, true,
+               [](ActionWork &w) { return MakeReader(w.progress)->ReadTotalsFromCard(w.card); }, "IDS_84",
+               "IDS_85", [this] { ReopenTotals(); }});
 }
 
 void TUpLoadForm::btnSaveToLogClick() {

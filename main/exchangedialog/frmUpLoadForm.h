@@ -16,6 +16,7 @@
 #include "unitScaleGrid.h"
 
 #include "db/dataset.h"
+#include "db/datetime.h"
 #include "grid/gridview.h"
 
 #include <QComboBox>
@@ -24,9 +25,15 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TWindowProgress;
+namespace exchange {
+class TDornExchange;
+}
 
 class TUpLoadForm : public TSimpleForm {
     Q_OBJECT
@@ -79,12 +86,33 @@ public:
     bool Report(const db::Status &status) const;
 
 private:
-    // The common start of the three scale actions: the pending tick posted, the ticked scales read.
-    // False (nothing to do) after a failure or with none ticked (IDS_11).
+    // What one of the six actions on the ticked scales or the memory card hands its work.
+    struct ActionWork {
+        TWindowProgress &progress;             // the window's bars and boxes
+        exchange::TDornExchange *engine;       // the free engine (the scales' actions)
+        std::vector<exchange::ScaleRow> &rows; // the ticked scales (the scales' actions)
+        db::DateTime stamp;                    // taken once, before the question
+        int layout;                            // chosen in lcbKeyboard (the card actions that need one)
+        std::string card;                      // the chosen card (the card actions)
+    };
+    // What an action adds to the frame the six share.
+    struct ActionSteps {
+        enum class On { kScales, kOneScale, kCard, kCardAndLayout } on;
+        std::function<bool()> confirm;          // the question(s) before the work; false does nothing
+        bool unsavedTotalsFirst = false;        // unsaved totals asked for (IDS_65) before the work
+        std::function<bool(ActionWork &)> work; // true when it succeeded
+        const char *okId, *failedId;            // the outcome
+        std::function<void()> afterwards;       // what the window reads again at the end (may be empty)
+    };
+    // The frame of the six actions: the one-action guard; the ticked scales (exactly one for kOneScale,
+    // IDS_31), or the chosen card and, for kCardAndLayout, layout; the stamp; the question; the bars;
+    // the free engine for the scales; the unsaved totals asked for; the work; then the bars stopped
+    // and the outcome told (the scales: ticks cleared and the scales requeried first; the card: also
+    // on panInfo, which the question cleared); then `afterwards`.
+    void RunAction(const ActionSteps &steps);
+    // The ticked scales, the pending tick posted first. False (nothing to do) after a failure or with
+    // none ticked (IDS_11).
     bool TickedScales(std::vector<exchange::ScaleRow> &rows);
-    // The common end: the bars stopped, ticks cleared, the scales requeried, then the outcome told
-    // (failedId as an error, else okId as information).
-    void EndScaleAction(TWindowProgress &progress, bool failed, const char *okId, const char *failedId);
     bool ConfirmTotalsRead();
     bool ConfirmRestore(const char *clearedId);
     // The layout chosen in lcbKeyboard; 0 after the error box IDS_26.

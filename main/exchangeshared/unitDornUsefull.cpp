@@ -24,8 +24,7 @@ void Report(const exchange::BuildFailure &failure) {
 
 } // namespace
 
-bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &run,
-                   const BuildReport &report) {
+bool BuildOnWindow(TWindowProgress &progress, const BuildRun &run, const BuildReport &report) {
     TMainData *data = TMainData::Instance();
     if (!data || !data->BaseConnect.IsOpen())
         return false;
@@ -33,10 +32,16 @@ bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &
     QDir().mkpath(folder);
     std::optional<exchange::BuildFailure> failure;
     {
-        // The bars are stopped and the window enabled again on every way out (the progress ends with
-        // this block), before any box shows. The builder's bars show their captions alone.
-        TWindowProgress progress(pbProc, pbTotal, &data->siLangRT_MainData,
-                                 TWindowProgress::BarText::kCaption);
+        // The builder's bars show their captions alone. On every way out of this block the bars are
+        // stopped and the window enabled again, before any box shows, and the bars show as before.
+        struct Restore {
+            TWindowProgress &progress;
+            TWindowProgress::BarText before;
+            ~Restore() {
+                progress.Stop();
+                progress.SetBarText(before);
+            }
+        } restore{progress, progress.SetBarText(TWindowProgress::BarText::kCaption)};
         exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), progress,
                                            DataModuleTexts());
         failure = run(builder);
@@ -47,12 +52,13 @@ bool BuildOnWindow(QProgressBar *pbProc, QProgressBar *pbTotal, const BuildRun &
 }
 
 bool BuildScaleFiles(QProgressBar *pbProc, QProgressBar *pbTotal) {
+    TWindowProgress progress(pbProc, pbTotal, nullptr);
     return BuildOnWindow(
-        pbProc, pbTotal, [](exchange::ScaleFileBuilder &b) { return b.BuildScaleFiles(); }, Report);
+        progress, [](exchange::ScaleFileBuilder &b) { return b.BuildScaleFiles(); }, Report);
 }
 
 bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout) {
+    TWindowProgress progress(pbProc, pbTotal, nullptr);
     return BuildOnWindow(
-        pbProc, pbTotal, [layout](exchange::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); },
-        Report);
+        progress, [layout](exchange::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); }, Report);
 }

@@ -126,7 +126,7 @@ std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {
 namespace {
 
 bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
-    return BuildOnWindow(progress.FileBar(), progress.TotalBar(), run, [&progress](const BuildFailure &failure) {
+    return BuildOnWindow(progress, run, [&progress](const BuildFailure &failure) {
         if (failure.plainBox)
             progress.PlainBox(failure.message);
         else

@@ -58,6 +58,12 @@ void TWindowProgress::Caption(maindata::Bar bar, const std::string &caption) {
     ShowProgressText(Of(bar), BarFormat(caption));
 }
 
+TWindowProgress::BarText TWindowProgress::SetBarText(BarText barText) {
+    const BarText before = barText_;
+    barText_ = barText;
+    return before;
+}
+
 void TWindowProgress::Stop() {
     ProgressStop(file_);
     ProgressStop(total_);

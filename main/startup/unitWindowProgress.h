@@ -39,8 +39,10 @@ public:
     void ErrorBox(const std::string &text) override;
     void PlainBox(const std::string &text) override;
 
-    QProgressBar *FileBar() const { return file_; }
-    QProgressBar *TotalBar() const { return total_; }
+    // What the bars show besides their captions from the next Start or Caption on; returns what they
+    // showed before. Work that runs on a caller's progress with captions of its own (the scale-file
+    // builder) sets it for its length.
+    BarText SetBarText(BarText barText);
 
 private:
     QProgressBar *Of(maindata::Bar bar) const;

@@ -9,6 +9,7 @@
 #include "sharededitors/frmStringForm.h"
 #include "hex.h"
 #include "exchangeshared/unitDornUsefull.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "scalefiles/scaletext.h"
 
 #include "grid/gridview.h"
@@ -305,6 +306,31 @@ TEST_F(Editor, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     EXPECT_TRUE(script.Boxes()[0].text.startsWith("Ошибка записи в файл Логотипов!\n\rЛоготип № 2: "));
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_TRUE(window.close());
+}
+
+// The exchange builds its files on the progress its window made, not on one of its own over the same
+// bars: the builder's captions show alone meanwhile, the window is free again afterwards, and the
+// progress then shows its percentages as before.
+TEST_F(Editor, TheExchangeBuildsOnItsWindowsProgress) {
+    QDir(home.path()).mkdir("FILES");
+    LoadWindow window;
+    window.show();
+    TWindowProgress progress(window.pbProc, window.pbTotal, nullptr);
+    QStringList formats;
+    QObject::connect(window.pbProc, &QProgressBar::valueChanged, [&](int) {
+        if (!window.panForm->isEnabled()) // a running bar
+            formats << window.pbProc->format();
+    });
+    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 1));
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_TRUE(formats.contains("Формирование файла Логотипов...")) << formats.join('|').toStdString();
+    for (const QString &format : formats)
+        EXPECT_FALSE(format.endsWith(" %p%")) << format.toStdString();
+    EXPECT_TRUE(window.panForm->isEnabled());
+    EXPECT_FALSE(window.pbTotal->isVisible());
+    EXPECT_EQ(QFile(Path("FILES/keyboard.dat")).size(), 99 * 12);
+    progress.Start(maindata::Bar::kTotal, 2, "Загрузка файлов...");
+    EXPECT_EQ(window.pbTotal->format(), "Загрузка файлов... %p%");
 }
 
 // The windowless work's bars on a window: the exchange's and reader's captions carry the percentage, the
