@@ -279,7 +279,6 @@ void TLabelDetailForm::BuildButtons() {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
-
 }
 
 void TLabelDetailForm::ConnectPages() {

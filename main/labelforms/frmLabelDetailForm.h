@@ -85,13 +85,13 @@ public:
 
 private:
     // The parts of the window, built by the constructor in this order.
-    void SetUpDataSets();    // the two sides' elements and texts, the bar-code formats and the logos
+    void SetUpDataSets();     // the two sides' elements and texts, the bar-code formats and the logos
     void BuildElementPages(); // "Обычная" and "Итоговая": the elements of each side
-    void BuildTextPage();    // "Тексты": the side's text elements
-    void BuildBarcodePage(); // "Штрихкоды"
-    void BuildLogoPage();    // "Логотипы"
-    void BuildButtons();     // Сохранить (hidden), Закрыть
-    void ConnectPages();     // the buttons, double clicks and page changes
+    void BuildTextPage();     // "Тексты": the side's text elements
+    void BuildBarcodePage();  // "Штрихкоды"
+    void BuildLogoPage();     // "Логотипы"
+    void BuildButtons();      // Сохранить (hidden), Закрыть
+    void ConnectPages();      // the buttons, double clicks and page changes
     // An element's field name by its number (the number itself when the reference database has none).
     QString FieldName(const QVariant &num) const;
 

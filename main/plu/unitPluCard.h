@@ -142,8 +142,8 @@ db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t 
 // The work shows on the whole-operation bar of `progress` (maindata::Bar::kTotal): started at the
 // number of products with `caption`, a step after each product, and stopped on every way out.
 db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
-                          const maindata::PluValues &row, const GroupTicks &ticks, maindata::Progress &progress,
-                          const std::string &caption = {});
+                          const maindata::PluValues &row, const GroupTicks &ticks,
+                          maindata::Progress &progress, const std::string &caption = {});
 // Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `progress` and
 // `caption` as above.
 db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, maindata::Progress &progress,

@@ -5,8 +5,8 @@
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"
 #include "startup/frmMainForm.h"
-#include "startup/unitWindowProgress.h"
 #include "startup/unitDataSetUtils.h"
+#include "startup/unitWindowProgress.h"
 
 #include "core/dmMainServices.h"
 #include "plu/unitSertMask.h"
@@ -719,7 +719,8 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progre
         s = maindata::cmdDeletePLU(data->BaseConnect, ids.front());
     } else {
         maindata::NoProgress none;
-        s = plu::DeletePlus(data->BaseConnect, ids, progress ? *progress : none, Msg("IDS_119").toStdString());
+        s = plu::DeletePlus(data->BaseConnect, ids, progress ? *progress : none,
+                            Msg("IDS_119").toStdString());
     }
     if (!s.ok())
         ShowFailure(ids.size() == 1 ? QString() : Msg("strDELETE_FAILED"), s);

@@ -5,8 +5,8 @@
 #include "plu/unitPluList.h"
 #include "startup/dmMainData.h"
 #include "startup/dmMainDataServices.h"
-#include "startup/unitWindowProgress.h"
 #include "startup/unitDataSetUtils.h"
+#include "startup/unitWindowProgress.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>

@@ -77,10 +77,10 @@ protected:
 
 private:
     // The parts of the window, built by the constructor in this order.
-    void AddTexts();                   // the window's own texts
-    QLayout *BuildSettingsColumn();    // language, price format, display, icons and exchange settings
-    QGroupBox *BuildDatabaseGroup();   // "Базы данных": the files, the imports, the system buttons, the bars
-    void BuildButtons();               // Сохранить, Закрыть
+    void AddTexts();                // the window's own texts
+    QLayout *BuildSettingsColumn(); // language, price format, display, icons and exchange settings
+    QGroupBox *BuildDatabaseGroup(); // "Базы данных": the files, the imports, the system buttons, the bars
+    void BuildButtons();             // Сохранить, Закрыть
     void ConnectControls();
 
     // The caption with the attached database's path; shown again whenever the texts change, since

@@ -720,6 +720,58 @@ TEST_F(ProductWindows, FailedGroupChangeWritesNothingAndSaysSo) {
     EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU ORDER BY PLU_NUM"), "100,200");
 }
 
+// A group update on the card and a group delete from the list show on the window's own bar: its caption,
+// the end reached while the window is busy, then the bar emptied (never the busy look of 0..0), hidden,
+// and the window free again.
+TEST_F(ProductWindows, GroupWritesShowOnTheWindowsBar) {
+    Add(1, "a", 100);
+    Add(2, "b", 200);
+    Add(3, "c", 300);
+    struct Seen {
+        QStringList captions; // the bar's text while the window was busy
+        int busyEnds = 0;     // the bar at its end while the window was busy
+    };
+    auto watch = [](QProgressBar *bar, TSimpleForm *form, Seen &seen) {
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [bar, form, &seen](int value) {
+            if (form->panForm->isEnabled() || bar->isHidden())
+                return;
+            seen.captions << bar->format();
+            seen.busyEnds += value > 0 && value == bar->maximum();
+        });
+    };
+    auto stopped = [](QProgressBar *bar) {
+        return bar->isHidden() && bar->minimum() == 0 && bar->maximum() == 1 && bar->value() == 0 &&
+               bar->format().isEmpty();
+    };
+    TPLUForm form;
+    Seen update, removal;
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    CardScene([&](TPLUCardForm &card) {
+        watch(card.pbUpdate, &card, update);
+        card.chbPrice->setChecked(true);
+        card.cePrice->setText("10");
+        card.btnSaveClick();
+        EXPECT_TRUE(stopped(card.pbUpdate));
+        EXPECT_TRUE(card.panForm->isEnabled());
+    });
+    Select(form, {0, 1, 2}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU ORDER BY PLU_NUM"), "1000,1000,1000");
+    EXPECT_EQ(update.busyEnds, 1);
+    EXPECT_TRUE(update.captions.contains("Обновление...")) << update.captions.join('|').toStdString();
+
+    watch(form.pbDelete, &form, removal);
+    script.Clear();
+    script.Reply(Answer::Yes);
+    Select(form, {0, 1}, 0);
+    form.btnDeleteClick();
+    EXPECT_EQ(Rows("SELECT PLU_NUM FROM TBL_PLU"), "3");
+    EXPECT_EQ(removal.busyEnds, 1);
+    EXPECT_TRUE(removal.captions.contains("Удаление...")) << removal.captions.join('|').toStdString();
+    EXPECT_TRUE(stopped(form.pbDelete));
+    EXPECT_TRUE(form.panForm->isEnabled());
+}
+
 TEST_F(ProductWindows, WorkingMode2000HidesAndKeepsTheFormats) {
     WorkMode = 2000;
     Add(4, "a", 100);
