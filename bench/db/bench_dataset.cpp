@@ -4,7 +4,8 @@
 // untimed and then times one thing once): the bare SELECT, the data set's open (with the memory it
 // keeps and its peak above the idle size), and, after an untimed open, the first sort by name and the
 // first prefix filter. Then the warm figures (Google Benchmark, repetitions interleaved at random;
-// min / median / max of the repetitions).
+// min / median / max of the repetitions). The bare SELECT is made by the library's own calls, its
+// statement prepared on the clock as the data set prepares its own.
 //   bench_dataset [fresh runs = 5] [Google Benchmark flags]
 // Results go to docs/performance.md by hand.
 #include "bench_support.h"
@@ -15,6 +16,7 @@
 #include "db/transaction.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,27 +87,37 @@ Fixture &Db() {
     return f;
 }
 
-void BM_BareSelect(benchmark::State &state) {
-    db::Connection &conn = Db().conn;
-    db::Statement st(conn, kSelect);
-    for (auto _ : state) {
-        int64_t sum = 0;
-        size_t bytes = 0;
-        (void)st.Reset();
-        while (st.Next()) {
-            sum += st.ColumnInt64(0) + st.ColumnInt64(1);
-            bytes += st.ColumnText(2).size();
-            sum += int64_t(st.ColumnDouble(3));
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(bytes);
+// The bare SELECT: the library's own calls, the statement prepared on the clock as the data set's
+// open prepares its own, every column of every row read (the text's bytes and length, no copy).
+int64_t BareSelect(sqlite3 *handle) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(handle, kSelect, -1, &st, nullptr) != SQLITE_OK)
+        std::abort();
+    int64_t sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1);
+        const unsigned char *text = sqlite3_column_text(st, 2);
+        sum += sqlite3_column_bytes(st, 2) + (text ? text[0] : 0);
+        sum += int64_t(sqlite3_column_double(st, 3));
     }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+void BM_BareSelect(benchmark::State &state) {
+    sqlite3 *handle = Db().conn.Handle();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareSelect(handle));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_DataSetOpen(benchmark::State &state) {
     db::DataSet ds(Db().conn);
     ds.SetSql(kSelect);
+    // Warm: the data set has been open before (a window's data set opened again); its first open is
+    // timed in a fresh process.
+    (void)ds.Open();
+    ds.Close();
     for (auto _ : state) {
         if (!ds.Open())
             state.SkipWithError("open failed");
@@ -194,12 +206,8 @@ int FirstUse(const std::string &what) {
     db::Connection &conn = Db().conn;
     using benchsupport::Clock;
     if (what == "bare") {
-        db::Statement st(conn, kSelect);
         const auto t0 = Clock::now();
-        int64_t sum = 0;
-        while (st.Next())
-            sum += st.ColumnInt64(0) + st.ColumnInt64(1) + int64_t(st.ColumnText(2).size()) +
-                   int64_t(st.ColumnDouble(3));
+        const int64_t sum = BareSelect(conn.Handle());
         benchsupport::PrintFirst(benchsupport::Ms(Clock::now() - t0));
         benchmark::DoNotOptimize(sum);
         return 0;

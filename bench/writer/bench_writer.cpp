@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,28 +76,37 @@ void MakeProducts(const std::string &path, int products) {
 uint64_t checksum = 0;
 
 // The query and columns the builder reads the products of this catalogue with (stored in number
-// order, so read as stored), stepped through, every column read, nothing copied.
+// order, so read as stored), by the library's own calls: prepared on the clock, stepped through,
+// every column read, nothing copied.
 double BareSelect(db::Connection &conn) {
+    static const std::string sql = sqlite3_sql(maindata::qryTransPLUStored(conn).Handle()); // its text only
     const auto t0 = Clock::now();
-    db::Statement st = maindata::qryTransPLUStored(conn);
-    while (st.Next()) {
-        for (int i = 0; i < st.ColumnCount(); ++i) {
-            switch (st.ColumnType(i)) {
-            case db::ValueType::Integer:
-                checksum += uint64_t(st.ColumnInt64(i));
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(conn.Handle(), sql.c_str(), int(sql.size()), &st, nullptr);
+    while (st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                checksum += uint64_t(sqlite3_column_int64(st, i));
                 break;
-            case db::ValueType::Text:
-                checksum += st.ColumnText(i).size();
+            case SQLITE_TEXT:
+                checksum += uint64_t(sqlite3_column_bytes(st, i)) + *sqlite3_column_text(st, i);
                 break;
-            case db::ValueType::Blob:
-                checksum += st.ColumnBlob(i).size();
+            case SQLITE_BLOB: {
+                const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(st, i));
+                checksum += bytes ? uint64_t(sqlite3_column_bytes(st, i)) + *bytes : 0;
                 break;
+            }
             default:
                 break;
             }
         }
     }
-    Check(st.status(), "select");
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "select: %d\n", rc);
+        std::exit(1);
+    }
     return benchsupport::Ms(Clock::now() - t0);
 }
 

@@ -127,10 +127,10 @@ Status DataSet::Fetch() {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(h, i)) {
             case SQLITE_INTEGER:
-                row[i] = int64_t(sqlite3_column_int64(h, i));
+                row[i].SetInt(sqlite3_column_int64(h, i));
                 break;
             case SQLITE_FLOAT:
-                row[i] = sqlite3_column_double(h, i);
+                row[i].SetReal(sqlite3_column_double(h, i));
                 break;
             case SQLITE_TEXT:
                 row[i].SetText(st.ColumnText(i));

@@ -35,6 +35,20 @@ public:
         return v;
     }
 
+    // Makes this value an integer (a real): the same value as assigning Value(v), without going
+    // through a temporary when the value already is one.
+    void SetInt(int64_t v) {
+        if (auto *held = std::get_if<int64_t>(&data_))
+            *held = v;
+        else
+            data_ = v;
+    }
+    void SetReal(double v) {
+        if (auto *held = std::get_if<double>(&data_))
+            *held = v;
+        else
+            data_ = v;
+    }
     // Makes this value a text (a blob) of these bytes, reusing the room of the text (the blob) it
     // holds: the same value as assigning Value(text) (Value::Blob(bytes)).
     void SetText(std::string_view text) {
