@@ -90,6 +90,8 @@ TPreviewFrame::TPreviewFrame(QWidget *parent)
     btnTotal = EnlargeButton("btnTotal", 360, gbPreview);
     SImage = LabelImage("SImage", QStringLiteral("Основная этикетка"), 10, gbPreview);
     TImage = LabelImage("TImage", QStringLiteral("Итоговая этикетка"), 204, gbPreview);
+    SImage->setProperty("accessibleTextId", QStringLiteral("labNormal.Caption")); // named in the language
+    TImage->setProperty("accessibleTextId", QStringLiteral("labTotal.Caption"));
     chbEtalon = new QCheckBox(QStringLiteral("Эталонный товар"), gbPreview);
     chbEtalon->setObjectName(QStringLiteral("chbEtalon"));
     chbEtalon->setGeometry(10, 326, 150, 18);

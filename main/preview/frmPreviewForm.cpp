@@ -12,6 +12,8 @@ TPreviewForm::TPreviewForm(const QImage &picture, QWidget *parent)
     imgWatch = new QLabel(panMain);
     imgWatch->setObjectName(QStringLiteral("imgWatch"));
     imgWatch->setAccessibleName(QStringLiteral("Этикетка"));
+    imgWatch->setProperty("accessibleTextId", QStringLiteral("imgWatch.Name")); // named in the language
+    siLangRT.Add(QStringLiteral("imgWatch.Name"), QStringLiteral("Этикетка"));
     imgWatch->setGeometry(0, 0, 466, 722);
     imgWatch->setAlignment(Qt::AlignCenter);
     imgWatch->setPixmap(QPixmap::fromImage(picture_));

@@ -206,8 +206,22 @@ void KeepOnScreen(QWidget *window) {
 
 void TSimpleForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (isWindow())
-        KeepOnScreen(this);
+    if (!isWindow())
+        return;
+    KeepOnScreen(this);
+    framePending_ = !windowFlags().testFlag(Qt::FramelessWindowHint) && frameGeometry() == geometry();
+}
+
+bool TSimpleForm::event(QEvent *event) {
+    const bool handled = QDialog::event(event);
+    // The window manager's frame comes with the first move or paint after the window is mapped.
+    const QEvent::Type type = event->type();
+    if (framePending_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) &&
+        frameGeometry() != geometry()) {
+        framePending_ = false;
+        QMetaObject::invokeMethod(this, [this] { KeepOnScreen(this); }, Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void TSimpleForm::btnTransClick() { EditTranslations(siLangRT, this); }

@@ -47,13 +47,17 @@ public:
     static std::function<int(QDialog &)> ModalRunner;
 
 protected:
-    // Every window opens within the screen's available area (see KeepOnScreen).
+    // Every window opens within the screen's available area (see KeepOnScreen), its frame included:
+    // the window manager puts its frame around a window only after it is shown, so the window is
+    // fitted again once its frame is known.
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
     bool bound_ = false;
 
 private:
     bool counted_ = false; // told the data module that it opened (every window but the main one)
+    bool framePending_ = false; // shown, and its frame not yet known
 };
 
 // Shrinks a top-level window to the available geometry of its screen (never below the minimum its

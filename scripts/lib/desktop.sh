@@ -2,6 +2,10 @@
 # D-Bus session with the accessibility bus) in which the real program is driven the way a screen
 # reader drives it. Every helper process is started here and stopped by its id when the stage ends.
 #   desktop_session [screen]   sets root, home, DISPLAY and the program's environment
+#   program_home <RUS|ENG>     fills the program folder afresh for a language: its user database, its
+#                              Language key and its real locale (LANG, LC_ALL)
+#   window_manager             starts a small window manager (openbox) and waits until it manages
+#   stop_program               stops the program started last, by its id
 #   start_program <name>       starts build/Taleko/<name> on the accessibility bus; its id in $app
 #   program_ended <name>       true once the program has ended by itself (after its exit question)
 
@@ -37,6 +41,36 @@ desktop_session() {
     pids+=($!)
     /usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
     pids+=($!)
+}
+
+program_home() {
+    rm -rf "$home/BASES" "$home/DATA" "$home/LANGUAGE" "$home/user.ini"
+    mkdir -p "$home/BASES"
+    cp -r build/Taleko/DATA build/Taleko/LANGUAGE "$home/"
+    if [ "$1" = RUS ]; then
+        cp build/Taleko/DATA/Default.mdb "$home/BASES/Taleko.mdb"
+        export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+    else
+        cp "build/Taleko/LANGUAGE/$1/Default.mdb" "$home/BASES/Taleko.mdb"
+        export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+    fi
+    printf '[SOFTWARE/Taleko/Pondera3]\nLanguage=%s\n' "$1" > "$home/user.ini"
+}
+
+window_manager() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    echo "e2e: the window manager did not start"
+    exit 1
+}
+
+stop_program() {
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
 }
 
 start_program() {

@@ -106,8 +106,9 @@ QString BuiltLanguageFile(const QString &code) {
     return QStringLiteral(TALEKO_TEST_DATA_DIR "/../LANGUAGE/") + code + QStringLiteral("/lang.sil");
 }
 
-// The texts a window shows that are still written in Cyrillic, each named by its widget. The names of
-// the languages ("Русский" in the translation editor's column) are no captions.
+// The texts a window shows, or names for screen readers, that are still written in Cyrillic, each named
+// by its widget. The names of the languages ("Русский" in the translation editor's column) are no
+// captions.
 QStringList RussianLeft(QWidget *root) {
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     const QStringList languages = lang::Dispatcher::Instance().LanguageNames();
@@ -140,6 +141,8 @@ QStringList RussianLeft(QWidget *root) {
                 check(tabs, "tab", tabs->tabText(i));
         }
         check(w, "hint", w->toolTip());
+        // What a screen reader says for it (a picture has no other text).
+        check(w, "name", w->accessibleName());
     }
     for (QAction *a : root->findChildren<QAction *>()) {
         check(a, "text", a->text());

@@ -1,6 +1,8 @@
 """What the end-to-end scripts share: finding the running program's windows and controls on the
 accessibility bus, waiting for them, pressing buttons, answering message boxes and typing, as a screen
 reader does; and reading the program's databases with the sqlcipher shell."""
+import os
+import re
 import subprocess
 import sys
 import time
@@ -59,6 +61,21 @@ def press(root, text):
     button.queryAction().doAction(0)
 
 
+def click_at(x, y):
+    """A left click of the pointer at a point of the screen (the stage's display). The pointer moves
+    there first, as some windows answer a click where the pointer last moved."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "click", "1"], check=True)
+
+
+def click(node):
+    """Clicks the middle of a control with the pointer. Unlike its press action, this returns at once
+    when the control opens a modal window."""
+    x, y, w, h = extents(node)
+    click_at(x + w // 2, y + h // 2)
+
+
 def type_into(root, name, text):
     box = wait_for("field " + name, lambda: find(root, "text", name))
     box.queryEditableText().setTextContents(text)
@@ -108,6 +125,141 @@ def acknowledge(application, expected):
         sys.exit("e2e: box buttons %r" % [b.name for b in buttons])
     buttons[0].queryAction().doAction(0)
     wait_for("box closed", lambda: True if alert(application) is None else None)
+
+# ---- Layout checks of a shown window --------------------------------------------------------------
+
+CYRILLIC = re.compile("[\u0400-\u04FF]")
+# A language's own name stays in its script in every language (the language lists, the status bar).
+LANGUAGE_NAMES = {"Русский"}
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def top_windows(application, roles=("dialog", "frame", "window", "alert")):
+    """The application's shown top-level windows, oldest first (every top-level window, modal or
+    not, is a child of the application on the bus)."""
+    shown = []
+    for i in range(application.childCount):
+        child = application.getChildAtIndex(i)
+        if child is not None and child.getRoleName() in roles and showing(child):
+            shown.append(child)
+    return shown
+
+
+def shown_parts(node):
+    """The shown nodes of a window. A table gives its column headers only: its cells are data, and a
+    long list would cost a call each."""
+    if not showing(node):
+        return
+    yield node
+    if node.getRoleName() in ("table", "tree table"):
+        try:
+            columns = node.queryTable().nColumns
+        except NotImplementedError:
+            columns = 0
+        for i in range(min(node.childCount, columns + 2)):
+            child = node.getChildAtIndex(i)
+            if child is not None and child.getRoleName() == "column header":
+                yield child
+        return
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from shown_parts(child)
+
+
+class TextRuler:
+    """Widths of texts in the windows' font, from the build's ruler (tests/e2e_textwidth) started on
+    the stage's display: the family goes through fontconfig there exactly as it does for the program."""
+
+    def __init__(self, ruler, family, pixel_size):
+        self.process = subprocess.Popen([ruler, family, str(pixel_size)], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, encoding="utf-8")
+        self.known = {}
+
+    def width(self, text):
+        if text not in self.known:
+            self.process.stdin.write(text.replace("\n", " ") + "\n")
+            self.process.stdin.flush()
+            self.known[text] = int(self.process.stdout.readline())
+        return self.known[text]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+
+
+def x_frame(title):
+    """The frame the window manager put around the newest X window of this title, as (left, right,
+    top, bottom) widths; (0, 0, 0, 0) for an undecorated window or one not found."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")  # names written as they are, not escaped
+    listing = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], capture_output=True, text=True,
+                             env=env).stdout
+    for wid in reversed(re.findall(r"0x[0-9a-f]+", listing)):
+        props = subprocess.run(["xprop", "-id", wid, "_NET_WM_NAME", "_NET_FRAME_EXTENTS"], capture_output=True,
+                               text=True, encoding="utf-8", errors="replace", env=env).stdout
+        if '_NET_WM_NAME(UTF8_STRING) = "%s"' % title.replace('"', '\\"') not in props:
+            continue
+        frame = re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = (\d+), (\d+), (\d+), (\d+)", props)
+        return tuple(int(v) for v in frame.groups()) if frame else (0, 0, 0, 0)
+    return (0, 0, 0, 0)
+
+
+HEADER_MARGIN = 4  # the header's text margin each side (the style's PM_HeaderMargin)
+TOLERANCE = 1  # rounding between the ruler's and the header's layout
+
+
+def window_faults(window, screen, english, ruler):
+    """What is wrong with a shown window, one line each ("window: element: value"): its frame
+    (the window manager's decoration included) outside the screen; a column header whose caption is
+    wider than its section less the header's margins; a band caption wider than its place and not
+    ended in "…"; a shown text holding a backslash; in English, a shown text in Cyrillic."""
+    title = window.name
+    faults = []
+    x, y, w, h = extents(window)
+    left, right, top, bottom = x_frame(title) if window.getRoleName() != "alert" else (0, 0, 0, 0)
+    fx, fy, fw, fh = x - left, y - top, w + left + right, h + top + bottom
+    if fx < 0 or fy < 0 or fx + fw > screen[0] or fy + fh > screen[1]:
+        faults.append("%s: frame at %d,%d %dx%d (window %d,%d %dx%d) outside %dx%d" % (
+            title, fx, fy, fw, fh, x, y, w, h, screen[0], screen[1]))
+    for node in shown_parts(window):
+        role = node.getRoleName()
+        texts = [node.name]
+        if role in ("text", "label"):
+            try:
+                texts.append(node.queryText().getText(0, -1))
+            except NotImplementedError:
+                pass
+        if role == "column header" and node.name:
+            width = extents(node)[2]
+            needed = ruler.width(node.name) + 2 * HEADER_MARGIN
+            if width > 0 and needed > width + TOLERANCE:
+                faults.append("%s: column header %r: needs %d px, has %d" % (title, node.name, needed, width))
+        if role == "label" and node.name and not node.name.endswith("\u2026") and is_band(node):
+            width = extents(node)[2]
+            needed = ruler.width(node.name) + 4  # the band's raised panel
+            if needed > width + TOLERANCE:
+                faults.append("%s: band %r: needs %d px, has %d" % (title, node.name, needed, width))
+        for text in texts:
+            if "\\" in text:
+                faults.append("%s: %s %r: backslash" % (title, role, text))
+            if english and CYRILLIC.search(text) and text not in LANGUAGE_NAMES:
+                faults.append("%s: %s %r: Cyrillic in English" % (title, role, text))
+    return sorted(set(faults), key=faults.index)
+
+
+def is_band(label):
+    """A caption of a grid's band bar: a label whose bar lies beside the grid's table."""
+    bar = label.parent
+    holder = bar.parent if bar is not None else None
+    if holder is None or bar.getRoleName() != "filler":
+        return False
+    return any(holder.getChildAtIndex(i) is not None and holder.getChildAtIndex(i).getRoleName() == "table"
+               for i in range(holder.childCount))
+
 
 def read_password(password_file):
     with open(password_file, encoding="utf-8") as f:

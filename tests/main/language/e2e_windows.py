@@ -1,0 +1,235 @@
+#!/usr/bin/python3
+"""Opens every window of the running operator program through the accessibility bus, as a user would,
+and checks each as it is shown (atspi_driver.window_faults): the frame within the screen, every column
+header's caption whole in its section, no backslash in a shown text and, in English, no Cyrillic one.
+
+The windows are reached from the main window's buttons (those of the full mode's page, then those of
+the standard mode's and the reference data editor's pages, brought by the hidden mode button) and from the buttons of the windows these
+open, as listed in WINDOWS; each window is closed before the next is opened. A message box that comes
+instead of or before a window is checked too, then answered the safe way.
+
+Arguments: the application name, the language (RUS or ENG), the screen size (1024x768) and the text
+ruler (tests/e2e_textwidth). The faults found are listed on stdout; the exit status is 1 when there
+are any."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
+from atspi_driver import (TextRuler, app, box_texts, click, type_into, shown_parts, top_windows, wait_for, walk,  # noqa: E402
+                          window_faults)
+import pyatspi  # noqa: E402
+
+# A window may end with one more step before it is closed (Run.STEPS).
+# A button: its caption in Russian and in English, which of the shown buttons of that caption (in the
+# window's order) it is, and the tab page it stands on (else it is looked for on each page in turn). A window: the button that opens it and the windows it opens in turn.
+WINDOWS_FULL = [
+    (("Библиотека этикеток", "Label library"), [
+        (("Редактор", "Editor"), [
+            (("Текст", "Text"), []),  # the text of an element
+            (("Редактор", "Editor", 0, ("Штрихкоды", "Bar codes")), [(("Стандартный", "Standard"), [])]),
+            (("Редактор", "Editor", 0, ("Логотипы", "Logos")), []),  # logo (it offers no standard logos)
+        ]),
+        (("Стандартный", "Standard"), []),
+    ]),
+    (("База товаров", "Products"), [
+        # The product card and its message lines; the product is saved, as a keyboard's key card opens
+        # only on a catalogue that has products.
+        (("Добавить", "Add"), [(("...", "...", 0), [])], "save product"),
+        (("Импорт", "Import"), [(("Настройки", "Settings"), [])]),
+        (("Увеличить", "Enlarge", 0), []),  # the enlarged preview
+    ]),
+    (("Программирование клавиатуры", "Keyboard programming"), [
+        (("Редактор", "Editor"), [(("Изменить", "Change"), [])]),  # a layout and one key's card
+    ]),
+    (("Конфигурация комплекса", "System configuration"), []),
+    (("Получение итогов Загрузка весов", "Totals and loading of scales"), [
+        (("Открыть журнал", "Open the log"), []),
+    ]),
+    (("Настройки", "Settings"), []),
+]
+WINDOWS_STANDARD = [
+    (("Формирование этикетки", "Label setup"), [
+        (("Выбрать", "Choose", 0), []),  # the standard labels
+        (("Выбрать", "Choose", 1), []),  # the standard bar codes
+        (("Реклама 1", "Advertisement 1"), []),  # an advertisement line
+    ]),
+    (("Программирование клавиатуры", "Keyboard programming"), [(("Изменить", "Change"), [])]),
+    (("Загрузка весов", "Load the scale"), []),
+    (("Получение итогов", "Get the totals"), [(("Открыть журнал", "Open the log"), [])]),
+]
+# The reference data editor's page: its settings offer the translation window (their system windows
+# open only on an attached reference database).
+WINDOWS_REFERENCE = [
+    (("Настройки", "Settings"), [(("Перевод", "Translation"), [])]),
+]
+# The buttons that close a window, tried in this order; a window without one gets Escape.
+CLOSERS = {"RUS": ["Выход", "Закрыть", "Вернуться", "Отмена", "Отменить"],
+           "ENG": ["Exit", "Close", "Back", "Cancel"]}
+# The safe answer to a message box: the first of these it offers.
+SAFE_ANSWERS = {"RUS": ["Нет", "Отмена", "ОК", "OK"], "ENG": ["No", "Cancel", "OK"]}
+
+
+class Run:
+    def __init__(self, application, language, screen, ruler):
+        self.application, self.language, self.screen, self.ruler = application, language, screen, ruler
+        self.english = language == "ENG"
+        self.faults, self.opened, self.missed = [], [], []
+
+    def caption(self, button):
+        return button[0] if self.language == "RUS" else button[1]
+
+    def buttons(self, root, text):
+        return [n for n in shown_parts(root) if n.getRoleName() == "push button" and n.name == text]
+
+    def check(self, window, path):
+        """Checks the window on each of its tab pages, and brings its first page back."""
+        self.opened.append(path)
+        print("e2e: %s" % path, file=sys.stderr)
+        self.faults.extend(window_faults(window, self.screen, self.english, self.ruler))
+        tabs = self.tabs(window)
+        for tab in tabs[1:] + tabs[:1]:
+            tab.queryAction().doAction(0)
+            time.sleep(0.2)
+            if tab != tabs[0]:
+                self.faults.extend(f for f in window_faults(window, self.screen, self.english, self.ruler)
+                                   if f not in self.faults)
+
+    def tabs(self, window):
+        return [n for n in shown_parts(window) if n.getRoleName() == "page tab"]
+
+    def button(self, window, text, index, tab=None):
+        """The button, on its tab page or on whichever page of the window it stands."""
+        def shown():
+            found = self.buttons(window, text)
+            return found[index] if len(found) > index else None
+        if tab is not None:
+            page = next((t for t in self.tabs(window) if t.name == tab), None)
+            if page is None:
+                return None
+            page.queryAction().doAction(0)
+            time.sleep(0.2)
+        elif shown() is None:
+            for tab in self.tabs(window):
+                tab.queryAction().doAction(0)
+                time.sleep(0.2)
+                if shown() is not None:
+                    break
+        return shown()
+
+    def answer_boxes(self, path):
+        """Checks and answers the message boxes shown, newest first; true when there was one."""
+        answered = False
+        for _ in range(5):
+            boxes = [w for w in top_windows(self.application) if w.getRoleName() == "alert"]
+            if not boxes:
+                return answered
+            box = boxes[-1]
+            texts = box_texts(box)
+            self.check(box, "%s: box %r" % (path, texts))
+            offered = {n.name: n for n in shown_parts(box) if n.getRoleName() == "push button"}
+            choice = next((offered[a] for a in SAFE_ANSWERS[self.language] if a in offered), None)
+            if choice is None:
+                sys.exit("e2e: box %r offers %r" % (texts, list(offered)))
+            choice.queryAction().doAction(0)
+            wait_for("box %r closed" % texts, lambda: None if any(
+                w.getRoleName() == "alert" and box_texts(w) == texts for w in top_windows(self.application))
+                else True, timeout=10)
+            answered = True
+        return answered
+
+    def close(self, window, path):
+        names = {n.name: n for n in shown_parts(window) if n.getRoleName() == "push button"}
+        closer = next((names[c] for c in CLOSERS[self.language] if c in names), None)
+        if closer is not None:
+            closer.queryAction().doAction(0)
+        else:
+            window.queryComponent().grabFocus()
+            pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            if self.answer_boxes(path):
+                continue
+            if not any(w == window for w in top_windows(self.application)):
+                return
+            time.sleep(0.1)
+        sys.exit("e2e: %s did not close" % path)
+
+    def save_product(self, card):
+        type_into(card, "Цена за кг.:" if self.language == "RUS" else "Price per kg:", "1")
+        save = self.buttons(card, "Сохранить" if self.language == "RUS" else "Save")[0]
+        save.queryAction().doAction(0)
+        time.sleep(0.5)
+
+    STEPS = {"save product": save_product}
+
+    def open(self, parent, button, children, path, step=None):
+        text = self.caption(button)
+        index = button[2] if len(button) > 2 else 0
+        tab = self.caption(button[3]) if len(button) > 3 else None
+        found = wait_for("button %r in %s" % (text, path), lambda: self.button(parent, text, index, tab), timeout=10)
+        if not found.getState().contains(pyatspi.STATE_ENABLED):
+            self.missed.append("%s > %r: the button is disabled" % (path, text))
+            return
+        before = top_windows(self.application)
+        click(found)
+        here = "%s > %s" % (path, text.replace("\n", " "))
+        end = time.monotonic() + 15
+        window = None
+        while time.monotonic() < end and window is None:
+            if self.answer_boxes(here):
+                end = time.monotonic() + 3  # a box may come instead of the window
+                continue
+            new = [w for w in top_windows(self.application, ("dialog", "frame", "window"))
+                   if all(w != b for b in before)]
+            window = new[-1] if new else None
+            time.sleep(0.1)
+        if window is None:
+            self.missed.append("%s: no window opened" % here)
+            return
+        time.sleep(0.3)  # the window's first layout pass
+        here = "%s [%s]" % (here, window.name)
+        self.check(window, here)
+        for child in children:
+            self.open(window, *child[:2], here, *child[2:])
+        if step:
+            self.STEPS[step](self, window)
+        self.close(window, here)
+
+    def page(self, main, table):
+        for entry in table:
+            self.open(main, *entry[:2], main.name, *entry[2:])
+
+
+def main():
+    name, language, screen, ruler_path = sys.argv[1:5]
+    screen = tuple(int(v) for v in screen.split("x"))
+    application = wait_for("application " + name, lambda: app(name))
+    exit_caption = "Выход" if language == "RUS" else "Exit"
+    main_window = wait_for("main window", lambda: next(
+        (w for w in top_windows(application) if any(
+            n.getRoleName() == "push button" and n.name == exit_caption for n in shown_parts(w))), None))
+    ruler = TextRuler(ruler_path, "MS Sans Serif", 11)
+    run = Run(application, language, screen, ruler)
+    run.check(main_window, "main window (full mode)")
+    run.page(main_window, WINDOWS_FULL)
+    # The standard mode's page: the hidden mode button's press action, the only way to it.
+    mode = wait_for("mode button", lambda: next(
+        (n for n in walk(main_window) if n.getRoleName() == "push button" and n.name == "btnMode"), None))
+    for page, table, shows in (("standard mode", WINDOWS_STANDARD, ("Формирование этикетки", "Label setup")),
+                               ("reference data editor", WINDOWS_REFERENCE, ("Стандартный товар", "Standard product"))):
+        mode.queryAction().doAction(0)
+        wait_for(page + " page", lambda: run.buttons(main_window, run.caption(shows)) or None)
+        run.check(main_window, "main window (%s)" % page)
+        run.page(main_window, table)
+    ruler.close()
+    print("e2e: %s %s: %d windows and boxes opened" % (name, language, len(run.opened)), file=sys.stderr)
+    for missed in run.missed:
+        print("e2e: not reached: %s" % missed, file=sys.stderr)
+    for fault in run.faults:
+        print("%s %s: %s" % (name, language, fault))
+    sys.exit(1 if run.faults or run.missed else 0)
+
+
+if __name__ == "__main__":
+    main()
