@@ -214,10 +214,20 @@ void TSimpleForm::showEvent(QShowEvent *event) {
 
 bool TSimpleForm::event(QEvent *event) {
     const bool handled = QDialog::event(event);
-    // The window manager's frame comes with the first move or paint after the window is mapped.
     const QEvent::Type type = event->type();
-    if (framePending_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) &&
-        frameGeometry() != geometry()) {
+    if (!isWindow() || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint))
+        return handled;
+    if (!framePending_ && type != QEvent::Resize)
+        return handled;
+    // The window manager's frame comes with a move, resize or paint after the window is mapped; while
+    // the window is being framed, the frame read may still be a placeholder that does not hold it. A
+    // size asked for before the window was mapped may also come only after it: a window that grows
+    // past the screen then is fitted again.
+    const QRect frame = frameGeometry();
+    if (frame == geometry() || !frame.contains(geometry()))
+        return handled;
+    const bool outside = screen() && !screen()->availableGeometry().contains(frame);
+    if (framePending_ || outside) {
         framePending_ = false;
         QMetaObject::invokeMethod(this, [this] { KeepOnScreen(this); }, Qt::QueuedConnection);
     }

@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from atspi_driver import (TextRuler, app, box_texts, click, type_into, shown_parts, top_windows, wait_for, walk,  # noqa: E402
                           window_faults)
 import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 # A window may end with one more step before it is closed (Run.STEPS).
 # A button: its caption in Russian and in English, which of the shown buttons of that caption (in the
@@ -148,10 +149,13 @@ class Run:
             pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
         end = time.monotonic() + 10
         while time.monotonic() < end:
-            if self.answer_boxes(path):
-                continue
-            if not any(w == window for w in top_windows(self.application)):
-                return
+            try:
+                if self.answer_boxes(path):
+                    continue
+                if not any(w == window for w in top_windows(self.application)):
+                    return
+            except GLib.GError:
+                pass  # a window closed while it was being read: look again
             time.sleep(0.1)
         sys.exit("e2e: %s did not close" % path)
 
@@ -177,12 +181,15 @@ class Run:
         end = time.monotonic() + 15
         window = None
         while time.monotonic() < end and window is None:
-            if self.answer_boxes(here):
-                end = time.monotonic() + 3  # a box may come instead of the window
-                continue
-            new = [w for w in top_windows(self.application, ("dialog", "frame", "window"))
-                   if all(w != b for b in before)]
-            window = new[-1] if new else None
+            try:
+                if self.answer_boxes(here):
+                    end = time.monotonic() + 3  # a box may come instead of the window
+                    continue
+                new = [w for w in top_windows(self.application, ("dialog", "frame", "window"))
+                       if all(w != b for b in before)]
+                window = new[-1] if new else None
+            except GLib.GError:
+                pass  # a window closed while it was being read: look again
             time.sleep(0.1)
         if window is None:
             self.missed.append("%s: no window opened" % here)

@@ -3,11 +3,13 @@
 
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
+#include "startup/frmSimpleForm.h"
 #include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
 #include "lang/translationeditor.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <stdexcept>
 
 using dialogs::Answer;
@@ -247,6 +249,24 @@ TEST_F(MainForm, TranslationDialogClosing) {
     EXPECT_FALSE(TranslationMode);
     EXPECT_TRUE(QFile::exists(Path("lang.sil"))); // switching off saved the dialog's texts
     data->LangDispatcher.SetActiveLanguage(1);
+}
+
+// A window that grows past the screen once it is shown (a size asked for before the window manager
+// framed it, or a grid widening it) is fitted into the screen again, its frame included.
+TEST_F(MainForm, AWindowGrowingPastTheScreenIsFittedAgain) {
+    TSimpleForm form(QStringLiteral("TSimpleForm"));
+    form.resize(300, 200);
+    form.show();
+    QApplication::processEvents();
+    const QRect area = form.screen()->availableGeometry();
+    form.resize(area.width() + 200, area.height() + 100);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().width() << "x"
+                                                     << form.frameGeometry().height();
+    // A window within the screen keeps the size and place it has.
+    form.setGeometry(area.left() + 40, area.top() + 40, 320, 240);
+    QApplication::processEvents();
+    EXPECT_EQ(form.geometry(), QRect(area.left() + 40, area.top() + 40, 320, 240));
 }
 
 // In translation mode every frame button opens the editor on its frame's or module's component; the

@@ -143,15 +143,18 @@ def top_windows(application, roles=("dialog", "frame", "window", "alert")):
     not, is a child of the application on the bus)."""
     shown = []
     for i in range(application.childCount):
-        child = application.getChildAtIndex(i)
-        if child is not None and child.getRoleName() in roles and showing(child):
-            shown.append(child)
+        try:
+            child = application.getChildAtIndex(i)
+            if child is not None and child.getRoleName() in roles and showing(child):
+                shown.append(child)
+        except GLib.GError:
+            pass  # a window closed while it was being read
     return shown
 
 
 def shown_parts(node):
-    """The shown nodes of a window. A table gives its column headers only: its cells are data, and a
-    long list would cost a call each."""
+    """The shown nodes of a window. A table gives the headers of its shown columns only: its cells are
+    data, and a long list would cost a call each."""
     if not showing(node):
         return
     yield node
@@ -162,7 +165,9 @@ def shown_parts(node):
             columns = 0
         for i in range(min(node.childCount, columns + 2)):
             child = node.getChildAtIndex(i)
-            if child is not None and child.getRoleName() == "column header":
+            # A hidden column's header has no place on the screen.
+            if child is not None and child.getRoleName() == "table column header" \
+                    and "Component" in child.get_interfaces():
                 yield child
         return
     for i in range(node.childCount):
@@ -233,7 +238,7 @@ def window_faults(window, screen, english, ruler):
                 texts.append(node.queryText().getText(0, -1))
             except NotImplementedError:
                 pass
-        if role == "column header" and node.name:
+        if role == "table column header" and node.name:
             width = extents(node)[2]
             needed = ruler.width(node.name) + 2 * HEADER_MARGIN
             if width > 0 and needed > width + TOLERANCE:
@@ -252,13 +257,18 @@ def window_faults(window, screen, english, ruler):
 
 
 def is_band(label):
-    """A caption of a grid's band bar: a label whose bar lies beside the grid's table."""
+    """A caption of a grid's band bar: a label of a bar that lies right above the grid's table (the
+    footer, below it, holds labels too)."""
     bar = label.parent
     holder = bar.parent if bar is not None else None
     if holder is None or bar.getRoleName() != "filler":
         return False
-    return any(holder.getChildAtIndex(i) is not None and holder.getChildAtIndex(i).getRoleName() == "table"
-               for i in range(holder.childCount))
+    _, bar_y, _, bar_h = extents(bar)
+    for i in range(holder.childCount):
+        table = holder.getChildAtIndex(i)
+        if table is not None and table.getRoleName() == "table" and bar_y + bar_h <= extents(table)[1]:
+            return True
+    return False
 
 
 def read_password(password_file):
