@@ -58,9 +58,15 @@ void TWindowProgress::Caption(maindata::Bar bar, const std::string &caption) {
     ShowProgressText(Of(bar), BarFormat(caption));
 }
 
+void TWindowProgress::RunInsideHandler() {
+    ProgressLeavesWindowFree(file_);
+    ProgressLeavesWindowFree(total_);
+    stayShown_ = true;
+}
+
 void TWindowProgress::Stop() {
-    ProgressStop(file_);
-    ProgressStop(total_);
+    ProgressStop(file_, stayShown_);
+    ProgressStop(total_, stayShown_);
 }
 
 void TWindowProgress::KeepAlive() {
