@@ -267,16 +267,16 @@ public:
 
 class Host : public Preview {
 protected:
-    // A window with a splitter: a panel on the left, the frame on the right.
+    // A window with a splitter laid out as the hosts lay it out: a panel on the left, the frame on
+    // the right.
     void Build(const QString &key) {
         window = std::make_unique<QWidget>();
         window->resize(800, 400);
         splitter = new DragSplitter;
         splitter->setParent(window.get());
         splitter->resize(800, 400);
-        splitter->addWidget(new QWidget);
-        hosted = new TPreviewFrame;
-        splitter->addWidget(hosted);
+        panel = new QWidget(splitter);
+        hosted = PlacePreviewFrame(splitter, panel);
         host = new TPreviewHost(window.get(), splitter, hosted, key, [this] { ++draws; });
     }
     void TearDown() override {
@@ -285,6 +285,7 @@ protected:
     }
     std::unique_ptr<QWidget> window;
     DragSplitter *splitter = nullptr;
+    QWidget *panel = nullptr;
     TPreviewFrame *hosted = nullptr;
     TPreviewHost *host = nullptr;
     int draws = 0;
@@ -292,6 +293,11 @@ protected:
 
 TEST_F(Host, FirstDrawingWaitsForTheWindow) {
     Build("splLabelRV"); // 1 in the shipped reference database
+    EXPECT_EQ(splitter->objectName(), "splPreview");
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(splitter->indexOf(panel), 0);
+    EXPECT_EQ(splitter->indexOf(hosted), 1);
+    EXPECT_EQ(splitter->widget(0)->sizePolicy().horizontalStretch(), 1);
     EXPECT_TRUE(host->IsOpen());
     EXPECT_TRUE(host->tmrPreview->isActive());
     EXPECT_EQ(host->tmrPreview->interval(), 100);
