@@ -8,16 +8,24 @@
 //   redraw      what the preview does for each new row: read the label, product, bar-code format and
 //               pictures from the databases (LoadLabelPreview), then draw and blit
 //   kept        draw as above into the same two pictures every time (their memory kept), then blit
+//   load        reading the label as redraw does, alone
 //   frame       the same without the repaint: read, drawn into the frame's pictures and pixmaps
 //   preview     what the user waits for when the preview's row changes: read the label as redraw does,
 //               draw it into a shown preview frame (its kept pictures and pixmaps) and repaint the
 //               frame (offscreen platform)
+//   repaint     the preview frame repainted alone, nothing drawn
+//   shown       as preview, but only what the new pictures changed is painted (the event loop paints
+//               the two labels, as in the program)
+//   smooth      one label picture scaled to the shown 176 x 272 by Qt's smooth scaling (what a label
+//               does at its first repaint after a new picture)
 //   bare        fill two 464 x 720 pictures white and blit both onto the same target
 //   first use   preparing the fonts and stripes, and the first redraw of the fresh process
 //
 // Beside the times: the page faults per drawing (minor faults of the process, getrusage).
 //
-// Usage: bench_labels [rounds = 5] [drawings per round = 1000]
+// Usage: bench_labels [rounds = 5] [drawings per round = 1000] [part]
+// With a part (bare, draw, redraw, kept, load, frame, preview, repaint,
+// shown, smooth) only that part runs: for a profiler.
 #include "base/unitPictures.h"
 #include "db/statement.h"
 #include "support/shipped_db.h"
@@ -36,6 +44,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +106,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int drawings = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+    const std::string only = argc > 3 ? argv[3] : "";
+    const auto runs = [&only](const char *part) { return only.empty() || only == part; };
 
     // A private copy of the reference database serves as user and reference database.
     testsupport::TempDir dir;
@@ -155,9 +166,12 @@ int main(int argc, char **argv) {
 
     QImage bareMain(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
     QImage bareTotals(labels::kPictureWidth, labels::kPictureHeight, QImage::Format_RGB32);
-    Figures draw, redraw, bare, shown, framed, kept;
+    Figures draw, redraw, bare, shown, framed, kept, loaded, repainted, changed, smooth;
+    QImage shrunk;
     labels::LabelPictures keptPictures;
-    const auto timed = [drawings](Figures &figures, const auto &work) {
+    const auto timed = [drawings, &runs](Figures &figures, const auto &work, const char *part) {
+        if (!runs(part))
+            return;
         const long faults = MinorFaults();
         const auto t = Clock::now();
         for (int i = 0; i < drawings; ++i)
@@ -166,29 +180,41 @@ int main(int argc, char **argv) {
         figures.faults.push_back(double(MinorFaults() - faults) / drawings);
     };
     for (int r = 0; r < rounds; ++r) {
-        timed(draw, [&] { blit(labels::RenderLabelPictures(first.document, resources, options)); });
+        timed(draw, [&] { blit(labels::RenderLabelPictures(first.document, resources, options)); }, "draw");
         timed(bare, [&] {
             bareMain.fill(labels::kWhite);
             bareTotals.fill(labels::kWhite);
             blit(labels::LabelPictures{bareMain, bareTotals});
-        });
+        }, "bare");
         timed(redraw, [&] {
             const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
             blit(labels::RenderLabelPictures(load.document, resources, options));
-        });
+        }, "redraw");
         timed(kept, [&] {
             labels::RenderLabelPictures(keptPictures, first.document, resources, options);
             blit(keptPictures);
-        });
-        timed(framed, toFrame);
-        timed(shown, preview);
+        }, "kept");
+        timed(loaded, [&] { (void)labels::LoadLabelPreview(connections, request); }, "load");
+        timed(framed, toFrame, "frame");
+        timed(shown, preview, "preview");
+        timed(repainted, [&] { frame.repaint(); }, "repaint");
+        timed(smooth, [&] {
+            shrunk = frame.MainPicture().scaled(176, 272, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }, "smooth");
+        timed(changed, [&] {
+            toFrame();
+            QApplication::processEvents();
+        }, "shown");
     }
     std::printf("%d rounds of %d drawings:\n", rounds, drawings);
-    bare.Print("bare", 0);
-    draw.Print("draw", bare.Median());
-    redraw.Print("redraw", bare.Median());
-    kept.Print("kept", bare.Median());
-    framed.Print("frame", bare.Median());
-    shown.Print("preview", bare.Median());
+    const double bareMedian = bare.perDrawing.empty() ? 0 : bare.Median();
+    const std::pair<const char *, const Figures *> parts[] = {{"bare", &bare},   {"draw", &draw},
+                                                              {"redraw", &redraw}, {"kept", &kept},
+                                                              {"load", &loaded},   {"frame", &framed},  {"preview", &shown},
+                                                              {"repaint", &repainted}, {"shown", &changed},
+                                                              {"smooth", &smooth}};
+    for (const auto &[name, figures] : parts)
+        if (!figures->perDrawing.empty())
+            figures->Print(name, figures == &bare ? 0 : bareMedian);
     return 0;
 }

@@ -62,7 +62,6 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
 
     auto *main = new QVBoxLayout(panMain);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
     pcDetail = new QTabWidget(splPreview);
     pcDetail->setObjectName(QStringLiteral("pcDetail"));
 
@@ -71,10 +70,7 @@ TLabelDetailForm::TLabelDetailForm(int64_t labelId, int64_t sizeId, QWidget *par
     BuildBarcodePage();
     BuildLogoPage();
 
-    PreviewFrame = new TPreviewFrame(splPreview);
-    splPreview->addWidget(pcDetail);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
+    PreviewFrame = PlacePreviewFrame(splPreview, pcDetail);
     main->addWidget(splPreview, 1);
     ControlFrame = new TControlFrame(panMain);
     ControlFrame->btnAdd->setText(QStringLiteral("Очистить"));

@@ -54,7 +54,6 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
 
     auto *main = new QVBoxLayout(panMain);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
     auto *left = new QWidget(splPreview);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -68,10 +67,7 @@ TLabelRVForm::TLabelRVForm(QWidget *parent)
     disconnect(ControlFrame->btnDelete, &QPushButton::clicked, ControlFrame, nullptr);
     connect(ControlFrame->btnAdd, &QPushButton::clicked, this, &TLabelRVForm::btnAddClick);
     connect(ControlFrame->btnDelete, &QPushButton::clicked, this, &TLabelRVForm::btnDeleteClick);
-    PreviewFrame = new TPreviewFrame(splPreview);
-    splPreview->addWidget(left);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
+    PreviewFrame = PlacePreviewFrame(splPreview, left);
     main->addWidget(splPreview);
 
     btnClear = AddButton("btnClear", "Очистить");

@@ -40,7 +40,6 @@ TLabelSRForm::TLabelSRForm(QWidget *parent) : TSimpleForm(QStringLiteral("TLabel
 
     auto *main = new QVBoxLayout(panMain);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
     auto *left = new QWidget(splPreview);
     auto *grid = new QGridLayout(left);
     auto *labLabel = new QLabel(QStringLiteral("Этикетка:"), left);
@@ -86,10 +85,7 @@ TLabelSRForm::TLabelSRForm(QWidget *parent) : TSimpleForm(QStringLiteral("TLabel
     }
     grid->addWidget(gbAdvert, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
-    PreviewFrame = new TPreviewFrame(splPreview);
-    splPreview->addWidget(left);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
+    PreviewFrame = PlacePreviewFrame(splPreview, left);
     main->addWidget(splPreview);
 
     auto *buttons = new QHBoxLayout(panButton);

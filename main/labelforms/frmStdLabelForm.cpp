@@ -37,7 +37,6 @@ TStdLabelForm::TStdLabelForm(int target, QWidget *parent)
 
     auto *main = new QVBoxLayout(panMain);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
     auto *left = new QWidget(splPreview);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -47,10 +46,7 @@ TStdLabelForm::TStdLabelForm(int target, QWidget *parent)
     pbProc->setObjectName(QStringLiteral("pbProc"));
     pbProc->hide();
     leftLayout->addWidget(pbProc);
-    PreviewFrame = new TPreviewFrame(splPreview);
-    splPreview->addWidget(left);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
+    PreviewFrame = PlacePreviewFrame(splPreview, left);
     main->addWidget(splPreview);
     Preview = new TPreviewHost(this, splPreview, PreviewFrame, QStringLiteral("splStdLabel"), [this] {
         RenderLabelPreview(PreviewFrame, qryStd.Get("LABEL_ID").AsInt64(), 0, ckReference);

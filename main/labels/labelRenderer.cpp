@@ -396,26 +396,26 @@ void WhitePicture(QImage &picture) {
 } // namespace
 
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
-                                  const RenderOptions &options, const RenderProgress &progress) {
+                                  const RenderOptions &options, maindata::Progress *progress) {
     LabelPictures pictures;
     RenderLabelPictures(pictures, document, resources, options, progress);
     return pictures;
 }
 
 void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, const RenderProgress &progress) {
+                         const RenderOptions &options, maindata::Progress *progress) {
     WhitePicture(pictures.main);
     WhitePicture(pictures.totals);
     Dots main(pictures.main), totals(pictures.totals);
     DrawBacking(main, document.format.sizeId);
     DrawBacking(totals, document.format.sizeId);
     const ElementPainter painter(document, resources, options);
-    const int total = int(document.format.elements.size());
-    int done = 0;
+    if (progress)
+        progress->Start(maindata::Bar::kFile, std::max<int64_t>(1, int64_t(document.format.elements.size())), "");
     for (const LabelElement &e : document.format.elements) {
         painter.Draw(e.side == lsTotals ? totals : main, e);
         if (progress)
-            progress(++done, total);
+            progress->Step(maindata::Bar::kFile);
     }
 }
 

@@ -20,12 +20,13 @@
 #include "elementValues.h"
 #include "labelModel.h"
 
+#include "core/unitProgress.h"
+
 #include <QColor>
 #include <QImage>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,22 +96,21 @@ struct RenderOptions {
     std::string sampleCertCode = "АЯ45";    // the certification code among the placeholders
 };
 
-// Called after each element with the number of elements drawn so far.
-using RenderProgress = std::function<void(int done, int total)>;
-
 // The main and the totals picture of a label.
 struct LabelPictures {
     QImage main, totals;
 };
 
 // Both pictures of a document, fresh (464 x 720, white, silver above the label), its elements drawn in
-// order, each onto the picture of its field's side. `progress` may be empty.
+// order, each onto the picture of its field's side. `progress` (may be null) counts the elements on
+// its file bar: started at their number (at least 1, so that an empty format never looks busy), one
+// step after each; the caller stops it with the rest of its work.
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
-                                  const RenderOptions &options, const RenderProgress &progress = {});
+                                  const RenderOptions &options, maindata::Progress *progress = nullptr);
 // The same into the given pictures, keeping their memory when they are label pictures that nobody
 // else shares (as a preview that draws again and again does); any other picture is replaced.
 void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, const RenderProgress &progress = {});
+                         const RenderOptions &options, maindata::Progress *progress = nullptr);
 
 // One side of a document onto an existing picture (any size; it is turned into RGB32 when it is not
 // a 32-bit picture): the backing above the label, then the side's elements.

@@ -5,6 +5,7 @@
 #include "base/unitPictures.h"
 #include "labels/labelLoader.h"
 #include "startup/dmMainData.h"
+#include "startup/unitWindowProgress.h"
 #include "startup/unitWindows.h"
 
 #include "lang/numbertext.h"
@@ -18,7 +19,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 
-#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,7 +116,7 @@ void TPreviewFrame::SetPictures(labels::LabelPictures pictures) {
 }
 
 void TPreviewFrame::DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
-                                 const labels::RenderOptions &options, const labels::RenderProgress &progress) {
+                                 const labels::RenderOptions &options, maindata::Progress *progress) {
     labels::LabelPictures pictures{std::move(main_), std::move(total_)};
     labels::RenderLabelPictures(pictures, document, resources, options, progress);
     main_ = std::move(pictures.main);
@@ -239,22 +239,17 @@ void RenderLabelPreview(TPreviewFrame *frame, int64_t labelId, int64_t pluId, in
     options.workMode = WorkMode;
     options.sampleCertCode = data->Msg("strSERT_TEXT").toStdString();
 
-    QProgressBar *bar = frame->pbPreview;
-    labels::RenderProgress progress;
+    // The bar counts the elements through the window progress, on its way (the event loop paints it);
+    // after the drawing it stays shown, emptied. The drawing runs inside the host's handler of a row
+    // change: the host stays free.
     if (SystemSettings.SHOWprogress == 1) {
-        // A format without elements leaves the bar empty (a 0..0 range would look busy).
-        bar->setRange(0, std::max(1, int(load.document.format.elements.size())));
-        bar->setValue(0);
-        bar->show();
-        bar->repaint();
-        progress = [bar](int done, int) {
-            bar->setValue(done);
-            bar->repaint();
-        };
+        TWindowProgress progress(frame->pbPreview, nullptr, nullptr, TWindowProgress::BarText::kCaption);
+        progress.RunInsideHandler();
+        frame->DrawPictures(load.document, PreviewResources(), options, &progress);
     } else {
-        bar->hide();
+        frame->pbPreview->hide();
+        frame->DrawPictures(load.document, PreviewResources(), options);
     }
-    frame->DrawPictures(load.document, PreviewResources(), options, progress);
     // The product's own label format is missing: the pictures show what the scale will get, and the
     // operator is told.
     if (load.productLabelMissing)

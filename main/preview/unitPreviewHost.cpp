@@ -10,6 +10,17 @@
 #include <algorithm>
 #include <numeric>
 
+TPreviewFrame *PlacePreviewFrame(QSplitter *splitter, QWidget *windowPart) {
+    splitter->setObjectName(QStringLiteral("splPreview"));
+    splitter->setOrientation(Qt::Horizontal);
+    splitter->setChildrenCollapsible(true);
+    auto *frame = new TPreviewFrame(splitter);
+    splitter->addWidget(windowPart);
+    splitter->addWidget(frame);
+    splitter->setStretchFactor(0, 1);
+    return frame;
+}
+
 TPreviewHost::TPreviewHost(QWidget *window, QSplitter *splitter, TPreviewFrame *frame, const QString &key,
                            std::function<void()> draw)
     : QObject(window), window_(window), splitter_(splitter), frame_(frame), key_(key), draw_(std::move(draw)) {

@@ -10,6 +10,8 @@
 //   - After the modal run the host calls SaveState: 1 when the splitter is open, 0 when closed.
 //
 // The host gives its own drawing (RenderLabelPreview with its label or product) as `draw`.
+//
+// The splitter's layout is the same in every host: PlacePreviewFrame lays it out.
 #pragma once
 
 #include <QObject>
@@ -22,6 +24,11 @@ class QSplitter;
 class QTimer;
 class QWidget;
 class TPreviewFrame;
+
+// Lays out a window's splitter splPreview (made by the window, its own part built in it): horizontal,
+// its children collapsible, the window's part `windowPart` first, taking the room the frame leaves,
+// and a new preview frame beside it. Returns the frame.
+TPreviewFrame *PlacePreviewFrame(QSplitter *splitter, QWidget *windowPart);
 
 class TPreviewHost : public QObject {
     Q_OBJECT

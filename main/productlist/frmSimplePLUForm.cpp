@@ -69,8 +69,6 @@ TSimplePLUForm::TSimplePLUForm(const QString &component, const QString &splitter
     auto *pan = new QVBoxLayout(panPLU);
     pan->setContentsMargins(0, 0, 0, 0);
     splPreview = new QSplitter(Qt::Horizontal, panPLU);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
-    splPreview->setChildrenCollapsible(true);
     pan->addWidget(splPreview);
 
     gbPLU = new QGroupBox(QStringLiteral("Товары"), splPreview);
@@ -81,11 +79,8 @@ TSimplePLUForm::TSimplePLUForm(const QString &component, const QString &splitter
     grPLU->setAccessibleName(QStringLiteral("grPLU"));
     grPLU->setProperty("noTranslate", true); // its columns are translated by field below
     gb->addWidget(grPLU);
-    PreviewFrame = new TPreviewFrame(splPreview);
+    PreviewFrame = PlacePreviewFrame(splPreview, gbPLU);
     PreviewFrame->chbEtalon->hide();
-    splPreview->addWidget(gbPLU);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
 
     std::vector<TDataSetGrid::Column> columns;
     for (const ColumnSpec &c : kColumns) {

@@ -156,7 +156,6 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     auto *main = new QVBoxLayout(panMain);
     main->setContentsMargins(4, 4, 4, 4);
     splPreview = new QSplitter(Qt::Horizontal, panMain);
-    splPreview->setObjectName(QStringLiteral("splPreview"));
     main->addWidget(splPreview, 1);
     pbUpdate = new QProgressBar(panMain);
     pbUpdate->setObjectName(QStringLiteral("pbUpdate"));
@@ -167,11 +166,8 @@ TPLUCardForm::TPLUCardForm(QWidget *parent) : TSimpleForm(QStringLiteral("TPLUCa
     BuildCardLabels();
     LayOutCardRows();
 
-    PreviewFrame = new TPreviewFrame(splPreview);
+    PreviewFrame = PlacePreviewFrame(splPreview, gbProductCard);
     PreviewFrame->chbEtalon->hide();
-    splPreview->addWidget(gbProductCard);
-    splPreview->addWidget(PreviewFrame);
-    splPreview->setStretchFactor(0, 1);
 
     BuildButtons();
     ConnectEditors();

@@ -47,9 +47,11 @@ public:
 // Counts the window's running bars: the first one disables the client panel panForm (every control;
 // the bars still show their state) and sets the hourglass, the last one stopped undoes both. The
 // window is painted by the event loop.
+constexpr const char *kLeavesWindowFree = "talekoBarLeavesWindowFree";
+
 void SetBusy(QProgressBar *bar, bool busy) {
     TSimpleForm *form = OwnerOf(bar);
-    if (!form || !form->panForm)
+    if (!form || !form->panForm || bar->property(kLeavesWindowFree).toBool())
         return;
     const char *kBarBusy = "talekoBusyBar";
     if (bar->property(kBarBusy).toBool() == busy)
@@ -244,6 +246,11 @@ void ProgressStop(QProgressBar *bar, bool stayVisible) {
     bar->setFormat(QString());
     bar->setVisible(stayVisible);
     SetBusy(bar, false);
+}
+
+void ProgressLeavesWindowFree(QProgressBar *bar) {
+    if (bar)
+        bar->setProperty(kLeavesWindowFree, true);
 }
 
 void ShowProgressText(QProgressBar *bar, const QString &text) {

@@ -31,6 +31,9 @@ void ProgressRewind(QProgressBar *bar, int maximum = 0);
 // 0..0 range), no text; the window gets its
 // cursor back and its client panel is enabled again once none of its bars runs.
 void ProgressStop(QProgressBar *bar, bool stayVisible = false);
+// The bar's runs leave its window free (no disabled client panel, no hourglass, closing allowed): for
+// short work inside one of the window's message handlers, which takes no input meanwhile anyway.
+void ProgressLeavesWindowFree(QProgressBar *bar);
 // Sets only the bar's text.
 void ShowProgressText(QProgressBar *bar, const QString &text);
 // Lets the application process pending events (painting, input, the device library's reports), at

@@ -64,9 +64,15 @@ TWindowProgress::BarText TWindowProgress::SetBarText(BarText barText) {
     return before;
 }
 
+void TWindowProgress::RunInsideHandler() {
+    ProgressLeavesWindowFree(file_);
+    ProgressLeavesWindowFree(total_);
+    stayShown_ = true;
+}
+
 void TWindowProgress::Stop() {
-    ProgressStop(file_);
-    ProgressStop(total_);
+    ProgressStop(file_, stayShown_);
+    ProgressStop(total_, stayShown_);
 }
 
 void TWindowProgress::KeepAlive() {

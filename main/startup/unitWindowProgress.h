@@ -6,7 +6,7 @@
 // loop, and KeepAlive() processes pending events at most about every 20 ms: work may step and keep
 // alive as often as it likes. Both bars belong to one window derived from TSimpleForm; while a bar
 // runs that window is busy (client panel panForm disabled, closing refused). Stop(), and the
-// destructor, stop both bars and free the window. Either bar may be null, and so may the translation
+// destructor, stop both bars and free the window (RunInsideHandler: see there). Either bar may be null, and so may the translation
 // component (boxes then go straight to the dialog service). Window thread only.
 #pragma once
 
@@ -44,6 +44,11 @@ public:
     // builder) sets it for its length.
     BarText SetBarText(BarText barText);
 
+    // For short work that runs inside one of the window's message handlers (the label preview's
+    // drawing): its bars leave the window free (no disabled client panel, which would take the focus
+    // from the control the operator is on, no hourglass), and a stopped bar stays shown, emptied.
+    void RunInsideHandler();
+
 private:
     QProgressBar *Of(maindata::Bar bar) const;
     QString BarFormat(const std::string &caption) const;
@@ -51,4 +56,5 @@ private:
     QPointer<QProgressBar> file_, total_;
     const lang::Translator *texts_;
     BarText barText_;
+    bool stayShown_ = false;
 };

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const db::DateTime kNow{2024, 3, 5, 14, 7, 9};
@@ -107,16 +109,47 @@ TEST_F(Preview, FrameShowsWhatTheRendererDraws) {
     EXPECT_EQ(frame->SImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame->MainPicture());
     EXPECT_TRUE(script.Boxes().empty());
 
-    // With SHOWprogress 1 the bar shows one step per element.
+}
+
+// With SHOWprogress 1 the bar counts the elements through the window progress, on its way: it is
+// handed a new position only when its percentage shows a change, never once per element, and its
+// window stays free (the host's control keeps the focus). After the drawing it stays shown, emptied,
+// never with the busy look of a 0..0 range; so too for a format without elements.
+TEST_F(Preview, ProgressBarCountsTheElementsOnItsWay) {
+    TSimpleForm host(QStringLiteral("TPreviewHostTest"));
+    frame->setParent(host.panForm);
+    host.show();
+    QApplication::processEvents();
     SystemSettings.SHOWprogress = 1;
-    RenderLabelPreview(frame.get(), label, 0, ckUser);
-    EXPECT_TRUE(frame->pbPreview->isVisibleTo(frame.get()));
-    EXPECT_EQ(frame->pbPreview->maximum(), 64);
-    EXPECT_EQ(frame->pbPreview->value(), 64);
-    // A format without elements leaves an empty bar, not a busy one.
-    RenderLabelPreview(frame.get(), UserLabel(1) + 100000, 0, ckUser);
-    EXPECT_LT(frame->pbPreview->minimum(), frame->pbPreview->maximum());
-    EXPECT_EQ(frame->pbPreview->value(), frame->pbPreview->minimum());
+    QProgressBar *bar = frame->pbPreview;
+    std::vector<int> maxima, values;
+    bool hostBusy = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        maxima.push_back(bar->maximum());
+        values.push_back(value);
+        hostBusy = hostBusy || !host.panForm->isEnabled();
+    });
+    for (const int64_t label : {UserLabel(1), UserLabel(1) + 100000}) {
+        SCOPED_TRACE(label);
+        maxima.clear();
+        values.clear();
+        RenderLabelPreview(frame.get(), label, 0, ckUser);
+        EXPECT_TRUE(bar->isVisibleTo(frame.get()));
+        EXPECT_FALSE(bar->isTextVisible());
+        EXPECT_LT(bar->minimum(), bar->maximum());
+        EXPECT_EQ(bar->value(), bar->minimum());
+        EXPECT_LT(values.size(), 10u);
+    }
+    // The first label has 64 elements: the bar ran to its end before it was emptied.
+    maxima.clear();
+    values.clear();
+    RenderLabelPreview(frame.get(), UserLabel(1), 0, ckUser);
+    const auto end = std::find(values.begin(), values.end(), 64);
+    ASSERT_TRUE(end != values.end());
+    EXPECT_EQ(maxima[size_t(end - values.begin())], 64);
+    EXPECT_FALSE(hostBusy);
+    EXPECT_TRUE(host.panForm->isEnabled());
+    frame->setParent(nullptr);
 }
 
 TEST_F(Preview, ProductsAreDrawnAsTheScaleGetsThem) {
@@ -234,16 +267,16 @@ public:
 
 class Host : public Preview {
 protected:
-    // A window with a splitter: a panel on the left, the frame on the right.
+    // A window with a splitter laid out as the hosts lay it out: a panel on the left, the frame on
+    // the right.
     void Build(const QString &key) {
         window = std::make_unique<QWidget>();
         window->resize(800, 400);
         splitter = new DragSplitter;
         splitter->setParent(window.get());
         splitter->resize(800, 400);
-        splitter->addWidget(new QWidget);
-        hosted = new TPreviewFrame;
-        splitter->addWidget(hosted);
+        panel = new QWidget(splitter);
+        hosted = PlacePreviewFrame(splitter, panel);
         host = new TPreviewHost(window.get(), splitter, hosted, key, [this] { ++draws; });
     }
     void TearDown() override {
@@ -252,6 +285,7 @@ protected:
     }
     std::unique_ptr<QWidget> window;
     DragSplitter *splitter = nullptr;
+    QWidget *panel = nullptr;
     TPreviewFrame *hosted = nullptr;
     TPreviewHost *host = nullptr;
     int draws = 0;
@@ -259,6 +293,11 @@ protected:
 
 TEST_F(Host, FirstDrawingWaitsForTheWindow) {
     Build("splLabelRV"); // 1 in the shipped reference database
+    EXPECT_EQ(splitter->objectName(), "splPreview");
+    EXPECT_EQ(splitter->orientation(), Qt::Horizontal);
+    EXPECT_EQ(splitter->indexOf(panel), 0);
+    EXPECT_EQ(splitter->indexOf(hosted), 1);
+    EXPECT_EQ(splitter->widget(0)->sizePolicy().horizontalStretch(), 1);
     EXPECT_TRUE(host->IsOpen());
     EXPECT_TRUE(host->tmrPreview->isActive());
     EXPECT_EQ(host->tmrPreview->interval(), 100);

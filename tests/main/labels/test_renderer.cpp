@@ -4,6 +4,7 @@
 
 #include "codepage/codepage.h"
 #include "scalefiles/scaletext.h"
+#include "support/recording_progress.h"
 
 #include <QPainter>
 
@@ -425,15 +426,19 @@ TEST(Renderer, DrawingAgainKeepsThePicturesButNotTheirContents) {
     EXPECT_EQ(other.totals, fullAlone.totals);
 }
 
+// The elements are counted on the file bar of the progress given; an empty format starts the bar at
+// 1, never at a maximum of 0 (a busy bar). Stopping is the caller's.
 TEST(Renderer, ProgressAfterEachElement) {
-    LabelDocument doc;
-    doc.format.elements.resize(5);
-    std::vector<int> steps;
-    RenderLabelPictures(doc, Resources(), Options(), [&](int done, int total) {
-        EXPECT_EQ(total, 5);
-        steps.push_back(done);
-    });
-    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+    for (const int elements : {5, 0}) {
+        LabelDocument doc;
+        doc.format.elements.resize(size_t(elements));
+        testsupport::RecordingProgress progress;
+        RenderLabelPictures(doc, Resources(), Options(), &progress);
+        EXPECT_EQ(progress.starts, (std::vector<std::string>{"file " + std::to_string(std::max(1, elements)) + " "}));
+        EXPECT_EQ(progress.file.steps, elements);
+        EXPECT_EQ(progress.total.starts, 0);
+        EXPECT_EQ(progress.stops, 0);
+    }
 }
 
 TEST(Renderer, HighlightMarksAndUnmarks) {
