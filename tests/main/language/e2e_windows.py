@@ -68,6 +68,9 @@ WINDOWS_REFERENCE = [
     (("Настройки", "Settings"), [(("Перевод", "Translation"), [])]),
 ]
 LANGUAGE_WINDOW = "Language - Язык"
+# The wizard's way on: its next button, on the last page its finish button.
+WIZARD = ("Мастер", "Wizard")
+WIZARD_ONWARD = {"RUS": ["Следующий >", "Завершить"], "ENG": ["Next >", "Finish"]}
 # The buttons that close a window, tried in this order; a window without one gets Escape.
 CLOSERS = {"RUS": ["Выход", "Закрыть", "Вернуться", "Отмена", "Отменить"],
            "ENG": ["Exit", "Close", "Back", "Cancel"]}
@@ -207,6 +210,29 @@ class Run:
             self.STEPS[step](self, window)
         self.close(window, here)
 
+    def wizard(self, main, button):
+        """The wizard: its pages one after another, each checked and left by its next button (the last
+        by its finish button)."""
+        text = self.caption(button)
+        click(wait_for("button " + text, lambda: self.button(main, text, 0), timeout=10))
+        previous = None
+        for page in range(1, 6):
+            def next_page():
+                self.answer_boxes("%s > %s page %d" % (main.name, text, page))
+                return next((w for w in top_windows(self.application, ("dialog",)) if w != main and w != previous),
+                            None)
+            window = wait_for("wizard page %d" % page, next_page, timeout=15)
+            time.sleep(0.3)
+            self.check(window, "%s > %s page %d [%s]" % (main.name, text, page, window.name))
+            names = {n.name: n for n in shown_parts(window) if n.getRoleName() == "push button"}
+            onward = next((names[c] for c in WIZARD_ONWARD[self.language] if c in names), None)
+            if onward is None:
+                sys.exit("e2e: wizard page %d [%s] offers %r" % (page, window.name, list(names)))
+            onward.queryAction().doAction(0)
+            previous = window
+        wait_for("wizard ended", lambda: None if any(
+            w != main for w in top_windows(self.application, ("dialog", "alert"))) else True, timeout=15)
+
     def page(self, main, table):
         for entry in table:
             self.open(main, *entry[:2], main.name, *entry[2:])
@@ -244,6 +270,8 @@ def main():
         wait_for(page + " page", lambda: run.buttons(main_window, run.caption(shows)) or None)
         run.check(main_window, "main window (%s)" % page)
         run.page(main_window, table)
+        if table is WINDOWS_STANDARD:
+            run.wizard(main_window, WIZARD)
     ruler.close()
     print("e2e: %s %s: %d windows and boxes opened" % (name, language, len(run.opened)), file=sys.stderr)
     for missed in run.missed:
