@@ -6,7 +6,8 @@
 #                              Language key and its real locale (LANG, LC_ALL)
 #   window_manager             starts a small window manager (openbox) and waits until it manages
 #   stop_program               stops the program started last, by its id
-#   start_program <name>       starts build/Taleko/<name> on the accessibility bus; its id in $app
+#   start_program <name>       starts build/Taleko/<name> on the accessibility bus under a time bound;
+#                              its id (the bound's) in $app
 #   program_ended <name>       true once the program has ended by itself (after its exit question)
 
 root="$(pwd)"
@@ -74,7 +75,8 @@ stop_program() {
 }
 
 start_program() {
-    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "build/Taleko/$1" &
+    # Bounded like every run of a stage: a program left waiting ends at the bound.
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 timeout 600 "build/Taleko/$1" &
     app=$!
     pids+=("$app")
 }

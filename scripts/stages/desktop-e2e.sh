@@ -20,6 +20,8 @@ window_manager
 status=0
 for language in ${DESKTOP_E2E_LANGUAGES:-RUS ENG}; do
     program_home "$language"
+    # The Russian run starts in a folder without a language yet: the language window comes first.
+    [ "$language" = RUS ] && printf '[SOFTWARE/Taleko/Pondera3]\n' > "$home/user.ini"
     start_program Taleko
     timeout 300 /usr/bin/python3 "$root/tests/main/language/e2e_windows.py" Taleko "$language" 1024x768 \
         build/tests/e2e_textwidth || status=1

@@ -4,9 +4,11 @@ and checks each as it is shown (atspi_driver.window_faults): the frame within th
 header's caption whole in its section, no backslash in a shown text and, in English, no Cyrillic one.
 
 The windows are reached from the main window's buttons (those of the full mode's page, then those of
-the standard mode's and the reference data editor's pages, brought by the hidden mode button) and from the buttons of the windows these
-open, as listed in WINDOWS; each window is closed before the next is opened. A message box that comes
-instead of or before a window is checked too, then answered the safe way.
+the standard mode's and the reference data editor's pages, brought by the hidden mode button) and
+from the buttons of the windows these open, as listed in WINDOWS_*; each window is checked on each of
+its tab pages and closed before the next is opened. A message box that comes instead of or before a
+window is checked too, then answered the safe way. A program folder without a language yet shows the
+language window first (in both languages at once, before one is chosen): it is checked and confirmed.
 
 Arguments: the application name, the language (RUS or ENG), the screen size (1024x768) and the text
 ruler (tests/e2e_textwidth). The faults found are listed on stdout; the exit status is 1 when there
@@ -16,14 +18,15 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import (TextRuler, app, box_texts, click, type_into, shown_parts, top_windows, wait_for, walk,  # noqa: E402
-                          window_faults)
+from atspi_driver import (TextRuler, app, box_texts, click, shown_parts, top_windows, type_into, wait_for,  # noqa: E402
+                          walk, window_faults)
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
-# A window may end with one more step before it is closed (Run.STEPS).
-# A button: its caption in Russian and in English, which of the shown buttons of that caption (in the
-# window's order) it is, and the tab page it stands on (else it is looked for on each page in turn). A window: the button that opens it and the windows it opens in turn.
+# A window: the button that opens it, the windows it opens in turn and maybe one more step before it
+# is closed (Run.STEPS). A button: its caption in Russian and in English, which of the shown buttons
+# of that caption (in the window's order) it is, and the tab page it stands on (else it is looked for
+# on each page in turn).
 WINDOWS_FULL = [
     (("Библиотека этикеток", "Label library"), [
         (("Редактор", "Editor"), [
@@ -64,6 +67,10 @@ WINDOWS_STANDARD = [
 WINDOWS_REFERENCE = [
     (("Настройки", "Settings"), [(("Перевод", "Translation"), [])]),
 ]
+LANGUAGE_WINDOW = "Language - Язык"
+# The wizard's way on: its next button, on the last page its finish button.
+WIZARD = ("Мастер", "Wizard")
+WIZARD_ONWARD = {"RUS": ["Следующий >", "Завершить"], "ENG": ["Next >", "Finish"]}
 # The buttons that close a window, tried in this order; a window without one gets Escape.
 CLOSERS = {"RUS": ["Выход", "Закрыть", "Вернуться", "Отмена", "Отменить"],
            "ENG": ["Exit", "Close", "Back", "Cancel"]}
@@ -203,6 +210,29 @@ class Run:
             self.STEPS[step](self, window)
         self.close(window, here)
 
+    def wizard(self, main, button):
+        """The wizard: its pages one after another, each checked and left by its next button (the last
+        by its finish button)."""
+        text = self.caption(button)
+        click(wait_for("button " + text, lambda: self.button(main, text, 0), timeout=10))
+        previous = None
+        for page in range(1, 6):
+            def next_page():
+                self.answer_boxes("%s > %s page %d" % (main.name, text, page))
+                return next((w for w in top_windows(self.application, ("dialog",)) if w != main and w != previous),
+                            None)
+            window = wait_for("wizard page %d" % page, next_page, timeout=15)
+            time.sleep(0.3)
+            self.check(window, "%s > %s page %d [%s]" % (main.name, text, page, window.name))
+            names = {n.name: n for n in shown_parts(window) if n.getRoleName() == "push button"}
+            onward = next((names[c] for c in WIZARD_ONWARD[self.language] if c in names), None)
+            if onward is None:
+                sys.exit("e2e: wizard page %d [%s] offers %r" % (page, window.name, list(names)))
+            onward.queryAction().doAction(0)
+            previous = window
+        wait_for("wizard ended", lambda: None if any(
+            w != main for w in top_windows(self.application, ("dialog", "alert"))) else True, timeout=15)
+
     def page(self, main, table):
         for entry in table:
             self.open(main, *entry[:2], main.name, *entry[2:])
@@ -213,11 +243,22 @@ def main():
     screen = tuple(int(v) for v in screen.split("x"))
     application = wait_for("application " + name, lambda: app(name))
     exit_caption = "Выход" if language == "RUS" else "Exit"
-    main_window = wait_for("main window", lambda: next(
-        (w for w in top_windows(application) if any(
-            n.getRoleName() == "push button" and n.name == exit_caption for n in shown_parts(w))), None))
     ruler = TextRuler(ruler_path, "MS Sans Serif", 11)
     run = Run(application, language, screen, ruler)
+
+    def first_window():
+        for w in top_windows(application):
+            if w.name == LANGUAGE_WINDOW:
+                return w
+            if any(n.getRoleName() == "push button" and n.name == exit_caption for n in shown_parts(w)):
+                return w
+        return None
+    main_window = wait_for("main window", first_window)
+    if main_window.name == LANGUAGE_WINDOW:
+        run.check(main_window, "language window")
+        run.buttons(main_window, "OK")[0].queryAction().doAction(0)
+        main_window = wait_for("main window", lambda: (lambda w: w if w and w.name != LANGUAGE_WINDOW else None)(
+            first_window()))
     run.check(main_window, "main window (full mode)")
     run.page(main_window, WINDOWS_FULL)
     # The standard mode's page: the hidden mode button's press action, the only way to it.
@@ -229,6 +270,8 @@ def main():
         wait_for(page + " page", lambda: run.buttons(main_window, run.caption(shows)) or None)
         run.check(main_window, "main window (%s)" % page)
         run.page(main_window, table)
+        if table is WINDOWS_STANDARD:
+            run.wizard(main_window, WIZARD)
     ruler.close()
     print("e2e: %s %s: %d windows and boxes opened" % (name, language, len(run.opened)), file=sys.stderr)
     for missed in run.missed:
