@@ -1,7 +1,9 @@
 # Precompiled headers for the targets that build windows. The standard library and Qt Widgets headers
-# most of their files include are compiled once, with the first target named, and that header is
-# reused by the others: every one of them is a static library linking Qt Widgets with the project's
-# flags, so their compile options match (-Winvalid-pch tells if one ever stops matching).
+# most of their files include are compiled once, by a target of their own that compiles nothing else
+# and links Qt Widgets alone, so the header is ready early in a build and no window target waits for
+# another to make it; every window target reuses it. They are all static libraries linking Qt Widgets
+# with the project's flags, so their compile options match (-Winvalid-pch tells if one ever stops
+# matching: the compiler then reads the headers itself).
 set(TALEKO_QT_PCH_HEADERS
   <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
   <vector>
@@ -10,14 +12,15 @@ set(TALEKO_QT_PCH_HEADERS
   <QSplitter> <QString> <QStringList> <QTimer> <QVBoxLayout> <QWidget>)
 
 function(taleko_qt_pch)
-  set(owner "")
+  if(NOT TARGET taleko_qt_pch)
+    add_library(taleko_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/taleko_qt_pch.cpp)
+    target_link_libraries(taleko_qt_pch PRIVATE Qt6::Widgets)
+    set_target_properties(taleko_qt_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_precompile_headers(taleko_qt_pch PRIVATE ${TALEKO_QT_PCH_HEADERS})
+    target_compile_options(taleko_qt_pch PRIVATE -Winvalid-pch)
+  endif()
   foreach(target IN LISTS ARGN)
-    if(owner STREQUAL "")
-      target_precompile_headers(${target} PRIVATE ${TALEKO_QT_PCH_HEADERS})
-      set(owner ${target})
-    else()
-      target_precompile_headers(${target} REUSE_FROM ${owner})
-    endif()
+    target_precompile_headers(${target} REUSE_FROM taleko_qt_pch)
     target_compile_options(${target} PRIVATE -Winvalid-pch)
   endforeach()
 endfunction()
