@@ -44,11 +44,12 @@ public:
     static constexpr const char *kBusyCount = "talekoBusyBars";
 };
 
-// Counts the window's running bars: the first one disables the client panel panForm (every control;
-// the bars still show their state) and sets the hourglass, the last one stopped undoes both. The
-// window is painted by the event loop.
+// Marks a bar whose work runs inside one of its window's handlers: it leaves the window free.
 constexpr const char *kLeavesWindowFree = "talekoBarLeavesWindowFree";
 
+// Counts the window's running bars: the first one disables the client panel panForm (every control;
+// the bars still show their state) and sets the hourglass, the last one stopped undoes both (a bar
+// marked to leave the window free counts for nothing). The window is painted by the event loop.
 void SetBusy(QProgressBar *bar, bool busy) {
     TSimpleForm *form = OwnerOf(bar);
     if (!form || !form->panForm || bar->property(kLeavesWindowFree).toBool())
