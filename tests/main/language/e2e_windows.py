@@ -257,9 +257,19 @@ def main():
     if main_window.name == LANGUAGE_WINDOW:
         run.check(main_window, "language window")
         run.buttons(main_window, "OK")[0].queryAction().doAction(0)
+    # Right after the language is chosen the window found may still go while it is read (the bus then
+    # no longer knows its object): the main window is looked for again and read once it holds.
+    for attempt in range(3):
         main_window = wait_for("main window", lambda: (lambda w: w if w and w.name != LANGUAGE_WINDOW else None)(
             first_window()))
-    run.check(main_window, "main window (full mode)")
+        try:
+            run.check(main_window, "main window (full mode)")
+            break
+        except GLib.GError:
+            if attempt == 2:
+                raise
+            run.opened.pop()
+            time.sleep(0.5)
     run.page(main_window, WINDOWS_FULL)
     # The standard mode's page: the hidden mode button's press action, the only way to it.
     mode = wait_for("mode button", lambda: next(
