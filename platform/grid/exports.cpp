@@ -5,14 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
-#include <functional>
-
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 #include <xlsxwriter.h>
 
@@ -22,30 +26,90 @@ namespace {
 
 constexpr int kMaxXlsxString = 32767;
 
-void SetError(QString *error, const QString &text) {
-    if (error)
-        *error = text;
+// C0 control characters and DEL.
+bool IsControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
+// The text with each control character but those of `keep` replaced by `by`.
+QString ReplaceControls(QString text, QChar by, QStringView keep = {}) {
+    for (QChar &c : text)
+        if (IsControl(c) && !keep.contains(c))
+            c = by;
+    return text;
+}
 
-bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
+Result Failed(const QString &path, int err, const QString &what = {}) {
+    Result r;
+    r.path = path;
+    r.errorNumber = err;
+    r.error = QStringLiteral("%1: %2").arg(path, what.isEmpty() ? QString::fromLocal8Bit(std::strerror(err))
+                                                                : what);
+    return r;
+}
+
+// The user's file-creation mask, read without changing it where the system tells it.
+mode_t CreationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask);
+        }
     }
-    file.write(bytes);
-    if (!file.commit()) {
-        SetError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Writes `bytes` to a temporary file beside `path`, checks every write, the flush to the disk and the
+// close, and only then renames it over `path`: until that moment an older file stays as it was. On
+// any failure the temporary file is removed.
+Result ReplaceFile(const QString &path, QByteArrayView bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old{};
+    const bool existed = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.export-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Failed(path, errno);
+    int err = 0;
+    if (::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~CreationMask())) != 0)
+        err = errno;
+    for (qsizetype done = 0; !err && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            err = EIO;
+        else if (errno != EINTR)
+            err = errno;
     }
-    return true;
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err && errno != EINTR) // the descriptor is gone even then
+        err = errno;
+    if (!err && ::rename(temp.constData(), target.constData()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(temp.constData());
+        return Failed(path, err);
+    }
+    Result r;
+    r.ok = true;
+    r.path = path;
+    return r;
 }
 
 QString SheetName(const QString &name) {
-    QString out;
-    for (QChar c : name)
-        out += QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20 ? QLatin1Char('_') : c;
+    QString out = ReplaceControls(name, QLatin1Char('_'));
+    for (QChar &c : out)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
     out = out.left(31);
     if (out.startsWith(QLatin1Char('\'')))
         out[0] = QLatin1Char('_');
@@ -79,24 +143,6 @@ private:
     locale_t c_;
     locale_t old_ = locale_t(nullptr);
 };
-
-// The user's file-creation mask, read without changing it where the system tells it.
-mode_t CreationMask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:"))
-                continue;
-            bool ok = false;
-            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok)
-                return mode_t(mask);
-        }
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
 
 // A date the spreadsheet can hold (its dates begin in 1900).
 bool SheetDate(const QVariant &value, lxw_datetime *out) {
@@ -155,79 +201,122 @@ QString CsvField(const QString &text, QChar separator) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+QString CsvText(const QString &text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const QString out = ReplaceControls(text, QLatin1Char(' '), u"\r\n");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + out : out;
+}
+
 namespace {
 
-// The header, then each row, as lines of `line`; the progress told after each row.
-QByteArray FormatLines(const Table &table, const Progress &progress,
-                       const std::function<QString(const QStringList &)> &line) {
-    QString out = line(table.header);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        QStringList fields;
-        for (const QVariant &v : table.rows[r])
-            fields << CellText(v);
-        out += line(fields);
+// True when the cell holds a number: its value, or the spreadsheet's own cell for it (a number the
+// grid shows formatted).
+bool NumberCell(const Table &table, qsizetype r, qsizetype c) {
+    if (IsNumber(table.rows[r][c]))
+        return true;
+    return r < table.sheet.size() && c < table.sheet[r].size() && IsNumber(table.sheet[r][c].value);
+}
+
+// The header, then each row: the cells as `cell` writes them (given their text and whether they hold
+// a number) joined by `separator`, each line ended by `end`; the progress told after each row.
+QByteArray FormatLines(const Table &table, const Progress &progress, QChar separator, const QString &end,
+                       const std::function<QString(const QString &, bool)> &cell) {
+    QString out;
+    QStringList fields;
+    for (const QString &caption : table.header)
+        fields << cell(caption, false);
+    out += fields.join(separator) + end;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        fields.clear();
+        for (qsizetype c = 0; c < table.rows[r].size(); ++c)
+            fields << cell(CellText(table.rows[r][c]), NumberCell(table, r, c));
+        out += fields.join(separator) + end;
         if (progress)
-            progress(r + 1, int(table.rows.size()));
+            progress(int(r + 1), int(table.rows.size()));
     }
     return out.toUtf8();
 }
 
+// The workbook assembled by the writer library in an anonymous file in memory, which the library
+// opens by its name under /proc: the disk is written only by ReplaceFile, whose failures carry the
+// system's error number.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(::memfd_create("taleko-export", MFD_CLOEXEC)), err_(fd_ < 0 ? errno : 0) {}
+    ~MemoryFile() {
+        if (map_)
+            ::munmap(map_, size_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+    int Error() const { return err_; }
+    QByteArray Name() const { return "/proc/self/fd/" + QByteArray::number(fd_); }
+    // The whole content, mapped (valid while this lives, read once); false and Error() when it
+    // cannot be.
+    bool Map(QByteArrayView &bytes) {
+        struct stat st{};
+        if (::fstat(fd_, &st) != 0) {
+            err_ = errno;
+            return false;
+        }
+        if (st.st_size <= 0) {
+            err_ = EIO; // the writer library wrote nothing
+            return false;
+        }
+        void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) {
+            err_ = errno;
+            return false;
+        }
+        map_ = map;
+        size_ = size_t(st.st_size);
+        bytes = QByteArrayView(static_cast<const char *>(map_), qsizetype(size_));
+        return true;
+    }
+
+private:
+    int fd_;
+    int err_;
+    void *map_ = nullptr;
+    size_t size_ = 0;
+};
+
 } // namespace
 
 QByteArray FormatCsv(const Table &table, const Progress &progress) {
-    return FormatLines(table, progress, [](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &f : fields)
-            quoted << CsvField(f);
-        return quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    });
+    return FormatLines(
+        table, progress, QLatin1Char(';'), QStringLiteral("\r\n"),
+        [](const QString &text, bool number) { return CsvField(number ? text : CsvText(text)); });
 }
 
 QByteArray FormatText(const Table &table, const Progress &progress) {
-    return FormatLines(table, progress, [](const QStringList &fields) {
-        QStringList flat;
-        for (QString f : fields) {
-            f.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            f.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
-            for (QChar &c : f)
-                if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                    c = QLatin1Char(' ');
-            flat << f;
-        }
-        return flat.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return FormatLines(table, progress, QLatin1Char('\t'), QStringLiteral("\n"), [](QString text, bool) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+        return ReplaceControls(text, QLatin1Char(' '));
     });
 }
 
-bool WriteCsv(const Table &table, const QString &path, QString *error, const Progress &progress) {
-    return SaveBytes(path, FormatCsv(table, progress), error);
+Result WriteCsv(const Table &table, const QString &path, const Progress &progress) {
+    return ReplaceFile(path, FormatCsv(table, progress));
 }
 
-bool WriteText(const Table &table, const QString &path, QString *error, const Progress &progress) {
-    return SaveBytes(path, FormatText(table, progress), error);
+Result WriteText(const Table &table, const QString &path, const Progress &progress) {
+    return ReplaceFile(path, FormatText(table, progress));
 }
 
-bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
-               const Progress &progress) {
-    const QFileInfo target(path);
-    // A file replaced keeps its permissions, a new one follows the creation mask (as the other formats).
-    struct stat old{};
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const bool existed = ::stat(encodedPath.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    // The workbook goes to a temporary name first and replaces the target only when complete.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-    if (!temp.open()) {
-        SetError(error, QStringLiteral("%1: %2").arg(target.absolutePath(), temp.errorString()));
-        return false;
-    }
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
-
+Result WriteXlsx(const Table &table, const QString &path, const QString &sheetName,
+                 const Progress &progress) {
+    MemoryFile memory;
+    if (memory.Error())
+        return Failed(path, memory.Error());
     const CNumbersWhile cNumbers;
-    lxw_workbook *book = workbook_new(tempName.constData());
-    if (!book) {
-        SetError(error, QStringLiteral("%1: cannot create the workbook").arg(path));
-        return false;
-    }
+    lxw_workbook *book = workbook_new(memory.Name().constData());
+    if (!book)
+        return Failed(path, 0, QStringLiteral("cannot create the workbook"));
     const QByteArray sheetTitle = SheetName(sheetName).toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
     lxw_format *bold = workbook_add_format(book);
@@ -279,24 +368,12 @@ bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName
             progress(r + 1, int(table.rows.size()));
     }
     check(workbook_close(book));
-    if (failure != LXW_NO_ERROR) {
-        QFile::remove(temp.fileName());
-        SetError(error, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(failure))));
-        return false;
-    }
-    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CreationMask());
-    if (::chmod(tempName.constData(), mode) != 0) {
-        QFile::remove(temp.fileName());
-        SetError(error, QStringLiteral("%1: cannot set the permissions").arg(path));
-        return false;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temp.fileName(), path)) {
-        QFile::remove(temp.fileName());
-        SetError(error, QStringLiteral("%1: cannot replace the file").arg(path));
-        return false;
-    }
-    return true;
+    if (failure != LXW_NO_ERROR)
+        return Failed(path, 0, QString::fromUtf8(lxw_strerror(failure)));
+    QByteArrayView bytes;
+    if (!memory.Map(bytes))
+        return Failed(path, memory.Error());
+    return ReplaceFile(path, bytes);
 }
 
 QString SheetDateFormat(const QString &pattern) {
@@ -378,15 +455,15 @@ bool IsPlainFileName(const QString &name) {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return false;
     for (QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || IsControl(c))
             return false;
     return true;
 }
 
 QString CleanFileName(const QString &name) {
-    QString out = name;
+    QString out = ReplaceControls(name, QLatin1Char('_'));
     for (QChar &c : out)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
             c = QLatin1Char('_');
     if (out.isEmpty() || out == QStringLiteral(".") || out == QStringLiteral(".."))
         out = QStringLiteral("_");
@@ -395,27 +472,29 @@ QString CleanFileName(const QString &name) {
 
 Result ExportTable(const Table &table, Format format, const QString &folder, const QString &name,
                    const Progress &progress) {
+    const QString path = QDir(folder).filePath(name + QLatin1Char('.') + Extension(format));
+    if (!IsPlainFileName(name))
+        return Failed(path, 0, QStringLiteral("not a plain file name: \"%1\"").arg(name));
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+    if (made) {
+        Result r = Failed(folder, made.value());
+        r.path = path;
+        return r;
+    }
     Result result;
-    result.path = QDir(folder).filePath(name + QLatin1Char('.') + Extension(format));
-    if (!IsPlainFileName(name)) {
-        result.error = QStringLiteral("Not a plain file name: \"%1\"").arg(name);
-        return result;
-    }
-    if (!QDir().mkpath(folder)) {
-        result.error = QStringLiteral("%1: cannot create the folder").arg(folder);
-        return result;
-    }
     switch (format) {
     case Format::Xlsx:
-        result.ok = WriteXlsx(table, result.path, name, &result.error, progress);
+        result = WriteXlsx(table, path, name, progress);
         break;
     case Format::Text:
-        result.ok = WriteText(table, result.path, &result.error, progress);
+        result = WriteText(table, path, progress);
         break;
     case Format::Csv:
-        result.ok = WriteCsv(table, result.path, &result.error, progress);
+        result = WriteCsv(table, path, progress);
         break;
     }
+    result.path = path;
     return result;
 }
 

@@ -3,12 +3,17 @@
 //
 // Every format starts with a header row of the column captions. Text and CSV are UTF-8 without a byte
 // order mark. CSV separates fields by ';' and quotes a field that holds ';', a quote or a line break,
-// doubling its quotes; its lines end in CR LF. Text separates fields by TAB, one line (LF) per row; tabs
-// and line breaks inside a cell become blanks. The spreadsheet writes numbers as numbers, dates and
-// times as dates (in the number format a cell names, so that it shows what the grid showed) and all else
-// as text (at most 32,767 characters a cell, the format's limit), with a bold header row.
-// Files are written through a temporary file in the same folder, so a failed export leaves no half file
-// and an older file of the same name stays whole. Every format is created alike: a new file gets the
+// doubling its quotes; its lines end in CR LF. A text cell of a CSV file that begins with '=', '+',
+// '-', '@', a tab or a CR starts with an apostrophe, so that no spreadsheet program takes it for a
+// formula; a number cell is written as it is (a negative number stays a number). Text separates fields
+// by TAB, one line (LF) per row. Control characters (C0 and DEL) become blanks in both, but for the
+// line breaks CSV keeps inside quotes. The spreadsheet writes numbers as numbers, dates and times as
+// dates (in the number format a cell names, so that it shows what the grid showed) and all else as
+// text (at most 32,767 characters a cell, the format's limit), with a bold header row.
+// Every format is written through a temporary file in the same folder: each write, the flush to the
+// disk and the close are checked before it takes the target's place, so a failed export (a full disk,
+// a folder that can only be read) leaves no half file, an older file of the same name stays whole,
+// and the result carries the system's error number. Every format is created alike: a new file gets the
 // permissions of the user's file-creation mask, a replaced one keeps its own.
 #pragma once
 
@@ -43,8 +48,9 @@ using Progress = std::function<void(int done, int total)>;
 
 struct Result {
     bool ok = false;
-    QString path;  // the file written (or that would have been)
-    QString error; // why it failed
+    QString path;        // the file written (or that would have been)
+    QString error;       // why it failed (English, the system's text)
+    int errorNumber = 0; // the system's error number of the failure (ENOSPC, EROFS ...); 0 for none
 };
 
 QString Extension(Format format); // "xlsx", "txt", "csv"
@@ -52,13 +58,16 @@ QString Extension(Format format); // "xlsx", "txt", "csv"
 // a number with '.' as decimal point, the text of anything else.
 QString CellText(const QVariant &value);
 QString CsvField(const QString &text, QChar separator = QLatin1Char(';'));
+// A text cell as CSV carries it, before quoting: control characters but CR and LF as blanks, and an
+// apostrophe before a leading '=', '+', '-', '@', tab or CR.
+QString CsvText(const QString &text);
 QByteArray FormatCsv(const Table &table, const Progress &progress = {});
 QByteArray FormatText(const Table &table, const Progress &progress = {});
 
-bool WriteCsv(const Table &table, const QString &path, QString *error, const Progress &progress = {});
-bool WriteText(const Table &table, const QString &path, QString *error, const Progress &progress = {});
-bool WriteXlsx(const Table &table, const QString &path, const QString &sheetName, QString *error,
-               const Progress &progress = {});
+Result WriteCsv(const Table &table, const QString &path, const Progress &progress = {});
+Result WriteText(const Table &table, const QString &path, const Progress &progress = {});
+Result WriteXlsx(const Table &table, const QString &path, const QString &sheetName,
+                 const Progress &progress = {});
 
 // The spreadsheet number format of a date and time pattern of QDateTime::toString ("dd.MM.yyyy HH:mm"
 // gives "dd.mm.yyyy hh:mm", "M/d/yyyy h:mm AP" gives "m/d/yyyy h:mm AM/PM"); quoted and other literal

@@ -1,5 +1,6 @@
 #include "grid/exports.h"
 #include "support/qttempdir.h"
+#include "support/scratchmount.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace exports;
@@ -65,6 +67,49 @@ TEST(Text, TabSeparatedWithCellBreaksFlattened) {
                                         "2009-03-05 14:07:00\ta b\t1e-07\n"));
 }
 
+// Names from outside (a catalogue, a card, an old database) reach a spreadsheet as text: a CSV text
+// cell never starts a formula, and no control character reaches either file; numbers stay numbers.
+TEST(Csv, HostileCellsAreWrittenAsPlainText) {
+    const struct {
+        QVariant cell;
+        const char *csv;
+        const char *text;
+    } cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"",
+         "=HYPERLINK(\"http://x\";\"y\")"},
+        {QStringLiteral("+1+cmd|' /C calc'!A0"), "'+1+cmd|' /C calc'!A0", "+1+cmd|' /C calc'!A0"},
+        {QStringLiteral("-2+3"), "'-2+3", "-2+3"},
+        {QStringLiteral("@SUM(A1)"), "'@SUM(A1)", "@SUM(A1)"},
+        {QStringLiteral("\t=1"), "' =1", " =1"},
+        {QStringLiteral("\r=1"), "\"'\r=1\"", " =1"},
+        {QStringLiteral("a\x1b[31mb\x7f") + QStringLiteral("c\x01"), "a [31mb c ", "a [31mb c "},
+        {QStringLiteral("Сыр = 1+1"), "Сыр = 1+1", "Сыр = 1+1"},
+        {QStringLiteral("две\nстроки"), "\"две\nстроки\"", "две строки"},
+        {-5, "-5", "-5"},
+        {-1.25, "-1.25", "-1.25"},
+    };
+    Table t;
+    t.header = {QStringLiteral("=A")};
+    for (const auto &c : cases)
+        t.rows << QVariantList{c.cell};
+    // A number the grid shows formatted: the spreadsheet's own cell says it is one.
+    t.rows << QVariantList{QStringLiteral("-12,50")};
+    t.sheet.resize(t.rows.size());
+    t.sheet.back() = {SheetCell{-12.5, QStringLiteral("0.00")}};
+
+    const QString csv = QString::fromUtf8(FormatCsv(t));
+    const QString text = QString::fromUtf8(FormatText(t));
+    QString wantCsv = QStringLiteral("'=A\r\n"), wantText = QStringLiteral("=A\n");
+    for (const auto &c : cases) {
+        wantCsv += QString::fromUtf8(c.csv) + QStringLiteral("\r\n");
+        wantText += QString::fromUtf8(c.text) + QLatin1Char('\n');
+    }
+    wantCsv += QStringLiteral("-12,50\r\n");
+    wantText += QStringLiteral("-12,50\n");
+    EXPECT_EQ(csv.toStdString(), wantCsv.toStdString());
+    EXPECT_EQ(text.toStdString(), wantText.toStdString());
+}
+
 TEST(ExportTable, WritesEachFormatIntoTheCreatedFolderAndReportsProgress) {
     testsupport::QtTempDir dir;
     const QString folder = dir.filePath(QStringLiteral("EXPORT"));
@@ -118,6 +163,41 @@ TEST(ExportTable, EveryFormatFollowsTheCreationMaskAndAReplacedFileKeepsItsMode)
         EXPECT_EQ(mode(again.path), 0604) << Extension(format).toStdString();
     }
     ::umask(saved);
+}
+
+// A full disk or a file system that can only be read: every format fails with the system's reason,
+// the file an earlier export left keeps its bytes, and no temporary file stays beside it.
+TEST(ExportTable, AFullOrReadOnlyDiskKeepsTheEarlierFile) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const QString folder = QString::fromStdString(disk.Path());
+    Table small = Sample();
+    Table large = Sample();
+    for (int r = 0; r < 20000; ++r)
+        large.rows << QVariantList{r, QStringLiteral("Сыр российский, весовой"), r * 0.5};
+    const QByteArray earlier = "earlier export\n";
+    const Format formats[] = {Format::Csv, Format::Text, Format::Xlsx};
+    for (Format format : formats) {
+        QFile old(folder + QStringLiteral("/Итоги.") + Extension(format));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(earlier) == earlier.size());
+    }
+    auto check = [&](int err) {
+        for (Format format : formats) {
+            for (const Table *table : {&small, &large}) {
+                SCOPED_TRACE(Extension(format).toStdString() + " " + std::to_string(table->rows.size()));
+                const Result r = ExportTable(*table, format, folder, QStringLiteral("Итоги"));
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.errorNumber, err) << r.error.toStdString();
+                EXPECT_EQ(ReadAll(r.path), earlier);
+            }
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), std::size(formats) + 1);
+    };
+    ASSERT_TRUE(disk.Fill());
+    check(ENOSPC);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    check(EROFS);
 }
 
 TEST(Spreadsheet, DateFormatsFollowTheShownPattern) {

@@ -344,7 +344,7 @@ TEST_F(GridTest, ExportsAreTypedInTheSpreadsheetAndAsShownInTextAndCsv) {
     const QByteArray row = (shownWeight + QLatin1Char('\t') + shownDate).toUtf8();
     EXPECT_EQ(write(exports::Format::Text).second.split('\n').value(1), row + "\ta b; \"c\"\t007");
     EXPECT_EQ(write(exports::Format::Csv).second.split('\n').value(1),
-              (shownWeight + QLatin1Char(';') + shownDate).toUtf8() + ";\"a\tb; \"\"c\"\"\";007\r");
+              (shownWeight + QLatin1Char(';') + shownDate).toUtf8() + ";\"a b; \"\"c\"\"\";007\r");
 
     const QString xlsx = write(exports::Format::Xlsx).first;
     const QString sheet = XlsxPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
