@@ -1,5 +1,8 @@
 #include "unitMainDataTexts.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace maindata {
 
 namespace {
@@ -62,6 +65,9 @@ constexpr MainDataText kTexts[] = {
     {"strDB_EXISTS", "Файл уже существует"},
     {"strDB_FILE_GONE", "Файл базы данных удалён или заменён другой программой: изменение не записано"},
     {"strHOME_NOT_READY", "Невозможно подготовить папку программы \"%1\":"},
+    // Failures of writing a file (FileFailureReason); a full disk is told by strDB_DISK_FULL.
+    {"strFILE_READ_ONLY", "Папка или файл доступны только для чтения"},
+    {"strFILE_WHY", "Причина: "},
 
     // Common strings.
     {"strSCALE_TITLE", "Стандартные весы"},
@@ -79,6 +85,7 @@ constexpr MainDataText kTexts[] = {
     {"IDS_24", "На данном компьютере не установлен MS Excel"},
     {"IDS_25", "Таблица с итогами будет сохранена по адресу:"},
     {"IDS_32", "Файл с итогами сохранен по адресу:"},
+    {"strEXPORT_FAILED", "Невозможно сохранить файл \"%1\":"},
     {"IDS_44", " дн."},
     {"IDS_45", " ч."},
     {"IDS_46", " мин."},
@@ -403,6 +410,21 @@ const char *FailureSentence(const db::Status &status) {
 std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts) {
     const char *id = FailureSentence(status);
     return id ? texts.Text(id) : status.message();
+}
+
+std::string FileFailureReason(int err, const TextLookup &texts, std::string_view detail) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return texts.Text("strDB_DISK_FULL");
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return texts.Text("strFILE_READ_ONLY");
+    default:
+        return texts.Text("strFILE_WHY") +
+               (detail.empty() ? std::string(std::strerror(err)) : std::string(detail));
+    }
 }
 
 std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file) {

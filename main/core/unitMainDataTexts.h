@@ -54,6 +54,11 @@ std::string DatabaseFailureText(const db::Status &status, const TextLookup &text
 // technical text where the program has none.
 std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts);
 
+// What the operator reads of a file that could not be written, from the system's error number `err`:
+// a sentence for a full disk and for a folder or file that can only be read; otherwise "Причина: "
+// and `detail`, or the system's own text of the number when `detail` is empty.
+std::string FileFailureReason(int err, const TextLookup &texts, std::string_view detail = {});
+
 // The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
 // the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).
 class BuiltInTexts : public TextLookup {

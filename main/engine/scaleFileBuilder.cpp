@@ -14,12 +14,12 @@
 #include "scalefiles/scaletext.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -43,22 +43,27 @@ BuildFailure Fail(const std::string &head, const std::string &detail = {}) {
     return f;
 }
 
-// Puts a complete temporary file in the place of `target`. The older file is removed first rather than
-// renamed over: a rename over an existing file makes the file system write the new file's blocks out
-// there and then (about 0.7 ms for the products of 10,000 products), which nothing here needs. The
-// older file is of no use once a build has started (a failed build removes it as well), and the
-// files are only read after the build.
-bool RenameInPlace(const std::filesystem::path &temp, const std::filesystem::path &target) {
+// Puts a complete temporary file in the place of `target`; the system's error number of a failure, 0
+// on success. The older file is removed first rather than renamed over: a rename over an existing
+// file makes the file system write the new file's blocks out there and then (about 0.7 ms for the
+// products of 10,000 products), which nothing here needs. The older file is of no use once a build
+// has started (a failed build removes it as well), and the files are only read after the build.
+int RenameInPlace(const std::filesystem::path &temp, const std::filesystem::path &target) {
     std::error_code ec;
     std::filesystem::remove(target, ec);
-    if (ec)
-        return false;
-    std::filesystem::rename(temp, target, ec);
-    return !ec;
+    if (!ec)
+        std::filesystem::rename(temp, target, ec);
+    return ec ? (ec.value() ? ec.value() : EIO) : 0;
+}
+
+// The system's error number a file error carries.
+int ErrorNumber(const sf::Error &e) {
+    return e.value ? int(e.value) : EIO;
 }
 
 // A data file written under "<name>.tmp" and renamed when complete. Left uncommitted, the temporary
-// file and any older file of the name are removed.
+// file and any older file of the name are removed. Each step gives the system's error number of its
+// failure (0 on success), which FileFailureReason words.
 class PendingFile {
 public:
     explicit PendingFile(std::filesystem::path target) : target_(std::move(target)) {
@@ -73,24 +78,26 @@ public:
         std::filesystem::remove(temp_, ec);
         std::filesystem::remove(target_, ec);
     }
-    bool Create() {
+    int Create() {
         auto w = sf::RecordFileWriter::Create(temp_);
         if (!w)
-            return false;
+            return ErrorNumber(w.error());
         writer_.emplace(std::move(*w));
-        return true;
+        return 0;
     }
-    sf::RecordFileWriter &writer() { return *writer_; }
-    sf::Status Append(std::string_view record) { return writer_->Append(record); }
-    // Closes and renames; false when either fails.
-    bool Commit() {
-        if (!writer_->Close().ok())
-            return false;
+    int Append(std::string_view record) {
+        const sf::Status s = writer_->Append(record);
+        return s ? 0 : ErrorNumber(s.error());
+    }
+    // Closes and renames.
+    int Commit() {
+        if (const sf::Status s = writer_->Close(); !s)
+            return ErrorNumber(s.error());
         writer_.reset();
-        if (!RenameInPlace(temp_, target_))
-            return false;
+        if (const int err = RenameInPlace(temp_, target_))
+            return err;
         committed_ = true;
-        return true;
+        return 0;
     }
 
 private:
@@ -100,24 +107,13 @@ private:
 };
 
 // Whole-file write for the logo pictures, through a temporary name as well.
-bool WriteWholeFile(const std::filesystem::path &path, std::string_view bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    if (RenameInPlace(temp, path))
-        return true;
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return false;
+int WriteWholeFile(const std::filesystem::path &path, std::string_view bytes) {
+    PendingFile file(path);
+    if (const int err = file.Create())
+        return err;
+    if (const int err = file.Append(bytes))
+        return err;
+    return file.Commit();
 }
 
 // Column positions of qryTransPLU, looked up once.
@@ -438,8 +434,8 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
             who += " \"" + std::string(batch.TextOf(row.nameWatch)) + "\"";
         return Fail(Text("IDS_22"), who + ": " + *error);
     }
-    if (!file.Append(record).ok())
-        return Fail(Text("IDS_22"));
+    if (const int err = file.Append(record))
+        return Fail(Text("IDS_22"), maindata::FileFailureReason(err, texts));
     return std::nullopt;
 }
 
@@ -458,6 +454,10 @@ std::string ScaleFileBuilder::Text(std::string_view id) const {
 
 std::string ScaleFileBuilder::ErrorText(const scalefiles::Error &error) const {
     return ScaleFileErrorText(error, texts_);
+}
+
+std::string ScaleFileBuilder::FileReason(int err) const {
+    return maindata::FileFailureReason(err, texts_);
 }
 
 std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
@@ -490,8 +490,8 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
 std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::DefaultLabel &def) {
     const int n = last_ - first_ + 1;
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
-    if (!file.Create())
-        return Fail(Text("IDS_1"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_1"), FileReason(err));
     // The products go by number. Rows stored in that order (the usual case: numbered as they were
     // added) are read as stored, without a look-up through the number's index for each row. The
     // stored read starts first, so that the walk over the index (which also counts the rows for the
@@ -543,8 +543,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
     }
     if (!readStatus->ok())
         return Fail(Text("IDS_22"), DbDetail(*readStatus));
-    if (!file.Commit())
-        return Fail(Text("IDS_22"));
+    if (const int err = file.Commit())
+        return Fail(Text("IDS_22"), FileReason(err));
     return std::nullopt;
 }
 
@@ -552,8 +552,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
     progress_.Start(maindata::Bar::kFile, 66 * n, Text("IDS_26"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
-    if (!file.Create())
-        return Fail(Text("IDS_28"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_28"), FileReason(err));
     db::Statement st = maindata::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
         sf::FormatRecord r;
@@ -578,11 +578,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
         if (!bytes)
             return Fail(Text("IDS_35"),
                         Text("strLABEL_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
-        if (!file.Append(*bytes).ok())
-            return Fail(Text("IDS_35"));
+        if (const int err = file.Append(*bytes))
+            return Fail(Text("IDS_35"), FileReason(err));
     }
-    if (!file.Commit())
-        return Fail(Text("IDS_35"));
+    if (const int err = file.Commit())
+        return Fail(Text("IDS_35"), FileReason(err));
     return std::nullopt;
 }
 
@@ -590,8 +590,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
     progress_.Start(maindata::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
-    if (!file.Create())
-        return Fail(Text("IDS_38"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_38"), FileReason(err));
     db::Statement st = maindata::qryTransLabelText(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
         std::map<int64_t, std::string> texts; // first element of each text number
@@ -617,21 +617,21 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
                                                 Text("strLABEL_TEXT_NO") + std::to_string(t) + ": " +
                                                 ErrorText(bytes.error()));
             }
-            if (!file.Append(*bytes).ok())
-                return Fail(Text("IDS_43"));
+            if (const int err = file.Append(*bytes))
+                return Fail(Text("IDS_43"), FileReason(err));
             Step();
         }
     }
-    if (!file.Commit())
-        return Fail(Text("IDS_43"));
+    if (const int err = file.Commit())
+        return Fail(Text("IDS_43"), FileReason(err));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
     progress_.Start(maindata::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
-    if (!file.Create())
-        return Fail(Text("IDS_57"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_57"), FileReason(err));
     db::Statement st = maindata::qryTransBar(conn_, first_); // prepared once, bound per format
     std::array<int, sf::kBarcodePositions> columns{};
     for (int p = 1; p <= sf::kBarcodePositions; ++p)
@@ -654,20 +654,20 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
         if (!bytes)
             return Fail(Text("IDS_59"),
                         Text("strBAR_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
-        if (!file.Append(*bytes).ok())
-            return Fail(Text("IDS_59"));
+        if (const int err = file.Append(*bytes))
+            return Fail(Text("IDS_59"), FileReason(err));
         Step();
     }
-    if (!file.Commit())
-        return Fail(Text("IDS_59"));
+    if (const int err = file.Commit())
+        return Fail(Text("IDS_59"), FileReason(err));
     return std::nullopt;
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
     progress_.Start(maindata::Bar::kFile, 4, Text("IDS_60"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
-    if (!file.Create())
-        return Fail(Text("IDS_62"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_62"), FileReason(err));
     db::Statement st = maindata::qryTransLogo(conn_, 1); // prepared once, bound per logo
     for (int num = 1; num <= 4; ++num) {
         const std::string who = Text("strLOGO_NO") + std::to_string(num) + ": ";
@@ -687,9 +687,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
                 r.dots = std::move(*dots);
                 // The picture as the scale gets it, left in the folder beside the file.
                 auto bmp = sf::LogoBmpFromDots(r.dots);
-                if (!bmp || !WriteWholeFile(folder_ / (std::to_string(num) + ".bmp"), *bmp))
-                    return Fail(Text("strLOGO_WRITE"),
-                                who + Text("strLOGO_PICTURE") + std::to_string(num) + ".bmp");
+                const std::string name = std::to_string(num) + ".bmp";
+                const int err = bmp ? WriteWholeFile(folder_ / name, *bmp) : 0;
+                if (!bmp || err)
+                    return Fail(Text("strLOGO_WRITE"), who + Text("strLOGO_PICTURE") + name +
+                                                           (err ? kBreak + FileReason(err) : std::string()));
             }
         }
         if (!st.status().ok())
@@ -697,12 +699,12 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
         auto bytes = sf::Encode(r);
         if (!bytes)
             return Fail(Text("strLOGO_WRITE"), who + ErrorText(bytes.error()));
-        if (!file.Append(*bytes).ok())
-            return Fail(Text("strLOGO_WRITE"));
+        if (const int err = file.Append(*bytes))
+            return Fail(Text("strLOGO_WRITE"), FileReason(err));
         Step();
     }
-    if (!file.Commit())
-        return Fail(Text("strLOGO_WRITE"));
+    if (const int err = file.Commit())
+        return Fail(Text("strLOGO_WRITE"), FileReason(err));
     return std::nullopt;
 }
 
@@ -711,8 +713,8 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
         layout = 0;
     progress_.Start(maindata::Bar::kFile, 99, Text("IDS_47"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
-    if (!file.Create())
-        return Fail(Text("IDS_49"));
+    if (const int err = file.Create())
+        return Fail(Text("IDS_49"), FileReason(err));
     db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
         sf::KeyRecord r;
@@ -730,14 +732,14 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
         if (error)
             return Fail(Text("IDS_54"),
                         Text("strKEY_NO") + std::to_string(st.ColumnInt64(0)) + ": " + *error);
-        if (!file.Append(**bytes).ok())
-            return Fail(Text("IDS_54"));
+        if (const int err = file.Append(**bytes))
+            return Fail(Text("IDS_54"), FileReason(err));
         Step();
     }
     if (!st.status().ok())
         return Fail(Text("IDS_54"), DbDetail(st.status()));
-    if (!file.Commit())
-        return Fail(Text("IDS_54"));
+    if (const int err = file.Commit())
+        return Fail(Text("IDS_54"), FileReason(err));
     return std::nullopt;
 }
 

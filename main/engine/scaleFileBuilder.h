@@ -13,7 +13,8 @@
 // comes back as the text of the box the caller shows (the data module's texts, with LF CR line
 // breaks). Values that do not fit their field, malformed scale texts and logo pictures that are not
 // one-bit 128 x 64 bitmaps are refused with a message naming the product, label format, text,
-// bar-code format, logo or key.
+// bar-code format, logo or key; a file that cannot be created or written is told with the reason (a
+// full disk, a folder that can only be read, or the system's own text).
 //
 // Threads: as the connection. While the products are read, the connection is used by the builder's
 // reading thread only (the calling thread waits for it or writes), and that thread is joined before
@@ -59,6 +60,7 @@ private:
     void Step();
     std::string Text(std::string_view id) const;
     std::string DbDetail(const db::Status &s) const;
+    std::string FileReason(int err) const; // a file that cannot be written, in the table's words
     std::string ErrorText(const scalefiles::Error &error) const;
 
     db::Connection &conn_;

@@ -4,6 +4,7 @@
 #include "frmSimpleForm.h"
 #include "grid/gridexport.h"
 #include "base/unitAppPath.h"
+#include "core/unitMainDataTexts.h"
 
 #include "dialogs/dialogs.h"
 
@@ -177,11 +178,16 @@ QString ExportFolder() {
     return QDir(AppPath()).filePath(QStringLiteral("EXPORT"));
 }
 
-// Writes the file; an error box and an empty path on failure.
+// Writes the file; on failure an error box naming the file and why (a full disk, a folder that can
+// only be read ...) and an empty path.
 QString Export(const grid::GridView &grid, exports::Format format, const QString &name) {
     exports::Result r = grid::ExportGrid(grid, format, ExportFolder(), name);
     if (!r.ok) {
-        Error(r.error);
+        const maindata::TextLookup &texts = DataModuleTexts();
+        const std::string file = QDir::toNativeSeparators(r.path).toStdString();
+        Error(QString::fromStdString(maindata::FillIn(texts.Text("strEXPORT_FAILED"), {file})) + kLf +
+              QString::fromStdString(maindata::FileFailureReason(
+                  r.errorNumber, texts, r.errorNumber ? std::string() : r.error.toStdString())));
         return {};
     }
     return QDir::toNativeSeparators(r.path);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -517,10 +519,11 @@ TEST_F(Catalogue, FolderThatCannotBeWrittenFailsAtCreation) {
     exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", progress, texts);
     auto failure = builder.BuildScaleFiles();
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->message, "Ошибка создания файла Продуктов!");
+    const std::string why = std::string("\n\rПричина: ") + std::strerror(ENOENT);
+    EXPECT_EQ(failure->message, "Ошибка создания файла Продуктов!" + why);
     failure = builder.BuildKeyboardFile(1);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->message, "Ошибка создания файла Функций клавиатуры!");
+    EXPECT_EQ(failure->message, "Ошибка создания файла Функций клавиатуры!" + why);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "startup/unitWindowProgress.h"
 #include "sharededitors/frmStringForm.h"
 #include "hex.h"
+#include "support/scratchmount.h"
 #include "exchangeshared/unitDornUsefull.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "scalefiles/scaletext.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
@@ -457,6 +459,83 @@ TEST_F(Editor, GridExportsGoToTheExportFolder) {
     EXPECT_FALSE(ExportGridToCsv(view, QStringLiteral("../escape")));
     EXPECT_FALSE(QFile::exists(Path("escape.csv")));
     EXPECT_EQ(script.Boxes().back().boxKind, dialogs::BoxKind::Error);
+}
+
+// A full disk under EXPORT: no export tells of success, each says why in the box, and the file an
+// earlier export left keeps its bytes; nothing is left beside it.
+TEST_F(Editor, AnExportToAFullDiskKeepsTheEarlierFileAndSaysWhy) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    ASSERT_TRUE(QFile::link(QString::fromStdString(disk.Path()), Path("EXPORT")));
+    QStandardItemModel small(1, 2), large(5000, 2);
+    for (QStandardItemModel *model : {&small, &large}) {
+        model->setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Название")});
+        for (int r = 0; r < model->rowCount(); ++r) {
+            model->setItem(r, 0, new QStandardItem(QString::number(r + 1)));
+            model->setItem(r, 1, new QStandardItem(QStringLiteral("Сыр российский, весовой")));
+        }
+    }
+    grid::GridView smallView, largeView;
+    smallView.SetModel(&small);
+    largeView.SetModel(&large);
+    const struct {
+        const char *file;
+        bool (*run)(const grid::GridView &, const QString &);
+        const grid::GridView &view;
+    } cases[] = {
+        {"Итоги.csv", ExportGridToCsv, smallView},
+        {"Журнал.csv", ExportGridToCsv, largeView},
+        {"Товары.txt", ExportGridToText, smallView},
+        {"Товары.xlsx", ExportGridToExcel, largeView},
+    };
+    const QByteArray earlier = "earlier export\r\n";
+    for (const auto &c : cases) {
+        QFile old(Path("EXPORT/") + QString::fromUtf8(c.file));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(earlier) == earlier.size());
+        old.close();
+    }
+    ASSERT_TRUE(disk.Fill());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Path("EXPORT/") + QString::fromUtf8(c.file);
+        const size_t calls = script.Calls().size();
+        script.Reply(dialogs::Answer::Ok);
+        EXPECT_FALSE(c.run(c.view, QFileInfo(path).completeBaseName()));
+        ASSERT_EQ(script.Calls().size(), calls + 1); // one box, no success box, nothing opened
+        const dialogs::Call &box = script.Calls().back();
+        EXPECT_EQ(box.kind, dialogs::CallKind::Message);
+        EXPECT_EQ(box.boxKind, dialogs::BoxKind::Error);
+        EXPECT_EQ(box.text.toStdString(), "Невозможно сохранить файл \"" + path.toStdString() +
+                                              "\":\n\rНа диске нет свободного места");
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll().toStdString(), earlier.toStdString());
+    }
+    EXPECT_EQ(QDir(Path("EXPORT")).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases) + 1);
+}
+
+// Building the scale files on a full FILES folder names the full disk after the builder's message.
+TEST_F(Editor, BuildingOnAFullDiskSaysThereIsNoSpace) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    ASSERT_TRUE(QFile::link(QString::fromStdString(disk.Path()), Path("FILES")));
+    maindata::PluValues v;
+    v.pluNum = 1;
+    v.pluNameWatch = "Товар";
+    v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
+    v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
+    ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+    ASSERT_TRUE(disk.Fill());
+    LoadWindow window;
+    script.Reply(dialogs::Answer::Ok);
+    EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Error);
+    EXPECT_EQ(script.Boxes()[0].text.toStdString(),
+              "Ошибка записи в файл Продуктов!\n\rНа диске нет свободного места");
+    EXPECT_EQ(QDir(Path("FILES")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler");
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using writertest::UserBase;
 
 namespace {
@@ -100,6 +103,25 @@ TEST(Services, RefusalsOfTheDataLayerAreToldInTheProgramsWords) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(maindata::DatabaseFailureText(c.status, texts), c.told) << c.status.message();
+    EXPECT_TRUE(texts.Misses().empty());
+}
+
+TEST(Services, FailedWritesAreToldInTheProgramsWords) {
+    maindata::BuiltInTexts texts;
+    const struct {
+        int err;
+        const char *detail;
+        std::string told;
+    } cases[] = {
+        {ENOSPC, "", "На диске нет свободного места"},
+        {EDQUOT, "", "На диске нет свободного места"},
+        {EROFS, "", "Папка или файл доступны только для чтения"},
+        {EACCES, "", "Папка или файл доступны только для чтения"},
+        {EISDIR, "", "Причина: " + std::string(std::strerror(EISDIR))},
+        {0, "the workbook cannot be made", "Причина: the workbook cannot be made"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(maindata::FileFailureReason(c.err, texts, c.detail), c.told) << c.err;
     EXPECT_TRUE(texts.Misses().empty());
 }
 
