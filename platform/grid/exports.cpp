@@ -31,10 +31,10 @@ bool IsControl(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == 0x7F;
 }
 
-// The text with each control character but those of `keep` replaced by `by`.
-QString ReplaceControls(QString text, QChar by, QStringView keep = {}) {
+// The text with each control character replaced by `by`.
+QString ReplaceControls(QString text, QChar by) {
     for (QChar &c : text)
-        if (IsControl(c) && !keep.contains(c))
+        if (IsControl(c))
             c = by;
     return text;
 }
@@ -203,7 +203,7 @@ QString CsvField(const QString &text, QChar separator) {
 
 QString CsvText(const QString &text) {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    const QString out = ReplaceControls(text, QLatin1Char(' '), u"\r\n");
+    const QString out = ReplaceControls(text, QLatin1Char(' '));
     return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + out : out;
 }
 

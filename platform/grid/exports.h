@@ -6,8 +6,8 @@
 // doubling its quotes; its lines end in CR LF. A text cell of a CSV file that begins with '=', '+',
 // '-', '@', a tab or a CR starts with an apostrophe, so that no spreadsheet program takes it for a
 // formula; a number cell is written as it is (a negative number stays a number). Text separates fields
-// by TAB, one line (LF) per row. Control characters (C0 and DEL) become blanks in both, but for the
-// line breaks CSV keeps inside quotes. The spreadsheet writes numbers as numbers, dates and times as
+// by TAB, one line (LF) per row. Control characters (C0 and DEL, line breaks and tabs too) become
+// blanks in both, so a row is one line. The spreadsheet writes numbers as numbers, dates and times as
 // dates (in the number format a cell names, so that it shows what the grid showed) and all else as
 // text (at most 32,767 characters a cell, the format's limit), with a bold header row.
 // Every format is written through a temporary file in the same folder: each write, the flush to the
@@ -58,8 +58,8 @@ QString Extension(Format format); // "xlsx", "txt", "csv"
 // a number with '.' as decimal point, the text of anything else.
 QString CellText(const QVariant &value);
 QString CsvField(const QString &text, QChar separator = QLatin1Char(';'));
-// A text cell as CSV carries it, before quoting: control characters but CR and LF as blanks, and an
-// apostrophe before a leading '=', '+', '-', '@', tab or CR.
+// A text cell as CSV carries it, before quoting: control characters as blanks, and an apostrophe
+// before a leading '=', '+', '-', '@', tab or CR.
 QString CsvText(const QString &text);
 QByteArray FormatCsv(const Table &table, const Progress &progress = {});
 QByteArray FormatText(const Table &table, const Progress &progress = {});

@@ -445,7 +445,7 @@ TEST_F(Editor, GridExportsGoToTheExportFolder) {
     QFile csv(Path("EXPORT/Итоги.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(csv.readAll()),
-              QStringLiteral("Номер;Название\r\n1;\"Сыр; \"\"Российский\"\"\"\r\n2;\"две\nстроки\"\r\n"));
+              QStringLiteral("Номер;Название\r\n1;\"Сыр; \"\"Российский\"\"\"\r\n2;две строки\r\n"));
     ASSERT_EQ(script.Boxes().size(), 1u);
     EXPECT_EQ(script.Boxes()[0].text,
               "Файл с итогами сохранен по адресу:\n\r\"" + Path("EXPORT/Итоги.csv") + "\"");

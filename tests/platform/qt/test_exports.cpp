@@ -55,7 +55,7 @@ TEST(Csv, FieldQuoting) {
 TEST(Csv, WholeFileHasHeaderAndCrLfRows) {
     EXPECT_EQ(FormatCsv(Sample()), QByteArray("№ PLU;Наименование;Цена\r\n"
                                               "12;\"Сыр \"\"Российский\"\"; 45%\";123.45\r\n"
-                                              ";\"две\n\rстроки\";0.5\r\n"));
+                                              ";две  строки;0.5\r\n"));
 }
 
 TEST(Text, TabSeparatedWithCellBreaksFlattened) {
@@ -81,10 +81,10 @@ TEST(Csv, HostileCellsAreWrittenAsPlainText) {
         {QStringLiteral("-2+3"), "'-2+3", "-2+3"},
         {QStringLiteral("@SUM(A1)"), "'@SUM(A1)", "@SUM(A1)"},
         {QStringLiteral("\t=1"), "' =1", " =1"},
-        {QStringLiteral("\r=1"), "\"'\r=1\"", " =1"},
+        {QStringLiteral("\r=1"), "' =1", " =1"},
         {QStringLiteral("a\x1b[31mb\x7f") + QStringLiteral("c\x01"), "a [31mb c ", "a [31mb c "},
         {QStringLiteral("Сыр = 1+1"), "Сыр = 1+1", "Сыр = 1+1"},
-        {QStringLiteral("две\nстроки"), "\"две\nстроки\"", "две строки"},
+        {QStringLiteral("две\nстроки"), "две строки", "две строки"},
         {-5, "-5", "-5"},
         {-1.25, "-1.25", "-1.25"},
     };
