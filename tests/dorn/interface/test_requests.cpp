@@ -641,7 +641,7 @@ TEST_F(Requests, EveryBlockGetsItsNoticeInOrderWhileTheHandlerIsSlow) {
     EXPECT_EQ(*got, bytes);
 }
 
-TEST_F(Requests, NoticesHeldBackReachTheWindowWhileTheScaleIsSlowToAnswer) {
+TEST_F(Requests, ABlocksNoticeDoesNotWaitForTheNextBlocksLateAnswer) {
     ASSERT_TRUE(Connect(dev, win));
     SlowWindow slow(std::chrono::microseconds(0));
     auto path = dir / "stall";
