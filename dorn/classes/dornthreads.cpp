@@ -287,6 +287,16 @@ int SendFileThread(FileBlock &b) {
     return 0;
 }
 
+// Whether a fetched block fits the file that the first block announced: every block before the last
+// carries 1,024 bytes, and every block states the block count of the first. A block that does not is
+// damaged (a scale that lost part of the file); taking it would give a short file, or one with a
+// piece missing, that reads as whole.
+bool FitsTheFile(const FileBlockHeader &header, uint32_t cur, uint32_t count) {
+    if (cur > 1 && header.Nums != count)
+        return false;
+    return cur >= count || header.DataLen == kMaxBlockData;
+}
+
 int GetFileThread(FileBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
     if (!IsWindow(b.window)) {
@@ -331,7 +341,8 @@ int GetFileThread(FileBlock &b) {
         if (cur == 1)
             count = header.Nums;
         size_t length = std::min<size_t>(header.DataLen, kMaxBlockData);
-        if (length && std::fwrite(data, 1, length, b.file.get()) != length) {
+        if (!FitsTheFile(header, cur, count) ||
+            (length && std::fwrite(data, 1, length, b.file.get()) != length)) {
             record.nResult = DORN_E_EXCHANGE;
             Notify(b, record);
             break;
