@@ -7,7 +7,10 @@
 //   bare      a stop-and-wait loop over a plain blocking socket doing the minimal equivalent work,
 //             nothing made before its clock: it opens and reads the file block by block, builds each
 //             frame (header, data, a table-driven CRC), sends it, reads the 13-byte answer and checks
-//             it (magic, command, block number, CRC).
+//             it (magic, command, block number, CRC), then fills the block's progress record, hands
+//             it to a handler thread (a futex word each way) and sleeps until that thread's handler
+//             has returned, as a caller's window thread returns from a sent notice; the last record
+//             goes the same way.
 // The first round of each in a fresh process is timed apart (children of this program). Prints
 // min / median / max, the ratios to the bare loop, and the CPU time of the process per block.
 //   bench_dorn_tcp [rounds = 7] [fresh runs = 5]
@@ -24,8 +27,10 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <linux/futex.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -249,6 +254,52 @@ bool RecvAll(int fd, uint8_t *p, std::size_t n) {
     return true;
 }
 
+// The bare loop's handler thread: it sleeps until a record is handed to it, runs the handler (what the
+// exported path's window thread does with a notice: reads the record's result) and wakes the loop.
+// Each side sleeps on a futex word of its own and is woken by one system call.
+class BareHandler {
+public:
+    BareHandler() {
+        thread_ = std::thread([this] {
+            for (;;) {
+                Wait(handed_);
+                if (stop_)
+                    return;
+                last_ = record_->nResult;
+                Wake(done_);
+            }
+        });
+    }
+    ~BareHandler() {
+        stop_ = true;
+        Wake(handed_);
+        thread_.join();
+    }
+    // Hands the record over and returns once the handler has returned.
+    void Hand(const FileProgress *record) {
+        record_ = record;
+        Wake(handed_);
+        Wait(done_);
+    }
+    int32_t Last() const { return last_; }
+
+private:
+    static void Wake(std::atomic<uint32_t> &word) {
+        word.store(1, std::memory_order_release);
+        syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+    static void Wait(std::atomic<uint32_t> &word) {
+        while (word.exchange(0, std::memory_order_acquire) == 0)
+            syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    }
+
+    std::atomic<uint32_t> handed_{0}, done_{0};
+    const FileProgress *record_ = nullptr;
+    int32_t last_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 Round BareRound(uint16_t port, const std::string &path) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -259,6 +310,7 @@ Round BareRound(uint16_t port, const std::string &path) {
         std::exit(1);
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    BareHandler handler;
     const Round round = Timed([&] {
         std::FILE *f = std::fopen(path.c_str(), "rb");
         if (!f)
@@ -266,6 +318,10 @@ Round BareRound(uint16_t port, const std::string &path) {
         uint8_t data[kBlock];
         uint8_t frame[kBlock + 16];
         uint8_t ack[13];
+        FileProgress record{};
+        record.Filename = path.c_str();
+        record.FileType = 1;
+        record.nTotalCount = kBlocks;
         for (uint16_t k = 1; k <= kBlocks; ++k) {
             const std::size_t n = std::fread(data, 1, sizeof data, f);
             const std::size_t length = BuildFrame(k, kBlocks, data, n, frame);
@@ -277,8 +333,15 @@ Round BareRound(uint16_t port, const std::string &path) {
                 std::fprintf(stderr, "bare: block %u failed\n", unsigned(k));
                 std::exit(1);
             }
+            record.nResult = 1;
+            record.nCurrentNum = k;
+            handler.Hand(&record);
         }
         std::fclose(f);
+        record.nResult = 0;
+        handler.Hand(&record);
+        if (handler.Last() != 0)
+            std::exit(1);
     });
     ::close(fd);
     return round;

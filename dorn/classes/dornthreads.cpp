@@ -204,85 +204,26 @@ int ResetFilesThread(ResetFilesBlock &b) {
     return DORN_E_EXCHANGE;
 }
 
+// The notices of a file. The worker keeps one FileProgress record on its stack for its whole run; its
+// address is the WParam of every notice of the file. Each notice is sent: the worker waits inside it
+// until the caller's handler has returned, and only then exchanges the next block, so the record
+// stays as it was for the whole handler and a caller that stops the transfer from a handler (a new
+// Dorn_Connect, a destroy) stops it at the next block.
+
+// A block's notice. Nothing is sent for a device being destroyed, and a notice that still waits for
+// its window when the destroy comes is withdrawn (the destroyer may be the window's own thread).
+void Notify(const FileBlock &b, FileProgress &record) {
+    if (b.device->Going())
+        return;
+    FinishSendMessage(BeginSendMessage(b.window, b.message, reinterpret_cast<WPARAM>(&record),
+                                       DeviceParam(b.device), b.notices->Key()));
+}
+
 // The last notice of a file, sent as the turn ends.
 void NotifyLast(TicketGuard &guard, const FileBlock &b, FileProgress &record) {
     guard.EndWithSend(b.window, b.message, reinterpret_cast<WPARAM>(&record), DeviceParam(b.device),
                       *b.notices);
 }
-
-// The progress notices of one file. Each notice is sent as the file goes, in order, but the worker does
-// not wait for each handler: the record of a notice is copied into a ring of records, the notice is
-// queued without waking the window's thread, and that thread is woken once for a batch of notices
-// (kBatch of them, or at once when the last wake is kQuietSpan old, so a slow link reports every
-// block as it comes), and whenever the scale is slow to answer. A record stays unchanged until the
-// handler of its notice has returned: its slot is used again only after that handler is waited for.
-// All notices are waited for before the file's last one, and when the object goes.
-class ProgressNotices {
-public:
-    explicit ProgressNotices(const FileBlock &b) : b_(b) {}
-    ~ProgressNotices() { FinishAll(); }
-    ProgressNotices(const ProgressNotices &) = delete;
-    ProgressNotices &operator=(const ProgressNotices &) = delete;
-
-    // Hands over the notice of a block. Nothing is sent for a device being destroyed, and a notice
-    // still queued when its destroy comes is withdrawn (the destroyer may be the window's own thread).
-    void Notify(const FileProgress &record) {
-        if (b_.device->Going())
-            return;
-        const unsigned slot = next_;
-        next_ = (next_ + 1) % kSlots;
-        if (sent_[slot]) {
-            FinishSendMessage(sent_[slot]); // wakes the window's thread if it was not told yet
-            sent_[slot] = 0;
-        }
-        records_[slot] = record;
-        const auto now = std::chrono::steady_clock::now();
-        const bool wake = untold_ + 1 >= kBatch || now - toldAt_ >= kQuietSpan;
-        sent_[slot] = BeginSendMessageEx(b_.window, b_.message, reinterpret_cast<WPARAM>(&records_[slot]),
-                                         DeviceParam(b_.device), b_.notices->Key(), wake ? 0 : WINMSG_NOWAKE);
-        if (wake) {
-            untold_ = 0;
-            toldAt_ = now;
-        } else if (sent_[slot]) {
-            ++untold_;
-        }
-    }
-    // Wakes the window's thread for the notices queued quietly; never waits.
-    void Wake() {
-        if (!untold_)
-            return;
-        untold_ = 0;
-        toldAt_ = std::chrono::steady_clock::now();
-        WakeMessageWindow(b_.window);
-    }
-    // Waits for the handler of every notice handed over, in order.
-    void FinishAll() {
-        for (unsigned i = 0; i < kSlots; ++i) {
-            const unsigned slot = (next_ + i) % kSlots;
-            if (sent_[slot]) {
-                FinishSendMessage(sent_[slot]);
-                sent_[slot] = 0;
-            }
-        }
-        untold_ = 0;
-    }
-    // For an exchange: while the scale is slow to answer, the notices held back go to the window.
-    WhileWaiting Waiting() {
-        return WhileWaiting{nullptr, this, [](void *self) { static_cast<ProgressNotices *>(self)->Wake(); }};
-    }
-
-private:
-    static constexpr unsigned kSlots = 32;
-    static constexpr unsigned kBatch = 16;
-    static constexpr std::chrono::milliseconds kQuietSpan{5};
-
-    const FileBlock &b_;
-    FileProgress records_[kSlots]{};
-    uintptr_t sent_[kSlots]{};
-    unsigned next_ = 0;   // the slot of the next notice
-    unsigned untold_ = 0; // notices queued quietly since the window's thread was last woken
-    std::chrono::steady_clock::time_point toldAt_{};
-};
 
 int SendFileThread(FileBlock &b) {
     TicketGuard guard(*b.device, b.ticket);
@@ -314,8 +255,6 @@ int SendFileThread(FileBlock &b) {
     record.nTotalCount = nums;
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
-    ProgressNotices notices(b);
-    const WhileWaiting whileWaiting = notices.Waiting();
     for (uint32_t cur = 1; cur <= nums; ++cur) {
         if (b.device->Going())
             return DORN_E_EXCHANGE; // destroyed mid-file: stop at the block boundary, unreported
@@ -323,7 +262,6 @@ int SendFileThread(FileBlock &b) {
         record.nCurrentNum = static_cast<uint16_t>(cur);
         if (std::ferror(f)) {
             // A block that cannot be read is not sent short: the device would keep a wrong file.
-            notices.FinishAll();
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
@@ -335,21 +273,28 @@ int SendFileThread(FileBlock &b) {
         header.DataLen = static_cast<uint16_t>(got);
         int accepted = 0;
         FileBlockRef answer;
-        const int answered = protocol.CmdTCPDFile(&header, data, &accepted, &answer, &whileWaiting);
-        if (answered != 1 || accepted != 1) {
-            notices.FinishAll(); // the notices before still come first
+        if (protocol.CmdTCPDFile(&header, data, &accepted, &answer) != 1 || accepted != 1) {
             record.nResult = DORN_E_EXCHANGE;
             NotifyLast(guard, b, record);
             return DORN_E_EXCHANGE;
         }
         record.nResult = DORN_SUCCESS;
-        notices.Notify(record);
+        Notify(b, record);
     }
-    notices.FinishAll();
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);
     return 0;
+}
+
+// Whether a fetched block fits the file that the first block announced: every block before the last
+// carries 1,024 bytes, and every block states the block count of the first. A block that does not is
+// damaged (a scale that lost part of the file); taking it would give a short file, or one with a
+// piece missing, that reads as whole.
+bool FitsTheFile(const FileBlockHeader &header, uint32_t cur, uint32_t count) {
+    if (cur > 1 && header.Nums != count)
+        return false;
+    return cur >= count || header.DataLen == kMaxBlockData;
 }
 
 int GetFileThread(FileBlock &b) {
@@ -368,8 +313,6 @@ int GetFileThread(FileBlock &b) {
 
     CProtocol protocol(&b.device->Connector(), WorkerTiming());
     uint8_t data[kMaxBlockData];
-    ProgressNotices notices(b);
-    const WhileWaiting whileWaiting = notices.Waiting();
     uint32_t count = 1;
     for (uint32_t cur = 1; cur <= count; ++cur) {
         if (b.device->Going())
@@ -381,34 +324,32 @@ int GetFileThread(FileBlock &b) {
         FileBlockHeader header{};
         int error = 0;
         record.nCurrentNum = static_cast<uint16_t>(cur);
-        if (protocol.CmdTCPRFile(&request, &error, &header, data, &whileWaiting) != 1) {
+        if (protocol.CmdTCPRFile(&request, &error, &header, data) != 1) {
             record.nResult = DORN_E_EXCHANGE;
             record.nTotalCount = 0;
-            notices.Notify(record);
+            Notify(b, record);
             break;
         }
+        record.nTotalCount = header.Nums;
         if (error) {
             // Only a refusal of the first block means the device has no such file; a refusal after
             // data has arrived leaves a partial file, which must not pass as a whole one.
             record.nResult = cur == 1 ? DORN_E_NO_FILE : DORN_E_EXCHANGE;
-            record.nTotalCount = header.Nums;
-            notices.Notify(record);
+            Notify(b, record);
             break;
         }
         if (cur == 1)
             count = header.Nums;
         size_t length = std::min<size_t>(header.DataLen, kMaxBlockData);
-        if (length && std::fwrite(data, 1, length, b.file.get()) != length) {
+        if (!FitsTheFile(header, cur, count) ||
+            (length && std::fwrite(data, 1, length, b.file.get()) != length)) {
             record.nResult = DORN_E_EXCHANGE;
-            record.nTotalCount = header.Nums;
-            notices.Notify(record);
+            Notify(b, record);
             break;
         }
         record.nResult = DORN_SUCCESS;
-        record.nTotalCount = header.Nums;
-        notices.Notify(record);
+        Notify(b, record);
     }
-    notices.FinishAll();
     b.file.reset();
     record.nResult = DORN_OK;
     NotifyLast(guard, b, record);

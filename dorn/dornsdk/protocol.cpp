@@ -40,7 +40,7 @@ struct ExchangeTexts {
 template <class Judge>
 int RunExchange(CConnector *connector, const ProtocolTiming &timing, const ExchangeTexts &texts,
                 const std::string &sendText, const uint8_t *frame, uint16_t frameLength,
-                std::size_t longestAnswer, Judge &&judge, const WhileWaiting *whileWaiting = nullptr) {
+                std::size_t longestAnswer, Judge &&judge) {
     uint8_t received[kMaxFrameSize];
     std::string sender;
     // A slow line needs time to carry the request and the answer, on top of the scale's window.
@@ -55,9 +55,6 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
             LogWrite(texts.sendFailure);
             return 0;
         }
-        // The caller's work while the scale answers; the answer's window starts after it.
-        if (whileWaiting && whileWaiting->run && attempt == 1 && !whileWaiting->run(whileWaiting->context))
-            return 0;
         Deadline deadline(window);
         bool again = false;
         bool mayRead = false; // read without waiting: another whole frame may be held already
@@ -78,8 +75,6 @@ int RunExchange(CConnector *connector, const ProtocolTiming &timing, const Excha
                 return 0;
             }
             if (n == 0) {
-                if (!mayRead && whileWaiting && whileWaiting->slow)
-                    whileWaiting->slow(whileWaiting->context);
                 mayRead = false;
                 continue;
             }
@@ -204,7 +199,7 @@ int CProtocol::CmdTCPResetFiles(uint32_t *outMask, uint32_t mask) {
 }
 
 int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted,
-                           FileBlockRef *answer, const WhileWaiting *whileWaiting) {
+                           FileBlockRef *answer) {
     if (!connector_ || !header || !accepted || !answer || (header->DataLen && !data) ||
         header->DataLen > kMaxBlockData) {
         LogWrite("[CmdTCPDFile] Error: invalid arguments\r\n");
@@ -252,12 +247,10 @@ int CProtocol::CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, i
             *answer = ref;
             *accepted = f.command == CMD_TCP_ACK_DFILE ? 1 : 0;
             return Verdict::Accept;
-        },
-        whileWaiting);
+        });
 }
 
-int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data,
-                           const WhileWaiting *whileWaiting) {
+int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data) {
     if (!connector_ || !request || !error || !header || !data) {
         LogWrite("[CmdTCPRFile] Error: invalid arguments\r\n");
         return 0;
@@ -320,8 +313,7 @@ int CProtocol::CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHea
                 return Verdict::Accept;
             }
             return Verdict::Ignore;
-        },
-        whileWaiting);
+        });
 }
 
 int CmdTCPGetStatus(CConnector *connector, uint32_t *mask) {

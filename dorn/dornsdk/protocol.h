@@ -88,17 +88,6 @@ struct ProtocolTiming {
     unsigned pollPauseMs = 50;
 };
 
-// What a caller does while the scale answers a request. run (may be null): once, right after the
-// request's first frame is written; the time allowed for the answer starts when it returns. False
-// abandons the exchange (its result is 0, nothing is logged, the answer is not read). slow (may be
-// null): each time a wait for the answer has passed a pause (pollPauseMs) without a whole frame, so
-// the caller can hand on what it holds back while the answers come quickly; it must not block.
-struct WhileWaiting {
-    bool (*run)(void *context);
-    void *context;
-    void (*slow)(void *context) = nullptr;
-};
-
 // Runs the exchanges on one connector. Results: 1 answered, 0 failed (logged why).
 class CProtocol {
 public:
@@ -107,14 +96,10 @@ public:
     int CmdTCPGetStatus(uint32_t *mask);
     int CmdTCPResetFiles(uint32_t *outMask, uint32_t mask);
     // accepted: 1 for CMD_TCP_ACK_DFILE, 0 for CMD_TCP_BAD_DFILE; answer: the block reference echoed.
-    // whileWaiting (may be null): see WhileWaiting.
-    int CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted, FileBlockRef *answer,
-                    const WhileWaiting *whileWaiting = nullptr);
+    int CmdTCPDFile(const FileBlockHeader *header, const uint8_t *data, int *accepted, FileBlockRef *answer);
     // error: 0 block delivered (header and up to 1,024 data bytes), 1 CMD_TCP_ERR_UFILE (the first
     // three header fields filled from the answer's reference).
-    // whileWaiting (may be null): see WhileWaiting.
-    int CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data,
-                    const WhileWaiting *whileWaiting = nullptr);
+    int CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data);
 
     const ProtocolTiming &timing() const { return timing_; }
 

@@ -10,11 +10,9 @@
 // window's queues (it sees a new message anyway; when it leaves the pump with messages still
 // pending, it makes the descriptor readable itself).
 //
-// A sent message may be queued quietly (WINMSG_NOWAKE): nobody is woken for it until a later message
-// of the window is queued with a wake, WakeMessageWindow is called, or its sender waits for it. The
-// owner runs everything queued in one wake-up, so a sender that hands over a stream of notices wakes
-// the owner once for a batch of them. Sent messages are taken from a free list under the lock, so
-// queueing one costs no heap allocation once the list holds enough of them.
+// A sent message wakes its window's owner as it is queued and its sender once its handler has
+// returned, each only when that thread sleeps: at most one wake each way. Sent messages are taken from a free list under the lock, so queueing one
+// costs no heap allocation once the list holds enough of them.
 #include "winmsg.h"
 
 #include <linux/futex.h>
@@ -72,10 +70,8 @@ struct SentItem {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     uintptr_t key = 0;
-    HWND hwnd = 0;
     LRESULT result = 0;
     bool done = false;
-    bool quiet = false; // queued without a wake, and its owner not woken for it since
     int refs = 0;       // under the lock: the queue, the sender's handle, an owner running it
     std::shared_ptr<ThreadState> sender; // the thread that waits for it, once known
     SentItem *nextFree = nullptr;
@@ -247,7 +243,6 @@ void completeLocked(SentItem &item, LRESULT result, Wakes &wakes) {
 void runSent(std::unique_lock<std::mutex> &lock, const std::shared_ptr<Window> &w, Wakes &wakes) {
     SentItem *item = w->sent.front(); // the queue's reference, now the running owner's
     w->sent.pop_front();
-    item->quiet = false;
     const bool watched = w->watched;
     w->watched = false;
     lock.unlock();
@@ -273,9 +268,8 @@ bool runOwnSent(std::unique_lock<std::mutex> &lock, Wakes &wakes) {
 }
 
 // Queues a sent message (under the lock) and returns it with a reference for its sender; nullptr
-// when the window is gone or the key cancelled. A quiet one wakes nobody.
-SentItem *queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key, bool quiet,
-                      Wakes &wakes) {
+// when the window is gone or the key cancelled.
+SentItem *queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key, Wakes &wakes) {
     auto w = findLocked(hwnd);
     if (!w || (key && g_cancelledKeys.count(key)))
         return nullptr;
@@ -284,23 +278,10 @@ SentItem *queueLocked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr
     item->wParam = wParam;
     item->lParam = lParam;
     item->key = key;
-    item->hwnd = hwnd;
-    item->quiet = quiet;
     item->refs = 2;
     w->sent.push_back(item);
-    if (!quiet)
-        wakes.Message(w);
-    return item;
-}
-
-// Wakes the owner for what is queued (under the lock): every quiet message of the window counts as
-// told from now on, since the owner runs the whole queue once it is awake.
-void announceLocked(const std::shared_ptr<Window> &w, Wakes &wakes) {
-    if (w->sent.empty() && w->posted.empty())
-        return;
-    for (SentItem *item : w->sent)
-        item->quiet = false;
     wakes.Message(w);
+    return item;
 }
 
 // Waits until the item is done, running what is sent to the thread's own windows meanwhile; lock
@@ -308,11 +289,6 @@ void announceLocked(const std::shared_ptr<Window> &w, Wakes &wakes) {
 LRESULT waitSent(std::unique_lock<std::mutex> &lock, SentItem *item, Wakes &wakes) {
     auto &me = threadState();
     item->sender = me;
-    if (!item->done && item->quiet) {
-        // Nobody was told of it yet: the sender waits now, so the owner must run it.
-        if (auto w = findLocked(item->hwnd))
-            announceLocked(w, wakes);
-    }
     while (!item->done) {
         if (runOwnSent(lock, wakes))
             continue;
@@ -400,19 +376,14 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return w->proc(hwnd, msg, wParam, lParam, w->ctx);
     }
     w.reset();
-    SentItem *item = queueLocked(hwnd, msg, wParam, lParam, 0, false, wakes);
+    SentItem *item = queueLocked(hwnd, msg, wParam, lParam, 0, wakes);
     return item ? waitSent(lock, item, wakes) : 0;
 }
 
-uintptr_t BeginSendMessageEx(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key, UINT flags) {
+uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key) {
     Wakes wakes;
     std::lock_guard<std::mutex> lock(g_mu);
-    SentItem *item = queueLocked(hwnd, msg, wParam, lParam, key, (flags & WINMSG_NOWAKE) != 0, wakes);
-    return reinterpret_cast<uintptr_t>(item);
-}
-
-uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key) {
-    return BeginSendMessageEx(hwnd, msg, wParam, lParam, key, 0);
+    return reinterpret_cast<uintptr_t>(queueLocked(hwnd, msg, wParam, lParam, key, wakes));
 }
 
 LRESULT FinishSendMessage(uintptr_t sent) {
@@ -421,13 +392,6 @@ LRESULT FinishSendMessage(uintptr_t sent) {
     Wakes wakes;
     std::unique_lock<std::mutex> lock(g_mu);
     return waitSent(lock, reinterpret_cast<SentItem *>(sent), wakes);
-}
-
-void WakeMessageWindow(HWND hwnd) {
-    Wakes wakes;
-    std::lock_guard<std::mutex> lock(g_mu);
-    if (auto w = findLocked(hwnd))
-        announceLocked(w, wakes);
 }
 
 int CancelSentMessages(uintptr_t key) {

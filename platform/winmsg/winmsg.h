@@ -62,16 +62,6 @@ WINMSG_API int MessageWakeFd(HWND hwnd);
  * once for every nonzero handle, by the thread that waits. key 0: the message cannot be cancelled. */
 WINMSG_API uintptr_t BeginSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key);
 WINMSG_API LRESULT FinishSendMessage(uintptr_t sent);
-/* BeginSendMessage with flags. WINMSG_NOWAKE queues the message without waking the owner: it runs once
- * the owner is woken for a later message of the window, by WakeMessageWindow, or when its sender calls
- * FinishSendMessage for it, and in any pump of the window meanwhile. A sender handing over a stream
- * of messages so wakes the owner once for a batch; each still runs once, in the order queued. */
-#define WINMSG_NOWAKE 1u
-WINMSG_API uintptr_t BeginSendMessageEx(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uintptr_t key,
-                                        UINT flags);
-/* Wakes the owner (or makes the wake descriptor readable) for what the window has queued, the quiet
- * messages included; does nothing for an empty queue or a window that is gone. Never blocks. */
-WINMSG_API void WakeMessageWindow(HWND hwnd);
 /* Withdraws every queued message of the key that no owner has begun to run (their senders get 0 at
  * once) and refuses later BeginSendMessage calls with the key, until ReleaseSentMessageKey. Returns
  * how many messages it withdrew. Key 0 does nothing. */

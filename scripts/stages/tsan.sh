@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the message layer and the device library under ThreadSanitizer (build-tsan) and runs their
-# tests: the workers, the quiet sent messages and their wake-ups, the per-block notices and the
-# exchanges with the scale simulator. Any data race or lock-order report fails the stage.
+# tests: the sent and posted messages and their wake-ups, the exchanges with the scale simulator, and
+# the exported interface's requests, whose workers wait inside each file notice for the caller's
+# handler. Any data race or lock-order report fails the stage.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-tsan -G Ninja -DTALEKO_WITH_QT=OFF -DTALEKO_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread > /dev/null
-tests=(test_winmsg test_dorn_core test_dorn_library test_dorn_exchange)
+tests=(test_winmsg test_dorn_core test_dorn_library test_dorn_exchange test_dorn_interface)
 timeout 1800 cmake --build build-tsan -j "$(nproc)" --target "${tests[@]}"
 status=0
 for t in "${tests[@]}"; do

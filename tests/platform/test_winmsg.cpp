@@ -334,67 +334,39 @@ TEST(WinMsg, CancelWaitsForAMessageWhoseHandlerRuns) {
     DestroyMessageWindow(hwnd);
 }
 
-TEST(WinMsg, QuietMessagesWaitForAWakeAndThenRunAllInOrder) {
-    Log log;
-    HWND hwnd = CreateMessageWindow(recordProc, &log);
-    int fd = MessageWakeFd(hwnd);
-    std::vector<uintptr_t> sent;
-    std::thread([&] {
-        for (WPARAM i = 1; i <= 3; ++i)
-            sent.push_back(BeginSendMessageEx(hwnd, 7, i, 1, 0, WINMSG_NOWAKE));
-    }).join();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_NE(sent[2], 0u);
-    EXPECT_FALSE(readable(fd)); // nobody was woken
-    WakeMessageWindow(hwnd);
-    EXPECT_TRUE(readable(fd));
-    EXPECT_EQ(PumpMessages(hwnd, 0), 3);
-    EXPECT_EQ(log.params, (std::vector<WPARAM>{1, 2, 3}));
-    EXPECT_FALSE(readable(fd));
-    std::thread([&] {
-        for (uintptr_t s : sent)
-            EXPECT_EQ(FinishSendMessage(s), 2);
-    }).join();
-
-    // Its sender's wait wakes the owner; a quiet message can be withdrawn like any other.
-    uintptr_t keyed = 0;
-    std::thread([&] { keyed = BeginSendMessageEx(hwnd, 8, 0, 3, 0x77, WINMSG_NOWAKE); }).join();
-    EXPECT_EQ(CancelSentMessages(0x77), 1);
-    ReleaseSentMessageKey(0x77);
-    std::thread([&] { EXPECT_EQ(FinishSendMessage(keyed), 0); }).join();
-    auto result = std::async(std::launch::async,
-                             [&] { return FinishSendMessage(BeginSendMessageEx(hwnd, 9, 0, 5, 0, WINMSG_NOWAKE)); });
-    pumpUntil(hwnd, [&] { return log.msgs.size() == 4; });
-    EXPECT_EQ(result.get(), 10);
-    EXPECT_EQ(log.msgs.back(), 9u);
-    WakeMessageWindow(hwnd); // nothing queued: the descriptor stays quiet
-    EXPECT_FALSE(readable(fd));
-    DestroyMessageWindow(hwnd);
-    WakeMessageWindow(hwnd); // gone: nothing happens
-}
-
-TEST(WinMsg, AnOwnerWokenOnceRunsEveryQueuedMessage) {
-    Log log;
-    std::promise<HWND> made;
-    int pumpsThatRan = 0;
-    std::thread owner([&] {
-        HWND h = CreateMessageWindow(recordProc, &log);
-        made.set_value(h);
-        // Sleeps until woken; a pump begun while the first messages were queued may run those.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (log.msgs.size() < 40 && std::chrono::steady_clock::now() < until)
-            pumpsThatRan += PumpMessages(h, 10000) > 0 ? 1 : 0;
-        DestroyMessageWindow(h);
+// A handler that runs a message loop of its own (a modal box) gets what other threads send meanwhile,
+// while the sender of the message it handles still waits for it to return.
+TEST(WinMsg, AHandlersOwnLoopRunsOtherSentMessagesWhileItsSenderWaits) {
+    struct Ctx {
+        std::vector<UINT> order;
+        std::promise<void> entered;
+        std::atomic<bool> firstReturned{false};
+        bool firstReturnedInside = true;
+    } ctx;
+    auto proc = [](HWND hwnd, UINT msg, WPARAM, LPARAM, void *c) -> LRESULT {
+        auto *x = static_cast<Ctx *>(c);
+        x->order.push_back(msg);
+        if (msg == 1) {
+            x->entered.set_value();
+            pumpUntil(hwnd, [&] { return x->order.size() == 2; });
+            x->firstReturnedInside = x->firstReturned.load();
+        }
+        return msg;
+    };
+    HWND hwnd = CreateMessageWindow(proc, &ctx);
+    auto first = std::async(std::launch::async, [&] {
+        LRESULT r = SendMessage(hwnd, 1, 0, 0);
+        ctx.firstReturned = true;
+        return r;
     });
-    HWND hwnd = made.get_future().get();
-    std::vector<uintptr_t> sent;
-    for (WPARAM i = 1; i <= 40; ++i)
-        sent.push_back(BeginSendMessageEx(hwnd, 1, i, 0, 0, i < 40 ? WINMSG_NOWAKE : 0));
-    for (uintptr_t s : sent)
-        FinishSendMessage(s);
-    owner.join();
-    EXPECT_LE(pumpsThatRan, 2); // the 39 quiet ones woke nobody
-    ASSERT_EQ(log.params.size(), 40u);
-    for (WPARAM i = 0; i < 40; ++i)
-        EXPECT_EQ(log.params[i], i + 1);
+    auto second = std::async(std::launch::async, [&] {
+        ctx.entered.get_future().wait();
+        return SendMessage(hwnd, 2, 0, 0);
+    });
+    pumpUntil(hwnd, [&] { return ctx.order.size() == 2; });
+    EXPECT_EQ(first.get(), 1);
+    EXPECT_EQ(second.get(), 2);
+    EXPECT_EQ(ctx.order, (std::vector<UINT>{1, 2}));
+    EXPECT_FALSE(ctx.firstReturnedInside);
+    DestroyMessageWindow(hwnd);
 }

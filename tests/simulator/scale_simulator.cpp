@@ -410,8 +410,11 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
         }
         std::size_t from = (request.curNum - 1u) * 1024u;
         std::size_t count = std::min<std::size_t>(1024, it->second.size() - from);
+        if (faulty && kind == FaultKind::ShortBlock)
+            count -= std::min<std::size_t>(count, 28);
         answerCommand = 0x45;
-        body = Ref(type, static_cast<unsigned>(blocks), request.curNum);
+        const std::size_t stated = faulty && kind == FaultKind::ChangedNums ? blocks + 1 : blocks;
+        body = Ref(type, static_cast<unsigned>(stated), request.curNum);
         if (faulty && kind == FaultKind::LongBlock) {
             Add16(body, 1500);
             for (unsigned i = 0; i < 1500; ++i)

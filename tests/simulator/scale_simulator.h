@@ -54,6 +54,9 @@ enum class FaultKind {
     Short,        // the answer's payload is cut short (length and CRC consistent)
     StaleFirst,   // an answer for the previous block goes first, in the same write
     LongBlock,    // a block answer that declares and carries 1,500 data bytes
+    ShortBlock,   // a block answer short of its block's last 28 bytes (one totals record), DataLen saying
+                  // so; the next block starts where it would have anyway
+    ChangedNums,  // a block answer that states one block more than the file has
     Truncated,    // only the first half of the answer is ever sent
     OtherType,    // a file block answer names another file type (the requested one + 1)
     StaleRefusal, // block requests: a refusal (0x46) of the previous block goes first, in the same write

@@ -16,6 +16,16 @@
  *   search      sent    wParam 1, lParam address of SearchAnswer; at the end wParam 0, lParam 0
  *   enumeration posted  wParam 1, lParam device for every device; then wParam 0, lParam 0
  *
+ * File notices: the send and fetch workers deliver each block's progress by a sent message and wait
+ * inside it until the caller's handler has returned; only then do they exchange the next block, and
+ * the file's last notice is sent and waited for the same way. Each worker keeps one FileProgress
+ * record for its whole run: its address is the wParam of every notice of that file, and it is valid
+ * (and does not change) only while the handler of a notice runs. A handler that runs a message loop
+ * of its own (a modal box) may get the window's other messages there, sent ones from other threads
+ * included, but never another notice of the same file: its worker still waits for that handler. So a
+ * handler that closes the link (Dorn_Connect) or destroys the device stops the file before its next
+ * block, and the caller's own posted messages are handled between two notices.
+ *
  * Thread safety: every function may be called from any thread. Requests on one device run one
  * after another, in the order in which they were requested. Dorn_SendPLU runs in the caller's
  * thread and is refused (-4) while a request of the same device is pending or running; a request
@@ -73,7 +83,8 @@ enum {
     DORN_E_INTERNAL = -999       /* exit code of a worker ended by an internal failure; never sent */
 };
 
-/* The record of a file notification; valid only while the handler of that sent message runs. */
+/* The record of a file notification: one per transfer, the same address in every notice of a file;
+ * valid only while the handler of that sent message runs. */
 typedef struct FileProgress {
     int32_t nResult;      /* 1 block done, 0 file finished, -4 exchange failed, -7 no such file */
     const char *Filename; /* the library's copy of the caller's local path */

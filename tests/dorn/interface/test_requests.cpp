@@ -214,6 +214,43 @@ TEST_F(Requests, RefusalAfterDataIsAFailedExchangeNotAMissingFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 1024u); // what came stays
 }
 
+// Every block before the last carries 1,024 bytes and every block states the block count of the first:
+// a block that breaks either fails the fetch as a failed exchange (so the caller resets nothing), and
+// its data is not written.
+TEST_F(Requests, AFetchWithAWrongMiddleBlockFailsAsAnExchange) {
+    ASSERT_TRUE(Connect(dev, win));
+    struct Case {
+        const char *name;
+        FaultKind kind;
+        int block;
+        std::vector<Step> steps;
+        size_t kept;
+    } cases[] = {
+        {"a short middle block", FaultKind::ShortBlock, 2, {{1, 1, 3}, {-4, 2, 3}, {0, 2, 3}}, 1024},
+        {"a middle block stating more than 1,024 bytes", FaultKind::LongBlock, 2,
+         {{1, 1, 3}, {-4, 2, 3}, {0, 2, 3}}, 1024},
+        {"a later block stating another block count", FaultKind::ChangedNums, 3,
+         {{1, 1, 3}, {1, 2, 3}, {-4, 3, 4}, {0, 3, 4}}, 2048},
+        {"a short last block is the end of the file", FaultKind::ShortBlock, 3,
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}, 3 * 1024 - 28},
+    };
+    const auto bytes = Pattern(3 * 1024, 8);
+    sim->ServeFile(7, bytes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowThread w;
+        sim->ClearFaults();
+        sim->AddFault(Fault{c.kind, 0x85, c.block, 1});
+        const auto path = dir / "summary.dat";
+        ASSERT_EQ(Dorn_GetFile(dev, path.c_str(), 7, w.hwnd(), kFetchMsg), 0);
+        ASSERT_TRUE(WaitFileEnd(w, kFetchMsg, false));
+        EXPECT_EQ(Steps(w, kFetchMsg), c.steps);
+        const auto got = ReadFile(path);
+        ASSERT_EQ(got.size(), c.kept);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
+    }
+}
+
 // An answer is matched to its request by the block number, which is what tells a late answer from the
 // awaited one; a scale that echoes another file type is still answering.
 TEST_F(Requests, BlockAnswersAreMatchedByTheBlockNumberNotTheFileType) {
@@ -641,7 +678,7 @@ TEST_F(Requests, EveryBlockGetsItsNoticeInOrderWhileTheHandlerIsSlow) {
     EXPECT_EQ(*got, bytes);
 }
 
-TEST_F(Requests, NoticesHeldBackReachTheWindowWhileTheScaleIsSlowToAnswer) {
+TEST_F(Requests, ABlocksNoticeDoesNotWaitForTheNextBlocksLateAnswer) {
     ASSERT_TRUE(Connect(dev, win));
     SlowWindow slow(std::chrono::microseconds(0));
     auto path = dir / "stall";

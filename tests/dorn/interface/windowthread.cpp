@@ -63,6 +63,7 @@ LRESULT WindowThread::Proc(HWND, UINT msg, WPARAM wParam, LPARAM lParam, void *c
     note.lParam = lParam;
     if ((msg == kSend || msg == kFetch) && wParam) {
         note.progress = true;
+        note.recordAddress = wParam;
         note.record = *reinterpret_cast<const FileProgress *>(wParam);
         note.wParam = note.record.nResult;
         note.filename = note.record.Filename ? note.record.Filename : "";

@@ -15,6 +15,7 @@ struct Note {
     UINT msg;
     intptr_t wParam; // for file progress: the record's nResult
     LPARAM lParam;
+    uintptr_t recordAddress = 0; // for file progress: the record's address (the message's WParam)
     bool progress = false;
     FileProgress record{}; // copy of the file progress record (its Filename copied below)
     std::string filename;
