@@ -321,6 +321,10 @@ constexpr MainDataText kTexts[] = {
     {"IDS_WATCHDOG", "Весы не отвечают: обмен прерван."},
     // Asked to start while another exchange or search still runs.
     {"strEXCHANGE_BUSY", "Обмен с весами уже идёт. Дождитесь его окончания."},
+    // The button beside the bars that stops an exchange while its files go.
+    {"strEXCHANGE_CANCEL", "Прервать"},
+    // A totals file with more records than any scale holds products.
+    {"strSUMMARY_TOO_LARGE", "Файл итогов больше, чем могут хранить весы."},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace maindata {
@@ -42,6 +43,15 @@ public:
     virtual void ErrorBox(const std::string &text) = 0;
     // A plain message box with one OK button.
     virtual void PlainBox(const std::string &text) = 0;
+
+    // Offers the operator to stop the work: while offered, the window shows a button with `caption`
+    // beside its bars that stays usable while the rest of the window is busy, and pressing it calls
+    // `cancel` (on the window thread, from the event loop, never from inside the work's own steps).
+    // An empty `cancel` withdraws the offer, and so does Stop(). Without a window nothing is shown.
+    virtual void OfferCancel(const std::string &caption, std::function<void()> cancel) {
+        (void)caption;
+        (void)cancel;
+    }
 };
 
 // Shows nothing: for work run without a window (tools, benchmarks), and the engine between exchanges.

@@ -1,6 +1,7 @@
 #include "unitDornExchange.h"
 
 #include "core/unitScaleAddress.h"
+#include "scalefiles/records.h"
 
 #include <array>
 #include <cstdio>
@@ -52,6 +53,17 @@ const char *ResultTextId(int result) {
 }
 
 constexpr const char *kBreak = "\n\r"; // a line break of the program's messages: LF CR
+
+// The operation shown for a failure reported during a transfer: the progress record's fields.
+std::string ProgressOperation(const FileProgress &p, bool get) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Filename: %s FileType: %d nTotalCount: %d nCurrentNum: %d %s",
+                  p.Filename ? p.Filename : "", int(p.FileType), int(p.nTotalCount), int(p.nCurrentNum),
+                  get ? "WMDornGetFile" : "WMDornSendFile");
+    return text;
+}
+
+constexpr int kWrongFormat = -6; // the library's result for a file of the wrong format
 
 } // namespace
 
@@ -157,6 +169,7 @@ void TDornExchange::DestroyOnce(DORN_DEVICE device) {
 void TDornExchange::DisconnectAndRelease() {
     // The handle is cleared at once, so that no later report moves the exchange on; the wait goes on
     // until the disconnect report has come and the device is destroyed.
+    OfferCancel(false);
     DORN_DEVICE device = hDornDevice_;
     hDornDevice_ = nullptr;
     if (!device)
@@ -175,6 +188,9 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
     exchangeDone_ = false;
     noTotals_ = false;
     resetting_ = false;
+    cancelOffered_ = false;
+    givingUp_ = false;
+    giveUpBox_.clear();
     failure_ = ExchangeFailure::kNone;
     exchangeMode_ = mode;
     exchangeWindow_ = window;
@@ -234,6 +250,7 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
             return false;
         },
         100);
+    OfferCancel(false);
     if (timedOut && !Ended()) {
         // The library went silent: give the window back. A device in the middle of the exchange is
         // disconnected; should its worker still be stuck, the device is destroyed by its late
@@ -301,6 +318,7 @@ void TDornExchange::OnConnected(WPARAM wParam, LPARAM lParam) {
     Touch();
     const int result = static_cast<int>(static_cast<intptr_t>(wParam));
     if (result == 1) {
+        OfferCancel(true);
         PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
         return;
     }
@@ -334,6 +352,10 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
     } poke{this};
     if (wParam != serial_ || !hDornDevice_ || reinterpret_cast<DORN_DEVICE>(lParam) != hDornDevice_)
         return; // stale: it belongs to an exchange that has ended
+    if (givingUp_) {
+        Abandon();
+        return;
+    }
     DORN_DEVICE device = hDornDevice_;
     std::string captionId;
     if (exchangeMode_ == kModeTotals) {
@@ -366,6 +388,7 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
         }
     }
     if (currentFileName_ == kEot) {
+        OfferCancel(false);
         exchangeDone_ = true;
         if (dorn_.Disconnect(device, exchangeWindow_, WMDornDisconnected) != 0) {
             hDornDevice_ = nullptr;
@@ -391,6 +414,7 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
 }
 
 void TDornExchange::FinishTotals() {
+    OfferCancel(false); // the totals have come: from here on the exchange runs to its end
     DORN_DEVICE device = hDornDevice_;
     // The fetched totals are taken in first; only then may the scale forget them. The import shows on
     // the exchange's bars and cannot end the exchange's hold on the window; the bars are the
@@ -467,22 +491,24 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
     } poke{this};
     DORN_DEVICE device = reinterpret_cast<DORN_DEVICE>(lParam);
     const auto *p = reinterpret_cast<const FileProgress *>(wParam);
-    if (!p || !device || device != hDornDevice_ || resetting_)
-        return; // stale, or the fetch worker's final report after a failure
+    if (!p || !device || device != hDornDevice_ || resetting_ || givingUp_)
+        return; // stale, the fetch worker's final report after a failure, or a transfer given up
     if ((exchangeMode_ == kModeSend) == get)
         return; // a report of the other direction cannot belong to this exchange
     Touch();
+    if (get && currentFileType_ == kSummaryFile.type && p->nResult >= 0 &&
+        p->nTotalCount > scalefiles::kMaxSummaryBlocks) {
+        // More totals than any scale holds: the rest is never asked for, and nothing is reset.
+        GiveUp(ExchangeFailure::kExchange, ProgressOperation(*p, get), kWrongFormat);
+        return;
+    }
     if (p->nResult < 0) {
         const bool refusedAtOnce = blocksSeen_ == 0 && p->nCurrentNum <= 1;
         if (get && currentFileName_ == kSummaryFile.name && p->nResult == -7 && refusedAtOnce) {
             exchangeDone_ = true; // the scale holds no totals
             noTotals_ = true;
         } else {
-            char text[512];
-            std::snprintf(text, sizeof text, "Filename: %s FileType: %d nTotalCount: %d nCurrentNum: %d %s",
-                          p->Filename ? p->Filename : "", int(p->FileType), int(p->nTotalCount),
-                          int(p->nCurrentNum), get ? "WMDornGetFile" : "WMDornSendFile");
-            ShowDeviceError(text, p->nResult);
+            ShowDeviceError(ProgressOperation(*p, get), p->nResult);
             Fail(ExchangeFailure::kExchange);
         }
         DisconnectAndRelease();
@@ -497,6 +523,46 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
         progress_->Move(maindata::Bar::kFile, p->nCurrentNum, p->nTotalCount);
     if (p->nResult == 0)
         PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
+}
+
+void TDornExchange::OfferCancel(bool offered) {
+    if (offered == cancelOffered_)
+        return;
+    cancelOffered_ = offered;
+    if (offered)
+        progress_->OfferCancel(Text("strEXCHANGE_CANCEL"), [this] { Cancel(); });
+    else
+        progress_->OfferCancel(std::string(), nullptr);
+}
+
+void TDornExchange::Cancel() {
+    if (!cancelOffered_ || givingUp_ || !hDornDevice_)
+        return;
+    GiveUp(ExchangeFailure::kCancelled, std::string(), 0);
+    Handled();
+}
+
+void TDornExchange::GiveUp(ExchangeFailure why, std::string box, int result) {
+    // The device is not destroyed here: this may run inside a report that its worker waits on. The
+    // engine's own posted step does it; meanwhile every report of the device is ignored.
+    OfferCancel(false);
+    givingUp_ = true;
+    exchangeDone_ = false;
+    Fail(why);
+    giveUpBox_ = std::move(box);
+    giveUpResult_ = result;
+    PostMessage(exchangeWindow_, WMFileNext, serial_, reinterpret_cast<LPARAM>(hDornDevice_));
+}
+
+void TDornExchange::Abandon() {
+    // No disconnect is asked for: it would wait for the worker's whole file. Destroying the device
+    // closes its link, ends its worker at the next block and withdraws its reports still queued; none
+    // of its posted reports is outstanding in the middle of a transfer, so nothing of it comes later.
+    DORN_DEVICE device = hDornDevice_;
+    hDornDevice_ = nullptr;
+    DestroyOnce(device);
+    if (!giveUpBox_.empty())
+        ShowDeviceError(giveUpBox_, giveUpResult_);
 }
 
 bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {

@@ -18,6 +18,12 @@
 // - in totals mode the scale's totals are reset only after the fetched summary.dat has been taken in
 //   by the caller's TotalsReceiver without error; the reset's own report is awaited and a failure is
 //   shown; -7 for summary.dat means "no totals" only when the scale refused it before any block;
+// - a summary.dat whose block count is more than any scale's totals take (scalefiles::
+//   kMaxSummaryBlocks) is refused at its first report, before the rest of it is asked for;
+// - while the files go, the caller's progress offers the operator to stop the exchange (Cancel);
+//   a stopped or refused transfer is given up: its device is destroyed from the engine's next posted
+//   step (never inside a report the library sends and waits on), which ends its worker at the next
+//   block, and the exchange fails with no reset;
 // - one exchange or search at a time: from its start until its device has been disconnected and
 //   destroyed (or the watchdog gave it up) the engine is Busy(), refuses to start another one, and
 //   keeps showing on the caller's progress, which nothing can replace meanwhile. Work the engine
@@ -115,7 +121,7 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
 using TotalsReceiver = std::function<bool(maindata::Progress &progress)>;
 
 // Why the last exchange failed.
-enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWatchdog };
+enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWatchdog, kCancelled };
 
 class TDornExchange {
 public:
@@ -144,6 +150,10 @@ public:
                             HWND window);
     bool NoTotals() const { return noTotals_; }
     ExchangeFailure LastFailure() const { return failure_; }
+    // The operator stops the running exchange while its files go (offered on its progress from the
+    // connection until the last file has come or gone): it ends as failed (kCancelled), with no reset.
+    // Anything else (no exchange, its connection or its end still to come) is left alone.
+    void Cancel();
 
     // Presence poll: true when the scale answers (Dorn_IsDeviceConnected 0).
     bool IsScaleOnline(int linkType, const std::string &address);
@@ -183,6 +193,11 @@ private:
     void DestroyOnce(DORN_DEVICE device);
     void OnFileProgress(WPARAM wParam, LPARAM lParam, bool get);
     void FinishTotals();
+    void OfferCancel(bool offered);
+    // Gives the transfer up from inside a report: the device goes at the next posted step (Abandon),
+    // then the box (when `box` is not empty) is shown.
+    void GiveUp(ExchangeFailure why, std::string box, int result);
+    void Abandon();
 
     DornApi &dorn_;
     Waiter &waiter_;
@@ -206,6 +221,10 @@ private:
     bool exchangeDone_ = false;
     bool noTotals_ = false;
     bool resetting_ = false;
+    bool cancelOffered_ = false;
+    bool givingUp_ = false;
+    std::string giveUpBox_; // the operation shown after the device was given up, if any
+    int giveUpResult_ = 0;
     int blocksSeen_ = 0;
     uintptr_t serial_ = 0; // number of the running exchange, carried by its WMFileNext
     ExchangeFailure failure_ = ExchangeFailure::kNone;

@@ -10,8 +10,12 @@
 #include "db/transaction.h"
 #include "core/unitFileCopy.h"
 #include "core/unitMainDataTexts.h"
+#include "files/regularfile.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -346,51 +350,68 @@ bool TScaleReader::ImportScaleFiles(int layout) {
 
 bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
     using namespace scalefiles;
-    auto read = ReadFileBytes(FilePath("summary.dat"));
-    if (!read) {
+    // Read piece by piece, the pieces whole records: the memory taken does not grow with the file. A
+    // file longer than any scale's totals is refused before a record is read.
+    files::RegularFile file;
+    std::string why;
+    const files::ReadError opened = file.Open(FilePath("summary.dat"), kMaxSummaryBytes, why);
+    if (opened == files::ReadError::kTooLarge) {
+        progress_.ErrorBox(Text("IDS_160") + kBreak + Text("strSUMMARY_TOO_LARGE"));
+        return false;
+    }
+    if (opened != files::ReadError::kNone) {
         progress_.ErrorBox(Text("IDS_157"));
         return false;
     }
-    const std::string bytes = std::move(*read);
-    progress_.Start(maindata::Bar::kTotal, int64_t(bytes.size()), Text("IDS_158"));
-    progress_.Start(maindata::Bar::kFile, int64_t(bytes.size()), Text("IDS_159"));
+    const int64_t size = file.Size();
+    progress_.Start(maindata::Bar::kTotal, size, Text("IDS_158"));
+    progress_.Start(maindata::Bar::kFile, size, Text("IDS_159"));
     const db::DateTime now = now_ ? now_() : db::DateTime::Now();
+    const auto failed = [&](const std::string &reason) {
+        progress_.ErrorBox(Text("IDS_160") + kBreak + reason);
+        progress_.Stop();
+        return false;
+    };
 
-    // The whole file is checked first: a damaged file adds no row (and its totals stay in the scale).
-    std::vector<std::pair<SummaryRecord, size_t>> records;
-    Error error{ErrorCode::kTruncated};
-    if (!DecodeAll(RecordCursor<SummaryRecord>(bytes, DecodeSummary), records, error)) {
-        progress_.ErrorBox(Text("IDS_160") + kBreak + Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
-                           std::to_string(error.offset));
-        progress_.Stop();
-        return false;
-    }
+    // One transaction: a damaged record anywhere in the file leaves TMP_LOG as it was (and the totals
+    // in the scale).
     db::Transaction tx(db_);
-    for (const auto &[r, pos] : records) {
-        maindata::TotalsValues v;
-        v.pluNum = r.pluNum;
-        v.pluName = GetPLUNameByNum(r.pluNum);
-        v.dayWeight = int64_t(r.dayWeight);
-        v.dayCount = r.dayCount;
-        v.monthWeight = int64_t(r.monthWeight);
-        v.monthCount = r.monthCount;
-        if (r.transDate)
-            v.transDate = db::DateTime{
-                r.transDate->year, r.transDate->month, r.transDate->day, r.transDate->hour, 0, 0};
-        v.createDate = now;
-        v.balance = scaleName;
-        if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok()) {
-            progress_.ErrorBox(Text("IDS_160") + kBreak + maindata::DatabaseFailureReason(s, texts_));
-            progress_.Stop();
-            return false;
+    std::string piece(kSummaryRecordBytes * 2048, '\0');
+    for (int64_t at = 0; at < size;) {
+        const int64_t got =
+            file.ReadAt(at, piece.data(), size_t(std::min<int64_t>(int64_t(piece.size()), size - at)));
+        if (got < 0) {
+            const std::string values[] = {FilePath("summary.dat"), std::strerror(EIO)};
+            return failed(maindata::FillInValues(Text("strSCALEFILE_READ"), values));
         }
-        Position(int64_t(pos), int64_t(pos));
+        if (got == 0)
+            break; // the file has shrunk since it was opened
+        RecordCursor<SummaryRecord> cursor(std::string_view(piece.data(), size_t(got)), DecodeSummary);
+        while (!cursor.atEnd()) {
+            auto r = cursor.Next();
+            if (!r)
+                return failed(Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
+                              std::to_string(at + int64_t(r.error().offset)));
+            maindata::TotalsValues v;
+            v.pluNum = r->pluNum;
+            v.pluName = GetPLUNameByNum(r->pluNum);
+            v.dayWeight = int64_t(r->dayWeight);
+            v.dayCount = r->dayCount;
+            v.monthWeight = int64_t(r->monthWeight);
+            v.monthCount = r->monthCount;
+            if (r->transDate)
+                v.transDate = db::DateTime{
+                    r->transDate->year, r->transDate->month, r->transDate->day, r->transDate->hour, 0, 0};
+            v.createDate = now;
+            v.balance = scaleName;
+            if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok())
+                return failed(maindata::DatabaseFailureReason(s, texts_));
+            Position(at + int64_t(cursor.pos()), at + int64_t(cursor.pos()));
+        }
+        at += got;
     }
-    if (auto s = tx.Commit(); !s.ok()) {
-        progress_.ErrorBox(Text("IDS_160") + kBreak + maindata::DatabaseFailureReason(s, texts_));
-        progress_.Stop();
-        return false;
-    }
+    if (auto s = tx.Commit(); !s.ok())
+        return failed(maindata::DatabaseFailureReason(s, texts_));
     progress_.Stop();
     return true;
 }

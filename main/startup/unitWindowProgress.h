@@ -8,6 +8,10 @@
 // runs that window is busy (client panel panForm disabled, closing refused). Stop(), and the
 // destructor, stop both bars and free the window (RunInsideHandler: see there). Either bar may be null, and so may the translation
 // component (boxes then go straight to the dialog service). Window thread only.
+//
+// An offer to stop the work (OfferCancel) shows as a button "btnCancelWork" over the right end of the
+// total bar (the file bar when there is none). It belongs to the window itself, not to its client
+// panel, so it stays usable while the window is busy; it follows the bar when the window is resized.
 #pragma once
 
 #include "core/unitProgress.h"
@@ -15,6 +19,8 @@
 
 #include <QPointer>
 #include <QProgressBar>
+
+#include <memory>
 
 class TWindowProgress : public maindata::Progress {
 public:
@@ -38,6 +44,7 @@ public:
     void KeepAlive() override;
     void ErrorBox(const std::string &text) override;
     void PlainBox(const std::string &text) override;
+    void OfferCancel(const std::string &caption, std::function<void()> cancel) override;
 
     // What the bars show besides their captions from the next Start or Caption on; returns what they
     // showed before. Work that runs on a caller's progress with captions of its own (the scale-file
@@ -50,6 +57,7 @@ public:
     void RunInsideHandler();
 
 private:
+    class CancelOffer;
     QProgressBar *Of(maindata::Bar bar) const;
     QString BarFormat(const std::string &caption) const;
 
@@ -57,4 +65,5 @@ private:
     const lang::Translator *texts_;
     BarText barText_;
     bool stayShown_ = false;
+    std::unique_ptr<CancelOffer> cancel_;
 };

@@ -351,19 +351,22 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
         answerCommand = 0x40;
         Add32(body, fileMask_);
         break;
-    case 0x81:
+    case 0x81: {
         if (length < 4)
             return {};
         resets_.push_back(Le32(payload));
         fileMask_ &= ~Le32(payload);
         // The scale forgets what it was told to clear (bit n - 1 stands for file type n): totals read
         // and reset are not served a second time.
-        for (auto it = served_.begin(); it != served_.end();)
-            it = it->first >= 1 && it->first <= 32 && (Le32(payload) >> (it->first - 1)) & 1u ? served_.erase(it)
-                                                                                            : std::next(it);
+        const auto cleared = [mask = Le32(payload)](const auto &file) {
+            return file.first >= 1 && file.first <= 32 && (mask >> (file.first - 1)) & 1u;
+        };
+        std::erase_if(served_, cleared);
+        std::erase_if(repeated_, cleared);
         answerCommand = 0x41;
         Add32(body, fileMask_);
         break;
+    }
     case 0x82: {
         if (length < 7 || length < 7u + request.dataLen)
             return Frame(0xF0, {});
@@ -398,6 +401,21 @@ std::vector<uint8_t> ScaleSimulator::Answer(const std::vector<uint8_t> &frame, b
         if (length < 5)
             return {};
         uint8_t type = request.fileType;
+        if (auto rep = repeated_.find(type); rep != repeated_.end()) {
+            const RepeatedFile &file = rep->second;
+            if (request.curNum < 1 || request.curNum > file.blocks || (faulty && kind == FaultKind::Refuse)) {
+                answerCommand = 0x46;
+                body = Ref(type, file.blocks, request.curNum);
+                break;
+            }
+            answerCommand = 0x45;
+            body = Ref(type, file.blocks, request.curNum);
+            Add16(body, 1024);
+            const std::size_t from = (request.curNum - 1u) * std::size_t(1024);
+            for (std::size_t i = 0; i < 1024; ++i)
+                body.push_back(file.pattern[(from + i) % file.pattern.size()]);
+            break;
+        }
         auto it = served_.find(type);
         std::size_t blocks = it == served_.end() ? 0 : (it->second.size() + 1023) / 1024;
         if (it != served_.end() && blocks == 0)
@@ -569,12 +587,22 @@ void ScaleSimulator::ClearFaults() {
 
 void ScaleSimulator::ServeFile(uint8_t type, std::vector<uint8_t> bytes) {
     std::lock_guard<std::mutex> guard(lock_);
+    repeated_.erase(type);
     served_[type] = std::move(bytes);
+}
+
+void ScaleSimulator::ServeRepeatedFile(uint8_t type, std::vector<uint8_t> pattern, uint16_t blocks) {
+    std::lock_guard<std::mutex> guard(lock_);
+    served_.erase(type);
+    if (pattern.empty())
+        pattern.push_back(0);
+    repeated_[type] = RepeatedFile{std::move(pattern), blocks};
 }
 
 void ScaleSimulator::StopServing(uint8_t type) {
     std::lock_guard<std::mutex> guard(lock_);
     served_.erase(type);
+    repeated_.erase(type);
 }
 
 void ScaleSimulator::ServeDirectory(const std::string &folder, bool exactly) {

@@ -111,6 +111,10 @@ public:
     void ClearFaults();
 
     void ServeFile(uint8_t type, std::vector<uint8_t> bytes);
+    // A scale that states a file of `blocks` full blocks (Nums) and answers every one of them, each
+    // block's 1,024 bytes taken from `pattern` over and over (the file is never held whole): a lying
+    // or huge file, e.g. 65,534 blocks of sound totals records. Replaces a file served of that type.
+    void ServeRepeatedFile(uint8_t type, std::vector<uint8_t> pattern, uint16_t blocks);
     // The scale no longer holds a file of that type (block requests are refused).
     void StopServing(uint8_t type);
     // Serves every known file name found in the folder; with `exactly`, a type whose file the folder
@@ -168,6 +172,11 @@ private:
     mutable std::condition_variable changed_;
     std::vector<Fault> faults_;
     std::map<uint8_t, std::vector<uint8_t>> served_;
+    struct RepeatedFile {
+        std::vector<uint8_t> pattern;
+        uint16_t blocks = 0;
+    };
+    std::map<uint8_t, RepeatedFile> repeated_;
     std::map<uint8_t, std::vector<uint8_t>> incoming_;
     std::map<uint8_t, std::vector<uint8_t>> received_;
     std::map<uint8_t, std::size_t> receivedCount_;

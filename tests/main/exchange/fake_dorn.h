@@ -19,6 +19,7 @@ public:
     // Script: what a fetch or send of a file type reports, block results then the final one.
     struct FileScript {
         std::vector<int> results{1, 0}; // nResult of each report, in order
+        uint16_t totalCount = 0;        // nTotalCount of every report; 0: the number of block reports
     };
     std::function<FileScript(uint8_t type, bool get)> files = [](uint8_t, bool) { return FileScript{}; };
     int connectResult = 1; // wParam of WMDornConnected; 0 = never reported
@@ -116,7 +117,9 @@ private:
         ++running_;
         threads_.emplace_back([=, this] {
             uint16_t block = 0;
-            const auto blocks = uint16_t(script.results.size() > 1 ? script.results.size() - 1 : 1);
+            const auto blocks = script.totalCount
+                                    ? script.totalCount
+                                    : uint16_t(script.results.size() > 1 ? script.results.size() - 1 : 1);
             for (int r : script.results) {
                 FileProgress p{};
                 p.nResult = r;

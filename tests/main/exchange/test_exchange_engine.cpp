@@ -1,6 +1,7 @@
 // The exchange engine's message chain against a recording stand-in of the device library.
 #include "fake_dorn.h"
 #include "core/unitScaleAddress.h"
+#include "scalefiles/records.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
 
@@ -291,6 +292,90 @@ INSTANTIATE_TEST_SUITE_P(
                    ExchangeFailure::kTotalsReset,
                    1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A scale stating more blocks of totals than any scale holds is refused at the first report: nothing
+// more is taken in, nothing is reset, and the device is destroyed at once instead of being left to
+// fetch the whole stated file before its disconnect.
+TEST(ExchangeEngine, TotalsLongerThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
+    const struct {
+        uint16_t stated;
+        bool accepted;
+    } cases[] = {{uint16_t(scalefiles::kMaxSummaryBlocks), true},
+                 {uint16_t(scalefiles::kMaxSummaryBlocks + 1), false},
+                 {65535, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stated);
+        Rig rig;
+        ExchangeSettings s = rig.engine->Settings();
+        s.LOGclear = 1;
+        rig.engine->SetSettings(s);
+        rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{{1, 1, 1, 0}, c.stated}; };
+        bool received = false;
+        rig.engine->SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+        EXPECT_EQ(rig.Run(kModeTotals), c.accepted);
+        EXPECT_EQ(received, c.accepted);
+        EXPECT_EQ(rig.dorn.Count("ResetFiles"), c.accepted ? 1 : 0);
+        EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+        if (c.accepted)
+            continue;
+        EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kExchange);
+        EXPECT_EQ(rig.dorn.Count("Disconnect"), 0);
+        EXPECT_EQ(rig.progress.errors,
+                  std::vector<std::string>{"Ошибка чтения файла: неправильный формат файла!\n\r\n\rСообщение:"
+                                           "Filename: /files/summary.dat FileType: 7 nTotalCount: " +
+                                           std::to_string(c.stated) + " nCurrentNum: 1 WMDornGetFile"});
+    }
+}
+
+namespace {
+// Presses the offered stop button once the file bar has reached `at`.
+struct PressingProgress : RecordingProgress {
+    int64_t at = 2;
+    void Move(maindata::Bar bar, int64_t position, int64_t maximum) override {
+        RecordingProgress::Move(bar, position, maximum);
+        if (bar == maindata::Bar::kFile && position == at)
+            PressCancel();
+    }
+};
+} // namespace
+
+// While the files go, the exchange's progress offers to stop it; pressing it ends the exchange as
+// failed with no reset and no box (the device is given up, not left to finish its file). The offer
+// comes with the connection and goes before the totals are taken in.
+TEST(ExchangeEngine, TheOperatorStopsTheTransferAndNothingIsReset) {
+    for (const bool press : {true, false}) {
+        SCOPED_TRACE(press);
+        Rig rig;
+        ExchangeSettings s = rig.engine->Settings();
+        s.LOGclear = 1;
+        rig.engine->SetSettings(s);
+        rig.dorn.files = [](uint8_t, bool) { return FakeDorn::FileScript{{1, 1, 1, 1, 1, 0}}; };
+        PressingProgress progress;
+        progress.at = press ? 2 : -1;
+        bool offeredDuringImport = true;
+        rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
+            offeredDuringImport = bool(progress.cancel);
+            return true;
+        });
+        EXPECT_EQ(rig.engine->StartScaleExchange(progress, 2, "127.0.0.1", kModeTotals, rig.window), !press);
+        rig.dorn.JoinPumping(rig.window);
+        PumpMessages(rig.window, 0);
+        EXPECT_EQ(progress.cancelOffers, (std::vector<std::string>{"offer Прервать", "withdraw"}));
+        EXPECT_FALSE(progress.PressCancel());
+        EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
+        EXPECT_TRUE(progress.errors.empty());
+        EXPECT_FALSE(rig.engine->Busy());
+        if (press) {
+            EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kCancelled);
+            EXPECT_EQ(rig.dorn.Count("ResetFiles"), 0);
+            EXPECT_EQ(rig.dorn.Count("Disconnect"), 0);
+            EXPECT_EQ(progress.file.position, 2); // no report of the device counted after the press
+        } else {
+            EXPECT_FALSE(offeredDuringImport);
+            EXPECT_EQ(rig.dorn.Count("ResetFiles"), 1);
+        }
+    }
+}
 
 TEST(ExchangeEngine, OneExchangeAtATimeAndItsProgressStaysUntilItHasEnded) {
     Rig rig;

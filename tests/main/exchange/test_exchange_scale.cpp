@@ -17,13 +17,22 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 using namespace exchange;
 using namespace exchangetest;
 
 namespace {
 
+// Posted by a test's thread: the operator presses the stop button that the progress in LParam offers,
+// from the window's message loop.
+constexpr UINT kPressCancel = WM_USER + 900;
+
 LRESULT Proc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {
+    if (msg == kPressCancel) {
+        reinterpret_cast<testsupport::RecordingProgress *>(l)->PressCancel();
+        return 0;
+    }
     static_cast<TDornExchange *>(ctx)->HandleMessage(msg, w, l);
     return 0;
 }
@@ -82,6 +91,18 @@ struct ScaleRig : UserBase {
 
 std::vector<uint8_t> Vec(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// 256 sound totals records, 7,168 bytes: served over and over, 7 blocks hold a whole number of them.
+std::vector<uint8_t> TotalsPattern() {
+    std::string bytes;
+    for (int plu = 1; plu <= 256; ++plu) {
+        scalefiles::SummaryRecord r;
+        r.pluNum = plu;
+        r.dayWeight = 10;
+        bytes += *scalefiles::Encode(r);
+    }
+    return Vec(bytes);
 }
 
 } // namespace
@@ -176,6 +197,58 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
     EXPECT_EQ(readerProgress.errors.size(), 1u);
     EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+}
+
+// A scale stating 65,534 blocks of sound totals (64 MB, more records than any scale holds products) is
+// refused at the first block: the rest is not asked for, nothing is taken in, nothing is reset.
+TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
+    ScaleRig rig;
+    rig.SetLogClear(1);
+    rig.sim.ServeRepeatedFile(7, TotalsPattern(), 65534);
+    bool received = false;
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    rig.Settle();
+    EXPECT_FALSE(received);
+    EXPECT_TRUE(rig.sim.ResetMasks().empty());
+    EXPECT_LT(rig.sim.RequestCount(0x85), 1000u);
+    EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kExchange);
+    ASSERT_EQ(rig.progress.errors.size(), 1u);
+    EXPECT_NE(rig.progress.errors[0].find("nTotalCount: 65534 nCurrentNum: 1 WMDornGetFile"),
+              std::string::npos)
+        << rig.progress.errors[0];
+}
+
+// A slow scale answers each block well inside the time allowed for it, so nothing times out. The
+// operator stops the read from the progress: the exchange ends as failed at once, with nothing taken
+// in and nothing reset, and the scale is asked for no further block.
+TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) {
+    ScaleRig rig;
+    rig.SetLogClear(1);
+    rig.sim.ServeRepeatedFile(7, TotalsPattern(), 98); // 98 blocks, 30 s at this pace
+    rig.sim.AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 300});
+    bool received = false;
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    std::thread operatorHand([&] {
+        if (rig.sim.WaitForRequests(0x85, 3, 20000))
+            PostMessage(rig.window, kPressCancel, 0, reinterpret_cast<LPARAM>(&rig.progress));
+    });
+    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    const size_t asked = rig.sim.RequestCount(0x85);
+    operatorHand.join();
+    rig.Settle();
+    EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kCancelled);
+    EXPECT_FALSE(received);
+    EXPECT_TRUE(rig.sim.ResetMasks().empty());
+    EXPECT_LE(asked, 5u);
+    EXPECT_TRUE(rig.progress.errors.empty());
+    EXPECT_EQ(rig.progress.cancelOffers, (std::vector<std::string>{"offer Прервать", "withdraw"}));
+    // The scale still serves its totals to the next read.
+    rig.sim.ClearFaults();
+    rig.sim.ServeFile(7, TotalsPattern());
+    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    EXPECT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_TRUE(received);
 }
 
 TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {

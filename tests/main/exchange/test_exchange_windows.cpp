@@ -394,6 +394,91 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
     form.qryTmpLogSCV.Close();
 }
 
+// 256 sound totals records, 7,168 bytes; served over and over, 7 blocks hold a whole number of them.
+std::vector<uint8_t> TotalsPattern() {
+    std::string bytes;
+    for (int plu = 1; plu <= 256; ++plu) {
+        scalefiles::SummaryRecord r;
+        r.pluNum = plu;
+        r.dayWeight = 10;
+        bytes += *scalefiles::Encode(r);
+    }
+    return Vec(bytes);
+}
+
+// A scale stating 65,534 blocks of totals (64 MB, more records than any scale holds products): the
+// read fails at its first block, the scale keeps its totals and the window is free again at once.
+TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
+    sim->ServeRepeatedFile(7, TotalsPattern(), 65534);
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{
+                  "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?",
+                  "Ошибка чтения файла: неправильный формат файла!\n\r\n\rСообщение:Filename: " +
+                      home.filePath("FILES/summary.dat") +
+                      " FileType: 7 nTotalCount: 65534 nCurrentNum: 1 WMDornGetFile",
+                  "Ошибка получения файла итогов из весов \"Стандартные весы\"",
+                  "Считывание итогов из весов прошло с ошибками!"}));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+    EXPECT_TRUE(sim->ResetMasks().empty());
+    EXPECT_LT(sim->RequestCount(0x85), 1000u);
+    EXPECT_TRUE(form.panForm->isEnabled());
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
+// A slow scale answers each block inside the time allowed for it. While the read runs every control of
+// the window is disabled ("Выход" too), but "Прервать" beside the bars is not: pressing it ends the
+// read as failed, the scale keeps its totals, and the window is free again.
+TEST_F(Windows, ASlowReadIsStoppedFromTheTotalsWindowAndTheScaleKeepsItsTotals) {
+    sim->ServeRepeatedFile(7, TotalsPattern(), 98);
+    sim->AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 200});
+    TTotalForm form;
+    (void)form.qryTmpLog.Open();
+    (void)form.qryTmpLogSCV.Open();
+    form.cbCOM->setCurrentText(QStringLiteral("COM5"));
+    form.show();
+    bool pressed = false;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (pressed || sim->RequestCount(0x85) < 2)
+            return;
+        pressed = true;
+        auto *stop = form.findChild<QPushButton *>(QStringLiteral("btnCancelWork"));
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_EQ(stop->text(), "Прервать");
+        EXPECT_FALSE(form.btnExit->isEnabled());
+        EXPECT_FALSE(form.btnTotalCOM->isEnabled());
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    probe.start();
+    script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok);
+    form.btnTotalCOMClick();
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{
+                  "К Pondera подключена база данных:\n\r\"BASES/Taleko.mdb\"\n\rпродолжить выгрузку итогов?",
+                  "Ошибка получения файла итогов из весов \"Стандартные весы\"",
+                  "Считывание итогов из весов прошло с ошибками!"}));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+    EXPECT_TRUE(sim->ResetMasks().empty());
+    EXPECT_LT(sim->RequestCount(0x85), 10u);
+    EXPECT_TRUE(form.panForm->isEnabled());
+    EXPECT_TRUE(form.btnExit->isEnabled());
+    EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("btnCancelWork")), nullptr); // gone with the read
+    form.qryTmpLog.Close();
+    form.qryTmpLogSCV.Close();
+}
+
 // Two reads in a row, as the operator does them: the first read's totals are offered for saving
 // before the second read replaces them, and nothing of either read is lost.
 TEST_F(Windows, SecondReadByClickSavesOrKeepsTheFirstRead) {

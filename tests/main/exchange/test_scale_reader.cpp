@@ -7,6 +7,7 @@
 #include "scalefiles/scaletext.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace exchange;
 using namespace exchangetest;
@@ -138,6 +139,32 @@ TEST(SummaryFile, DamagedOrMissingFileAddsNoRow) {
     EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
 }
 
+// The file is read in pieces: a damaged record far into the file is told by its place in the whole
+// file, and the rows read before it go too.
+TEST(SummaryFile, ADamagedRecordFarIntoTheFileIsToldByItsPlace) {
+    std::string sound;
+    for (int i = 0; i < 3000; ++i)
+        sound += SummaryBytes(i + 1, 1, {0, 0, 0, 0});
+    std::string badDate = sound;
+    badDate.replace(2500 * 28 + 24, 4, std::string("\x0A\x02\x1E\x01")); // 30 February
+    const struct {
+        std::string bytes;
+        size_t offset;
+    } cases[] = {{badDate, 2500 * 28 + 24}, {sound + std::string(10, '\0'), 3000 * 28}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        Reader r;
+        WriteFile(r.files + "/summary.dat", c.bytes);
+        EXPECT_FALSE(r.reader.ImportSummaryFile("x"));
+        ASSERT_EQ(r.progress.errors.size(), 1u);
+        EXPECT_EQ(r.progress.errors[0],
+                  "Ошибка обработки файла Итогов!\n\rФайл: summary.dat, запись с байта " +
+                      std::to_string(c.offset));
+        EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+        EXPECT_EQ(r.progress.stops, 1);
+    }
+}
+
 TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
     Reader r;
     r.AddProduct(5, "Старый");
@@ -266,6 +293,21 @@ TEST(MemoryCard, FilesGoToTheCardAndBackWithTheirDates) {
     ASSERT_TRUE(r.reader.ReadTotalsFromCard(card.Path()));
     EXPECT_EQ(r.Text("SELECT BALANCE FROM TMP_LOG"), "Карта");
     EXPECT_EQ(r.progress.total.maximum, 28); // the import's bar, after the copy's of 1
+}
+
+// A totals file with more records than any scale holds products (here from a memory card) is refused
+// before a record is read, and TMP_LOG stays as it was.
+TEST(MemoryCard, TotalsLongerThanAnyScaleHoldsAreRefused) {
+    Reader r;
+    TempDir card;
+    std::ofstream(card.Path("summary.dat")).close();
+    std::filesystem::resize_file(card.Path("summary.dat"), uintmax_t(sf::kMaxSummaryBytes) + 28);
+    EXPECT_FALSE(r.reader.ReadTotalsFromCard(card.Path()));
+    EXPECT_EQ(r.progress.errors,
+              (std::vector<std::string>{
+                  "Ошибка обработки файла Итогов!\n\rФайл итогов больше, чем могут хранить весы.",
+                  "Ошибка обработки файла итогов!"}));
+    EXPECT_EQ(r.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
 }
 
 TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {

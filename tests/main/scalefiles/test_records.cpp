@@ -70,6 +70,7 @@ TEST(ProductRecord, EmptyTextsGiveA53ByteRecord) {
                                        "20 20 20 20 00 00 00 00"
                                        "00 00 0D 00 00 0D 00 00 0D DF")));
     EXPECT_EQ(bytes->size(), 53u);
+    EXPECT_EQ(int64_t(bytes->size()), kMinProductRecordBytes); // what bounds the products a scale holds
 }
 
 // Writers encode record after record into one buffer: what a record leaves there (a longer record, a

@@ -5,6 +5,7 @@
 #include "core/unitProgress.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,24 @@ public:
     void PlainBox(const std::string &text) override {
         plain.push_back(text);
         boxes.push_back(text);
+    }
+    // The offer to stop: its caption while offered (empty when withdrawn), what pressing it calls, and
+    // every change ("offer <caption>" / "withdraw").
+    std::string cancelCaption;
+    std::function<void()> cancel;
+    std::vector<std::string> cancelOffers;
+    void OfferCancel(const std::string &caption, std::function<void()> fn) override {
+        cancelCaption = fn ? caption : std::string();
+        cancel = std::move(fn);
+        cancelOffers.push_back(cancel ? "offer " + caption : "withdraw");
+    }
+    // Presses the offered button, as the window's event loop would.
+    bool PressCancel() {
+        if (!cancel)
+            return false;
+        const std::function<void()> press = cancel;
+        press();
+        return true;
     }
 };
 

@@ -220,6 +220,18 @@ Result<Decoded<KeyRecord>> DecodeKey(std::string_view bytes);
 
 constexpr size_t kSummaryRecordBytes = 28;
 
+// What a scale can hold. A file goes over the link in at most 65,535 blocks of 1,024 bytes (the block
+// count is 16-bit), and the scale's products all came in one products.dat, whose smallest record is
+// the fixed part, three empty texts (00 00 0D) and the checksum. The scale keeps one totals record per
+// product, so a summary.dat longer than that many records is no scale's totals file.
+constexpr int64_t kFileBlockBytes = 1024;
+constexpr int64_t kMaxFileBlocks = 65535;
+constexpr int64_t kMinProductRecordBytes = int64_t(kProductFixedBytes) + 3 * 3 + 1;
+constexpr int64_t kMaxScaleProducts = kMaxFileBlocks * kFileBlockBytes / kMinProductRecordBytes;
+constexpr int64_t kMaxSummaryBytes = kMaxScaleProducts * int64_t(kSummaryRecordBytes);
+constexpr int64_t kMaxSummaryBlocks = (kMaxSummaryBytes + kFileBlockBytes - 1) / kFileBlockBytes;
+static_assert(kMaxSummaryBlocks == 34623);
+
 // Time of the last weighing: year 2000 + byte, month, day, hour (minutes and seconds 0).
 struct TotalsDate {
     int year = 2000;
