@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -86,10 +87,17 @@ double Mb(long kb) {
     return double(kb) / 1024.0;
 }
 
+// The resident size before a clock starts, memory freed by earlier rounds given back to the system
+// first: each round's figures then count the memory it takes itself.
+long Idle() {
+    malloc_trim(0);
+    return benchsupport::StatusKb("VmRSS:");
+}
+
 // "Открыть журнал": from the call until the grid has painted its rows; the window is closed then.
 Figures Window() {
     Figures f;
-    const long idle = benchsupport::StatusKb("VmRSS:");
+    const long idle = Idle();
     benchsupport::ResetPeak();
     Clock::time_point shown{};
     // The first paint of a shown item view of the log window (the export view is never shown): when it
@@ -131,7 +139,7 @@ Figures Window() {
 // The bare SELECT of the same rows on the same connection, prepared on the clock.
 Figures Select(TMainData &data) {
     Figures f;
-    const long idle = benchsupport::StatusKb("VmRSS:");
+    const long idle = Idle();
     benchsupport::ResetPeak();
     const auto t0 = Clock::now();
     sqlite3_stmt *st = nullptr;
