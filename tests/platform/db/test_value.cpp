@@ -68,6 +68,8 @@ TEST(Value, AValueSetOverAndOverIsWhatItWasSetToLast) {
     step(Value(BytesOf(500, 'q')));
     v.SetText("short"); // fits the room of the longer text
     step(Value("short"));
+    v.SetText(std::string_view()); // an empty view without an address, in the room
+    step(Value(""));
     v.SetText(BytesOf(400, 'r'));
     step(Value(BytesOf(400, 'r')));
     v.SetBlob(BytesOf(700, 's')); // longer than the room: new room
@@ -111,6 +113,7 @@ TEST(Value, NumbersCompareByValueAndTextsByBytes) {
     } cases[] = {
         {Value(3), Value(3.0), true},   {Value(3), Value("3"), false},       {Value(), Value(), true},
         {Value(), Value(""), false},    {Value(""), Value::Blob(""), false}, {Value("Aa"), Value("aA"), false},
+        {Value(std::string_view()), Value(""), true},
         {Value(int64_t(1) << 62), Value(double(int64_t(1) << 62)), true},
     };
     for (const auto &c : cases)
