@@ -1,7 +1,7 @@
 // The totals grid shared by the log, the totals window and the exchange dialog: one grid grLog with
 // the banded view the operator sees (grLogView) and a plain view used for the CSV export
 // (grLogCSVView). The host window hands it its two data sets; the export view's one (the totals joined
-// with their products, about thirty columns a row) stays closed but while the CSV export reads it
+// with their products, about thirty columns a row) stays closed except while the CSV export reads it
 // (ExportLog), so a window holds only the rows it shows. Its texts (title, column and band
 // captions) are its own translation component, "TLogFrame", and follow the language shown.
 #pragma once
