@@ -138,7 +138,7 @@ TLogForm::~TLogForm() {
 }
 
 bool TLogForm::Reopen() {
-    const bool ok = ShowFailure(qryLog.Requery("LOG_ID"), siLangRT) && ShowFailure(qryLogSCV.Requery(), siLangRT);
+    const bool ok = ShowFailure(qryLog.Requery("LOG_ID"), siLangRT);
     for (QPushButton *b : {btnClear, btnDelete, btnExport, btnClearAll})
         b->setEnabled(qryLog.IsOpen());
     return ok;
@@ -203,9 +203,8 @@ void TLogForm::btnClearAllFilterClick() {
 }
 
 void TLogForm::btnDeleteClick() {
-    if (DeleteLogRows(*LogFrame, qryLog, pbDelete, siLangRT, {"IDS_5", "IDS_20", "IDS_17", "IDS_18"},
-                      [](qint64 id) { return cmdDeleteLogOne(UserDb(), id); }))
-        ShowFailure(qryLogSCV.Requery(), siLangRT);
+    DeleteLogRows(*LogFrame, qryLog, pbDelete, siLangRT, {"IDS_5", "IDS_20", "IDS_17", "IDS_18"},
+                  [](qint64 id) { return cmdDeleteLogOne(UserDb(), id); });
 }
 
 void TLogForm::miExcelClick() {
@@ -228,5 +227,4 @@ void ShowLogForm() {
     form.deTo->setDate(QDate::currentDate());
     TSimpleForm::RunModal(form);
     form.qryLog.Close();
-    form.qryLogSCV.Close();
 }

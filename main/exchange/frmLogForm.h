@@ -31,8 +31,9 @@ public:
     void miExcelClick();
     void miTextClick();
     void miCSVClick();
-    // Opens or requeries both data sets; a failure is shown and the buttons that work on the rows
-    // follow whether there are rows to work on. False when it failed.
+    // Opens or requeries the log's rows (the CSV export reads its own rows when it runs); a failure is
+    // shown and the buttons that work on the rows follow whether there are rows to work on. False when
+    // it failed.
     bool Reopen();
 
 private:

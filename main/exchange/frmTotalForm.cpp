@@ -96,8 +96,7 @@ TTotalForm::~TTotalForm() {
 }
 
 bool TTotalForm::Reopen() {
-    const bool ok = ShowFailure(qryTmpLog.Requery("LOG_ID"), siLangRT) &&
-                    ShowFailure(qryTmpLogSCV.Requery(), siLangRT);
+    const bool ok = ShowFailure(qryTmpLog.Requery("LOG_ID"), siLangRT);
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnExport})
         b->setEnabled(qryTmpLog.IsOpen());
     return ok;
@@ -182,9 +181,8 @@ void TTotalForm::btnSaveToLogClick() {
 }
 
 void TTotalForm::btnDeleteClick() {
-    if (DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
-                      [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); }))
-        ShowFailure(qryTmpLogSCV.Requery(), siLangRT);
+    DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
+                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); });
 }
 
 void TTotalForm::btnLogClick() {
@@ -224,6 +222,5 @@ int ShowTotalForm(bool wizard) {
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     const int result = TSimpleForm::RunModal(form);
     form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
     return result;
 }

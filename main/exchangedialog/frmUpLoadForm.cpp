@@ -223,7 +223,7 @@ bool TUpLoadForm::ReopenConf() {
 }
 
 bool TUpLoadForm::ReopenTotals() {
-    const bool ok = Report(qryTmpLog.Requery("LOG_ID")) && Report(qryTmpLogSCV.Requery());
+    const bool ok = Report(qryTmpLog.Requery("LOG_ID"));
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnExport})
         b->setEnabled(qryTmpLog.IsOpen());
     return ok;
@@ -472,9 +472,8 @@ void TUpLoadForm::btnDeleteClick() {
     const TWindowAction action(acting_);
     if (!action)
         return;
-    if (DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_3", "IDS_7", "IDS_4", "IDS_5"},
-                      [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); }))
-        Report(qryTmpLogSCV.Requery());
+    DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_3", "IDS_7", "IDS_4", "IDS_5"},
+                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); });
 }
 
 void TUpLoadForm::btnLogClick() {
@@ -530,6 +529,5 @@ int ShowUpLoadForm() {
         form.qryConf.Cancel();
     form.qryConf.Close();
     form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
     return result;
 }

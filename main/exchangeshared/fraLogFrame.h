@@ -1,6 +1,8 @@
 // The totals grid shared by the log, the totals window and the exchange dialog: one grid grLog with
 // the banded view the operator sees (grLogView) and a plain view used for the CSV export
-// (grLogCSVView). The host window hands it its two data sets. Its texts (title, column and band
+// (grLogCSVView). The host window hands it its two data sets; the export view's one (the totals joined
+// with their products, about thirty columns a row) stays closed except while the CSV export reads it
+// (ExportLog), so a window holds only the rows it shows. Its texts (title, column and band
 // captions) are its own translation component, "TLogFrame", and follow the language shown.
 #pragma once
 
@@ -30,6 +32,8 @@ public:
 
     // dsLog and dsLogCSV: the data sets of the two views. footerField: the column of the row count.
     void Bind(db::DataSet &log, db::DataSet &logCsv, const QString &footerField);
+    // The export view's data set (dsLogCSV); null before Bind.
+    db::DataSet *ExportRows() const { return csvModel_ ? &csvModel_->dataSet() : nullptr; }
     // Working mode 2000: no scale column, the count under PLU_NUM.
     void HideScaleBand();
 

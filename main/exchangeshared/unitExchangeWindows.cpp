@@ -134,7 +134,12 @@ void ExportLog(TLogFrame &frame, int format, const QString &name) {
         ExportGridToText(*frame.grLog, name);
         break;
     default:
-        ExportGridToCsv(*frame.grLogCSVView, name);
+        if (db::DataSet *rows = frame.ExportRows()) {
+            rows->Close(); // read anew: the rows as they are now
+            if (ShowFailure(rows->Open(), frame.siLangRT))
+                ExportGridToCsv(*frame.grLogCSVView, name);
+            rows->Release();
+        }
         break;
     }
 }

@@ -73,5 +73,6 @@ struct LogTexts {
 bool DeleteLogRows(TLogFrame &frame, db::DataSet &data, QProgressBar *bar, const lang::Translator &texts,
                    const LogTexts &ids, const std::function<db::Status(qint64)> &deleteById);
 // Exports the frame's grid through the data module's export services (format 0 Excel, 1 text, 2 CSV
-// from the export view) to EXPORT/name, with their messages.
+// from the export view) to EXPORT/name, with their messages. The export view's rows are read for the
+// CSV export alone (a failure to read them is shown) and given back after it.
 void ExportLog(TLogFrame &frame, int format, const QString &name);

@@ -213,8 +213,9 @@ void DataSet::Close() {
     state_ = DataSetState::Inactive;
     fields_.clear();
     // The rows' memory is kept for the next open, which writes the rows it reads over it: reading
-    // them again then takes nothing from the system (a store of 100,000 rows is 24-29 MB, and
-    // taking it afresh, page by page, was most of a warm open). Given back when the data set goes.
+    // them again then takes nothing from the system (a store of 100,000 rows of four fields is about
+    // 20 MB, and taking it afresh, page by page, was most of a warm open). Given back when the data
+    // set goes, or by Release.
     spare_ = std::move(cells_);
     cells_ = RowStore();
     dead_.clear();
@@ -231,6 +232,11 @@ void DataSet::Close() {
     Notify([](DataSetObserver *o) { o->StateChanged(DataSetState::Inactive); });
     if (events.onStateChange)
         events.onStateChange(*this, state_);
+}
+
+void DataSet::Release() {
+    Close();
+    spare_ = RowStore();
 }
 
 std::vector<int> DataSet::KeyIndexes(std::string_view keyField) const {

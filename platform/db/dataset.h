@@ -158,7 +158,11 @@ public:
     // sort or condition field missing from the result. Does nothing when already open.
     Status Open();
     // Drops a pending change (use Post first to keep it) and all rows. Sort and filter settings stay.
+    // The memory of the rows is kept for the next Open, which reads its rows into it.
     void Close();
+    // Closes, and gives the memory of the rows back: for a data set read once for a while (an export's
+    // rows), whose memory should not stay taken until the data set goes.
+    void Release();
     bool IsOpen() const { return state_ != DataSetState::Inactive; }
     DataSetState State() const { return state_; }
     // Runs the query again with the current parameters, keeping sort and filter, and returns to the

@@ -72,7 +72,7 @@ std::optional<DateTime> ReadDateTime(const Value &value, Status *error) {
     case ValueType::Text:
         break;
     }
-    std::string s = value.Text();
+    std::string s(value.Text());
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     size_t lead = s.find_first_not_of(' ');

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace db {
 
@@ -46,6 +47,37 @@ int64_t Truncate(double d) {
 }
 
 } // namespace
+
+void Value::Assign(ValueType kind, std::string_view bytes) {
+    if (bytes.size() > UINT32_MAX)
+        throw std::length_error("A database value of more than 4 GB");
+    const uint32_t count = uint32_t(bytes.size());
+    const auto tag = static_cast<unsigned char>(kind);
+    // The bytes may lie in this value itself (a part of its own text): moved, never copied over.
+    if (Outside()) {
+        char *room = Room();
+        if (count <= RoomSize(room)) { // the room of a longer text is kept for the texts that fit it
+            if (count > 0) // an empty view may have no address
+                std::memmove(room + sizeof(uint32_t), bytes.data(), count);
+            std::memcpy(raw_ + kCountAt, &count, sizeof count);
+            raw_[kTag] = tag | kOutside;
+            return;
+        }
+    } else if (count <= kInlineBytes) {
+        if (count > 0)
+            std::memmove(raw_, bytes.data(), count);
+        raw_[kInlineSize] = static_cast<unsigned char>(count);
+        raw_[kTag] = tag;
+        return;
+    }
+    char *room = static_cast<char *>(::operator new(sizeof(uint32_t) + count));
+    std::memcpy(room, &count, sizeof count);
+    std::memcpy(room + sizeof(uint32_t), bytes.data(), count);
+    FreeHeap(); // only now: the bytes may have been in the old room
+    std::memcpy(raw_, &room, sizeof room);
+    std::memcpy(raw_ + kCountAt, &count, sizeof count);
+    raw_[kTag] = tag | kOutside;
+}
 
 std::optional<int64_t> Value::ToInt64() const {
     switch (type()) {
@@ -97,9 +129,8 @@ std::string Value::AsText() const {
         return ec == std::errc() ? std::string(buf, p) : std::string();
     }
     case ValueType::Text:
-        return Text();
     case ValueType::Blob:
-        return Bytes();
+        return std::string(BytesView());
     }
     return {};
 }
@@ -114,7 +145,9 @@ bool operator==(const Value &a, const Value &b) {
             return a.Int() == b.Int();
         return a.AsDouble() == b.AsDouble();
     }
-    return a.data_ == b.data_;
+    if (a.type() != b.type())
+        return false;
+    return !a.HoldsBytes() || a.BytesView() == b.BytesView();
 }
 
 int KindRank(const Value &v) {

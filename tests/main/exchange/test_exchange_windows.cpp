@@ -905,6 +905,67 @@ TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
     EXPECT_TRUE(checked);
 }
 
+// The export view's rows (the totals joined with their products) are read for the CSV export alone:
+// neither the opening of a window nor its refresh after a deletion reads them, and the export writes
+// the rows as they are then, with the products' columns beside the totals; after it they are let go.
+TEST_F(Windows, TheCsvExportReadsItsRowsForTheExportAlone) {
+    const char *rows = "(PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRANS_DATE, CREATE_DATE,"
+                       " BALANCE) VALUES (2, 'Товар 2', 1500, 3, 45000, 90, '2026-12-01 19:30:00', '2026-12-01 21:00:00',"
+                       " 'Весы'), (9, 'Нет в каталоге', 20, 1, 20, 1, NULL, '2026-12-01 21:00:00', 'Весы'),"
+                       " (1, 'Товар 1', 700, 2, 700, 2, '2026-11-30 10:00:00', '2026-11-30 21:00:00', 'Весы')";
+    for (const char *table : {"TBL_LOG", "TMP_LOG"})
+        ASSERT_TRUE(data->BaseConnect.Exec(std::string("INSERT INTO ") + table + " " + rows).ok());
+    const std::string header =
+        "№ PLU;Наименование товара итогов;Масса за день;Кол-во взвешиваний за день;Вес за месяц;"
+        "Кол-во взвешиваний за месяц;Время последнего взвешивания;Дата создания;Наименование весов;"
+        "№ формата этикетки;№ формата ШК;Центровка наименования;Префикс ШК;Цена за кг;Масса тары (г);"
+        "№ основной группы;Дата реализации;Код сертификации;Код товара;Код 1C;Срок годности (дни);"
+        "Срок годности (часы);Срок годности (минуты);Срок годности (строка);Наименование;Состав товара;"
+        "Инф. сообщение";
+    struct Case {
+        const char *name;
+        std::function<void()> show;
+        QString file;
+    };
+    const Case cases[] = {
+        {"log", [] { ShowLogForm(); }, "EXPORT/Журнал.csv"},
+        {"totals", [] { ShowTotalForm(false); }, "EXPORT/Журнал(временный).csv"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> open;
+        std::string csv;
+        TSimpleForm::ModalRunner = [&](QDialog &dialog) {
+            auto *log = qobject_cast<TLogForm *>(&dialog);
+            auto *totals = qobject_cast<TTotalForm *>(&dialog);
+            db::DataSet &exportRows = log ? log->qryLogSCV : totals->qryTmpLogSCV;
+            TLogFrame &frame = log ? *log->LogFrame : *totals->LogFrame;
+            open.push_back(exportRows.IsOpen());
+            // PLU 9 deleted: the window refreshes its rows.
+            frame.grLog->SetCurrentSourceRow(1);
+            script.Reply(Answer::Yes);
+            log ? log->btnDeleteClick() : totals->btnDeleteClick();
+            EXPECT_EQ(frame.grLog->RowCount(), 2);
+            open.push_back(exportRows.IsOpen());
+            script.Reply(Answer::Ok);
+            log ? log->miCSVClick() : totals->miCSVClick();
+            open.push_back(exportRows.IsOpen());
+            csv = ReadAll(Path(c.file).toStdString());
+            return 2;
+        };
+        if (std::string(c.name) == "totals")
+            script.Reply(Answer::Cancel); // the totals left in TMP_LOG stay
+        c.show();
+        TSimpleForm::ModalRunner = nullptr;
+        EXPECT_EQ(open, (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(csv, header + "\r\n"
+                                "2;Товар 2;1500;3;45000;90;01.12.2026 19:30;01.12.2026 21:00;Весы;;;0;0;200;0;0;;;0;;0;0;0;;"
+                                "Товар 2;;\r\n"
+                                "1;Товар 1;700;2;700;2;30.11.2026 10:00;30.11.2026 21:00;Весы;;;0;0;100;0;0;;;0;;0;0;0;;"
+                                "Товар 1;;\r\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
