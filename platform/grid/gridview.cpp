@@ -80,6 +80,11 @@ GridView::GridView(QWidget *parent)
     });
     connect(filterBar_, &FilterBar::ActiveToggled, this, [this](bool on) { proxy_->SetFilterActive(on); });
     connect(filterBar_, &FilterBar::ClearRequested, this, [this] { proxy_->ClearConditions(); });
+    connect(filterBar_, &FilterBar::WordsChanged, this, [this] {
+        proxy_->SetJoinText(filterBar_->JoinText());
+        for (Op op : FilterBar::WordedOps())
+            proxy_->SetOperatorText(op, filterBar_->OpText(op));
+    });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { UpdateFooter(); });
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, [this] { UpdateFooter(); });
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { UpdateFooter(); });
