@@ -21,6 +21,7 @@
 
 #include "core/unitTextLookup.h"
 #include "db/status.h"
+#include "files/boundedfile.h"
 
 #include <initializer_list>
 #include <set>
@@ -53,6 +54,11 @@ std::string DatabaseFailureText(const db::Status &status, const TextLookup &text
 // The reason alone, for a message that says itself what failed: the sentence, or the layer's own
 // technical text where the program has none.
 std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts);
+
+// Why the bounded read of the file at `path` (at most maxBytes bytes) failed, in the table's texts:
+// missing, not a regular file, too large, unreadable; each naming the file.
+std::string UnreadableFileText(files::ReadError error, std::string_view path, int64_t maxBytes,
+                               const TextLookup &texts);
 
 // The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
 // the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).

@@ -6,6 +6,7 @@
 #include "importforms/frmImportForm.h"
 #include "importforms/unitImportWindows.h"
 #include "startup/unitWindows.h"
+#include "support/scratchmount.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -103,6 +104,26 @@ TEST_F(ImportWindow, ADatabaseFailureIsShownOnceAndKeepsNothing) {
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(form.panForm->isEnabled()) << "the window is free again";
+}
+
+// A full disk is told in the program's words, after the import's own heading; nothing is imported.
+TEST_F(ImportWindow, AFullDiskIsToldInTheProgramsWords) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string base = disk.Path("Taleko.mdb");
+    ASSERT_TRUE(QFile::copy(Path("BASES/Taleko.mdb"), QString::fromStdString(base)));
+    data->BaseConnect.Close();
+    ASSERT_TRUE(data->BaseConnect.Open(base, testsupport::kPassword).ok());
+    SystemSettings.IMPORTpath = WriteProducts("goods.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}}},
+                                              imports::CodePage::kWindows1251, 0xC9);
+    ASSERT_TRUE(disk.Fill());
+    TImportForm form;
+    script.Reply(Answer::Ok);
+    form.btnLoad->click();
+    EXPECT_EQ(BoxTexts(),
+              QStringList{"Ошибка записи в базу данных, товары не изменены: На диске нет свободного места"});
+    EXPECT_TRUE(Names().empty());
 }
 
 TEST_F(ImportWindow, TheCodePageSettingIsHonoured) {
