@@ -6,7 +6,6 @@
 #include "importforms/frmImportForm.h"
 #include "importforms/unitImportWindows.h"
 #include "startup/unitWindows.h"
-#include "support/scratchmount.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -111,10 +110,7 @@ TEST_F(ImportWindow, AFullDiskIsToldInTheProgramsWords) {
     testsupport::ScratchMount disk(1 << 20);
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
-    const std::string base = disk.Path("Taleko.mdb");
-    ASSERT_TRUE(QFile::copy(Path("BASES/Taleko.mdb"), QString::fromStdString(base)));
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(base, testsupport::kPassword).ok());
+    AttachUserBaseOn(disk);
     SystemSettings.IMPORTpath = WriteProducts("goods.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}}},
                                               imports::CodePage::kWindows1251, 0xC9);
     ASSERT_TRUE(disk.Fill());

@@ -209,10 +209,7 @@ TEST_F(SettingsWindow, ClearingOnAFullDiskIsToldInTheProgramsWords) {
     testsupport::ScratchMount disk(1 << 20);
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
-    const std::string base = disk.Path("Taleko.mdb");
-    ASSERT_TRUE(QFile::copy(Path("BASES/Taleko.mdb"), QString::fromStdString(base)));
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(base, testsupport::kPassword).ok());
+    AttachUserBaseOn(disk);
     ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
     ASSERT_TRUE(disk.Fill());
     script.Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
