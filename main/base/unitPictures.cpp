@@ -1,5 +1,6 @@
 #include "unitPictures.h"
 
+#include "core/unitMainDataTexts.h"
 #include "files/boundedfile.h"
 #include "unitAppPath.h"
 #include "unitJpeg.h"
@@ -10,6 +11,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace builtin_pictures_data {
 struct Item {
@@ -79,17 +84,36 @@ QSize FontStripSize(const QString &name) {
 
 } // namespace
 
-QImage ReadPictureFile(const QString &path, const char *format, QString *why) {
+namespace {
+
+QString Said(const maindata::TextLookup &texts, const char *id, std::initializer_list<std::string_view> values) {
+    return QString::fromStdString(maindata::FillIn(texts.Text(id), values));
+}
+
+// The picture, or why it is none (when `texts` is given).
+QImage ReadPicture(const QString &path, const char *format, const maindata::TextLookup *texts, QString *why) {
     const files::ReadResult file = files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxPictureBytes);
     if (!file.ok()) {
-        if (why)
-            *why = QString::fromLocal8Bit(file.reason.c_str());
+        if (texts)
+            *why = QString::fromStdString(
+                maindata::UnreadableFileText(file.error, path.toStdString(), files::kMaxPictureBytes, *texts));
         return {};
     }
     QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format) && why)
-        *why = QStringLiteral("%1: not a %2 picture").arg(path, QString::fromLatin1(format));
+    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format) &&
+        texts)
+        *why = Said(*texts, "strPIC_NOT_PICTURE", {path.toStdString(), format});
     return image;
+}
+
+} // namespace
+
+QImage ReadPictureFile(const QString &path, const char *format) {
+    return ReadPicture(path, format, nullptr, nullptr);
+}
+
+QImage ReadPictureFile(const QString &path, const char *format, const maindata::TextLookup &texts, QString &why) {
+    return ReadPicture(path, format, &texts, &why);
 }
 
 TMainPictures &TMainPictures::Instance() {
@@ -170,7 +194,7 @@ void TMainPictures::UseBuiltInPictures() {
     emit PicturesChanged();
 }
 
-bool TMainPictures::LoadPictureSet(QString &setName, QString *failure) {
+bool TMainPictures::LoadPictureSet(QString &setName, const maindata::TextLookup &texts, QString *failure) {
     if (setName == QLatin1String("Classic")) {
         UseBuiltInPictures();
         return true;
@@ -178,12 +202,12 @@ bool TMainPictures::LoadPictureSet(QString &setName, QString *failure) {
     QString why;
     const QString folder = AppPath() + QStringLiteral("PIC/") + setName + QLatin1Char('/');
     if (!IsPlainName(setName) || !QFileInfo(folder).isDir()) {
-        why = QStringLiteral("\"%1\" is not a picture set of the folder PIC").arg(setName);
+        why = Said(texts, "strPIC_NO_SET", {setName.toStdString()});
     } else {
         QHash<QString, QImage> loaded;
         for (const auto &[file, picture] : SetFiles()) {
             const QString path = folder + QString::fromLatin1(file) + QStringLiteral(".png");
-            const QImage image = ReadPictureFile(path, "PNG", &why);
+            const QImage image = ReadPictureFile(path, "PNG", texts, why);
             if (image.isNull())
                 break;
             loaded.insert(QString::fromLatin1(picture), image);
@@ -206,18 +230,16 @@ void TMainPictures::UseBuiltInFonts() {
     fonts_.clear(); // a working font not loaded from a language folder is its built-in one
 }
 
-bool TMainPictures::LoadFonts(const QString &languageFolder, QString *failure) {
+bool TMainPictures::LoadFonts(const QString &languageFolder, const maindata::TextLookup &texts, QString *failure) {
     for (const QString &name : LoadOrder()) {
         const QString path = languageFolder + QStringLiteral("FONTS/") + name + QStringLiteral(".bmp");
         QString why;
-        QImage image = ReadPictureFile(path, "BMP", &why);
+        QImage image = ReadPictureFile(path, "BMP", texts, why);
         if (!image.isNull() && image.size() != FontStripSize(name)) {
-            why = QStringLiteral("%1: the font strip is %2 x %3 dots, not %4 x %5")
-                      .arg(path)
-                      .arg(image.width())
-                      .arg(image.height())
-                      .arg(FontStripSize(name).width())
-                      .arg(FontStripSize(name).height());
+            const QSize strip = FontStripSize(name);
+            why = Said(texts, "strFONT_WRONG_SIZE",
+                       {path.toStdString(), std::to_string(image.width()), std::to_string(image.height()),
+                        std::to_string(strip.width()), std::to_string(strip.height())});
             image = QImage();
         }
         if (image.isNull()) {

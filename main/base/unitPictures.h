@@ -6,6 +6,8 @@
 // the stripes, the scale list reads the scale picture.
 #pragma once
 
+#include "core/unitTextLookup.h"
+
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -15,9 +17,11 @@
 
 // A picture file of the program's folders (a picture set, a language folder's fonts and flag): read
 // only when it is a regular file within the picture bound (never a pipe, a device or a folder), then
-// decoded from the bytes read as the given format. A null picture on failure, with *why naming the
-// file and what is wrong with it.
-QImage ReadPictureFile(const QString &path, const char *format, QString *why = nullptr);
+// decoded from the bytes read as the given format. A null picture on failure; with `texts`, `why`
+// tells what is wrong in the texts' words (core/unitMainDataTexts.h), naming the file.
+QImage ReadPictureFile(const QString &path, const char *format);
+QImage ReadPictureFile(const QString &path, const char *format, const maindata::TextLookup &texts,
+                       QString &why);
 
 class TMainPictures : public QObject {
     Q_OBJECT
@@ -43,14 +47,15 @@ public:
     void UseBuiltInPictures();
     // Loads a picture set: "Classic" is the built-in set and never touches the disk; any other name
     // must be a plain folder name of PIC/ whose PNG files load in the fixed order. On failure the set
-    // name becomes "Classic", the built-in pictures are used, *failure tells why and the result is false.
-    bool LoadPictureSet(QString &setName, QString *failure);
+    // name becomes "Classic", the built-in pictures are used, *failure tells why in the texts' words and
+    // the result is false.
+    bool LoadPictureSet(QString &setName, const maindata::TextLookup &texts, QString *failure);
 
     // Copies the built-in fonts into the working ones.
     void UseBuiltInFonts();
     // Loads the ten fonts from <folder>FONTS/<name>.bmp in the language order; stops at the first
-    // failure (the fonts loaded before it stay), telling why.
-    bool LoadFonts(const QString &languageFolder, QString *failure);
+    // failure (the fonts loaded before it stay), telling why in the texts' words.
+    bool LoadFonts(const QString &languageFolder, const maindata::TextLookup &texts, QString *failure);
 
 signals:
     void PicturesChanged();

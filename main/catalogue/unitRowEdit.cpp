@@ -9,6 +9,10 @@ QString RefusalText(const QString &heading, const QStringList &items) {
     return text;
 }
 
+std::string LookupFailureText(const db::Status &status) {
+    return DatabaseFailureMessage(status).toStdString();
+}
+
 bool ConfirmLeaveChangedRow(db::DataSet &dataSet, const lang::Translator &texts, const QString &question) {
     const db::DataSetState state = dataSet.State();
     if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)

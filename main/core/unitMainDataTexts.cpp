@@ -53,6 +53,9 @@ constexpr MainDataText kTexts[] = {
     {"strLANG_FILE_NOT_REGULAR", "Это не обычный файл: \"%1\""},
     {"strLANG_FILE_TOO_LARGE", "Файл \"%1\" больше %2 байт"},
     {"strLANG_FILE_UNREADABLE", "Файл \"%1\" не может быть прочитан"},
+    {"strPIC_NOT_PICTURE", "Файл \"%1\" не является рисунком %2"},
+    {"strPIC_NO_SET", "\"%1\" не является набором рисунков папки PIC"},
+    {"strFONT_WRONG_SIZE", "Шрифт \"%1\" размером %2 x %3 точек вместо %4 x %5"},
 
     // Failures of the database layer (DatabaseFailureText).
     {"strDB_NOT_FOUND", "Файл базы данных не найден"},
@@ -443,6 +446,23 @@ std::string DatabaseFailureText(const db::Status &status, const TextLookup &text
     if (!file.empty())
         text += ": \"" + std::string(file) + "\"";
     return text;
+}
+
+std::string UnreadableFileText(files::ReadError error, std::string_view path, int64_t maxBytes,
+                               const TextLookup &texts) {
+    switch (error) {
+    case files::ReadError::kNone:
+        break;
+    case files::ReadError::kMissing:
+        return FillIn(texts.Text("strLANG_FILE_MISSING"), {path});
+    case files::ReadError::kNotRegular:
+        return FillIn(texts.Text("strLANG_FILE_NOT_REGULAR"), {path});
+    case files::ReadError::kTooLarge:
+        return FillIn(texts.Text("strLANG_FILE_TOO_LARGE"), {path, std::to_string(maxBytes)});
+    case files::ReadError::kUnreadable:
+        return FillIn(texts.Text("strLANG_FILE_UNREADABLE"), {path});
+    }
+    return {};
 }
 
 std::string BuiltInTexts::Text(std::string_view id) const {

@@ -21,6 +21,7 @@
 
 #include "core/unitTextLookup.h"
 #include "db/status.h"
+#include "files/boundedfile.h"
 
 #include <initializer_list>
 #include <set>
@@ -58,6 +59,11 @@ std::string DatabaseFailureReason(const db::Status &status, const TextLookup &te
 // a sentence for a full disk and for a folder or file that can only be read; otherwise "Причина: "
 // and `detail`, or the system's own text of the number when `detail` is empty.
 std::string FileFailureReason(int err, const TextLookup &texts, std::string_view detail = {});
+
+// Why the bounded read of the file at `path` (at most maxBytes bytes) failed, in the table's texts:
+// missing, not a regular file, too large, unreadable; each naming the file.
+std::string UnreadableFileText(files::ReadError error, std::string_view path, int64_t maxBytes,
+                               const TextLookup &texts);
 
 // The built-in texts as a look-up. An identifier the table lacks gives the identifier itself, so that
 // the gap shows where the text would be, and is kept in Misses() (the tests check it stays empty).

@@ -197,7 +197,7 @@ void TImportForm::btnLoadClick() {
     pbImport->show(); // emptied, and still in its place
     vtImport.SetRows(std::move(result.rows));
     if (!result.status.ok())
-        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + Q(result.status.message()));
+        siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + DatabaseFailureMessage(result.status));
     else if (!result.errorLines.empty())
         siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_111")) + Q(result.errorLines), dialogs::Buttons::Ok);
     else

@@ -64,20 +64,7 @@ LogoPicture ReadLogoFile(const std::string &path, bool markRow) {
 
 std::string UnreadableLogoText(files::ReadError error, const std::string &path,
                                const maindata::TextLookup &texts) {
-    switch (error) {
-    case files::ReadError::kNone:
-        break;
-    case files::ReadError::kMissing:
-        return maindata::FillIn(texts.Text("strLANG_FILE_MISSING"), {path});
-    case files::ReadError::kNotRegular:
-        return maindata::FillIn(texts.Text("strLANG_FILE_NOT_REGULAR"), {path});
-    case files::ReadError::kTooLarge:
-        return maindata::FillIn(texts.Text("strLANG_FILE_TOO_LARGE"),
-                                {path, std::to_string(files::kMaxPictureBytes)});
-    case files::ReadError::kUnreadable:
-        return maindata::FillIn(texts.Text("strLANG_FILE_UNREADABLE"), {path});
-    }
-    return {};
+    return maindata::UnreadableFileText(error, path, files::kMaxPictureBytes, texts);
 }
 
 } // namespace labeldata

@@ -439,7 +439,7 @@ std::optional<std::string> TLabelDetailForm::ElementBeforePost(db::DataSet &ds) 
     const std::optional<int64_t> after = labeldata::ParamAfterEdit(list, param, chosen, title.value_or(""));
     if (after != param)
         if (db::Status s = ds.Set("PARAM", after ? db::Value(*after) : db::Value()); !s.ok())
-            return s.message();
+            return DatabaseFailureMessage(s).toStdString();
     PreviewGuard = 0;
     return std::nullopt;
 }

@@ -627,7 +627,7 @@ void TBaseForm::btnClearClick() {
     if (s.ok())
         s = transaction.Commit();
     if (!s.ok()) {
-        siLangRT.Error(T("strCLEAR_FAILED") + Q(s.message()));
+        siLangRT.Error(T("strCLEAR_FAILED") + DatabaseFailureMessage(s));
         return;
     }
     siLangRT.Information(T("IDS_25"));

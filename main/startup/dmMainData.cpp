@@ -713,7 +713,7 @@ bool TMainData::LoadLanguage(const QString &code) {
         TMainPictures::Instance().UseBuiltInFonts();
     } else {
         QString why;
-        if (!TMainPictures::Instance().LoadFonts(folder, &why))
+        if (!TMainPictures::Instance().LoadFonts(folder, DataModuleTexts(), &why))
             return fail(why);
     }
     if (!LangDispatcher.SetActiveLanguage(SystemSettings.LANGnum))
@@ -761,7 +761,7 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
 bool TMainData::LoadPictureSet(QString &setName) {
     const QString asked = setName;
     QString why;
-    if (TMainPictures::Instance().LoadPictureSet(setName, &why))
+    if (TMainPictures::Instance().LoadPictureSet(setName, DataModuleTexts(), &why))
         return true;
     mainFormTexts_.Error(mainFormTexts_.Text(QStringLiteral("IDS_205")) + Quoted(asked) + kLf +
                          mainFormTexts_.Text(QStringLiteral("IDS_206")) + kLf + kLf +

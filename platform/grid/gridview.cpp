@@ -7,6 +7,8 @@
 #include "lang/numbertext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -80,6 +82,11 @@ GridView::GridView(QWidget *parent)
     });
     connect(filterBar_, &FilterBar::ActiveToggled, this, [this](bool on) { proxy_->SetFilterActive(on); });
     connect(filterBar_, &FilterBar::ClearRequested, this, [this] { proxy_->ClearConditions(); });
+    connect(filterBar_, &FilterBar::WordsChanged, this, [this] {
+        proxy_->SetJoinText(filterBar_->JoinText());
+        for (Op op : FilterBar::WordedOps())
+            proxy_->SetOperatorText(op, filterBar_->OpText(op));
+    });
     connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { UpdateFooter(); });
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, [this] { UpdateFooter(); });
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] { UpdateFooter(); });
@@ -589,9 +596,10 @@ bool GridView::SetCurrentSourceRow(int sourceRow) {
 
 namespace {
 
-// A number as the grid shows it: in the form of the default locale (the chosen language, group
-// separators allowed), else digits with '.' or ',' as the decimal separator. The value and the number
-// of decimals shown.
+// A number as the grid shows it: in the windows' own form (lang/numbertext.h: the system's decimal
+// separator or a point, no group separator), else in the form of the default locale (the chosen
+// language, group separators allowed), else digits with '.' or ',' as the decimal separator. The value
+// and the number of decimals shown.
 bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     if (exports::IsNumber(shown)) {
         *value = shown.toDouble();
@@ -601,6 +609,15 @@ bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     if (shown.typeId() != QMetaType::QString)
         return false;
     const QString text = shown.toString();
+    static const QRegularExpression fixed(QStringLiteral("^-?\\d+(?:[.%1](\\d+))?$")
+                                              .arg(QRegularExpression::escape(QString(lang::DecimalSeparator()))));
+    if (const QRegularExpressionMatch m = fixed.match(text); m.hasMatch()) {
+        *decimals = int(m.captured(1).size());
+        if (const std::optional<int64_t> units = lang::ParseFixed(text, *decimals)) {
+            *value = double(*units) / std::pow(10.0, *decimals);
+            return true;
+        }
+    }
     static const QRegularExpression numeric(QStringLiteral("^-?\\d[\\d\\s\\x{00A0}\\x{202F}.,']*$"));
     if (!numeric.match(text).hasMatch())
         return false;

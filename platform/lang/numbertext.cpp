@@ -21,7 +21,7 @@ int64_t Power(int decimals) {
 } // namespace
 
 QChar DecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
+    const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 

@@ -1,5 +1,6 @@
 // The program's language beyond its own texts: Qt's own texts (the standard dialogs, buttons and
-// context menus) and the formats of dates and numbers.
+// context menus) and the formats of dates. Numbers with decimals keep the desktop's decimal separator
+// whatever the language (lang/numbertext.h).
 //
 // A language is named by the three-letter code of ISO 639-2 that names its language folder ("RUS",
 // the built-in language; "ENG"; "DEU" ...). UseLanguage takes Qt's translation of that language,

@@ -27,6 +27,9 @@ const QString kCaption = QStringLiteral(".Caption");
 const QString kHint = QStringLiteral(".Hint");
 // The dynamic property naming a widget's accessible name among the standard texts.
 const char *const kAccessibleTextId = "accessibleTextId";
+// The properties of a widget worded by standard texts: the texts' identifiers, and where their texts go.
+const char *const kTextIdsProperty = "standardTextIds";
+const char *const kTextsProperty = "standardTexts";
 
 // Texts every component holds: the captions of the standard boxes and their buttons.
 const std::pair<const char *, const char *> kStandardTexts[] = {
@@ -51,6 +54,12 @@ const std::pair<const char *, const char *> kStandardTexts[] = {
     {"Grid.FilterActive", "Фильтр включён"},
     {"Grid.ClearFilter", "Очистить фильтр"},
     {"Grid.Footer", "Итоги"},
+    // The words of the grid's filter bar: the word joining two conditions and the worded operators.
+    {"Grid.FilterAnd", "и"},
+    {"Grid.FilterLike", "похоже на"},
+    {"Grid.FilterNotLike", "не похоже на"},
+    {"Grid.FilterBeginsWith", "начинается с"},
+    {"Grid.FilterContains", "содержит"},
     {"File.Type", "Файл %1"},
 };
 
@@ -333,6 +342,21 @@ void Translator::Apply(QWidget *root) const {
             set(text);
     });
     NameForScreenReaders(root);
+    ApplyStandardTexts(root);
+}
+
+void Translator::ApplyStandardTexts(QWidget *root) const {
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        const QStringList ids = w->property(kTextIdsProperty).toStringList();
+        if (ids.isEmpty())
+            continue;
+        QStringList texts;
+        for (const QString &id : ids)
+            texts << Text(id);
+        w->setProperty(kTextsProperty, texts);
+    }
 }
 
 void Translator::NameForScreenReaders(QWidget *root) const {

@@ -14,7 +14,10 @@
 // or the texts change. Buttons are named for screen readers by the text they show (a sign such as "?"
 // by its tool tip), in the language shown, unless the window gave one a name of its own.
 // A widget with the dynamic property "accessibleTextId" (the grid's filter bar and footer) takes its
-// accessible name from that standard text ("Grid.Filter", ...).
+// accessible name from that standard text ("Grid.Filter", ...). A widget with the dynamic property
+// "standardTextIds" (a list of standard texts' identifiers: the grid's filter bar names its words,
+// "Grid.FilterAnd", "Grid.FilterLike", ...) gets their texts, in the same order, in its property
+// "standardTexts" whenever the texts are shown.
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below; a file dialog's
@@ -55,6 +58,9 @@ public:
     void Bind(QWidget *root);
     // Shows the active language's texts on the widgets below root now, and names the buttons by them.
     void Apply(QWidget *root) const;
+    // Writes the standard texts a widget below root (root included) names by "standardTextIds" (Apply
+    // does it).
+    void ApplyStandardTexts(QWidget *root) const;
     // Names the buttons, fields (by their labels), grids (by group or window caption) below root and
     // the parts with an "accessibleTextId" for screen readers (Apply
     // does it; a widget that sets its texts itself calls it after them).

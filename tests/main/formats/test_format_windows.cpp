@@ -2,10 +2,12 @@
 // databases through the scripted dialog service.
 #include "windows_fixture.h"
 
+#include "catalogue/unitRowEdit.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
 #include "formats/frmStdLogoForm.h"
+#include "labeldata/unitFormatChecks.h"
 #include "scalefiles/logo.h"
 
 #include <QApplication>
@@ -99,6 +101,25 @@ TEST_F(FormatWindows, BarEditorRefusesEveryFaultyRow) {
         form.qryBar.Cancel();
     }
     EXPECT_EQ(Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 2"), "Пустой № 2");
+}
+
+// A check that could not read the database refuses the save (in every window that edits rows in place)
+// in the program's words, never in the database layer's own text.
+TEST_F(FormatWindows, AFailedLookUpOfACheckIsToldInTheProgramsWords) {
+    const struct {
+        db::ErrorCode code;
+        const char *text;
+    } cases[] = {
+        {db::ErrorCode::Busy, "Файл базы данных занят другой программой"},
+        {db::ErrorCode::DiskFull, "На диске нет свободного места"},
+    };
+    for (const auto &c : cases) {
+        labeldata::RowCheck check;
+        check.items.push_back(labeldata::RowProblem::kNoTitle);
+        check.status = db::Status(c.code, "database is locked");
+        EXPECT_EQ(CheckRefusal(check, "heading", [](labeldata::RowProblem) { return QString("problem"); }),
+                  std::string(c.text));
+    }
 }
 
 TEST_F(FormatWindows, BarEditorClearsAFormatAfterTheWarning) {

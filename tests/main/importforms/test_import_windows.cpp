@@ -105,6 +105,23 @@ TEST_F(ImportWindow, ADatabaseFailureIsShownOnceAndKeepsNothing) {
     EXPECT_TRUE(form.panForm->isEnabled()) << "the window is free again";
 }
 
+// A full disk is told in the program's words, after the import's own heading; nothing is imported.
+TEST_F(ImportWindow, AFullDiskIsToldInTheProgramsWords) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    AttachUserBaseOn(disk);
+    SystemSettings.IMPORTpath = WriteProducts("goods.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}}},
+                                              imports::CodePage::kWindows1251, 0xC9);
+    ASSERT_TRUE(disk.Fill());
+    TImportForm form;
+    script.Reply(Answer::Ok);
+    form.btnLoad->click();
+    EXPECT_EQ(BoxTexts(),
+              QStringList{"Ошибка записи в базу данных, товары не изменены: На диске нет свободного места"});
+    EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(ImportWindow, TheCodePageSettingIsHonoured) {
     // A DOS file whose header names no code page: read right only with the DOS setting.
     SystemSettings.IMPORTpath = WriteProducts("dos.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Молоко"}}}},

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Opens every window of the running operator program through the accessibility bus, as a user would,
 and checks each as it is shown (atspi_driver.window_faults): the frame within the screen, every column
-header's caption whole in its section, no backslash in a shown text and, in English, no Cyrillic one.
+header's caption whole in its section, no backslash in a shown text and, in English, no Cyrillic one;
+the log window again with its date filter applied, whose bar joins the dates by the language's word.
 
 The windows are reached from the main window's buttons (those of the full mode's page, then those of
 the standard mode's and the reference data editor's pages, brought by the hidden mode button) and
@@ -48,7 +49,7 @@ WINDOWS_FULL = [
     ]),
     (("Конфигурация комплекса", "System configuration"), []),
     (("Получение итогов Загрузка весов", "Totals and loading of scales"), [
-        (("Открыть журнал", "Open the log"), []),
+        (("Открыть журнал", "Open the log"), [], "filter log"),
     ]),
     (("Настройки", "Settings"), []),
 ]
@@ -172,7 +173,24 @@ class Run:
         save.queryAction().doAction(0)
         time.sleep(0.5)
 
-    STEPS = {"save product": save_product}
+    def filter_log(self, log):
+        """The log's date filter: the grid's filter bar joins its two dates by the word of the language,
+        and the window is checked again with the bar shown."""
+        rus = self.language == "RUS"
+        click(self.buttons(log, "Применить фильтр" if rus else "Apply the filter")[0])
+        join = " и " if rus else " and "
+
+        def bar_text():
+            for n in shown_parts(log):
+                if n.getRoleName() == "label" and n.name == ("Фильтр" if rus else "Filter"):
+                    return n.description
+            return None
+        shown = wait_for("filter bar", bar_text, timeout=10)
+        if shown.count(join) != 1:
+            self.faults.append("%s: filter bar %r: the dates are not joined by %r" % (log.name, shown, join))
+        self.check(log, "%s [filtered]" % log.name)
+
+    STEPS = {"save product": save_product, "filter log": filter_log}
 
     def open(self, parent, button, children, path, step=None):
         text = self.caption(button)

@@ -523,6 +523,38 @@ TEST_F(Language, LogQuestionWritesDatesInTheLanguage) {
     }
 }
 
+// The grid's filter bar words its conditions in the language shown: the joining word and the operators
+// that are words, as the log window's date filter and a condition on a product number show them.
+TEST_F(Language, TheFilterBarWordsItsConditionsInTheLanguage) {
+    const struct {
+        const char *code, *dates, *worded;
+    } cases[] = {
+        {"RUS", "Дата >= 01.12.2026 00:00:00 и Дата <= 14.12.2026 23:59:59",
+         " и № PLU начинается с 12 и № PLU похоже на 1%"},
+        {"ENG", "Date >= 12/1/2026 00:00:00 and Date <= 12/14/2026 23:59:59",
+         " and PLU No. begins with 12 and PLU No. like 1%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(c.code), true));
+        TLogForm form;
+        (void)form.qryLog.Open();
+        (void)form.qryLogSCV.Open();
+        form.LogFrame->Bind(form.qryLog, form.qryLogSCV, QStringLiteral("BALANCE"));
+        form.deFrom->setDate(QDate(2026, 12, 1));
+        form.deTo->setDate(QDate(2026, 12, 14));
+        form.btnClearFilterClick();
+        grid::GridView &grid = *form.LogFrame->grLog;
+        EXPECT_EQ(grid.FilterBarText().toStdString(), c.dates);
+        const int plu = form.LogFrame->Model()->ColumnOfField(QStringLiteral("PLU_NUM"));
+        grid.AddCondition({plu, grid::Op::BeginsWith, QStringLiteral("12"), {}});
+        grid.AddCondition({plu, grid::Op::Like, QStringLiteral("1%"), {}});
+        EXPECT_EQ(grid.FilterBarText().toStdString(), std::string(c.dates) + c.worded);
+        form.qryLog.Close();
+        form.qryLogSCV.Close();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {

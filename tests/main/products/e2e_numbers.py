@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Drives the running operator program through the accessibility bus with real key presses, in the
-Russian locale of its language: what the windows show of numbers, ranges and dates is read back as it
-was shown.
+"""Drives the running operator program through the accessibility bus with real key presses, in Russian
+on the desktop's locale (Russian or English): what the windows show of numbers, ranges and dates is
+read back as it was shown.
 
-- A price of 1000 or more typed into a new product's card is stored; the product list shows it without a
-  group separator and a stored sell-by date of 0 empty; saving the product's card again keeps the price.
+- A price of 1000 or more typed into a new product's card with the desktop's decimal separator is
+  stored; the product list shows it with that separator and without a group separator, and a stored
+  sell-by date of 0 empty; saving the product's card again keeps the price.
 - The shelf-life hours refuse 24 once (by one Tab) and go back; the arrow down never makes them empty.
 - A certificate code typed in lower case is turned to capitals and still checked on leaving the field
   right after such a letter.
@@ -13,6 +14,7 @@ was shown.
 
 Arguments: the application name, the user database and the file holding its password."""
 import datetime
+import locale
 import os
 import sys
 import time
@@ -26,6 +28,9 @@ from atspi_driver import (Database, acknowledge, alert, answer, app, box_texts, 
 TAB, RETURN, END, BACKSPACE, DOWN, RIGHT, ESCAPE = 0xFF09, 0xFF0D, 0xFF57, 0xFF08, 0xFF54, 0xFF53, 0xFF1B
 CYRILLIC = {"а": 0x6C1, "б": 0x6C2}
 RANGE = "Значение вышло из допустимого диапазона от 0 до "
+# The price 1234.50 as the desktop writes it.
+locale.setlocale(locale.LC_NUMERIC, "")
+PRICE = "1234" + locale.localeconv()["decimal_point"] + "50"
 
 
 def keys(*keysyms):
@@ -79,13 +84,13 @@ def cells(root):
 
 
 def card_faults(application, db):
-    # A product of 1234,50 added through the card, typed key by key; then its sell-by date stored as 0.
+    # A product of 1234.50 added through the card, typed key by key; then its sell-by date stored as 0.
     press(application, "База товаров")
     catalogue = window(application, "База товаров")
     press(catalogue, "Добавить")
     card = window(application, "Редактор товара")
     wait_for("the next number", lambda: text_of(control(card, "text", "Номер PLU:")) or None)
-    retype(card, "text", "Цена за кг.:", "1234,50")
+    retype(card, "text", "Цена за кг.:", PRICE)
     press(card, "Сохранить")
     wait_for("product stored", lambda: True if db.rows("SELECT PLU_PRICE FROM TBL_PLU") == ["123450"] else None)
     press(card, "Вернуться")
@@ -97,13 +102,13 @@ def card_faults(application, db):
     press(application, "База товаров")
     catalogue = window(application, "База товаров")
     shown = wait_for("the product listed", lambda: (lambda c: c if len(c) > 1 else None)(cells(catalogue)))
-    if "1234,50" not in shown or any("-471" in c for c in shown):
+    if PRICE not in shown or any("-471" in c for c in shown):
         sys.exit("e2e: the list shows %r" % shown)
 
     press(catalogue, "Редактировать")
     card = window(application, "Редактор товара")
     price = wait_for("the price in the card", lambda: (lambda t: t or None)(text_of(control(card, "text", "Цена за кг.:"))))
-    if price != "1234,50":
+    if price != PRICE:
         sys.exit("e2e: the card shows the price %r" % price)
 
     # The group changed by the keys and saved: the price read back is the one shown.

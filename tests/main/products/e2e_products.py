@@ -60,7 +60,7 @@ def main():
     type_into(catalogue, "Параметр:", "47")
     footer_count(catalogue, 1)
     shown = cells(catalogue)
-    # The list writes prices with the chosen language's decimal separator.
+    # The list writes prices with the desktop's decimal separator.
     if "4711" not in shown or not ({"12.34", "12,34"} & set(shown)) or "5" in shown:
         sys.exit("e2e: filtered list shows %r" % shown)
 

@@ -33,6 +33,12 @@ const QString kLeave = QStringLiteral("Товар был изменен!\n\rСо
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
+// A number written with a decimal comma, as the desktop writes it: its own decimal separator in place
+// of the comma (the tests run on a Russian and on an English desktop, in both languages).
+QString OnDesktop(const char *text) {
+    return QString::fromUtf8(text).replace(QLatin1Char(','), QLocale::system().decimalPoint());
+}
+
 class ProductWindows : public ProgramFolder {
 protected:
 
@@ -181,21 +187,23 @@ TEST_F(ProductWindows, FilterBarKeepsOneCriterionPerColumnAndTheFooterCounts) {
     EXPECT_EQ(form.grPLU->FooterText(TSimplePLUForm::colPLU_NUM), "0");
 }
 
+// Prices show with the desktop's decimal separator in either language.
 TEST_F(ProductWindows, PricesShowWithTheirDecimalsAndNoGroupSeparator) {
     Add(1, "a", 12345);
     Add(2, "b", 1599999);
     const struct {
-        QLocale locale;
+        QLocale language;
         int decimals;
-        QStringList shown;
+        const char *shown[2];
     } cases[] = {{kRussian, 2, {"123,45", "15999,99"}}, {kRussian, 0, {"12345", "1599999"}},
-                 {kRussian, 3, {"12,345", "1599,999"}}, {kEnglish, 2, {"123.45", "15999.99"}},
-                 {kEnglish, 1, {"1234.5", "159999.9"}}};
+                 {kRussian, 3, {"12,345", "1599,999"}}, {kEnglish, 2, {"123,45", "15999,99"}},
+                 {kEnglish, 1, {"1234,5", "159999,9"}}};
     for (const auto &c : cases) {
-        QLocale::setDefault(c.locale);
+        QLocale::setDefault(c.language);
         SystemSettings.PRICEdecimal = c.decimals;
         TPLUForm form;
-        EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE), c.shown) << c.locale.name().toStdString();
+        EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE), (QStringList{OnDesktop(c.shown[0]), OnDesktop(c.shown[1])}))
+            << c.language.name().toStdString() << " on " << QLocale::system().name().toStdString();
     }
 }
 
@@ -221,14 +229,13 @@ TEST_F(ProductWindows, AStoredSellByDateOfNothingShowsEmpty) {
               "4,1");
 }
 
-// Every field the list and the card show and read back, in both languages' locales, with every number
-// of price decimals: a product loaded, one other field changed and saved (by "Сохранить", by Yes on
-// leaving it, by Yes on closing the card) keeps every other column as it was.
+// Every field the list and the card show and read back, in both languages (with the desktop's decimal
+// separator, on a Russian and on an English desktop), with every number of price decimals: a product
+// loaded, one other field changed and saved (by "Сохранить", by Yes on leaving it, by Yes on closing the
+// card) keeps every other column, the price included, as it was.
 TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
-    const struct {
-        QLocale locale;
-        QChar point;
-    } locales[] = {{kRussian, QLatin1Char(',')}, {kEnglish, QLatin1Char('.')}};
+    const QChar point = QLocale::system().decimalPoint().front();
+    const QLocale languages[] = {kRussian, kEnglish};
     // 0.01, 999.99, 1234.50 and 15999.99 with two decimals; the same stored numbers with the others.
     const int64_t prices[] = {1, 99999, 123450, 1599999};
     const std::string others =
@@ -236,21 +243,22 @@ TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
         "UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, UPTIME, CODE_NUM, \"1C_CODE\", PLU_NAME_WATCH, "
         "hex(PLU_NAME_SCALE), PLU_CONT_WATCH, hex(PLU_CONT_SCALE), ADVERT_WATCH, hex(ADVERT_SCALE) "
         "FROM TBL_PLU ORDER BY PLU_NUM";
-    for (const auto &l : locales) {
-        QLocale::setDefault(l.locale);
+    for (const QLocale &language : languages) {
+        QLocale::setDefault(language);
         for (int decimals = 0; decimals <= 3; ++decimals) {
-            const std::string where = l.locale.name().toStdString() + ", " + std::to_string(decimals);
+            const std::string where = language.name().toStdString() + " on " +
+                                      QLocale::system().name().toStdString() + ", " + std::to_string(decimals);
             SystemSettings.PRICEdecimal = decimals;
             Sql("BASES/Taleko.mdb", "DELETE FROM TBL_PLU");
             int num = 10;
             for (int64_t price : prices)
                 AddFull(num++, price);
             const std::string before = Rows(others);
-            // The price as written by hand: whole units, the locale's point, `decimals` digits.
+            // The price as written by hand: whole units, the desktop's point, `decimals` digits.
             auto shown = [&](int64_t units) {
                 const int64_t ten = plu::PowerOfTen(decimals);
                 return decimals == 0 ? QString::number(units)
-                                     : QString::number(units / ten) + l.point +
+                                     : QString::number(units / ten) + point +
                                            QString::number(units % ten).rightJustified(decimals, '0');
             };
             TPLUForm form;
@@ -284,18 +292,20 @@ TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
     }
 }
 
+// A price with a group separator, too many decimals or another separator than the desktop's or a point
+// is refused in either language, with the bound written as the desktop writes it.
 TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
     const int64_t id = Add(1, "a", 4711);
     TPLUForm form;
+    const bool comma = QLocale::system().decimalPoint() == QStringLiteral(",");
     const struct {
         QLocale locale;
         QString typed;
-        QString bound;
-    } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50"), "159999,99"},
-                 {kRussian, "1 234,50", "159999,99"},
-                 {kRussian, "12,345", "159999,99"},
-                 {kEnglish, "1,234.50", "159999.99"},
-                 {kEnglish, "12,50", "159999.99"}};
+    } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50")}, {kRussian, "1 234,50"}, {kRussian, "12,345"},
+                 {kEnglish, "1,234.50"}, {kEnglish, "12.345"},
+                 // the separator of the other desktop
+                 {kRussian, comma ? "1,2,3" : "12,50"}, {kEnglish, comma ? "1,2,3" : "12,50"}};
+    const QString bound = OnDesktop("159999,99");
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
         script.Clear();
@@ -309,7 +319,7 @@ TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
         form.btnEditClick();
         EXPECT_EQ(BoxTexts(),
                   QStringList{"Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого "
-                              "диапазона от 0 до " + c.bound})
+                              "диапазона от 0 до " + bound})
             << c.typed.toStdString();
         EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "4711");
     }
@@ -489,8 +499,8 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
              "состоять из 2 букв и 2 цифр;"},
             {[&] { card.tePLU->setText("6"); }, "Товар с таким Номером PLU уже существует!"},
             {[&] { card.cePrice->setText("160000"); },
-             "Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого диапазона от 0 до "
-             "159999,99"},
+             "Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого диапазона от 0 до " +
+                 OnDesktop("159999,99")},
             {[&] { card.ceGroup->setText("65536"); }, "Невозможно сохранить товар:\n\r- значение № основной "
                                                       "группы вышло из допустимого диапазона от 0 "
                                                       "до 65535;"},
@@ -521,9 +531,9 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
             {card.ceGroup, "70000", [&] { card.ceGroupPropertiesValidate(); },
              "Значение вышло из допустимого диапазона от 0 до 65535."},
             {card.cePrice, "160000", [&] { card.cePricePropertiesValidate(); },
-             "Значение вышло из допустимого диапазона от 0 до 159999,99"},
+             "Значение вышло из допустимого диапазона от 0 до " + OnDesktop("159999,99")},
             {card.cePrice, "1 234,50", [&] { card.cePricePropertiesValidate(); },
-             "Значение вышло из допустимого диапазона от 0 до 159999,99"},
+             "Значение вышло из допустимого диапазона от 0 до " + OnDesktop("159999,99")},
         };
         for (const auto &e : entries) {
             script.Clear();
@@ -606,9 +616,9 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
         EXPECT_EQ(BoxTexts(), QStringList{"Текст содержит символ, которого нет в кодовой странице весов"});
         EXPECT_EQ(card.NameScale, name);
         EXPECT_EQ(card.teName->text(), "a");
-        // The price editor takes what PRICEdecimal allows.
+        // The price editor takes what PRICEdecimal allows, with the desktop's separator.
         int pos = 0;
-        QString three = QStringLiteral("1.234"), two = QStringLiteral("1,23");
+        QString three = QStringLiteral("1.234"), two = OnDesktop("1,23");
         EXPECT_EQ(card.cePrice->validator()->validate(three, pos), QValidator::Invalid);
         EXPECT_EQ(card.cePrice->validator()->validate(two, pos), QValidator::Acceptable);
         card.Modified = false;

@@ -204,6 +204,21 @@ TEST_F(SettingsWindow, ClearingEmptiesTheAttachedDatabaseAfterTwoQuestions) {
     EXPECT_TRUE(script.Boxes()[0].text.endsWith("\" будет ПОЛНОСТЬЮ очищена!\n\rПродолжить действие?"));
 }
 
+// Clearing on a full disk is refused in the program's words and leaves the database as it was.
+TEST_F(SettingsWindow, ClearingOnAFullDiskIsToldInTheProgramsWords) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    AttachUserBaseOn(disk);
+    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
+    ASSERT_TRUE(disk.Fill());
+    script.Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
+    form->btnClearClick();
+    EXPECT_EQ(LastBox(), "Невозможно очистить Базу данных, она оставлена без изменений: На диске нет свободного места");
+    EXPECT_EQ(Products(), 1);
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInterface) {
     TBaseForm::OpenOldDatabase = [](const std::string &, std::string &) -> std::unique_ptr<imports::OldDatabase> {
         auto source = std::make_unique<MemoryOldDatabase>();

@@ -8,6 +8,7 @@
 #include "dialogs/scripteddialogs.h"
 #include "base/unitAppPath.h"
 #include "support/programhome.h"
+#include "support/scratchmount.h"
 #include "startup/frmSimpleForm.h"
 
 #include <QDir>
@@ -65,6 +66,14 @@ protected:
     // A user database made from the empty one.
     void UserBase(const QString &name) {
         ASSERT_TRUE(home.AddUserBase(name));
+    }
+    // The user database BASES/Taleko.mdb copied onto a scratch file system (to fill it, say), and the
+    // data module's user connection opened on the copy.
+    void AttachUserBaseOn(const testsupport::ScratchMount &disk) {
+        const std::string base = disk.Path("Taleko.mdb");
+        ASSERT_TRUE(QFile::copy(Path("BASES/Taleko.mdb"), QString::fromStdString(base)));
+        data->BaseConnect.Close();
+        ASSERT_TRUE(data->BaseConnect.Open(base, testsupport::kPassword).ok());
     }
     // Every cell of a query on the user database, row by row, joined by "," (NULL as "null").
     std::string Rows(const std::string &sql) {

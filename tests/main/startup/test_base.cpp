@@ -4,6 +4,7 @@
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
 #include "base/unitVerInfo.h"
+#include "core/unitMainDataTexts.h"
 #include "support/qttempdir.h"
 
 #include <QDateTime>
@@ -275,6 +276,7 @@ TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
 
 TEST_F(Base, PictureSetFallsBackToBuiltIn) {
     auto &pics = TMainPictures::Instance();
+    const maindata::BuiltInTexts texts;
     const QString folder = AppPath() + "PIC/Mine/";
     QDir().mkpath(folder);
     QImage red(64, 64, QImage::Format_RGB32);
@@ -284,33 +286,35 @@ TEST_F(Base, PictureSetFallsBackToBuiltIn) {
         ASSERT_TRUE(red.save(folder + n + ".png"));
     QString set = "Mine", why;
     // The folder lacks "Scale": the whole set falls back.
-    EXPECT_FALSE(pics.LoadPictureSet(set, &why));
+    EXPECT_FALSE(pics.LoadPictureSet(set, texts, &why));
     EXPECT_EQ(set, "Classic");
     EXPECT_TRUE(why.contains("Scale.png"));
     EXPECT_EQ(pics.Picture("imgClose"), pics.BuiltIn("imgStdClose"));
     ASSERT_TRUE(red.scaled(192, 64).save(folder + "Scale.png"));
     set = "Mine";
-    EXPECT_TRUE(pics.LoadPictureSet(set, &why));
+    EXPECT_TRUE(pics.LoadPictureSet(set, texts, &why));
     EXPECT_EQ(pics.Picture("imgClose").pixel(0, 0), qRgb(255, 0, 0));
     for (const char *bad : {"../Mine", "/tmp", "Absent"}) {
         set = bad;
-        EXPECT_FALSE(pics.LoadPictureSet(set, &why)) << bad;
+        EXPECT_FALSE(pics.LoadPictureSet(set, texts, &why)) << bad;
         EXPECT_EQ(set, "Classic");
+        EXPECT_EQ(why, QString("\"%1\" не является набором рисунков папки PIC").arg(bad));
     }
     set = "Classic";
-    EXPECT_TRUE(pics.LoadPictureSet(set, &why));
+    EXPECT_TRUE(pics.LoadPictureSet(set, texts, &why));
     EXPECT_EQ(pics.Picture("imgClose"), pics.BuiltIn("imgStdClose"));
 }
 
 TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
     auto &pics = TMainPictures::Instance();
+    const maindata::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     QImage strip(2048, 16, QImage::Format_Mono);
     strip.fill(1);
     ASSERT_TRUE(strip.save(folder + "FONTS/font_s_8x16.bmp"));
     QString why;
-    EXPECT_FALSE(pics.LoadFonts(folder, &why));
+    EXPECT_FALSE(pics.LoadFonts(folder, texts, &why));
     EXPECT_TRUE(why.contains("font_s_8x22.bmp"));
     EXPECT_EQ(pics.FontByName("font_s_8x16").size(), QSize(2048, 16));
     EXPECT_NE(pics.FontByName("font_s_8x16"), pics.BuiltIn("std_font_s_8x16"));
@@ -319,9 +323,11 @@ TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
 }
 
 // Pictures and fonts come from folders a user may fill: only regular files of a bounded size are
-// read, and a font strip must have its cells' size; anything else is refused naming the file.
+// read, and a font strip must have its cells' size; anything else is refused naming the file, in the
+// words of the text table.
 TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
     auto &pics = TMainPictures::Instance();
+    const maindata::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     const QString font = folder + "FONTS/font_s_8x16.bmp";
@@ -332,33 +338,33 @@ TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
     };
     const std::vector<Case> cases = {
         {"a link to an endless device",
-         [&] { ASSERT_TRUE(QFile::link("/dev/zero", font)); }, "not a regular file"},
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(font).constData(), 0600), 0); }, "not a regular file"},
+         [&] { ASSERT_TRUE(QFile::link("/dev/zero", font)); }, "Это не обычный файл: \"%1\""},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(font).constData(), 0600), 0); },
+         "Это не обычный файл: \"%1\""},
         {"an oversized file",
          [&] {
              QFile f(font);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              ASSERT_TRUE(f.resize(files::kMaxPictureBytes + 1));
          },
-         "larger than"},
+         "Файл \"%1\" больше 8388608 байт"},
         {"a strip of the wrong size",
          [&] {
              QImage strip(2048, 17, QImage::Format_Mono);
              strip.fill(1);
              ASSERT_TRUE(strip.save(font));
          },
-         "not 2048 x 16"},
+         "Шрифт \"%1\" размером 2048 x 17 точек вместо 2048 x 16"},
         {"no picture", [&] { QFile f(font); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("BM garbage"); },
-         "not a BMP picture"},
+         "Файл \"%1\" не является рисунком BMP"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(font);
         c.make();
         QString why;
-        EXPECT_FALSE(pics.LoadFonts(folder, &why));
-        EXPECT_TRUE(why.contains("font_s_8x16.bmp")) << why.toStdString();
-        EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+        EXPECT_FALSE(pics.LoadFonts(folder, texts, &why));
+        EXPECT_EQ(why.toStdString(), QString::fromUtf8(c.reason).arg(font).toStdString());
     }
     QFile::remove(font);
 
@@ -367,8 +373,8 @@ TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
     QDir().mkpath(set);
     ASSERT_TRUE(QFile::link("/dev/zero", set + "Close.png"));
     QString name = "Endless", why;
-    EXPECT_FALSE(pics.LoadPictureSet(name, &why));
-    EXPECT_TRUE(why.contains("Close.png") && why.contains("not a regular file")) << why.toStdString();
+    EXPECT_FALSE(pics.LoadPictureSet(name, texts, &why));
+    EXPECT_EQ(why.toStdString(), "Это не обычный файл: \"" + (set + "Close.png").toStdString() + "\"");
     EXPECT_EQ(name, "Classic");
 }
 

@@ -1,6 +1,7 @@
 #include "grid/condition.h"
 #include "grid/gridexport.h"
 #include "grid/gridview.h"
+#include "lang/numbertext.h"
 #include "qtapp.h"
 #include "support/qttempdir.h"
 
@@ -362,6 +363,40 @@ TEST_F(GridTest, ExportsAreTypedInTheSpreadsheetAndAsShownInTextAndCsv) {
               exports::SheetDateFormat(ShownDateFormat(true)));
     EXPECT_EQ(SheetCellOf(sheet, QStringLiteral("C2")).value(QStringLiteral("t")), QStringLiteral("s"));
     EXPECT_EQ(SheetCellOf(sheet, QStringLiteral("D2")).value(QStringLiteral("t")), QStringLiteral("s"));
+    g.SetModel(nullptr);
+}
+
+// A weight shown as the windows write it (the desktop's decimal separator whatever the language: here
+// English on a Russian desktop, where the language would read "1,234" as a thousand) goes to the
+// spreadsheet as the number shown with its decimals, and to CSV as shown.
+TEST_F(GridTest, ANumberInTheDesktopsFormExportsAsTheNumberShown) {
+    ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(",")) << "run on a Russian desktop";
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStandardItemModel one;
+    one.setHorizontalHeaderLabels({"WEIGHT"});
+    auto *weight = new QStandardItem;
+    weight->setData(1.234, Qt::DisplayRole);
+    one.appendRow({weight});
+    GridView g;
+    g.SetModel(&one);
+    g.SetColumnFormatter(0, [](const QVariant &v) { return lang::FixedText(v.toDouble(), 3); });
+    testsupport::QtTempDir dir;
+    const exports::Result csv = ExportGrid(g, exports::Format::Csv, dir.path(), QStringLiteral("weights"));
+    const exports::Result xlsx = ExportGrid(g, exports::Format::Xlsx, dir.path(), QStringLiteral("weights"));
+    QLocale::setDefault(before);
+    ASSERT_TRUE(csv.ok && xlsx.ok) << csv.error.toStdString() << xlsx.error.toStdString();
+    QFile text(csv.path);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll().split('\n').value(1), QByteArray("1,234\r"));
+    const QString sheet = XlsxPart(xlsx.path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(sheet.isEmpty()) << "unzip could not read the workbook";
+    const auto number = SheetCellOf(sheet, QStringLiteral("A2"));
+    EXPECT_FALSE(number.contains(QStringLiteral("t"))); // a number cell
+    EXPECT_EQ(number.value(QStringLiteral("v")), QStringLiteral("1.234"));
+    EXPECT_EQ(NumberFormatOfStyle(XlsxPart(xlsx.path, QStringLiteral("xl/styles.xml")),
+                                  number.value(QStringLiteral("s")).toInt()),
+              QStringLiteral("0.000"));
     g.SetModel(nullptr);
 }
 

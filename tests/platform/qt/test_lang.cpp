@@ -23,6 +23,9 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,40 +48,46 @@ void WriteAll(const QString &path, const QByteArray &bytes) {
 } // namespace
 
 // Texts that a line-based format with a delimiter could damage.
-// Numbers as the windows show them read back to the same number in the languages' locales: the
-// locale's decimal separator, never a group separator; a text a window could not have written (a group
-// separator, more decimals than allowed, no digits) reads as nothing.
+// Numbers as the windows show them read back to the same number, in the desktop's decimal separator
+// whichever language the program speaks (run on a Russian and on an English desktop), never with a
+// group separator; a text a window could not have written (a group separator, more decimals than
+// allowed, no digits) reads as nothing.
 TEST(NumberText, WrittenNumbersReadBackAndOthersAreRefused) {
     const QLocale before;
     const struct {
-        QLocale locale;
+        QLocale::Language desktop;
         QString written; // 123450 with 2 decimals
         QStringList refused;
-    } locales[] = {
-        {QLocale(QLocale::Russian, QLocale::Russia), "1234,50",
+    } desktops[] = {
+        {QLocale::Russian, "1234,50",
          {"1\u00a0234,50", "1 234,50", "1,234.50", "12,345", "", " ", ",5", "-", "1,2,3", "12a"}},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "1234.50",
+        {QLocale::English, "1234.50",
          {"1,234.50", "1234,50", "12.345", "", ".5", "1.2.3", "9999999999999999999"}},
     };
-    for (const auto &l : locales) {
-        QLocale::setDefault(l.locale);
-        SCOPED_TRACE(l.locale.name().toStdString());
-        EXPECT_EQ(lang::FixedText(int64_t(123450), 2), l.written);
+    const QLocale desktop = QLocale::system();
+    const auto l = std::find_if(std::begin(desktops), std::end(desktops),
+                                [&](const auto &d) { return d.desktop == desktop.language(); });
+    ASSERT_NE(l, std::end(desktops)) << "run on a Russian or an English desktop, not " << desktop.name().toStdString();
+    for (const QLocale &language :
+         {QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(language);
+        SCOPED_TRACE(language.name().toStdString() + " on " + desktop.name().toStdString());
+        EXPECT_EQ(lang::FixedText(int64_t(123450), 2), l->written);
         for (int decimals = 0; decimals <= 3; ++decimals)
             for (int64_t units : {int64_t(0), int64_t(1), int64_t(99999), int64_t(123450), int64_t(1599999),
                                   int64_t(-5), int64_t(999999999999)}) {
                 const QString text = lang::FixedText(units, decimals);
-                EXPECT_FALSE(text.contains(l.locale.groupSeparator())) << text.toStdString();
+                EXPECT_FALSE(text.contains(desktop.groupSeparator())) << text.toStdString();
                 EXPECT_EQ(lang::ParseFixed(text, decimals), units) << text.toStdString();
                 EXPECT_EQ(lang::FixedText(double(units) / std::pow(10.0, decimals), decimals), text);
             }
-        for (const QString &text : l.refused)
+        for (const QString &text : l->refused)
             EXPECT_EQ(lang::ParseFixed(text, 2), std::nullopt) << text.toStdString();
         // Typed by hand: fewer decimals, a point in either language, blanks around.
         EXPECT_EQ(lang::ParseFixed(" 12.3 ", 2), 1230);
         EXPECT_EQ(lang::ParseFixed("7", 3), 7000);
         EXPECT_EQ(lang::ParseFixed("7.5", 0), std::nullopt);
-        EXPECT_EQ(lang::FixedText(int64_t(1), 3), QString("0") + l.written[4] + "001");
+        EXPECT_EQ(lang::FixedText(int64_t(1), 3), QString("0") + l->written[4] + "001");
     }
     QLocale::setDefault(before);
 }
