@@ -25,6 +25,12 @@ QChar DecimalSeparator() {
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
+// What a reader takes for the decimal separator: a comma or a point whatever the desktop uses (the
+// format has no group separator, so neither can mean anything else), and the desktop's own.
+static bool IsSeparator(QChar c) {
+    return c == QLatin1Char(',') || c == QLatin1Char('.') || c == DecimalSeparator();
+}
+
 QString FixedText(int64_t units, int decimals) {
     decimals = std::clamp(decimals, 0, 18);
     const bool negative = units < 0;
@@ -50,7 +56,6 @@ QString FixedText(double value, int decimals) {
 std::optional<int64_t> ParseFixed(const QString &text, int decimals) {
     decimals = std::clamp(decimals, 0, 18);
     const QString t = text.trimmed();
-    const QChar separator = DecimalSeparator();
     int i = 0;
     const bool negative = i < t.size() && t[i] == QLatin1Char('-');
     if (negative)
@@ -70,7 +75,7 @@ std::optional<int64_t> ParseFixed(const QString &text, int decimals) {
     if (whole == 0)
         return std::nullopt;
     int fraction = 0;
-    if (i < t.size() && decimals > 0 && (t[i] == separator || t[i] == QLatin1Char('.'))) {
+    if (i < t.size() && decimals > 0 && IsSeparator(t[i])) {
         for (++i; i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'); ++i, ++fraction)
             if (fraction >= decimals || !take(t[i]))
                 return std::nullopt;
@@ -88,9 +93,9 @@ QString FixedPattern(int decimals, int wholeDigits) {
     const QString whole = QStringLiteral("\\d{0,%1}").arg(wholeDigits);
     if (decimals <= 0)
         return whole;
-    QString separators = QRegularExpression::escape(QString(DecimalSeparator()));
-    if (DecimalSeparator() != QLatin1Char('.'))
-        separators += QStringLiteral("\\.");
+    QString separators = QStringLiteral(",\\.");
+    if (DecimalSeparator() != QLatin1Char(',') && DecimalSeparator() != QLatin1Char('.'))
+        separators += QRegularExpression::escape(QString(DecimalSeparator()));
     return whole + QStringLiteral("(?:[%1]\\d{0,%2})?").arg(separators).arg(decimals);
 }
 

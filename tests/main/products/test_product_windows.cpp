@@ -292,19 +292,16 @@ TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
     }
 }
 
-// A price with a group separator, too many decimals or another separator than the desktop's or a point
-// is refused in either language, with the bound written as the desktop writes it.
+// A price with a group separator, too many decimals or two separators is refused in either language,
+// with the bound written as the desktop writes it.
 TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
     const int64_t id = Add(1, "a", 4711);
     TPLUForm form;
-    const bool comma = QLocale::system().decimalPoint() == QStringLiteral(",");
     const struct {
         QLocale locale;
         QString typed;
     } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50")}, {kRussian, "1 234,50"}, {kRussian, "12,345"},
-                 {kEnglish, "1,234.50"}, {kEnglish, "12.345"},
-                 // the separator of the other desktop
-                 {kRussian, comma ? "1,2,3" : "12,50"}, {kEnglish, comma ? "1,2,3" : "12,50"}};
+                 {kEnglish, "1,234.50"}, {kEnglish, "12.345"}, {kRussian, "1,2,3"}, {kEnglish, "1.2.3"}};
     const QString bound = OnDesktop("159999,99");
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);

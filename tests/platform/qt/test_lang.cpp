@@ -62,7 +62,7 @@ TEST(NumberText, WrittenNumbersReadBackAndOthersAreRefused) {
         {QLocale::Russian, "1234,50",
          {"1\u00a0234,50", "1 234,50", "1,234.50", "12,345", "", " ", ",5", "-", "1,2,3", "12a"}},
         {QLocale::English, "1234.50",
-         {"1,234.50", "1234,50", "12.345", "", ".5", "1.2.3", "9999999999999999999"}},
+         {"1,234.50", "12,345", "12.345", "", ".5", "1.2.3", "9999999999999999999"}},
     };
     const QLocale desktop = QLocale::system();
     const auto l = std::find_if(std::begin(desktops), std::end(desktops),
@@ -83,8 +83,10 @@ TEST(NumberText, WrittenNumbersReadBackAndOthersAreRefused) {
             }
         for (const QString &text : l->refused)
             EXPECT_EQ(lang::ParseFixed(text, 2), std::nullopt) << text.toStdString();
-        // Typed by hand: fewer decimals, a point in either language, blanks around.
+        // Typed by hand: fewer decimals, a point or a comma on either desktop, blanks around.
         EXPECT_EQ(lang::ParseFixed(" 12.3 ", 2), 1230);
+        EXPECT_EQ(lang::ParseFixed("1234,50", 2), 123450);
+        EXPECT_EQ(lang::ParseFixed("1234.50", 2), 123450);
         EXPECT_EQ(lang::ParseFixed("7", 3), 7000);
         EXPECT_EQ(lang::ParseFixed("7.5", 0), std::nullopt);
         EXPECT_EQ(lang::FixedText(int64_t(1), 3), QString("0") + l->written[4] + "001");
