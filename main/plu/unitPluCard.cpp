@@ -227,7 +227,7 @@ maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnit
     r.pluPrice = v.price ? PriceUnits(*v.price, priceDecimal) : 0;
     r.sertCode = Trimmed(v.sertCode);
     r.datSale = v.saleDate;
-    r.uptimeDay = int(OrDefault(v.upDays));
+    r.uptimeDay = OrDefault(v.upDays);
     r.uptimeHour = int(OrDefault(v.upHours));
     r.uptimeMin = int(OrDefault(v.upMinutes));
     r.uptime = ShelfLifeText(r.uptimeDay, r.uptimeHour, r.uptimeMin, units);

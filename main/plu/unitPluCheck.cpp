@@ -47,7 +47,7 @@ std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValue
             fit->sertCode.clear();
     }
     const size_t beforeShelfLife = out.size();
-    number("UPTIMEDAY", row.uptimeDay, kMaxShelfDays, [](auto &r, int64_t v) { r.uptimeDay = int(v); });
+    number("UPTIMEDAY", row.uptimeDay, kMaxShelfDays, [](auto &r, int64_t v) { r.uptimeDay = v; });
     number("UPTIMEHOUR", row.uptimeHour, kMaxShelfHours, [](auto &r, int64_t v) { r.uptimeHour = int(v); });
     number("UPTIMEMIN", row.uptimeMin, kMaxShelfMinutes, [](auto &r, int64_t v) { r.uptimeMin = int(v); });
     // The shelf-life text says what the card and the scale get.
