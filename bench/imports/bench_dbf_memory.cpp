@@ -1,14 +1,17 @@
 // The memory the product import takes for a large dBase file: the import alone (reading the file and
 // writing every product, no window), in a fresh process per file, against the size of the file.
 //
-//   bench_dbf_memory [megabytes = 64 ...]
+//   bench_dbf_memory [refused] [megabytes = 64 ...]
 //
 // With BENCH_KEEP_FILE=<folder> the files are written there and left for a profiler: "bench_dbf_memory --first=import <file>"
 // imports one of them.
-// For each size the parent writes a file of that many megabytes (short text fields, so that the
-// records are many: about 590 bytes a record), then runs itself again on it; the child opens a copy
-// of the empty user database, reads the file and imports it, and prints its peak resident size
-// (VmHWM) and its time. Target: peak at most 1.5 x the file size + 60 MB.
+// For each size the parent writes a file of that many megabytes, then runs itself again on it; the
+// child opens a copy of the empty user database, reads the file and imports it, and prints its peak
+// resident size (VmHWM) and its time. The file holds products of the short layout with short text
+// fields, so that the records are many (about 590 bytes a record); with "refused", records of 16 bytes
+// (a blank PRD_ID and PRD_NAME, every other field missing) that the import refuses one and all, each
+// with the longest remark: the most records, and remarks, a file of that size can hold. Target: peak at
+// most 1.5 x the file size + 60 MB.
 #include "../../tests/main/imports/dbf_fixture.h"
 
 #include "bench_support.h"
@@ -18,6 +21,7 @@
 #include "support/shipped_db.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +70,28 @@ size_t WriteProducts(const std::string &path, size_t megabytes) {
     return count;
 }
 
+// Writes a table of `megabytes` of 16-byte records that are all refused (no identifier, no name, no
+// other field), a block at a time; within the import's bound of the file size.
+size_t WriteRefused(const std::string &path, size_t megabytes) {
+    const std::vector<dbffixture::Field> fields = {{"PRD_ID", 'C', 7}, {"PRD_NAME", 'C', 8}};
+    const std::string header = dbffixture::MakeTable(fields, {}, imports::CodePage::kWindows1251, 0xC9);
+    const size_t headerBytes = header.size() - 1, recordBytes = 16;
+    const size_t bytes = std::min<size_t>(megabytes * 1024 * 1024, size_t(imports::kMaxDbfBytes));
+    const size_t count = (bytes - headerBytes - 1) / recordBytes;
+    std::ofstream out(path, std::ios::binary);
+    std::string head = header.substr(0, headerBytes);
+    dbffixture::Put32(head, 4, uint32_t(count));
+    out << head;
+    const std::string block(recordBytes * 65536, ' ');
+    for (size_t left = count * recordBytes; left > 0;) {
+        const size_t n = std::min(left, block.size());
+        out.write(block.data(), std::streamsize(n));
+        left -= n;
+    }
+    out << '\x1A';
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -96,17 +122,22 @@ int main(int argc, char **argv) {
         return 0;
     }
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(size_t(std::max(1, std::atoi(argv[i]))));
+    bool refused = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "refused")
+            refused = true;
+        else
+            sizes.push_back(size_t(std::max(1, std::atoi(argv[i]))));
+    }
     if (sizes.empty())
         sizes.push_back(64);
     testsupport::TempDir dir("talekobench");
     const char *keep = std::getenv("BENCH_KEEP_FILE");
     std::printf("%s\n", benchsupport::Load().c_str());
     for (const size_t mb : sizes) {
-        const std::string name = "goods" + std::to_string(mb) + ".dbf";
+        const std::string name = (refused ? "refused" : "goods") + std::to_string(mb) + ".dbf";
         const std::string path = keep ? std::string(keep) + "/" + name : dir.Path(name);
-        const size_t count = WriteProducts(path, mb);
+        const size_t count = refused ? WriteRefused(path, mb) : WriteProducts(path, mb);
         const double fileMb = double(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024 * 1024);
         const benchsupport::Figures f = benchsupport::RunFresh("import", {path});
         const double peakMb = f.at("peak_kb") / 1024;

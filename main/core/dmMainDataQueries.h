@@ -191,7 +191,7 @@ struct PluValues {
     int mainGroup = 0;
     std::optional<db::DateTime> datSale;
     std::string sertCode;
-    int uptimeDay = 0;
+    int64_t uptimeDay = 0; // a scale's file may give more days than 32 bits hold
     int uptimeHour = 0;
     int uptimeMin = 0;
     std::string uptime;

@@ -254,6 +254,7 @@ constexpr MainDataText kTexts[] = {
     {"strIMPORT_TEXT_RANGE", "%1 не помещается в запись файла весов"},
     {"strIMPORT_NO_NUMBER", "не осталось свободного номера PLU"},
     {"strIMPORT_UNLISTED", "Ещё записей, загруженных без замечаний: %1"},
+    {"strIMPORT_UNLISTED_REMARKS", "Ещё записей с замечаниями: %1"},
     // Why the product file cannot be read.
     {"strDBF_MISSING", "файл не найден"},
     {"strDBF_NOT_REGULAR", "это не обычный файл"},
@@ -283,6 +284,8 @@ constexpr MainDataText kTexts[] = {
     {"strVER2_DB", "Ошибка записи в базу данных, база данных оставлена без изменений: "},
     {"strVER2_FITTED", "Значения товаров, которые нельзя записать в файл весов, заменены ближайшими допустимыми: %1. Проверьте эти товары!"},
     {"strVER2_COLLISION", "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
+    // A long list of products in those boxes: the first ones, then how many more.
+    {"strVER2_MORE", "%1 и ещё %2"},
     // What the reader of the old Access files tells of a file it cannot read.
     {"strOLDBASE_MISSING", "Файл не найден."},
     {"strOLDBASE_DENIED", "Нет прав на чтение файла."},

@@ -97,7 +97,7 @@ public:
             if (p.saleDate)
                 v.datSale = ToDateTime(*p.saleDate);
             const sf::ShelfLife life = sf::SplitShelfLife(p.shelfLifeMinutes);
-            v.uptimeDay = int(life.days);
+            v.uptimeDay = int64_t(life.days);
             v.uptimeHour = life.hours;
             v.uptimeMin = life.minutes;
             v.uptime = FormatShelfLifeText(life.days, life.hours, life.minutes, to.texts);

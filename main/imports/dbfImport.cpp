@@ -188,7 +188,7 @@ private:
     void ReadRecord(Record &r);
     void CheckRecord(Record &r);
     db::Status WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label);
-    void ListRecord(const Record &r, DbfImportResult &result, size_t &listedLoaded) const;
+    void ListRecord(const Record &r, DbfImportResult &result);
 
     db::Connection &conn_;
     const DbfTable &table_;
@@ -204,6 +204,9 @@ private:
     std::string nameWatch_, contWatch_, advWatch_, dateText_;
     int lifeOfText_ = -1;
     std::string lifeText_;
+    // The rows of the result, by the list rule: records without a remark, records with one.
+    ListBound loadedRows_, remarkRows_;
+    int worstUnlisted_ = kLoaded; // the worst outcome of a record with a remark that has no row
 };
 
 // The products already there, read once: their numbers, and their accounting codes as the column's
@@ -498,9 +501,9 @@ db::Status Importer::WriteRecord(Record &r, Statements &statements, const mainda
     return {};
 }
 
-// The record's line in the result: every record with a problem (the first 24 also named in the error
-// lines), loaded ones up to kListedLoadedRows, the rest only counted.
-void Importer::ListRecord(const Record &r, DbfImportResult &result, size_t &listedLoaded) const {
+// The record's line in the result, by the list rule (a record with a problem is also named in the
+// error lines, the first 24 of them).
+void Importer::ListRecord(const Record &r, DbfImportResult &result) {
     const RecordState &st = r.st;
     const size_t n = r.index + 1;
     if (st.outcome != kLoaded) {
@@ -509,11 +512,13 @@ void Importer::ListRecord(const Record &r, DbfImportResult &result, size_t &list
             result.errorLines += std::string(kLf) + T("strIMPORT_102") + std::to_string(n);
         else if (result.problemRecords == 25)
             result.errorLines += std::string(kLf) + "...";
-    } else if (listedLoaded >= kListedLoadedRows) {
-        ++result.unlisted;
+        if (!remarkRows_.Take()) {
+            if (st.outcome == kRefused || worstUnlisted_ == kLoaded)
+                worstUnlisted_ = st.outcome;
+            return;
+        }
+    } else if (!loadedRows_.Take()) {
         return;
-    } else {
-        ++listedLoaded;
     }
     std::string shownId = r.code1C, shownName = r.name;
     std::string state = T(st.outcome == kRefused ? "strIMPORT_100"
@@ -561,7 +566,6 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     auto lastShown = Clock::now();
     progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
-    size_t listedLoaded = 0;
     Record r;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
         if ((record + 1) % 64 == 0 || record + 1 == count) {
@@ -584,11 +588,17 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
                 break;
             ++result.written;
         }
-        ListRecord(r, result, listedLoaded);
+        ListRecord(r, result);
     }
+    result.unlisted = loadedRows_.Unlisted();
+    result.unlistedRemarks = remarkRows_.Unlisted();
     if (result.unlisted)
         result.rows.push_back({"...", std::string(), maindata::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
                                kLoaded});
+    if (result.unlistedRemarks)
+        result.rows.push_back({"...", std::string(),
+                               maindata::FillIn(T("strIMPORT_UNLISTED_REMARKS"), {std::to_string(result.unlistedRemarks)}),
+                               worstUnlisted_});
     progress.Stop();
     if (!failure.ok())
         return failure; // the transaction rolls back

@@ -36,13 +36,14 @@ struct DbfImportOptions {
     int pluInsert = 1;   // numbering of new products (PLUinsert)
 };
 
-// Records written without a remark get a row of their own up to this many; the others are counted, and
-// one closing row says how many there were. Records with something to say always get their row.
-inline constexpr size_t kListedLoadedRows = 1000;
-
+// The result lists the records by the imports' list rule (importText.h): the first kListedEntries
+// records written without a remark and the first kListedEntries records with one (a warning or a
+// refusal) get a row of their own, in file order; the others of each kind are counted, and a closing
+// row for each kind says how many there were.
 struct DbfImportResult {
     std::vector<DbfResultRow> rows;
-    size_t unlisted = 0; // records written without a remark that have no row
+    size_t unlisted = 0;        // records written without a remark that have no row
+    size_t unlistedRemarks = 0; // records with a remark that have no row
     // The record numbers of the rows with problems, as the closing message lists them: LF CR "№" n
     // for the first 24, then LF CR "...".
     std::string errorLines;

@@ -152,7 +152,8 @@ struct OldText {
 };
 
 // The old-text rule: one ScaleText line per row (longer rows split into lines of 255), the rows'
-// texts joined by one blank as the DisplayText.
+// texts joined by one blank as the DisplayText. Rows beyond what a ScaleText holds are left out (the
+// DisplayText, far shorter, is the same either way).
 OldText MakeOldText(Lines lines) {
     std::stable_sort(lines.begin(), lines.end(), [](const OldLine &a, const OldLine &b) { return a.num < b.num; });
     std::vector<scalefiles::ScaleLine> scale;
@@ -162,7 +163,8 @@ OldText MakeOldText(Lines lines) {
         display += (i ? " " : "") + lines[i].text;
     }
     OldText out;
-    scalefiles::Result<std::string> bytes = scalefiles::EncodeScaleText(SplitLongLines(scale));
+    scalefiles::Result<std::string> bytes =
+        scalefiles::EncodeScaleText(scalefiles::LinesWithin(SplitLongLines(scale), scalefiles::kMaxScaleTextBytes));
     out.scale = bytes.ok() ? *bytes : scalefiles::EmptyScaleText();
     out.display = CutChars(display, scalefiles::kDisplayTextChars);
     return out;
@@ -270,6 +272,10 @@ private:
     db::Status CopyLabelFieldNames();
     void ReportFitted();
     void ReportCollisions();
+    // A box's list of the first entries, followed by how many more there were.
+    std::string WithUnlisted(const std::string &list, size_t unlisted) const {
+        return unlisted ? maindata::FillIn(T("strVER2_MORE"), {list, std::to_string(unlisted)}) : list;
+    }
 
     db::Connection &target_;
     const int workMode_;
@@ -331,9 +337,11 @@ void OldImport::IndexProducts() {
     }
     for (const OldRow *r : products_)
         ++numberCount[Row(plu, *r).Int("PLU_NUM")];
+    ListBound listed;
     for (const auto &[num, n] : numberCount)
-        if (n > 1 && num > 0)
+        if (n > 1 && num > 0 && listed.Take())
             report_.collidingNumbers.push_back(num);
+    report_.unlistedCollisions = listed.Unlisted();
 }
 
 // Texts of the products: by product and kind (2.0) or from the three line tables (1.0).
@@ -482,6 +490,8 @@ bool OldImport::Run(OldDatabase &source) {
 
 db::Status OldImport::CopyProducts() {
     const Table &plu = RowsOf("TBL_PLU", "Product");
+    const plu::ShelfUnits units = plu::ShelfUnitsOf(texts_);
+    ListBound listed;
     for (const OldRow *r : products_) {
         const Row p(plu, *r);
         maindata::PluValues v;
@@ -512,7 +522,8 @@ db::Status OldImport::CopyProducts() {
         v.pluContScale = cont.scale, v.pluContWatch = cont.display;
         v.advertScale = advert.scale, v.advertWatch = advert.display;
         // What the scale files cannot carry is set to the nearest value they can, and reported.
-        if (const std::vector<plu::RowProblem> problems = plu::FitProductRow(v); !problems.empty()) {
+        if (const std::vector<plu::RowProblem> problems = plu::FitProductRow(v, units);
+            !problems.empty() && listed.Take()) {
             OldImportReport::Fitted fitted{v.pluNum, {}};
             for (const plu::RowProblem &p : problems)
                 fitted.columns.push_back(p.column);
@@ -523,6 +534,7 @@ db::Status OldImport::CopyProducts() {
         ++report_.products;
         Step();
     }
+    report_.unlistedFitted = listed.Unlisted();
     return {};
 }
 
@@ -750,7 +762,7 @@ void OldImport::ReportFitted() {
             list += (i ? ", " : "") + f.columns[i];
         list += ")";
     }
-    progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {list}));
+    progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {WithUnlisted(list, report_.unlistedFitted)}));
 }
 
 void OldImport::ReportCollisions() {
@@ -759,7 +771,7 @@ void OldImport::ReportCollisions() {
     std::string list;
     for (int n : report_.collidingNumbers)
         list += (list.empty() ? "" : ", ") + std::to_string(n);
-    progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {list}));
+    progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {WithUnlisted(list, report_.unlistedCollisions)}));
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 // characters a ScaleText line holds are split as the product import splits them, pictures are taken
 // from their "BM" header on. A product value the scale files cannot carry (a negative tare, a shelf
 // life past 65535 days, a sell-by date outside 2000-2099, ...) is stored as the nearest value they can
-// and reported, so every later scale load can write the catalogue. Product numbers that appear more than once (version 2.0 merges the
-// products of working modes 2000 and 3000) are reported; the totals take the name of one product per
-// number.
+// and reported, so every later scale load can write the catalogue; the texts that go with such a value
+// follow it (the shelf-life text, the DisplayText of a cut ScaleText). Product numbers that appear more
+// than once (version 2.0 merges the products of working modes 2000 and 3000) are reported; the totals
+// take the name of one product per number. Each report names the first products (the imports' list
+// rule, importText.h) and counts the others.
 //
 // Texts come from the data module's table through the look-up; the two bars and the boxes go through
 // the progress interface. Threads: as the connection.
@@ -36,14 +38,17 @@ enum class OldVersion { k10 = 1000, k20 = 2000 };
 int RenumberLabelField(int oldNumber);
 
 struct OldImportReport {
-    std::vector<int> collidingNumbers; // product numbers held by more than one imported product
+    // Product numbers held by more than one imported product: the first ones, and how many more.
+    std::vector<int> collidingNumbers;
+    size_t unlistedCollisions = 0;
     // Products stored with values set to fit the scale files (plu::FitProductRow): the number as
-    // stored and the columns changed.
+    // stored and the columns changed; the first ones, and how many more.
     struct Fitted {
         int pluNum = 0;
         std::vector<std::string> columns;
     };
     std::vector<Fitted> fittedProducts;
+    size_t unlistedFitted = 0;
     int products = 0;
 };
 

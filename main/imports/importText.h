@@ -1,6 +1,6 @@
 // Text and value rules the two imports share: long lines split into ScaleText lines of at most 255
 // characters, DisplayTexts, prices taken from their decimal text, dates of the product file and the
-// old databases' date values.
+// old databases' date values, and how long a list of what an import did may grow.
 //
 // Threads: pure functions; any thread.
 #pragma once
@@ -48,6 +48,28 @@ std::optional<int32_t> WholeNumber(std::string_view text);
 // A date of the product file: "YYYYMMDD" (a date field), "DD.MM.YYYY" with an optional time
 // "HH:MM[:SS]", or ISO. An empty text is none; `ok` false for a text that is no valid date.
 std::optional<db::DateTime> ImportDate(std::string_view text, bool &ok);
+
+// A list an import shows (the rows of the product import's result, the products the old-database
+// import names in a box) holds the first kListedEntries entries of each kind; the others are only
+// counted, and the list closes with their number. So a file of millions of records gives a list of the
+// same size as a file of thousands.
+inline constexpr size_t kListedEntries = 1000;
+class ListBound {
+public:
+    // True when the next entry is listed; false when it is only counted.
+    bool Take() {
+        if (listed_ < kListedEntries) {
+            ++listed_;
+            return true;
+        }
+        ++unlisted_;
+        return false;
+    }
+    size_t Unlisted() const { return unlisted_; }
+
+private:
+    size_t listed_ = 0, unlisted_ = 0;
+};
 
 // An Access date value (days since 30 December 1899, the fraction the time of day) as a date; 0
 // is no date (what the old programs left in an empty date), and so is a value outside the years 100

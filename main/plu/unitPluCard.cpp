@@ -209,6 +209,14 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     return out;
 }
 
+ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts) {
+    return {texts.Text("IDS_44"), texts.Text("IDS_45"), texts.Text("IDS_46")};
+}
+
+std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units) {
+    return maindata::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
+}
+
 maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnits &units) {
     maindata::PluValues r;
     r.pluStat = v.center.value_or(0);
@@ -219,11 +227,10 @@ maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnit
     r.pluPrice = v.price ? PriceUnits(*v.price, priceDecimal) : 0;
     r.sertCode = Trimmed(v.sertCode);
     r.datSale = v.saleDate;
-    r.uptimeDay = int(OrDefault(v.upDays));
+    r.uptimeDay = OrDefault(v.upDays);
     r.uptimeHour = int(OrDefault(v.upHours));
     r.uptimeMin = int(OrDefault(v.upMinutes));
-    r.uptime = maindata::FormatShelfLife(r.uptimeDay, r.uptimeHour, r.uptimeMin, units.day, units.hour,
-                                         units.minute);
+    r.uptime = ShelfLifeText(r.uptimeDay, r.uptimeHour, r.uptimeMin, units);
     r.packWeig = int(OrDefault(v.pack));
     r.labelFmt = int(OrDefault(v.labelFmt ? std::optional<int64_t>(*v.labelFmt) : std::nullopt));
     r.barFmt = int(OrDefault(v.barFmt ? std::optional<int64_t>(*v.barFmt) : std::nullopt));

@@ -118,6 +118,10 @@ bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes);
 struct ShelfUnits {
     std::string day = " дн.", hour = " ч.", minute = " мин.";
 };
+// The units of the data module's table (IDS_44, IDS_45, IDS_46) in the look-up's language.
+ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts);
+// The card's UPTIME text of a shelf life: "3 дн. 4 ч.", each part that is not 0.
+std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units);
 // The row the card writes: every empty field (or 0) its default, the price in smallest units, UPTIME
 // rebuilt from the three shelf-life numbers, the sell-by date none when empty.
 maindata::PluValues RowOf(const CardValues &values, int priceDecimal, const ShelfUnits &units);

@@ -13,8 +13,9 @@ namespace {
 
 int64_t Field(int bytes) { return scalefiles::UnsignedFieldMax(bytes); }
 
-// Checks `row`; with `fit`, also sets each column that does not fit in *fit (a copy of row).
-std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValues *fit) {
+// Checks `row`; with `fit`, also sets each column that does not fit in *fit (a copy of row), and the
+// texts that go with it.
+std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValues *fit, const ShelfUnits &units) {
     std::vector<RowProblem> out;
     // The number columns in TBL_PLU's order: the writer's field of that many bytes, or the card's
     // narrower range.
@@ -45,21 +46,37 @@ std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValue
         if (fit)
             fit->sertCode.clear();
     }
-    number("UPTIMEDAY", row.uptimeDay, kMaxShelfDays, [](auto &r, int64_t v) { r.uptimeDay = int(v); });
+    const size_t beforeShelfLife = out.size();
+    number("UPTIMEDAY", row.uptimeDay, kMaxShelfDays, [](auto &r, int64_t v) { r.uptimeDay = v; });
     number("UPTIMEHOUR", row.uptimeHour, kMaxShelfHours, [](auto &r, int64_t v) { r.uptimeHour = int(v); });
     number("UPTIMEMIN", row.uptimeMin, kMaxShelfMinutes, [](auto &r, int64_t v) { r.uptimeMin = int(v); });
+    // The shelf-life text says what the card and the scale get.
+    if (fit && out.size() != beforeShelfLife)
+        fit->uptime = ShelfLifeText(fit->uptimeDay, fit->uptimeHour, fit->uptimeMin, units);
     number("CODE_NUM", row.codeNum, Field(4), [](auto &r, int64_t v) { r.codeNum = v; });
 
     // The texts: each well-formed, and the record that holds all three within its 2-byte length field
-    // (which counts the bytes from offset 6 on, checksum included).
+    // (which counts the bytes from offset 6 on, checksum included). A text set to fit takes the
+    // DisplayText of what is left of it, so the lists show what the scale prints.
     struct Text {
         const char *column;
         const std::string &value;
-        std::string *fitted;
+        std::string *fitted, *fittedDisplay;
     };
-    const Text texts[] = {{"PLU_NAME_SCALE", row.pluNameScale, fit ? &fit->pluNameScale : nullptr},
-                          {"PLU_CONT_SCALE", row.pluContScale, fit ? &fit->pluContScale : nullptr},
-                          {"ADVERT_SCALE", row.advertScale, fit ? &fit->advertScale : nullptr}};
+    const Text texts[] = {
+        {"PLU_NAME_SCALE", row.pluNameScale, fit ? &fit->pluNameScale : nullptr, fit ? &fit->pluNameWatch : nullptr},
+        {"PLU_CONT_SCALE", row.pluContScale, fit ? &fit->pluContScale : nullptr, fit ? &fit->pluContWatch : nullptr},
+        {"ADVERT_SCALE", row.advertScale, fit ? &fit->advertScale : nullptr, fit ? &fit->advertWatch : nullptr}};
+    auto fitText = [&](const Text &text, size_t room) {
+        if (!fit)
+            return;
+        scalefiles::Result<std::vector<scalefiles::ScaleLine>> parsed = scalefiles::ParseScaleText(text.value);
+        const std::vector<scalefiles::ScaleLine> lines =
+            parsed ? scalefiles::LinesWithin(std::move(*parsed), room) : std::vector<scalefiles::ScaleLine>{};
+        scalefiles::Result<std::string> bytes = scalefiles::EncodeScaleText(lines);
+        *text.fitted = bytes ? *bytes : scalefiles::EmptyScaleText();
+        *text.fittedDisplay = scalefiles::DisplayTextOf(lines, scalefiles::DisplayStyle::kEditor);
+    };
     size_t sizes[3];
     size_t length = scalefiles::kProductFixedBytes + 1 - 6;
     for (size_t i = 0; i < 3; ++i) {
@@ -67,17 +84,19 @@ std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValue
         if (!texts[i].value.empty() && !scalefiles::ValidateScaleText(texts[i].value)) {
             out.push_back({texts[i].column});
             sizes[i] = 3;
-            if (fit)
-                *texts[i].fitted = scalefiles::EmptyScaleText();
+            fitText(texts[i], 0);
         }
         length += sizes[i];
     }
-    // Too long together: the last texts give way first.
-    for (size_t i = 3; length > size_t(Field(2)) && i-- > 0;) {
+    // Too long together: the last texts give way first, each cut to what is left of the record.
+    const size_t most = size_t(Field(2));
+    for (size_t i = 3; length > most && i-- > 0;) {
+        if (sizes[i] <= 3)
+            continue; // empty already
+        const size_t room = sizes[i] > length - most + 3 ? sizes[i] - (length - most) : 3;
         out.push_back({texts[i].column});
-        length = length - sizes[i] + 3;
-        if (fit)
-            *texts[i].fitted = scalefiles::EmptyScaleText();
+        length = length - sizes[i] + room;
+        fitText(texts[i], room);
     }
     return out;
 }
@@ -85,12 +104,12 @@ std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValue
 } // namespace
 
 std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row) {
-    return Check(row, nullptr);
+    return Check(row, nullptr, {});
 }
 
-std::vector<RowProblem> FitProductRow(maindata::PluValues &row) {
+std::vector<RowProblem> FitProductRow(maindata::PluValues &row, const ShelfUnits &units) {
     maindata::PluValues fitted = row;
-    std::vector<RowProblem> problems = Check(row, &fitted);
+    std::vector<RowProblem> problems = Check(row, &fitted, units);
     if (!problems.empty())
         row = std::move(fitted);
     return problems;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/dmMainDataQueries.h"
+#include "unitPluCard.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +31,11 @@ struct RowProblem {
 std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row);
 
 // The same problems, each column set to a value that fits: a number to the nearer end of its range, a
-// sell-by date to none, a certificate code to empty, a malformed text to the empty ScaleText.
-std::vector<RowProblem> FitProductRow(maindata::PluValues &row);
+// sell-by date to none, a certificate code to empty, a malformed text to the empty ScaleText, texts too
+// long together cut to what the record holds (the last text first, by whole lines, then within a
+// line). The texts that go with a fitted column follow it: UPTIME is rebuilt from the fitted shelf
+// life in the card's wording (`units`), and a fitted ScaleText's DisplayText is made again from what
+// is left of it.
+std::vector<RowProblem> FitProductRow(maindata::PluValues &row, const ShelfUnits &units);
 
 } // namespace plu

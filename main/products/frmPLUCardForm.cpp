@@ -758,9 +758,8 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
 
     TMainData *data = TMainData::Instance();
     db::Connection &conn = data->BaseConnect;
-    const plu::ShelfUnits units{data->Msg("IDS_44").toStdString(), data->Msg("IDS_45").toStdString(),
-                                data->Msg("IDS_46").toStdString()};
-    const maindata::PluValues row = plu::RowOf(values, SystemSettings.PRICEdecimal, units);
+    const maindata::PluValues row =
+        plu::RowOf(values, SystemSettings.PRICEdecimal, plu::ShelfUnitsOf(DataModuleTexts()));
 
     if (mode == plu::pcmAdd || mode == plu::pcmEdit) {
         bool taken = false;

@@ -216,6 +216,23 @@ Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines) {
     return out;
 }
 
+std::vector<ScaleLine> LinesWithin(std::vector<ScaleLine> lines, size_t room) {
+    size_t used = 0, kept = 0;
+    for (; kept < lines.size(); ++kept) {
+        const size_t cost = 3 + lines[kept].text.size(); // font, length, text, separator
+        if (used + cost > room) {
+            if (used + 3 < room) {
+                lines[kept].text.resize(room - used - 3);
+                ++kept;
+            }
+            break;
+        }
+        used += cost;
+    }
+    lines.resize(kept);
+    return lines;
+}
+
 Result<std::string> MakeScaleTextLine(std::string_view text, int font) {
     if (font < 0 || font > 255)
         return Error{ErrorCode::kFieldRange, "FONT_NUM", font, 0, Reason::kFontRange};

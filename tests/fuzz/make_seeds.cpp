@@ -1,6 +1,6 @@
 // Writes the binary seeds of the fuzz targets into seeds/<target>/ below the folder given, from the
-// program's own encoders and the tests' dBase writer (the text seeds, lang_file and registry, are
-// kept by hand). Build and run when a record layout changes:
+// program's own encoders and the tests' dBase writer (the text seeds, lang_file, registry and
+// disk_ini, are kept by hand). Build and run when a record layout changes:
 //   cmake --build build --target make_fuzz_seeds && build/tests/make_fuzz_seeds tests/fuzz
 #include "../main/imports/dbf_fixture.h"
 
@@ -35,10 +35,18 @@ void Seed(const std::string &target, const std::string &name, const std::string 
     Write(target, name + "_cut", bytes.substr(0, bytes.size() - std::min<size_t>(bytes.size(), 3)));
 }
 
+// A seed of one scale data file: for the decoders of its kind, and for the reader that writes it into
+// the database (behind the byte that chooses the file).
+void FileSeed(sf::ScaleFileType kind, const std::string &name, const std::string &bytes) {
+    std::string file = sf::ScaleFileName(kind);
+    Seed(file.substr(0, file.find('.')) + "_dat", name, bytes);
+    Seed("scale_import", file.substr(0, file.find('.')) + "_" + name, char(uint8_t(kind) - 1) + bytes);
+}
+
 template <class R> std::string Encoded(const R &record) {
     auto bytes = sf::Encode(record);
     if (!bytes) {
-        std::fprintf(stderr, "make_fuzz_seeds: %s\n", bytes.error().message.c_str());
+        std::fprintf(stderr, "make_fuzz_seeds: a record is refused (%s)\n", bytes.error().field.c_str());
         g_ok = false;
         return {};
     }
@@ -71,13 +79,13 @@ void ScaleFiles() {
     p.advert = std::string("\0\0\x0D", 3);
     sf::ProductRecord q;
     q.pluNum = 7;
-    Seed("products_dat", "two", Encoded(p) + Encoded(q));
+    FileSeed(sf::ScaleFileType::kProducts, "two", Encoded(p) + Encoded(q));
 
     sf::FormatRecord f;
     f.number = 3;
     f.slots[0] = {10, 20, 5, 40, 2, 1};
     f.slots[sf::kSlotCount - 1] = {1, 2, 3, 4, 254, 5};
-    Seed("format_dat", "one", Encoded(f));
+    FileSeed(sf::ScaleFileType::kFormats, "one", Encoded(f));
 
     sf::BarcodeRecord b;
     b.number = 3;
@@ -85,20 +93,20 @@ void ScaleFiles() {
     for (size_t i = 0; i < b.positions.size(); ++i)
         b.positions[i] = positions[i];
     sf::BarcodeRecord none;
-    Seed("barcode_dat", "two", Encoded(b) + Encoded(none));
+    FileSeed(sf::ScaleFileType::kBarcodes, "two", Encoded(b) + Encoded(none));
 
     std::string logos;
     for (int n = 1; n <= 4; ++n)
         logos += Encoded(sf::LogoRecord{n, n == 2 ? sf::EmptyLogoDots() : Dots(char(0x0F * n), '\xFF')});
-    Seed("logo_dat", "four", logos);
+    FileSeed(sf::ScaleFileType::kLogos, "four", logos);
 
     sf::TextRecord t{1, 20, "\x03\x02"
                             "AB\x0C\x01\x01"
                             "C\x0D"};
     sf::TextRecord empty{2, 1, std::string("\0\0\x0D", 3)};
-    Seed("text_dat", "two", Encoded(t) + Encoded(empty));
+    FileSeed(sf::ScaleFileType::kTexts, "two", Encoded(t) + Encoded(empty));
 
-    Seed("keyboard_dat", "three",
+    FileSeed(sf::ScaleFileType::kKeyboard, "three",
          Encoded(sf::KeyRecord{1, 1234, 0}) + Encoded(sf::KeyRecord{2, 0, 1}) + Encoded(sf::KeyRecord{72, 7, 2}));
 
     sf::SummaryRecord s;
@@ -110,7 +118,7 @@ void ScaleFiles() {
     s.transDate = sf::TotalsDate{2024, 2, 29, 23};
     sf::SummaryRecord undated;
     undated.pluNum = 5;
-    Seed("summary_dat", "two", Encoded(s) + Encoded(undated));
+    FileSeed(sf::ScaleFileType::kSummary, "two", Encoded(s) + Encoded(undated));
 }
 
 void Logos() {

@@ -231,6 +231,20 @@ TEST(CatalogueFiles, ImportReplacesTheCatalogue) {
     EXPECT_EQ(logo.Column(1).AsText(), "Загруженный № 2");
 }
 
+// The six bytes of a shelf life say more days than 32 bits hold: the product keeps them as read (the
+// card and the writer refuse them later, by name), not a number wrapped round.
+TEST(CatalogueFiles, TheLongestShelfLifeIsStoredAsRead) {
+    Reader r;
+    r.WriteCatalogue();
+    sf::ProductRecord p;
+    p.pluNum = 44;
+    p.shelfLifeMinutes = (uint64_t(1) << 48) - 1;
+    WriteFile(r.files + "/products.dat", Enc(p));
+    ASSERT_TRUE(r.reader.ImportScaleFiles(2));
+    EXPECT_EQ(r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU"),
+              "195468733826/20/15/195468733826 дн. 20 ч. 15 мин.");
+}
+
 TEST(CatalogueFiles, AMissingOrDamagedFileLeavesTheCatalogueAsItWas) {
     struct Case {
         const char *file;

@@ -5,6 +5,7 @@
 #include "engine/scaleFileBuilder.h"
 #include "dbf_fixture.h"
 #include "imports/dbfImport.h"
+#include "imports/importText.h"
 #include "scalefiles/scaletext.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
@@ -239,24 +240,36 @@ TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
     EXPECT_FALSE(failure) << failure->message;
 }
 
-// A long file lists every record with a remark, but only the first of the sound ones, and counts the
-// rest in a closing row.
-TEST_F(DbfImport, ListsEveryRemarkButCountsMostSoundRecords) {
+// A long file lists the first records of each kind, those written without a remark and those with
+// one, and counts the rest of each in a closing row: millions of refused records give no more rows
+// than a thousand.
+TEST_F(DbfImport, ListsTheFirstRecordsOfEachKindAndCountsTheRest) {
+    const size_t listed = imports::kListedEntries, sound = listed + 5, remarks = listed + 3;
     std::vector<Record> records;
-    const size_t sound = imports::kListedLoadedRows + 5;
     for (size_t i = 0; i < sound; ++i)
         records.push_back({{{"PRD_ID", "S" + std::to_string(i)}, {"PRD_NAME", "n"}}});
+    // Warnings (written), the last one refused.
+    for (size_t i = 0; i + 1 < remarks; ++i)
+        records.push_back({{{"PRD_ID", "W" + std::to_string(i)}, {"PRD_NAME", "w"}, {"PRD_PRCE", "abc"}}});
     records.push_back({{{"PRD_ID", "LAST"}, {"PRD_NAME", "x"}, {"PRD_TARE", "-1"}}});
     ASSERT_TRUE(Import(22, records).ok());
-    EXPECT_EQ(result.written, int(sound));
-    EXPECT_EQ(Count(), int64_t(sound));
-    ASSERT_EQ(result.rows.size(), imports::kListedLoadedRows + 2);
-    EXPECT_EQ(result.rows[imports::kListedLoadedRows - 1].num, std::to_string(imports::kListedLoadedRows));
-    EXPECT_EQ(result.rows[imports::kListedLoadedRows].num, std::to_string(sound + 1));
-    EXPECT_EQ(result.rows[imports::kListedLoadedRows].isError, imports::kRefused);
+    EXPECT_EQ(result.written, int(sound + remarks - 1));
+    EXPECT_EQ(Count(), int64_t(sound + remarks - 1));
+
+    ASSERT_EQ(result.rows.size(), 2 * listed + 2);
+    EXPECT_EQ(result.rows[listed - 1].num, std::to_string(listed));
+    EXPECT_EQ(result.rows[listed].num, std::to_string(sound + 1)) << "the first record with a remark";
+    EXPECT_EQ(result.rows[listed].isError, imports::kWarning);
+    EXPECT_EQ(result.rows[2 * listed - 1].num, std::to_string(sound + listed));
     EXPECT_EQ(result.unlisted, 5u);
-    EXPECT_EQ(result.rows.back().state, "Ещё записей, загруженных без замечаний: 5");
-    EXPECT_EQ(result.errorLines, "\n\r№" + std::to_string(sound + 1));
+    EXPECT_EQ(result.unlistedRemarks, 3u);
+    EXPECT_EQ(result.rows[2 * listed].state, "Ещё записей, загруженных без замечаний: 5");
+    EXPECT_EQ(result.rows[2 * listed].isError, imports::kLoaded);
+    EXPECT_EQ(result.rows[2 * listed + 1].state, "Ещё записей с замечаниями: 3");
+    EXPECT_EQ(result.rows[2 * listed + 1].isError, imports::kRefused) << "coloured by the worst it counts";
+    EXPECT_EQ(result.problemRecords, int(remarks));
+    EXPECT_TRUE(result.errorLines.starts_with("\n\r№" + std::to_string(sound + 1) + "\n\r")) << result.errorLines;
+    EXPECT_TRUE(result.errorLines.ends_with("\n\r..."));
 }
 
 // Every word of a result line comes through the look-up, so another language shows no built-in text.

@@ -1,9 +1,11 @@
 // The old-database import through its reading interface: fixture tables of versions 2.0 and 1.0,
 // the checks before anything changes, and one transaction for the whole copy.
+#include "codepage/codepage.h"
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "engine/scaleFileBuilder.h"
 #include "imports/dmVer2.h"
+#include "imports/importText.h"
 #include "memory_old_database.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
@@ -222,6 +224,78 @@ TEST_F(OldImport, FitsWhatTheScaleFilesCannotCarryAndSaysSo) {
     exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
     const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
     EXPECT_FALSE(failure) << failure->message;
+}
+
+// A value set to fit takes its texts along: the shelf-life text says the fitted shelf life, and a
+// ScaleText cut to what the record holds keeps a DisplayText of what is left, so the list, the card and
+// the scale agree.
+TEST_F(OldImport, TextsFollowTheValuesSetToFit) {
+    MemoryOldDatabase s;
+    AddTables10(s);
+    s.Row("Product", {{"PLU_ID", 1}, {"PLU_NUM", 1}, {"UPTIMEDAY", 999999}, {"UPTIMEHOUR", 30}, {"UPTIMEMIN", 5},
+                      {"UPTIME", "999999 дн. 30 ч. 5 мин."}});
+    s.Row("Product", {{"PLU_ID", 2}, {"PLU_NUM", 2}, {"UPTIMEDAY", 3}, {"UPTIME", "3 дня"}});
+    // Product 3: name, contents and advertising text 213 bytes longer together than a record holds;
+    // the advertising text gives way and keeps its first line.
+    s.Row("Product", {{"PLU_ID", 3}, {"PLU_NUM", 3}});
+    s.Row("MultiTextName", {{"RECORD", 3}, {"NUM", 1}, {"ID_FONT", 0}, {"TEXT", "Сыр"}});
+    for (int line = 1; line <= 259; ++line)
+        s.Row("MultiTextCont", {{"RECORD", 3}, {"NUM", line}, {"ID_FONT", 0}, {"TEXT", std::string(line < 259 ? 250 : 204, 'k')}});
+    s.Row("MultiTextAdvert", {{"RECORD", 3}, {"NUM", 1}, {"ID_FONT", 2}, {"TEXT", "Реклама"}});
+    s.Row("MultiTextAdvert", {{"RECORD", 3}, {"NUM", 2}, {"ID_FONT", 0}, {"TEXT", std::string(200, 'r')}});
+    // Product 4: the contents alone too long; the advertising text is emptied, the contents cut.
+    s.Row("Product", {{"PLU_ID", 4}, {"PLU_NUM", 4}});
+    for (int line = 1; line <= 300; ++line)
+        s.Row("MultiTextCont", {{"RECORD", 4}, {"NUM", line}, {"ID_FONT", 0}, {"TEXT", std::string(250, 'c')}});
+    s.Row("MultiTextAdvert", {{"RECORD", 4}, {"NUM", 1}, {"ID_FONT", 0}, {"TEXT", "Реклама"}});
+    ASSERT_TRUE(Load(s, imports::OldVersion::k10));
+
+    EXPECT_EQ(Column("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU ORDER BY PLU_NUM"),
+              (std::vector<std::string>{"65535/23/5/65535 дн. 23 ч. 5 мин.", "3/0/0/3 дня", "0/0/0/", "0/0/0/"}))
+        << "a shelf life that fits keeps its old text";
+
+    EXPECT_EQ(One("SELECT ADVERT_SCALE FROM TBL_PLU WHERE PLU_NUM = 3"), std::string("\x02\x07", 2) + codepage::Utf8ToBytes("Реклама") + "\x0D");
+    EXPECT_EQ(One("SELECT ADVERT_WATCH FROM TBL_PLU WHERE PLU_NUM = 3"), "Реклама");
+    EXPECT_EQ(One("SELECT length(CAST(PLU_CONT_SCALE AS BLOB)) FROM TBL_PLU WHERE PLU_NUM = 3"), "65481") << "whole";
+
+    EXPECT_EQ(One("SELECT ADVERT_SCALE FROM TBL_PLU WHERE PLU_NUM = 4"), std::string("\x00\x00\x0D", 3));
+    EXPECT_EQ(One("SELECT ADVERT_WATCH FROM TBL_PLU WHERE PLU_NUM = 4"), "");
+    const std::string contents = One("SELECT PLU_CONT_SCALE FROM TBL_PLU WHERE PLU_NUM = 4");
+    EXPECT_EQ(contents.size(), 65535u - 38 - 3 - 3) << "cut to what the record holds, not emptied";
+    EXPECT_EQ(contents.substr(0, 5), std::string("\x00\xFA", 2) + "ccc");
+    EXPECT_EQ(contents.back(), '\x0D');
+    EXPECT_EQ(One("SELECT PLU_CONT_WATCH FROM TBL_PLU WHERE PLU_NUM = 4"), std::string(250, 'c'));
+
+    ASSERT_EQ(report.fittedProducts.size(), 3u);
+    EXPECT_EQ(report.fittedProducts[1].columns, std::vector<std::string>{"ADVERT_SCALE"});
+    EXPECT_EQ(report.fittedProducts[2].columns, (std::vector<std::string>{"ADVERT_SCALE", "PLU_CONT_SCALE"}));
+    testsupport::CheckedTexts checked;
+    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    EXPECT_FALSE(failure) << failure->message;
+}
+
+// The boxes after an import of many doubtful products name the first ones and count the others, by
+// the rule of the product import's list.
+TEST_F(OldImport, BoxesNameTheFirstProductsAndCountTheRest) {
+    const size_t listed = imports::kListedEntries, numbers = listed + 3;
+    MemoryOldDatabase s = Source20();
+    s.tables.at("TBL_PLU").rows.clear();
+    for (size_t n = 1; n <= numbers; ++n)
+        for (int mode : {2000, 3000})
+            s.Row("TBL_PLU", {{"PLU_ID", int(2 * n + (mode == 3000))}, {"PLU_NUM", int(n)}, {"MODE", mode},
+                              {"PACK_WEIG", -1}});
+    ASSERT_TRUE(Load(s, imports::OldVersion::k20));
+    EXPECT_EQ(report.products, int(2 * numbers));
+    EXPECT_EQ(report.fittedProducts.size(), listed);
+    EXPECT_EQ(report.unlistedFitted, 2 * numbers - listed);
+    EXPECT_EQ(report.collidingNumbers.size(), listed);
+    EXPECT_EQ(report.collidingNumbers.back(), int(listed));
+    EXPECT_EQ(report.unlistedCollisions, 3u);
+    ASSERT_EQ(progress.plain.size(), 2u);
+    EXPECT_TRUE(progress.plain[0].ends_with("500 (PACK_WEIG) и ещё 1006. Проверьте эти товары!")) << progress.plain[0].substr(0, 200);
+    EXPECT_TRUE(progress.plain[1].ends_with(", 1000 и ещё 3. Проверьте номера товаров!"));
+    EXPECT_LT(progress.plain[0].size(), 20000u);
 }
 
 TEST_F(OldImport, AWrongOrDamagedSourceLeavesTheUserDatabaseAsItWas) {

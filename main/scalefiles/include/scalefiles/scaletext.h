@@ -105,6 +105,11 @@ Result<ReadText> ReadScaleTextLine(std::string_view bytes, size_t pos);
 // than kMaxScaleTextBytes is refused.
 Result<std::string> EncodeScaleText(const std::vector<ScaleLine> &lines);
 
+// The leading part of `lines` that a ScaleText of at most `room` bytes holds: whole lines while they
+// fit, then as much of the next line's text as fits; no lines (the empty ScaleText) when not even one
+// character of the first line does. For a text that must be cut to fit, never emptied.
+std::vector<ScaleLine> LinesWithin(std::vector<ScaleLine> lines, size_t room);
+
 // MakeScaleTextLine: a one-line ScaleText of UTF-8 `text` in `font` (0..255). A text that is not in the
 // code page or longer than 255 characters is refused.
 Result<std::string> MakeScaleTextLine(std::string_view text, int font);
