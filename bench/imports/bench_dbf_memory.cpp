@@ -1,7 +1,7 @@
 // The memory the product import takes for a large dBase file: the import alone (reading the file and
 // writing every product, no window), in a fresh process per file, against the size of the file.
 //
-//   bench_dbf_memory [refused] [megabytes = 64 ...]
+//   bench_dbf_memory [refused | tiny] [megabytes = 64 ...]
 //
 // With BENCH_KEEP_FILE=<folder> the files are written there and left for a profiler: "bench_dbf_memory --first=import <file>"
 // imports one of them.
@@ -10,8 +10,10 @@
 // resident size (VmHWM) and its time. The file holds products of the short layout with short text
 // fields, so that the records are many (about 590 bytes a record); with "refused", records of 16 bytes
 // (a blank PRD_ID and PRD_NAME, every other field missing) that the import refuses one and all, each
-// with the longest remark: the most records, and remarks, a file of that size can hold. Target: peak at
-// most 1.5 x the file size + 60 MB.
+// with the longest remark: the most records, and remarks, a file of that size can hold; with "tiny",
+// records of 16 bytes that each hold an identifier of their own and a name, so that every one becomes
+// a product: the most products a file of that size can hold. Target: peak at most 1.5 x the file size
+// + 60 MB.
 #include "../../tests/main/imports/dbf_fixture.h"
 
 #include "bench_support.h"
@@ -70,10 +72,12 @@ size_t WriteProducts(const std::string &path, size_t megabytes) {
     return count;
 }
 
-// Writes a table of `megabytes` of 16-byte records that are all refused (no identifier, no name, no
-// other field), a block at a time; within the import's bound of the file size.
-size_t WriteRefused(const std::string &path, size_t megabytes) {
-    const std::vector<dbffixture::Field> fields = {{"PRD_ID", 'C', 7}, {"PRD_NAME", 'C', 8}};
+// Writes a table of `megabytes` of 16-byte records, a block at a time, within the import's bound of
+// the file size. Refused: a blank identifier and name (and no other field), so every record is
+// refused. Tiny: each record has an identifier of its own and a name, so every record becomes a
+// product (with a warning for the fields the file lacks): the most products a file of that size holds.
+size_t WriteSmall(const std::string &path, size_t megabytes, bool sound) {
+    const std::vector<dbffixture::Field> fields = {{"PRD_ID", 'C', 8}, {"PRD_NAME", 'C', 7}};
     const std::string header = dbffixture::MakeTable(fields, {}, imports::CodePage::kWindows1251, 0xC9);
     const size_t headerBytes = header.size() - 1, recordBytes = 16;
     const size_t bytes = std::min<size_t>(megabytes * 1024 * 1024, size_t(imports::kMaxDbfBytes));
@@ -82,11 +86,19 @@ size_t WriteRefused(const std::string &path, size_t megabytes) {
     std::string head = header.substr(0, headerBytes);
     dbffixture::Put32(head, 4, uint32_t(count));
     out << head;
-    const std::string block(recordBytes * 65536, ' ');
-    for (size_t left = count * recordBytes; left > 0;) {
-        const size_t n = std::min(left, block.size());
-        out.write(block.data(), std::streamsize(n));
-        left -= n;
+    std::string block;
+    for (size_t done = 0; done < count;) {
+        block.assign(std::min<size_t>(count - done, 65536) * recordBytes, ' ');
+        if (sound) {
+            for (size_t at = 0; at < block.size(); at += recordBytes, ++done) {
+                const std::string id = std::to_string(done + 1);
+                block.replace(at + 1, id.size(), id);
+                block.replace(at + 9, 5, "\xD2\xEE\xE2\xE0\xF0"); // "Товар" in Windows-1251
+            }
+        } else {
+            done += block.size() / recordBytes;
+        }
+        out.write(block.data(), std::streamsize(block.size()));
     }
     out << '\x1A';
     return count;
@@ -122,10 +134,10 @@ int main(int argc, char **argv) {
         return 0;
     }
     std::vector<size_t> sizes;
-    bool refused = false;
+    std::string mode = "goods";
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "refused")
-            refused = true;
+        if (std::string(argv[i]) == "refused" || std::string(argv[i]) == "tiny")
+            mode = argv[i];
         else
             sizes.push_back(size_t(std::max(1, std::atoi(argv[i]))));
     }
@@ -135,9 +147,9 @@ int main(int argc, char **argv) {
     const char *keep = std::getenv("BENCH_KEEP_FILE");
     std::printf("%s\n", benchsupport::Load().c_str());
     for (const size_t mb : sizes) {
-        const std::string name = (refused ? "refused" : "goods") + std::to_string(mb) + ".dbf";
+        const std::string name = mode + std::to_string(mb) + ".dbf";
         const std::string path = keep ? std::string(keep) + "/" + name : dir.Path(name);
-        const size_t count = refused ? WriteRefused(path, mb) : WriteProducts(path, mb);
+        const size_t count = mode == "goods" ? WriteProducts(path, mb) : WriteSmall(path, mb, mode == "tiny");
         const double fileMb = double(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024 * 1024);
         const benchsupport::Figures f = benchsupport::RunFresh("import", {path});
         const double peakMb = f.at("peak_kb") / 1024;

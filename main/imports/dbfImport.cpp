@@ -4,7 +4,6 @@
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "db/unocase.h"
 #include "importText.h"
 #include "plu/unitPluCheck.h"
 
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <deque>
 #include <type_traits>
-#include <unordered_map>
 
 namespace imports {
 
@@ -35,6 +33,16 @@ UPDATE TBL_PLU SET PLU_NUM = CASE WHEN :prd_plu = 0 THEN PLU_NUM ELSE :prd_plu E
   ADVERT_SCALE = :prd_info_scale, UPTIMEDAY = :prd_life, UPTIMEHOUR = 0, UPTIMEMIN = 0,
   UPTIME = :prd_life_text, CODE_NUM = :prd_code, "1C_CODE" = :prd_id
 WHERE PLU_ID = :plu_id)";
+// The look-ups that match a record with the products, through the indexes of TBL_PLU. They read what
+// the import itself has written, so a later record of the file matches a product an earlier one
+// added. The accounting code compares by the column's own collation.
+constexpr std::string_view kByCodeSql = R"(
+SELECT PLU_ID, PLU_NUM FROM TBL_PLU WHERE "1C_CODE" = :code ORDER BY PLU_ID LIMIT 1)";
+constexpr std::string_view kHolderSql = R"(
+SELECT PLU_ID FROM TBL_PLU WHERE PLU_NUM = :num ORDER BY PLU_ID LIMIT 1)";
+constexpr std::string_view kNumbersFromSql = R"(
+SELECT PLU_NUM FROM TBL_PLU WHERE PLU_NUM >= :num ORDER BY PLU_NUM)";
+constexpr std::string_view kMaxNumberSql = "SELECT MAX(PLU_NUM) FROM TBL_PLU WHERE PLU_NUM > 0";
 
 size_t CharCount(std::string_view utf8) {
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
@@ -161,9 +169,10 @@ private:
         RecordState st;
         int centre = 0, code = 0, plu = 0, prefix = 0, group = 0, tare = 0, life = 0;
         int64_t price = 0;
-        std::string cert, code1C, name, cont, adv, folded;
+        std::string cert, code1C, name, cont, adv;
         std::optional<db::DateTime> date;
-        int64_t pluId = 0; // the product the record updates; 0 for a new one
+        int64_t pluId = 0;     // the product the record updates; 0 for a new one
+        int64_t oldNumber = 0; // that product's number before the record
         maindata::PluValues row;
         std::string contentsText, advertText, memo;
     };
@@ -178,15 +187,23 @@ private:
         int insertAt[kParams], updateAt[kParams];
     };
 
-    db::Status LoadNumbers();
-    int NewNumber();
-    void Take(int number, int64_t id);
-    void Release(int number, int64_t id);
+    // The look-ups, prepared once for the whole file.
+    struct Lookups {
+        Lookups(db::Connection &conn);
+        db::Status Status() const;
+        db::Statement byCode, holder, numbersFrom;
+        int byCodeAt, holderAt, numbersFromAt;
+    };
+
+    db::Status FindProduct(Record &r);
+    db::Status NumberHolder(int number, int64_t &holder);
+    db::Status NewNumber(int &number);
+    void Took(const Record &r, int number);
 
     void LookUpColumns();
     std::string ProblemReason(const plu::RowProblem &p) const;
     void ReadRecord(Record &r);
-    void CheckRecord(Record &r);
+    db::Status CheckRecord(Record &r);
     db::Status WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label);
     void ListRecord(const Record &r, DbfImportResult &result);
 
@@ -194,10 +211,10 @@ private:
     const DbfTable &table_;
     const DbfImportOptions &options_;
     const maindata::TextLookup &texts_;
-    std::unordered_map<int, int64_t> numbers_; // product number -> the product holding it
-    std::unordered_map<int64_t, int> owners_;  // and back
-    std::unordered_map<std::string, int64_t> codes_; // folded 1C_CODE -> the product matched on it
+    std::optional<Lookups> lookups_;
     mutable std::deque<std::pair<std::string, std::string>> textCache_;
+    // The highest number in use when the import began or written since, and no free number below
+    // firstFree_: what the numbering of new products starts from.
     int maxNumber_ = 0, firstFree_ = 1;
     Columns cols_;
     // Kept from record to record, their storage reused.
@@ -209,50 +226,76 @@ private:
     int worstUnlisted_ = kLoaded; // the worst outcome of a record with a remark that has no row
 };
 
-// The products already there, read once: their numbers, and their accounting codes as the column's
-// collation compares them (folded case), the first product of a code by PLU_ID.
-db::Status Importer::LoadNumbers() {
-    db::Statement st(conn_, R"(SELECT PLU_ID, PLU_NUM, "1C_CODE" FROM TBL_PLU ORDER BY PLU_ID)");
-    while (st.Next()) {
-        if (st.ColumnType(2) != db::ValueType::Null)
-            codes_.emplace(db::FoldText(st.ColumnText(2)), st.ColumnInt64(0));
-        const int64_t number = st.ColumnInt64(1);
-        if (number <= 0)
-            continue;
-        if (number > 0 && number <= INT32_MAX && numbers_.emplace(int(number), st.ColumnInt64(0)).second)
-            owners_.emplace(st.ColumnInt64(0), int(number));
-        maxNumber_ = std::max<int64_t>(maxNumber_, std::min<int64_t>(number, INT32_MAX));
+Importer::Lookups::Lookups(db::Connection &conn)
+    : byCode(conn, kByCodeSql), holder(conn, kHolderSql), numbersFrom(conn, kNumbersFromSql),
+      byCodeAt(byCode.ParameterIndex("code")), holderAt(holder.ParameterIndex("num")),
+      numbersFromAt(numbersFrom.ParameterIndex("num")) {}
+
+db::Status Importer::Lookups::Status() const {
+    for (const db::Statement *st : {&byCode, &holder, &numbersFrom})
+        if (!st->status().ok())
+            return st->status();
+    return {};
+}
+
+// The product of the record's accounting code (the first one, by PLU_ID, when several share it) and
+// its number.
+db::Status Importer::FindProduct(Record &r) {
+    db::Statement &st = lookups_->byCode;
+    db::Status s = st.BindTextAt(lookups_->byCodeAt, r.code1C);
+    if (s.ok() && st.Next()) {
+        r.pluId = st.ColumnInt64(0);
+        r.oldNumber = st.ColumnInt64(1);
     }
-    return st.status();
+    if (s.ok())
+        s = st.status();
+    (void)st.Reset();
+    return s;
 }
 
-// The number NextPluNumber would give, kept in step with what this import has written.
-int Importer::NewNumber() {
-    if (options_.pluInsert == 1)
-        return maxNumber_ < INT32_MAX ? maxNumber_ + 1 : 0;
-    while (numbers_.count(firstFree_))
-        ++firstFree_;
-    return firstFree_;
+// The product holding the number (the first one, by PLU_ID, when several do); 0 when none.
+db::Status Importer::NumberHolder(int number, int64_t &holder) {
+    db::Statement &st = lookups_->holder;
+    holder = 0;
+    db::Status s = st.BindAt(lookups_->holderAt, number);
+    if (s.ok() && st.Next())
+        holder = st.ColumnInt64(0);
+    if (s.ok())
+        s = st.status();
+    (void)st.Reset();
+    return s;
 }
 
-void Importer::Take(int number, int64_t id) {
-    if (number <= 0)
-        return;
-    // A product leaves its old number for the new one.
-    if (const auto old = owners_.find(id); old != owners_.end() && old->second != number)
-        Release(old->second, id);
-    numbers_[number] = id;
-    owners_[id] = number;
+// The number NextPluNumber would give, kept in step with what this import has written: one above the
+// highest, or the first free one; 0 when there is none.
+db::Status Importer::NewNumber(int &number) {
+    if (options_.pluInsert == 1) {
+        number = maxNumber_ < INT32_MAX ? maxNumber_ + 1 : 0;
+        return {};
+    }
+    // The numbers in use from firstFree_ on, in order, up to the first gap.
+    db::Statement &st = lookups_->numbersFrom;
+    db::Status s = st.BindAt(lookups_->numbersFromAt, firstFree_);
+    while (s.ok() && firstFree_ > 0 && st.Next()) {
+        const int64_t used = st.ColumnInt64(0);
+        if (used > firstFree_)
+            break;
+        if (used == firstFree_)
+            firstFree_ = firstFree_ < INT32_MAX ? firstFree_ + 1 : 0;
+    }
+    if (s.ok())
+        s = st.status();
+    (void)st.Reset();
+    number = firstFree_;
+    return s;
+}
+
+// Keeps the numbering in step with a record written with that number.
+void Importer::Took(const Record &r, int number) {
     maxNumber_ = std::max(maxNumber_, number);
-}
-
-void Importer::Release(int number, int64_t id) {
-    const auto it = numbers_.find(number);
-    if (it != numbers_.end() && it->second == id) {
-        numbers_.erase(it);
-        owners_.erase(id);
-        firstFree_ = std::min(firstFree_, number);
-    }
+    // A product that leaves its number for another may leave it free.
+    if (r.pluId && number > 0 && r.oldNumber != number && r.oldNumber > 0 && r.oldNumber < firstFree_)
+        firstFree_ = int(r.oldNumber);
 }
 
 Importer::Statements::Statements(db::Connection &conn) : insert(conn, kInsertSql), update(conn, kUpdateSql) {
@@ -377,7 +420,7 @@ void Importer::ReadRecord(Record &r) {
 
 // The record's 1C code and number against the products there, and its product row against what the
 // scale files carry; finds the product the record updates.
-void Importer::CheckRecord(Record &r) {
+db::Status Importer::CheckRecord(Record &r) {
     RecordState &st = r.st;
     // What the 1C code column holds; the product's own fields are checked below, with the row.
     if (st.outcome != kRefused) {
@@ -388,16 +431,17 @@ void Importer::CheckRecord(Record &r) {
     }
 
     r.pluId = 0;
-    r.folded.clear();
+    r.oldNumber = 0;
     if (st.outcome != kRefused) {
-        r.folded = db::FoldText(r.code1C);
-        if (const auto match = codes_.find(r.folded); match != codes_.end())
-            r.pluId = match->second;
+        if (db::Status s = FindProduct(r); !s.ok())
+            return s;
+        int64_t holder = 0;
         if (r.plu > 0) {
-            const auto holder = numbers_.find(r.plu);
-            if (holder != numbers_.end() && holder->second != r.pluId)
-                st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(r.plu)}));
+            if (db::Status s = NumberHolder(r.plu, holder); !s.ok())
+                return s;
         }
+        if (holder != 0 && holder != r.pluId)
+            st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(r.plu)}));
     }
 
     if (st.outcome != kRefused) {
@@ -423,6 +467,7 @@ void Importer::CheckRecord(Record &r) {
             if (!(p.column == "PLU_NUM" && r.plu < 0))
                 st.Refuse(ProblemReason(p));
     }
+    return {};
 }
 
 // Writes a record that passed: updates the product of its 1C code, else adds one (with the next free
@@ -431,8 +476,10 @@ db::Status Importer::WriteRecord(Record &r, Statements &statements, const mainda
     db::Statement &statement = r.pluId ? statements.update : statements.insert;
     const int *at = r.pluId ? statements.updateAt : statements.insertAt;
     int number = r.plu;
-    if (!r.pluId && number == 0)
-        number = NewNumber();
+    if (!r.pluId && number == 0) {
+        if (db::Status s = NewNumber(number); !s.ok())
+            return s;
+    }
     if (!r.pluId && number == 0)
         return db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
     if (r.life != lifeOfText_) {
@@ -492,12 +539,7 @@ db::Status Importer::WriteRecord(Record &r, Statements &statements, const mainda
         s = statement.Exec();
     if (!s.ok())
         return s;
-    if (r.pluId) {
-        Take(r.plu, r.pluId);
-    } else {
-        Take(number, conn_.LastInsertId());
-        codes_.emplace(std::move(r.folded), conn_.LastInsertId());
-    }
+    Took(r, number);
     return {};
 }
 
@@ -552,10 +594,18 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     db::Transaction transaction(conn_);
     if (!transaction.status().ok())
         return transaction.status();
-    if (db::Status s = LoadNumbers(); !s.ok())
-        return s;
+    {
+        db::Statement highest(conn_, kMaxNumberSql);
+        if (highest.Next())
+            maxNumber_ = int(std::clamp<int64_t>(highest.ColumnInt64(0), 0, INT32_MAX));
+        if (!highest.status().ok())
+            return highest.status();
+    }
     Statements statements(conn_);
     if (db::Status s = statements.Status(); !s.ok())
+        return s;
+    lookups_.emplace(conn_);
+    if (db::Status s = lookups_->Status(); !s.ok())
         return s;
     LookUpColumns();
 
@@ -581,7 +631,9 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
         r.index = record;
         r.st = RecordState();
         ReadRecord(r);
-        CheckRecord(r);
+        failure = CheckRecord(r);
+        if (!failure.ok())
+            break;
         if (r.st.outcome != kRefused) {
             failure = WriteRecord(r, statements, label);
             if (!failure.ok())

@@ -480,7 +480,7 @@ bool OldImport::Run(OldDatabase &source) {
     progress_.Stop();
     if (!failure_.ok()) {
         transaction.Rollback();
-        progress_.ErrorBox(T("strVER2_DB") + failure_.message());
+        progress_.ErrorBox(T("strVER2_DB") + maindata::DatabaseFailureReason(failure_, texts_));
         return false;
     }
     ReportFitted();

@@ -196,6 +196,61 @@ TEST_F(DbfImport, ReportsEachRefusedOrDoubtfulRecordAndWritesOnlyTheSoundOnes) {
     EXPECT_EQ(result.errorLines.substr(0, 6), "\n\r№1");
 }
 
+// A record matches the product of its accounting code in any case of its letters, whether the
+// database held that product or an earlier record of the file wrote it; a number is taken or free as
+// the records before it left it.
+TEST_F(DbfImport, MatchesEachRecordWithWhatTheDatabaseAndEarlierRecordsHold) {
+    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (5, 'Мясо-1'), (6, 'FISH'))").ok());
+    struct Case {
+        std::map<std::string, std::string> values;
+        const char *state;
+    };
+    const std::vector<Case> cases = {
+        {{{"PRD_ID", "мясо-1"}, {"PRD_NAME", "a"}, {"PRD_PLU", "9"}}, "Обновлено - Код:мясо-1."}, // leaves 5 for 9
+        {{{"PRD_ID", "N-1"}, {"PRD_NAME", "b"}, {"PRD_PLU", "5"}}, "Загружено - Код:N-1."},
+        {{{"PRD_ID", "n-1"}, {"PRD_NAME", "c"}}, "Обновлено - Код:n-1."},
+        {{{"PRD_ID", "Z"}, {"PRD_NAME", "d"}, {"PRD_PLU", "9"}},
+         "Ошибка - Код:Z. Не загружено: номер PLU 9 уже занят другим товаром."},
+        {{{"PRD_ID", "МЁД"}, {"PRD_NAME", "e"}}, "Загружено - Код:МЁД."},
+        {{{"PRD_ID", "мед"}, {"PRD_NAME", "f"}}, "Загружено - Код:мед."}, // Ё and Е are different letters
+        {{{"PRD_ID", "мёд"}, {"PRD_NAME", "g"}, {"PRD_PLU", "6"}},
+         "Ошибка - Код:мёд. Не загружено: номер PLU 6 уже занят другим товаром."},
+        {{{"PRD_ID", "fish"}, {"PRD_NAME", "h"}, {"PRD_PLU", "6"}}, "Обновлено - Код:fish."},
+    };
+    std::vector<Record> records;
+    for (const Case &c : cases)
+        records.push_back({c.values});
+    ASSERT_TRUE(Import(22, records).ok()) << result.status.message();
+    ASSERT_EQ(result.rows.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(result.rows[i].state, cases[i].state) << i;
+    EXPECT_EQ(Count(), 2 + 3);
+    EXPECT_EQ(ByCode("МЯСО-1").num, 9);
+    EXPECT_EQ(ByCode("N-1").num, 5) << "a record without a number keeps the one an earlier record gave";
+    EXPECT_EQ(ByCode("N-1").name, "c");
+    EXPECT_EQ(ByCode("МЁД").num, 10) << "one above the highest number written";
+    EXPECT_EQ(ByCode("МЕД").num, 11);
+    EXPECT_EQ(ByCode("FISH").name, "h");
+}
+
+// Numbering by the first free number fills the gaps, also one a product of the file has just left.
+TEST_F(DbfImport, NewProductsTakeTheFirstFreeNumberWhenSoSet) {
+    options.pluInsert = 2;
+    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (1, 'A'), (2, 'B'), (4, 'C'))").ok());
+    ASSERT_TRUE(Import(22, {{{{"PRD_ID", "N1"}, {"PRD_NAME", "x"}}},
+                            {{{"PRD_ID", "N2"}, {"PRD_NAME", "x"}}},
+                            {{{"PRD_ID", "A"}, {"PRD_NAME", "x"}, {"PRD_PLU", "100"}}},
+                            {{{"PRD_ID", "N3"}, {"PRD_NAME", "x"}}},
+                            {{{"PRD_ID", "N4"}, {"PRD_NAME", "x"}}}})
+                    .ok())
+        << result.status.message();
+    EXPECT_EQ(ByCode("N1").num, 3);
+    EXPECT_EQ(ByCode("N2").num, 5);
+    EXPECT_EQ(ByCode("A").num, 100);
+    EXPECT_EQ(ByCode("N3").num, 1);
+    EXPECT_EQ(ByCode("N4").num, 6);
+}
+
 // Values the scale-file writer cannot write are refused with their reason, so the next build of the
 // scale files still succeeds.
 TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {

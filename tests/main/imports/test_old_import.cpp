@@ -9,6 +9,7 @@
 #include "memory_old_database.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
+#include "support/scratchmount.h"
 #include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,28 @@ TEST_F(OldImport, AWrongOrDamagedSourceLeavesTheUserDatabaseAsItWas) {
         unchanged();
         EXPECT_FALSE(base.conn.InTransaction());
     }
+}
+
+// A full disk half-way through the copy leaves the user database as it was and is told in the
+// program's words, not in the database library's.
+TEST_F(OldImport, AFullDiskIsToldInTheProgramsWords) {
+    testsupport::ScratchMount disk(1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    db::Connection conn;
+    ASSERT_TRUE(testsupport::OpenShippedCopy("Default.mdb", disk.Path("Taleko.mdb"), conn).ok());
+    ASSERT_TRUE(conn.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (77, 'kept')").ok());
+    ASSERT_TRUE(disk.Fill());
+    MemoryOldDatabase v20 = Source20();
+    imports::TVer2 ver2(conn, 3000, texts, progress);
+    EXPECT_FALSE(ver2.Load(v20, imports::OldVersion::k20));
+    ASSERT_EQ(progress.errors.size(), 1u);
+    EXPECT_EQ(progress.errors[0], "Ошибка записи в базу данных, база данных оставлена без изменений: "
+                                  "На диске нет свободного места");
+    EXPECT_FALSE(conn.InTransaction());
+    db::Statement kept(conn, "SELECT group_concat(PLU_NAME_WATCH) FROM TBL_PLU");
+    ASSERT_TRUE(kept.Next());
+    EXPECT_EQ(kept.Column(0).AsText(), "kept");
 }
 
 TEST(OldImportRules, LabelFieldsAreRenumbered) {
