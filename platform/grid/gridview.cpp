@@ -33,6 +33,9 @@ GridView::GridView(QWidget *parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setTextElideMode(Qt::ElideRight);
     table_->setWordWrap(false);
+    // Tab leaves the grid for the next control (the arrows move within it): a grid of many rows would
+    // otherwise keep the keyboard for as many presses as it has cells.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     header_->setSectionsMovable(true);

@@ -33,12 +33,15 @@
 #include "preview/frmPreviewForm.h"
 #include "products/frmPLUCardForm.h"
 #include "products/frmPLUForm.h"
+#include "plu/unitPluCard.h"
+#include "plu/unitPluList.h"
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"
 #include "startup/fraControlFrame.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
+#include "support/tabwalk.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -425,6 +428,38 @@ TEST_F(Language, EveryWindowFitsTheScreenWithWholeCaptions) {
             for (const QString &text : texts)
                 if (text.contains(QLatin1Char('\\')))
                     wrong << QStringLiteral("%1: %2").arg(w.component, text);
+            window->hide();
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    }
+}
+
+// Every window is crossed with Tab and with Shift+Tab: the focus passes every control and comes back
+// to the first, stopping in none for good (a date editor showing no date held it before). The
+// product card is met as a new product shows it, the catalogue with products in its grid.
+TEST_F(Language, EveryWindowIsCrossedWithTabBothWays) {
+    for (const char *code : {"RUS", "ENG"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
+        for (int num = 1; num <= 3 && code == std::string("RUS"); ++num) {
+            maindata::PluValues product = plu::StandardProduct();
+            product.pluNum = num;
+            int64_t id = 0;
+            ASSERT_TRUE(plu::AddPlu(data->BaseConnect, product, id).ok());
+        }
+        QStringList wrong;
+        for (const Window &w : kWindows) {
+            auto window = w.make(*data);
+            if (!qobject_cast<QDialog *>(window.get()))
+                continue; // a frame lives in a window
+            if (auto *card = qobject_cast<TPLUCardForm *>(window.get()))
+                card->LoadPLUCard(plu::pcmAdd, 0);
+            if (auto *list = qobject_cast<TPLUForm *>(window.get()))
+                EXPECT_EQ(list->grPLU->RowCount(), 3);
+            ASSERT_TRUE(testsupport::ActivateWindow(window.get())) << w.component;
+            for (bool forward : {true, false})
+                for (const QString &fault : testsupport::WalkTab(window.get(), forward).faults)
+                    wrong << QStringLiteral("%1 %2: %3").arg(w.component, forward ? "Tab" : "Shift+Tab", fault);
             window->hide();
         }
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
