@@ -249,10 +249,24 @@ void KeepOnScreen(QWidget *window) {
         window->move(x, y);
 }
 
+void WidenBeforeShown(QWidget *window, int width) {
+    if (!window)
+        return;
+    const auto *form = qobject_cast<TSimpleForm *>(window);
+    if (form ? form->HasBeenShown() : window->isVisible())
+        return;
+    if (const QScreen *screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width() -
+                                    std::max(0, window->frameGeometry().width() - window->width()));
+    if (width > window->width())
+        window->resize(width, window->height());
+}
+
 void TSimpleForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!isWindow())
         return;
+    shown_ = true;
     KeepOnScreen(this);
     framePending_ = !windowFlags().testFlag(Qt::FramelessWindowHint) && frameGeometry() == geometry();
 }

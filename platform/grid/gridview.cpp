@@ -103,10 +103,10 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::rowsInserted, fitTimer_, qOverload<>(&QTimer::start));
     connect(header_, &QHeaderView::geometriesChanged, bands_, &BandBar::Refresh);
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, bands_, &BandBar::Refresh);
-    connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Refresh);
-    connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Refresh);
-    connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Refresh);
-    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &FooterBar::Refresh);
+    connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Place);
+    connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Place);
+    connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Place);
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &FooterBar::Place);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         emit CellDoubleClicked(proxy_->mapToSource(index).row(), index.column());
     });
@@ -155,13 +155,18 @@ int GridView::CaptionWidth(int column) const {
     return header_->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
 }
 
+int GridView::NeededWidth(int column) const {
+    return std::max(CaptionWidth(column), footer_->NeededWidth(footer_->Computed(column)));
+}
+
 void GridView::FitCaptions() {
-    // A column is at least as wide as its caption's text; a narrower one (a width set for another
-    // font, or fitted to short values) widens, and the grid scrolls sideways when they do not fit.
+    // A column is at least as wide as its caption's text and its footer's figure; a narrower one (a
+    // width set for another font, fitted to short values, a count grown by more rows) widens, and the
+    // grid scrolls sideways when they do not fit.
     for (int c = 0; c < header_->count(); ++c) {
         if (header_->isSectionHidden(c) || header_->sectionResizeMode(c) != QHeaderView::Interactive)
             continue;
-        const int needed = CaptionWidth(c);
+        const int needed = NeededWidth(c);
         if (header_->sectionSize(c) < needed)
             header_->resizeSection(c, needed);
     }
@@ -170,6 +175,12 @@ void GridView::FitCaptions() {
 void GridView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     FitCaptions(); // the window's font is known now
+    // Rows that came before the window shows are fitted before it appears, so that it may open as
+    // wide as they need (ColumnsFitted).
+    if (fitTimer_->isActive()) {
+        fitTimer_->stop();
+        FitColumns();
+    }
 }
 
 void GridView::changeEvent(QEvent *event) {
@@ -331,13 +342,16 @@ void GridView::FitColumns() {
     header_->setStretchLastSection(false);
     table_->resizeColumnsToContents();
     for (int c = 0; c < header_->count(); ++c) {
-        const int limit = std::max(kMaxFittedWidth, CaptionWidth(c));
+        const int limit = std::max(kMaxFittedWidth, NeededWidth(c));
         if (!header_->isSectionHidden(c) && header_->sectionSize(c) > limit)
             header_->resizeSection(c, limit);
     }
     FitCaptions();
     const int needed = ColumnsWidth();
     header_->setStretchLastSection(true);
+    // The header stretches its last column without telling: the bands and the footer follow now.
+    bands_->Refresh();
+    footer_->Place();
     emit ColumnsFitted(needed);
 }
 
@@ -485,6 +499,8 @@ QString GridView::FooterText(int column) const {
 void GridView::UpdateFooter() {
     footer_->setVisible(footerVisible_ && !footerItems_.isEmpty());
     footer_->Refresh();
+    if (!footerItems_.isEmpty())
+        FitCaptions(); // a figure grown with the rows widens its column
 }
 
 // --- Rows and selection

@@ -90,7 +90,9 @@ public:
     static constexpr int kMaxFittedWidth = 320;
     // The width a column's caption needs in the header to show whole.
     int CaptionWidth(int column) const;
-    // Widens every visible column narrower than its caption (see CaptionWidth).
+    // The width a column needs for its caption and its footer figure to show whole.
+    int NeededWidth(int column) const;
+    // Widens every visible column narrower than its caption or its footer figure (see NeededWidth).
     void FitCaptions();
     // The width the grid needs to show every visible column without scrolling sideways.
     int ColumnsWidth() const;

@@ -607,3 +607,86 @@ TEST_F(GridTest, CaptionsShowWholeAndLongValuesDoNotWidenTheGrid) {
     EXPECT_GT(needed, 0);
     EXPECT_LT(needed, 800);
 }
+
+// A figure in the footer shows whole: its column widens to hold it; a column the user makes narrower
+// shows the figure ended in "…" (the whole of it in the tool tip), never cut on the left.
+TEST_F(GridTest, FooterFiguresShowWholeOrElidedNeverCut) {
+    // Many rows, each the same.
+    class Rows : public QAbstractTableModel {
+    public:
+        int rowCount(const QModelIndex &) const override { return 200008; }
+        int columnCount(const QModelIndex &) const override { return 4; }
+        QVariant data(const QModelIndex &index, int role) const override {
+            return role == Qt::DisplayRole ? QVariant(index.column() == Price ? 12345.5 : 1) : QVariant();
+        }
+    } rows;
+    grid.SetModel(&rows);
+    grid.SetFooterCount(Num);
+    grid.SetFooterSum(Price, 2);
+    grid.SetColumnWidth(Num, 40);
+    grid.SetColumnWidth(Price, 30);
+    grid.resize(900, 300);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.FooterText(Num), "200008");
+    auto footerLabel = [&](int column) -> QLabel * {
+        for (QLabel *label : grid.findChildren<QLabel *>())
+            if (label->isVisibleTo(&grid) &&
+                label->parentWidget()->metaObject()->className() == QByteArray("grid::FooterBar") &&
+                label->accessibleName() == grid.FooterText(column))
+                return label;
+        return nullptr;
+    };
+    auto fits = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 4 <= label->width();
+    };
+    for (int column : {Num, Price}) {
+        SCOPED_TRACE(column);
+        QLabel *label = footerLabel(column);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), grid.FooterText(column));
+        EXPECT_TRUE(fits(label)) << label->width();
+    }
+    // Made narrower by the user: ended visibly.
+    grid.Table().horizontalHeader()->resizeSection(Num, 30);
+    QApplication::processEvents();
+    QLabel *label = footerLabel(Num);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(fits(label));
+    EXPECT_EQ(label->toolTip(), "200008");
+    grid.SetModel(&model);
+}
+
+// A band spans exactly its columns, the last one stretched over the empty space included, in an empty
+// grid as in a full one, and again after the grid is resized.
+TEST_F(GridTest, EveryBandSpansExactlyItsColumns) {
+    grid.SetBands({{QString(), {Num}}, {QStringLiteral("Товар"), {Name, Price}}, {QStringLiteral("Загружено"), {Date}}});
+    model.removeRows(0, model.rowCount());
+    grid.SetAutoWidth(true);
+    grid.resize(700, 300);
+    grid.show();
+    QApplication::processEvents();
+    const QHeaderView &header = *grid.Table().horizontalHeader();
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int b = 0;
+        for (QLabel *label : grid.findChildren<QLabel *>()) {
+            if (label->parentWidget()->metaObject()->className() != QByteArray("grid::BandBar"))
+                continue;
+            const QList<int> columns = grid.Bands()[b++].columns;
+            const int left = header.sectionViewportPosition(columns.front());
+            const int right = header.sectionViewportPosition(columns.back()) + header.sectionSize(columns.back());
+            EXPECT_EQ(label->geometry().left() - header.mapTo(&grid, QPoint(0, 0)).x(), left) << label->text().toStdString();
+            EXPECT_EQ(label->width(), right - left) << label->text().toStdString();
+        }
+        EXPECT_EQ(b, 3);
+    };
+    check("empty");
+    grid.resize(1000, 300);
+    QApplication::processEvents();
+    check("wider");
+    Add("12", "Сыр", 250.5, "2009-03-05 14:07:00");
+    QApplication::processEvents();
+    check("with a row");
+}
