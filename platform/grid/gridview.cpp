@@ -101,6 +101,24 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::modelReset, fitTimer_, qOverload<>(&QTimer::start));
     connect(proxy_, &QAbstractItemModel::layoutChanged, fitTimer_, qOverload<>(&QTimer::start));
     connect(proxy_, &QAbstractItemModel::rowsInserted, fitTimer_, qOverload<>(&QTimer::start));
+    // Columns share the room whenever it or what they hold changes.
+    shareTimer_ = new QTimer(this);
+    shareTimer_->setSingleShot(true);
+    shareTimer_->setInterval(0);
+    connect(shareTimer_, &QTimer::timeout, this, &GridView::ShareRoom);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::dataChanged, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::headerDataChanged, this, &GridView::ShareSoon);
+    table_->viewport()->installEventFilter(this);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int column) {
+        if (!header_->Pressed())
+            return;
+        userSized_.insert(column); // sized by the user: it keeps the width given
+        shared_.remove(column);
+    });
     connect(header_, &QHeaderView::geometriesChanged, bands_, &BandBar::Refresh);
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, bands_, &BandBar::Refresh);
     connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Place);
@@ -185,8 +203,70 @@ void GridView::showEvent(QShowEvent *event) {
 
 void GridView::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         FitCaptions();
+        ValuesChanged();
+    }
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize)
+        ShareSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridView::ValuesChanged() {
+    contentWidths_.clear();
+    ShareSoon();
+}
+
+void GridView::ShareSoon() {
+    shareTimer_->start();
+}
+
+int GridView::ContentWidth(int column) {
+    const auto known = contentWidths_.constFind(column);
+    if (known != contentWidths_.cend())
+        return *known;
+    const int width = static_cast<const QAbstractItemView *>(table_)->sizeHintForColumn(column);
+    contentWidths_.insert(column, width);
+    return width;
+}
+
+void GridView::ShareRoom() {
+    if (sharing_ || !proxy_->sourceModel())
+        return;
+    sharing_ = true;
+    // What was given goes back first (unless the column has been sized since), then the room is
+    // shared out again, column by column from the left.
+    for (auto it = shared_.cbegin(); it != shared_.cend(); ++it)
+        if (!header_->isSectionHidden(it.key()) && header_->sectionSize(it.key()) == it->base + it->given)
+            header_->resizeSection(it.key(), it->base);
+    shared_.clear();
+    QList<int> visible;
+    for (int visual = 0; visual < header_->count(); ++visual)
+        if (const int column = header_->logicalIndex(visual); !header_->isSectionHidden(column))
+            visible << column;
+    if (visible.size() > 1) {
+        const int last = visible.takeLast();
+        int room = table_->viewport()->width() - std::max(NeededWidth(last), ContentWidth(last));
+        for (int column : visible)
+            room -= header_->sectionSize(column);
+        for (int column : visible) {
+            if (room <= 0)
+                break;
+            if (userSized_.contains(column))
+                continue;
+            const int width = header_->sectionSize(column);
+            const int give = std::min(room, std::min(ContentWidth(column), kMaxFittedWidth) - width);
+            if (give <= 0)
+                continue;
+            header_->resizeSection(column, width + give);
+            shared_.insert(column, Shared{width, give});
+            room -= give;
+        }
+    }
+    sharing_ = false;
 }
 
 // --- Columns
@@ -223,6 +303,7 @@ void GridView::SetColumnVisible(int column, bool visible) {
     table_->setColumnHidden(column, !visible);
     footer_->Refresh();
     bands_->Refresh();
+    ShareSoon();
     if (was != visible)
         emit ColumnVisibilityChanged(column, visible);
 }
@@ -260,7 +341,9 @@ QList<int> GridView::VisibleColumns() const {
 
 void GridView::SetColumnWidth(int column, int width) {
     widths_[column] = width;
+    shared_.remove(column);
     table_->setColumnWidth(column, width);
+    ShareSoon();
 }
 
 void GridView::SetColumnPainter(int column, CellPainter painter) {
@@ -340,6 +423,7 @@ void GridView::FitColumns() {
     // as wide as itself: fitted columns stop at kMaxFittedWidth (or their caption's width) and the
     // cell elides the rest.
     header_->setStretchLastSection(false);
+    shared_.clear(); // every width is fitted anew
     table_->resizeColumnsToContents();
     for (int c = 0; c < header_->count(); ++c) {
         const int limit = std::max(kMaxFittedWidth, NeededWidth(c));
@@ -352,6 +436,7 @@ void GridView::FitColumns() {
     // The header stretches its last column without telling: the bands and the footer follow now.
     bands_->Refresh();
     footer_->Place();
+    ShareSoon();
     emit ColumnsFitted(needed);
 }
 

@@ -690,3 +690,62 @@ TEST_F(GridTest, EveryBandSpansExactlyItsColumns) {
     QApplication::processEvents();
     check("with a row");
 }
+
+// Columns share the room: while the grid is wider than its columns, one whose values are cut (a date
+// and time in a column set for less) takes what they need, values written later included, and the
+// last column keeps the rest; when the room goes, so does what was given. A column the user sized
+// keeps its width.
+TEST_F(GridTest, ColumnsShareTheRoomSoTheirValuesShowWhole) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    grid.SetColumnVisible(Num, false);
+    grid.SetColumnWidth(Name, 60);
+    grid.SetColumnWidth(Date, 60);
+    grid.SetColumnCaption(Price, QString());
+    // The dates before the last column, as in a scale list's "Загрузка" before its tick.
+    grid.Table().horizontalHeader()->moveSection(Date, Name);
+    grid.resize(700, 300);
+    grid.show();
+    QApplication::processEvents();
+    QTableView &table = grid.Table();
+    QHeaderView &header = *table.horizontalHeader();
+    auto cut = [&](int column) {
+        const int needed = static_cast<QAbstractItemView &>(table).sizeHintForColumn(column);
+        return needed > header.sectionSize(column) ? std::to_string(needed - header.sectionSize(column)) + " px short"
+                                                   : std::string();
+    };
+    EXPECT_EQ(cut(Name), "");
+    EXPECT_EQ(cut(Date), "");
+    EXPECT_EQ(header.length(), table.viewport()->width()) << "the last column takes the rest";
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+
+    // A longer value written later gets its room too.
+    model.setData(model.index(2, Name), QStringLiteral("Молоко пастеризованное 3,2%"));
+    model.setData(model.index(2, Date), QStringLiteral("2026-12-15 01:23:45"));
+    QApplication::processEvents();
+    EXPECT_EQ(cut(Name), "");
+    EXPECT_EQ(cut(Date), "");
+
+    // Without room, the columns go back to their own widths (the cells end in "…").
+    grid.resize(160, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(header.sectionSize(Date), std::max(60, grid.CaptionWidth(Date)));
+    grid.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(cut(Date), "");
+
+    // The user narrows the date column by its edge: it stays so.
+    const int wide = header.sectionSize(Date);
+    const int edge = header.sectionViewportPosition(Date) + wide - 1;
+    const int y = header.height() / 2;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge - 30, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
+    const int narrowed = header.sectionSize(Date);
+    ASSERT_LT(narrowed, wide);
+    model.setData(model.index(0, Name), QStringLiteral("Сыр"));
+    grid.resize(720, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(header.sectionSize(Date), narrowed);
+    QLocale::setDefault(before);
+}
