@@ -43,6 +43,9 @@ GridView::GridView(QWidget *parent)
     // Empty space right of the columns goes to the last one.
     header_->setStretchLastSection(true);
 
+    // The words a screen reader tells a tick by come from the window's language (its translator
+    // answers these identifiers with "standardTexts").
+    setProperty("standardTextIds", QStringList{QStringLiteral("Grid.Ticked"), QStringLiteral("Grid.Unticked")});
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
     footer_->SetLeftOffset([this] {
@@ -213,6 +216,16 @@ bool GridView::eventFilter(QObject *watched, QEvent *event) {
     if (watched == table_->viewport() && event->type() == QEvent::Resize)
         ShareSoon();
     return QWidget::eventFilter(watched, event);
+}
+
+bool GridView::event(QEvent *event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "standardTexts") {
+        const QStringList words = property("standardTexts").toStringList();
+        if (words.size() == 2)
+            proxy_->SetTickWords(words[0], words[1]);
+    }
+    return QWidget::event(event);
 }
 
 void GridView::ValuesChanged() {

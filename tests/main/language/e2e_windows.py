@@ -39,7 +39,7 @@ WINDOWS_FULL = [
     (("База товаров", "Products"), [
         # The product card and its message lines; the product is saved, as a keyboard's key card opens
         # only on a catalogue that has products.
-        (("Добавить", "Add"), [(("...", "...", 0), [])], "save product"),
+        (("Добавить", "Add"), [(("Наименование: ...", "Name: ...", 0), [])], "save product"),
         (("Импорт", "Import"), [(("Настройки", "Settings"), [])]),
         (("Увеличить", "Enlarge", 0), []),  # the enlarged preview
     ]),

@@ -4,6 +4,7 @@
 #include "qtapp.h"
 #include "support/qttempdir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -424,9 +425,16 @@ TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
     const QModelIndex cell = grid.Proxy().index(0, Date);
     EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(grid.Proxy().index(1, Date).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    // A tick has no text of its own: a screen reader names it by its column's shown caption.
+    // A tick has no text of its own: a screen reader names it by its column's shown caption and its
+    // state, in the words of the window's language.
     grid.SetColumnCaption(Date, QStringLiteral("Выбрано"));
-    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Выбрано"));
+    auto name = [&](int row) {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid.Table());
+        QAccessibleInterface *tick = table->tableInterface()->cellAt(row, Date);
+        return tick ? tick->text(QAccessible::Name).toStdString() : std::string("(no cell)");
+    };
+    EXPECT_EQ(name(0), "Выбрано: не отмечено");
+    EXPECT_EQ(name(1), "Выбрано: отмечено");
     EXPECT_FALSE(grid.Proxy().index(0, Num).data(Qt::AccessibleTextRole).isValid());
     EXPECT_FALSE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole)); // read-only
@@ -434,6 +442,11 @@ TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
     EXPECT_TRUE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
     EXPECT_TRUE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(model.item(0, Date)->data(Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(name(0), "Выбрано: отмечено");
+    grid.setProperty("standardTexts", QStringList{QStringLiteral("ticked"), QStringLiteral("not ticked")});
+    grid.SetColumnCaption(Date, QStringLiteral("Chosen"));
+    EXPECT_EQ(name(0), "Chosen: ticked");
+    EXPECT_EQ(name(2), "Chosen: not ticked");
     EXPECT_EQ(grid.ExportTable().rows[0][Date].toInt(), 1); // exported as its value
     grid.SetCondition(Condition{Date, Op::Equal, 1, QStringLiteral("1")});
     EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
