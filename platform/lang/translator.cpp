@@ -186,8 +186,10 @@ bool IsField(QWidget *w) {
            !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
 }
 
+// A label with words (an empty one, such as an outcome line before any outcome, names nothing).
 QLabel *LabelWidget(QLayoutItem *item) {
-    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    return label && !label->text().trimmed().isEmpty() ? label : nullptr;
 }
 
 bool IsFieldItem(QLayoutItem *item) {
@@ -236,7 +238,15 @@ QLabel *LayoutLabel(QLayout *layout, QWidget *field) {
         if (qobject_cast<QAbstractButton *>(field))
             if (QLabel *label = LabelWidget(grid->itemAtPosition(row, column + columns)))
                 return label;
-        return row > 0 ? LabelWidget(grid->itemAtPosition(row - 1, column)) : nullptr;
+        // A label above, in the field's own column (a line across the columns is no caption of it).
+        if (row == 0)
+            return nullptr;
+        QLabel *above = LabelWidget(grid->itemAtPosition(row - 1, column));
+        if (!above)
+            return nullptr;
+        int aboveRow, aboveColumn, aboveRows, aboveColumns;
+        grid->getItemPosition(grid->indexOf(above), &aboveRow, &aboveColumn, &aboveRows, &aboveColumns);
+        return aboveColumn == column && aboveColumns <= columns ? above : nullptr;
     }
     if (qobject_cast<QBoxLayout *>(layout) && item->widget() == field) {
         // A label between two fields is the unit of the one before ("дн."), unless it ends in a colon
@@ -378,7 +388,8 @@ void Translator::Apply(QWidget *root) const {
 void Translator::NameForScreenReaders(QWidget *root) const {
     // A screen reader names every control by what the operator sees, in the language shown: buttons by
     // their text (or hint, or label), fields by their label (or hint, or place), grids, pictures and
-    // bars by their place. A name the window gave on purpose is kept; an internal one never stays.
+    // bars by their place. A name the window gave on purpose is kept, and so is an internal one where
+    // nothing shown names the control.
     QHash<QWidget *, QLabel *> buddies;
     for (QLabel *label : root->findChildren<QLabel *>())
         if (label->buddy())
@@ -408,9 +419,8 @@ void Translator::NameForScreenReaders(QWidget *root) const {
             else
                 name = !w->toolTip().isEmpty() ? w->toolTip() : PlaceName(w);
         }
+        // Nothing shown names it (a hidden button without text): the window's name stays.
         SetShownName(w, name);
-        if (NamedInternally(w))
-            ForgetInternalName(w);
     }
     // Parts shared by many windows (the grid's filter bar and footer) name the text they are known by,
     // and word what they show with the texts they ask for.

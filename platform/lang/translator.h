@@ -15,7 +15,7 @@
 // language shown, unless the window gave it a name of its own: a button by its text (a sign such as
 // "?" by its tool tip, or after its row's label), a field or a check box without text by its label
 // (or hint), a grid, picture or bar without words by the group it stands in or the window's caption;
-// a name that is only the object's internal name never stays.
+// a name that is only the object's internal name stays only where nothing shown names the control.
 // A widget with the dynamic property "accessibleTextId" (the grid's filter bar and footer) takes its
 // accessible name from that standard text ("Grid.Filter", ...); one with "standardTextIds" (a list
 // of standard texts, such as the grid's words for a tick's state) gets them back in the language
