@@ -247,7 +247,9 @@ int GridView::ContentWidth(int column) {
 }
 
 void GridView::ShareRoom() {
-    if (sharing_ || !proxy_->sourceModel())
+    // Auto-width columns are fitted to their values already (up to the same bound); a hidden grid has
+    // no room to share yet.
+    if (sharing_ || autoWidth_ || !isVisible() || !proxy_->sourceModel())
         return;
     sharing_ = true;
     // What was given goes back first (unless the column has been sized since), then the room is

@@ -319,16 +319,7 @@ def band_span_fault(label):
 def is_band(label):
     """A caption of a grid's band bar: a label of a bar that lies right above the grid's table (the
     footer, below it, holds labels too)."""
-    bar = label.parent
-    holder = bar.parent if bar is not None else None
-    if holder is None or bar.getRoleName() != "filler":
-        return False
-    _, bar_y, _, bar_h = extents(bar)
-    for i in range(holder.childCount):
-        table = holder.getChildAtIndex(i)
-        if table is not None and table.getRoleName() == "table" and bar_y + bar_h <= extents(table)[1]:
-            return True
-    return False
+    return grid_table(label.parent, below=True) is not None
 
 
 # ---- The keyboard's way through a window -----------------------------------------------------------
