@@ -3,10 +3,13 @@
 #include "dialogs/dialogs.h"
 #include "unitDiskPages.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -17,6 +20,42 @@ namespace {
 constexpr int ClientWidth = 599;
 constexpr int ClientHeight = 432;
 // The frame sits 2 dots left of the selected flag (the flags' places: unitDiskPages.h).
+
+QRect AreaOf(const Rect &r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// A control the pictures draw (an item, the close button, the back arrow, the news line, a flag), for
+// the keyboard and for screen readers: Tab reaches it and a frame shows it has the focus, Space or
+// Enter presses it, and a screen reader names it by what the picture shows. The mouse passes through
+// it to the picture beneath, which answers the pointer as before.
+class TDrawnControl : public QAbstractButton {
+public:
+    TDrawnControl(const QString &name, const QRect &area, QWidget *parent) : QAbstractButton(parent) {
+        setText(name); // read, not drawn: the picture shows it
+        setGeometry(area);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 255, 255), 2, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -42,7 +81,7 @@ void TForm1::FormCreate() {
     for (const Picture &pic : order) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(pic.name));
-        label->setAccessibleName(QString::fromLatin1(pic.name));
+        label->setAccessibleName(PageTitle(pic.page, pic.language));
         label->setGeometry(0, 0, PageWidth, PageHeight);
         label->setPixmap(QPixmap::fromImage(DrawPage(pic.page, pic.language, menu_.NewsUrl(pic.language))));
         label->setMouseTracking(true);
@@ -75,11 +114,53 @@ void TForm1::FormCreate() {
     image2_->setMouseTracking(true);
     image2_->installEventFilter(this);
 
+    AddDrawnControls();
     BringPageToFront(1);
     ApplyLanguage();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm1::AddDrawnControls() {
+    // In the order Tab takes them, as they are read: the flags and the close button at the top, the
+    // items down the page, the back arrow and the news line at the bottom. Only the page shown is
+    // reached: the others are hidden behind it.
+    QList<QWidget *> order;
+    for (auto [flag, language] : {std::pair{image2_, English}, std::pair{image1_, Russian}}) {
+        auto *key = new TDrawnControl(flag->accessibleName(), flag->rect(), flag);
+        connect(key, &QAbstractButton::clicked, this, [this, language = language] { FlagClick(language); });
+        order << key;
+    }
+    for (int language : {Russian, English})
+        for (int page = 1; page <= TDiskMenu::PageCount; ++page) {
+            QLabel *picture = pages_[language][page - 1];
+            auto add = [&](const QString &name, const Rect &area) {
+                if (name.isEmpty() || area.right <= area.left)
+                    return;
+                auto *key = new TDrawnControl(name, AreaOf(area), picture);
+                // Pressed as the pointer would click it: in the middle of its area.
+                const QPoint middle((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+                connect(key, &QAbstractButton::clicked, this, [this, middle] {
+                    menu_.MouseMove(middle.x(), middle.y());
+                    PageClick(middle.x(), middle.y());
+                });
+                order << key;
+            };
+            add(CloseText(language), TDiskMenu::ExitRect);
+            const QStringList items = PageItems(page, language);
+            for (int item = 1; item <= items.size(); ++item) {
+                QString name = items[item - 1];
+                name.remove(QStringLiteral("  ›")); // the sign of an item that turns the page
+                add(name, TDiskMenu::ItemRect(page, language, item));
+            }
+            if (page != 1)
+                add(BackText(language), TDiskMenu::BackRect);
+            if (!menu_.NewsUrl(language).isEmpty())
+                add(NewsText(language, menu_.NewsUrl(language)), TDiskMenu::NewsRect);
+        }
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QLabel *TForm1::ShownPage() const {
@@ -88,7 +169,13 @@ QLabel *TForm1::ShownPage() const {
 
 void TForm1::BringPageToFront(int page) {
     shown_ = pages_[menu_.CurrentLanguage()][page - 1];
+    shown_->show();
     shown_->raise();
+    // The pages behind are hidden, so that neither Tab nor a screen reader finds their items.
+    for (auto &language : pages_)
+        for (QLabel *picture : language)
+            if (picture != shown_)
+                picture->hide();
     BringOverlaysToFront();
 }
 

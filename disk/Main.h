@@ -33,6 +33,8 @@ protected:
 
 private:
     void FormCreate();
+    // The controls the pictures draw, made reachable by the keyboard and named for screen readers.
+    void AddDrawnControls();
     void ApplyLanguage();
     void BringOverlaysToFront();
     void BringPageToFront(int page);

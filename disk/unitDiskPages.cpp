@@ -42,6 +42,18 @@ QStringList PageItems(int page, int language) {
     }
 }
 
+QString CloseText(int language) {
+    return language == Russian ? QStringLiteral("Закрыть") : QStringLiteral("Close");
+}
+
+QString BackText(int language) {
+    return language == Russian ? QStringLiteral("Назад") : QStringLiteral("Back");
+}
+
+QString NewsText(int language, const QString &newsUrl) {
+    return (language == Russian ? QStringLiteral("Новости: ") : QStringLiteral("News: ")) + newsUrl;
+}
+
 QString PageTitle(int page, int language) {
     const bool rus = language == Russian;
     switch (page) {
@@ -151,8 +163,7 @@ QImage DrawPage(int page, int language, const QString &newsUrl) {
         small.setPixelSize(11);
         p.setFont(small);
         p.setPen(QColor(8, 22, 44));
-        const QString news = language == Russian ? QStringLiteral("Новости: ") : QStringLiteral("News: ");
-        p.drawText(footer, Qt::AlignCenter, news + newsUrl);
+        p.drawText(footer, Qt::AlignCenter, NewsText(language, newsUrl));
     }
     return image;
 }

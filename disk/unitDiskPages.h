@@ -26,6 +26,11 @@ QFont TitleFont(const QString &title);
 // The item captions of a page in a language, in item order (an item with no area in that language
 // has an empty caption).
 QStringList PageItems(int page, int language);
+// What a screen reader calls the drawn controls that show no words: the close button, the back arrow.
+QString CloseText(int language);
+QString BackText(int language);
+// The footer's text with the news page address.
+QString NewsText(int language, const QString &newsUrl);
 QImage DrawPage(int page, int language, const QString &newsUrl);
 // The window's icon: the disk's mark, 64 x 64.
 QImage DrawIcon();

@@ -2,8 +2,6 @@
 
 #include "startup/frmSimpleForm.h"
 
-#include <QScreen>
-
 #include <algorithm>
 
 #include <QVBoxLayout>
@@ -143,20 +141,13 @@ void TLogFrame::Bind(db::DataSet &log, db::DataSet &logCsv, const QString &foote
     grLog->SetReadOnly(true);
     grLog->SetMultiSelect(true);
     grLog->SetAutoWidth(true);
-    // The window grows (never shrinks) to show the fitted columns, within the screen.
+    // The window opens wide enough for the fitted columns (within the screen); once shown it keeps
+    // its size, and the grid scrolls.
     disconnect(grLog, &grid::GridView::ColumnsFitted, this, nullptr);
     connect(grLog, &grid::GridView::ColumnsFitted, this, [this](int needed) {
-        QWidget *w = window();
         const int extra = needed - grLog->width();
-        if (extra <= 0)
-            return;
-        int width = w->width() + extra;
-        if (const QScreen *screen = w->screen())
-            width = std::min(width, screen->availableGeometry().width() -
-                                        std::max(0, w->frameGeometry().width() - w->width()));
-        if (width > w->width())
-            w->resize(width, w->height());
-        KeepOnScreen(w);
+        if (extra > 0)
+            WidenBeforeShown(window(), window()->width() + extra);
     });
     grLog->SetFooterVisible(true);
     grLog->SetFooterCount(model_->ColumnOfField(footerField));

@@ -279,13 +279,21 @@ void TPLUCardForm::BuildCardLabels() {
 
 void TPLUCardForm::LayOutCardRows() {
     auto *grid = new QGridLayout(gbProductCard);
-    auto row = [grid](int r, QCheckBox *box, QLabel *label, std::initializer_list<QWidget *> editors) {
-        if (box)
+    // Tab follows the rows as they are read: top to bottom, each from its group-edit box on the left
+    // to its last editor on the right.
+    QList<QWidget *> tabOrder;
+    auto row = [grid, &tabOrder](int r, QCheckBox *box, QLabel *label, std::initializer_list<QWidget *> editors) {
+        if (box) {
             grid->addWidget(box, r, 0);
+            tabOrder << box;
+        }
         grid->addWidget(label, r, 1);
         auto *h = new QHBoxLayout;
-        for (QWidget *w : editors)
+        for (QWidget *w : editors) {
             h->addWidget(w, qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ? 0 : 1);
+            if (!qobject_cast<QLabel *>(w))
+                tabOrder << w;
+        }
         grid->addLayout(h, r, 2);
     };
     row(0, nullptr, labPLU, {tePLU});
@@ -305,6 +313,8 @@ void TPLUCardForm::LayOutCardRows() {
     row(14, nullptr, labAdvert, {teAdvert, btnMessage3});
     row(15, nullptr, lab1C, {me1C});
     grid->setRowStretch(16, 1);
+    for (int i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void TPLUCardForm::BuildButtons() {

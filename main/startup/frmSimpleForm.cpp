@@ -4,7 +4,9 @@
 #include "base/unitAppPath.h"
 #include "lang/translationeditor.h"
 
+#include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,6 +18,46 @@
 #include <QVBoxLayout>
 
 std::function<int(QDialog &)> TSimpleForm::ModalRunner;
+
+namespace {
+
+// The control Tab (or Shift+Tab) goes to from `from`: the next (previous) one of its window that is
+// shown, enabled and takes the focus by Tab.
+QWidget *NextTabStop(QWidget *from, bool forward) {
+    QWidget *w = from;
+    for (;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (w->window() == from->window() && !from->isAncestorOf(w) && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            return w;
+    }
+}
+
+// A date editor showing no date (its "empty" text at its minimum) has no part of a date to move to, and
+// would keep Tab and Shift+Tab for good: they go on to the next or previous control instead.
+class TEmptyDatePassesTab : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        auto *edit = qobject_cast<QDateTimeEdit *>(watched);
+        if (!edit || edit->specialValueText().isEmpty() || edit->dateTime() != edit->minimumDateTime())
+            return false;
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        if (QWidget *next = NextTabStop(edit, forward))
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
 
 TSimpleForm::~TSimpleForm() {
     if (TMainData *data = TMainData::Instance(); data && counted_)
@@ -153,6 +195,9 @@ void TSimpleForm::FormCreate() {
     if (!bound_) {
         siLangRT.Bind(this);
         bound_ = true;
+        auto *passTab = new TEmptyDatePassesTab(this);
+        for (QDateTimeEdit *edit : findChildren<QDateTimeEdit *>())
+            edit->installEventFilter(passTab);
     }
     btnTrans->setVisible(TranslationMode);
     btnTrans->raise();
@@ -204,10 +249,24 @@ void KeepOnScreen(QWidget *window) {
         window->move(x, y);
 }
 
+void WidenBeforeShown(QWidget *window, int width) {
+    if (!window)
+        return;
+    const auto *form = qobject_cast<TSimpleForm *>(window);
+    if (form ? form->HasBeenShown() : window->isVisible())
+        return;
+    if (const QScreen *screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width() -
+                                    std::max(0, window->frameGeometry().width() - window->width()));
+    if (width > window->width())
+        window->resize(width, window->height());
+}
+
 void TSimpleForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!isWindow())
         return;
+    shown_ = true;
     KeepOnScreen(this);
     framePending_ = !windowFlags().testFlag(Qt::FramelessWindowHint) && frameGeometry() == geometry();
 }

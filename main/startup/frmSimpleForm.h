@@ -42,6 +42,9 @@ public:
     // A named command button (see AddNamedButton) at the end of ButtonRow().
     QPushButton *AddButton(const char *name, const char *text);
 
+    // The window has been shown: from then on it keeps its size and place until the user changes them.
+    bool HasBeenShown() const { return shown_; }
+
     // Shows a window modally. Tests replace the runner to answer windows without an event loop.
     static int RunModal(QDialog &dialog);
     static std::function<int(QDialog &)> ModalRunner;
@@ -57,12 +60,18 @@ protected:
 
 private:
     bool counted_ = false; // told the data module that it opened (every window but the main one)
+    bool shown_ = false;   // shown once (see HasBeenShown)
     bool framePending_ = false; // shown, and its frame not yet known
 };
 
 // Shrinks a top-level window to the available geometry of its screen (never below the minimum its
 // layout needs) and moves it so that its frame lies within that area; grids scroll instead.
 void KeepOnScreen(QWidget *window);
+
+// A part of a window that would show more in a wider window (a grid's fitted columns) asks for the
+// width here. A window not shown yet widens to it (never narrows), within its screen; a shown window
+// keeps the size and place it has until the user changes them, and the part scrolls instead.
+void WidenBeforeShown(QWidget *window, int width);
 
 // The path of the help file of the working mode, or empty when the setting names no PDF document of
 // the help folder.

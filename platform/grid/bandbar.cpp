@@ -3,10 +3,20 @@
 #include <algorithm>
 #include <climits>
 
+#include <QEvent>
+
 namespace grid {
 
 BandBar::BandBar(QHeaderView *header, QWidget *parent) : QWidget(parent), header_(header) {
     setFixedHeight(fontMetrics().height() + 8);
+    header->viewport()->installEventFilter(this);
+}
+
+bool BandBar::eventFilter(QObject *watched, QEvent *event) {
+    // The sections are where they are drawn: a stretch of the last one tells no resize.
+    if (event->type() == QEvent::Paint && header_ && watched == header_->viewport())
+        Refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BandBar::SetBands(const QList<Band> &bands) {

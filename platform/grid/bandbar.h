@@ -1,5 +1,7 @@
 // Band captions above a grid's column header: each band spans its visible columns (which should be
-// next to each other); a band whose columns are all hidden is not shown.
+// next to each other); a band whose columns are all hidden is not shown. The bands follow the header
+// whenever it is drawn, so a column the header stretches by itself (the last one over the empty
+// space) carries its band along.
 #pragma once
 
 #include <QHeaderView>
@@ -27,6 +29,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QHeaderView> header_;

@@ -1,5 +1,9 @@
 #include "footerbar.h"
 
+#include <QEvent>
+
+#include <algorithm>
+
 namespace grid {
 
 FooterBar::FooterBar(QHeaderView *header, int leftOffset, QWidget *parent)
@@ -9,6 +13,24 @@ FooterBar::FooterBar(QHeaderView *header, int leftOffset, QWidget *parent)
     setAccessibleName(QStringLiteral("Итоги"));
     setProperty("accessibleTextId", QStringLiteral("Grid.Footer"));
     setFixedHeight(fontMetrics().height() + 8);
+    header->viewport()->installEventFilter(this);
+}
+
+namespace {
+// A label's margins left and right of its text, within its frame.
+constexpr int kTextMargin = 2;
+// The frame of a label (a sunken panel one pixel wide).
+constexpr int kFrame = 1;
+} // namespace
+
+int FooterBar::NeededWidth(const QString &text) const {
+    return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * (kTextMargin + kFrame);
+}
+
+bool FooterBar::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Paint && header_ && watched == header_->viewport())
+        Place();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString FooterBar::Text(int column) const {
@@ -17,32 +39,46 @@ QString FooterBar::Text(int column) const {
 
 void FooterBar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    Refresh();
+    Place();
 }
 
 void FooterBar::Refresh() {
     if (!header_)
         return;
     const int count = header_->count();
-    while (labels_.size() < count) {
+    texts_.clear();
+    for (int column = 0; column < count; ++column)
+        texts_ << (header_->isSectionHidden(column) ? QString() : Text(column));
+    Place();
+}
+
+void FooterBar::Place() {
+    if (!header_)
+        return;
+    while (labels_.size() < texts_.size()) {
         auto *label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(kFrame);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setContentsMargins(2, 0, 2, 0);
+        label->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
         labels_ << label;
     }
     const int offset = offset_ ? offset_() : 0;
     for (int column = 0; column < labels_.size(); ++column) {
         QLabel *label = labels_[column];
-        const QString text = column < count ? Text(column) : QString();
-        if (column >= count || header_->isSectionHidden(column) || text.isEmpty()) {
+        const QString text = column < texts_.size() ? texts_[column] : QString();
+        if (text.isEmpty() || column >= header_->count() || header_->isSectionHidden(column)) {
             label->hide();
             continue;
         }
-        label->setText(text);
+        const int width = header_->sectionSize(column);
+        const int room = width - 2 * (kTextMargin + kFrame);
+        const QString shown =
+            NeededWidth(text) <= width ? text : label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
+        label->setText(shown);
+        label->setToolTip(shown == text ? QString() : text);
         label->setAccessibleName(text);
-        label->setGeometry(offset + header_->sectionViewportPosition(column), 1, header_->sectionSize(column),
-                           height() - 2);
+        label->setGeometry(offset + header_->sectionViewportPosition(column), 1, width, height() - 2);
         label->show();
     }
 }

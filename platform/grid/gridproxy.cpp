@@ -172,6 +172,11 @@ void GridProxy::SetCheckColumn(int column, const QVariant &checked, const QVaria
     checks_[column] = {checked, unchecked};
 }
 
+void GridProxy::SetTickWords(const QString &ticked, const QString &unticked) {
+    tickedWord_ = ticked;
+    untickedWord_ = unticked;
+}
+
 void GridProxy::SetColumnReadOnly(int column, bool readOnly) {
     if (readOnly)
         readOnlyColumns_.insert(column);
@@ -263,9 +268,12 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
         }
         if (role == Qt::DisplayRole)
             return {};
-        // A tick shows no text; a screen reader names it by its column and tells its state.
-        if (role == Qt::AccessibleTextRole)
-            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole);
+        // A tick shows no text; a screen reader names it by its column and its state.
+        if (role == Qt::AccessibleTextRole) {
+            const bool ticked = data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
+            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") +
+                   (ticked ? tickedWord_ : untickedWord_);
+        }
     }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))
         return formatters_.value(index.column())(QSortFilterProxyModel::data(index, Qt::DisplayRole));

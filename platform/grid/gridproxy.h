@@ -78,6 +78,9 @@ public:
     // clearing writes `unchecked` (as the source's edit role). Not while read-only.
     void SetCheckColumn(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     bool IsCheckColumn(int column) const { return checks_.contains(column); }
+    // The words a screen reader tells a tick's state by, after its column's caption ("Выбрано:
+    // отмечено"); Russian until the window's language gives its own.
+    void SetTickWords(const QString &ticked, const QString &unticked);
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // One column that is never edited nor ticked, whatever the grid and the source allow.
     void SetColumnReadOnly(int column, bool readOnly);
@@ -119,6 +122,8 @@ private:
     QString join_ = QStringLiteral(" и ");
     int valueRole_ = Qt::DisplayRole;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
+    QString tickedWord_ = QStringLiteral("отмечено");
+    QString untickedWord_ = QStringLiteral("не отмечено");
     bool readOnly_ = true;
     QSet<int> readOnlyColumns_;
 };

@@ -35,6 +35,9 @@ GridView::GridView(QWidget *parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setTextElideMode(Qt::ElideRight);
     table_->setWordWrap(false);
+    // Tab leaves the grid for the next control (the arrows move within it): a grid of many rows would
+    // otherwise keep the keyboard for as many presses as it has cells.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     header_->setSectionsMovable(true);
@@ -42,6 +45,9 @@ GridView::GridView(QWidget *parent)
     // Empty space right of the columns goes to the last one.
     header_->setStretchLastSection(true);
 
+    // The words a screen reader tells a tick by come from the window's language (its translator
+    // answers these identifiers with "standardTexts").
+    setProperty("standardTextIds", QStringList{QStringLiteral("Grid.Ticked"), QStringLiteral("Grid.Unticked")});
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
     footer_->SetLeftOffset([this] {
@@ -105,12 +111,30 @@ GridView::GridView(QWidget *parent)
     connect(proxy_, &QAbstractItemModel::modelReset, fitTimer_, qOverload<>(&QTimer::start));
     connect(proxy_, &QAbstractItemModel::layoutChanged, fitTimer_, qOverload<>(&QTimer::start));
     connect(proxy_, &QAbstractItemModel::rowsInserted, fitTimer_, qOverload<>(&QTimer::start));
+    // Columns share the room whenever it or what they hold changes.
+    shareTimer_ = new QTimer(this);
+    shareTimer_->setSingleShot(true);
+    shareTimer_->setInterval(0);
+    connect(shareTimer_, &QTimer::timeout, this, &GridView::ShareRoom);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::dataChanged, this, &GridView::ValuesChanged);
+    connect(proxy_, &QAbstractItemModel::headerDataChanged, this, &GridView::ShareSoon);
+    table_->viewport()->installEventFilter(this);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int column) {
+        if (!header_->Pressed())
+            return;
+        userSized_.insert(column); // sized by the user: it keeps the width given
+        shared_.remove(column);
+    });
     connect(header_, &QHeaderView::geometriesChanged, bands_, &BandBar::Refresh);
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, bands_, &BandBar::Refresh);
-    connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Refresh);
-    connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Refresh);
-    connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Refresh);
-    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &FooterBar::Refresh);
+    connect(header_, &QHeaderView::sectionResized, footer_, &FooterBar::Place);
+    connect(header_, &QHeaderView::sectionMoved, footer_, &FooterBar::Place);
+    connect(header_, &QHeaderView::geometriesChanged, footer_, &FooterBar::Place);
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, &FooterBar::Place);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         emit CellDoubleClicked(proxy_->mapToSource(index).row(), index.column());
     });
@@ -159,13 +183,18 @@ int GridView::CaptionWidth(int column) const {
     return header_->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
 }
 
+int GridView::NeededWidth(int column) const {
+    return std::max(CaptionWidth(column), footer_->NeededWidth(footer_->Computed(column)));
+}
+
 void GridView::FitCaptions() {
-    // A column is at least as wide as its caption's text; a narrower one (a width set for another
-    // font, or fitted to short values) widens, and the grid scrolls sideways when they do not fit.
+    // A column is at least as wide as its caption's text and its footer's figure; a narrower one (a
+    // width set for another font, fitted to short values, a count grown by more rows) widens, and the
+    // grid scrolls sideways when they do not fit.
     for (int c = 0; c < header_->count(); ++c) {
         if (header_->isSectionHidden(c) || header_->sectionResizeMode(c) != QHeaderView::Interactive)
             continue;
-        const int needed = CaptionWidth(c);
+        const int needed = NeededWidth(c);
         if (header_->sectionSize(c) < needed)
             header_->resizeSection(c, needed);
     }
@@ -174,12 +203,92 @@ void GridView::FitCaptions() {
 void GridView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     FitCaptions(); // the window's font is known now
+    // Rows that came before the window shows are fitted before it appears, so that it may open as
+    // wide as they need (ColumnsFitted).
+    if (fitTimer_->isActive()) {
+        fitTimer_->stop();
+        FitColumns();
+    }
 }
 
 void GridView::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         FitCaptions();
+        ValuesChanged();
+    }
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize)
+        ShareSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool GridView::event(QEvent *event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "standardTexts") {
+        const QStringList words = property("standardTexts").toStringList();
+        if (words.size() == 2)
+            proxy_->SetTickWords(words[0], words[1]);
+    }
+    return QWidget::event(event);
+}
+
+void GridView::ValuesChanged() {
+    contentWidths_.clear();
+    ShareSoon();
+}
+
+void GridView::ShareSoon() {
+    shareTimer_->start();
+}
+
+int GridView::ContentWidth(int column) {
+    const auto known = contentWidths_.constFind(column);
+    if (known != contentWidths_.cend())
+        return *known;
+    const int width = static_cast<const QAbstractItemView *>(table_)->sizeHintForColumn(column);
+    contentWidths_.insert(column, width);
+    return width;
+}
+
+void GridView::ShareRoom() {
+    // Auto-width columns are fitted to their values already (up to the same bound); a hidden grid has
+    // no room to share yet.
+    if (sharing_ || autoWidth_ || !isVisible() || !proxy_->sourceModel())
+        return;
+    sharing_ = true;
+    // What was given goes back first (unless the column has been sized since), then the room is
+    // shared out again, column by column from the left.
+    for (auto it = shared_.cbegin(); it != shared_.cend(); ++it)
+        if (!header_->isSectionHidden(it.key()) && header_->sectionSize(it.key()) == it->base + it->given)
+            header_->resizeSection(it.key(), it->base);
+    shared_.clear();
+    QList<int> visible;
+    for (int visual = 0; visual < header_->count(); ++visual)
+        if (const int column = header_->logicalIndex(visual); !header_->isSectionHidden(column))
+            visible << column;
+    if (visible.size() > 1) {
+        const int last = visible.takeLast();
+        int room = table_->viewport()->width() - std::max(NeededWidth(last), ContentWidth(last));
+        for (int column : visible)
+            room -= header_->sectionSize(column);
+        for (int column : visible) {
+            if (room <= 0)
+                break;
+            if (userSized_.contains(column))
+                continue;
+            const int width = header_->sectionSize(column);
+            const int give = std::min(room, std::min(ContentWidth(column), kMaxFittedWidth) - width);
+            if (give <= 0)
+                continue;
+            header_->resizeSection(column, width + give);
+            shared_.insert(column, Shared{width, give});
+            room -= give;
+        }
+    }
+    sharing_ = false;
 }
 
 // --- Columns
@@ -216,6 +325,7 @@ void GridView::SetColumnVisible(int column, bool visible) {
     table_->setColumnHidden(column, !visible);
     footer_->Refresh();
     bands_->Refresh();
+    ShareSoon();
     if (was != visible)
         emit ColumnVisibilityChanged(column, visible);
 }
@@ -253,7 +363,9 @@ QList<int> GridView::VisibleColumns() const {
 
 void GridView::SetColumnWidth(int column, int width) {
     widths_[column] = width;
+    shared_.remove(column);
     table_->setColumnWidth(column, width);
+    ShareSoon();
 }
 
 void GridView::SetColumnPainter(int column, CellPainter painter) {
@@ -333,15 +445,20 @@ void GridView::FitColumns() {
     // as wide as itself: fitted columns stop at kMaxFittedWidth (or their caption's width) and the
     // cell elides the rest.
     header_->setStretchLastSection(false);
+    shared_.clear(); // every width is fitted anew
     table_->resizeColumnsToContents();
     for (int c = 0; c < header_->count(); ++c) {
-        const int limit = std::max(kMaxFittedWidth, CaptionWidth(c));
+        const int limit = std::max(kMaxFittedWidth, NeededWidth(c));
         if (!header_->isSectionHidden(c) && header_->sectionSize(c) > limit)
             header_->resizeSection(c, limit);
     }
     FitCaptions();
     const int needed = ColumnsWidth();
     header_->setStretchLastSection(true);
+    // The header stretches its last column without telling: the bands and the footer follow now.
+    bands_->Refresh();
+    footer_->Place();
+    ShareSoon();
     emit ColumnsFitted(needed);
 }
 
@@ -489,6 +606,8 @@ QString GridView::FooterText(int column) const {
 void GridView::UpdateFooter() {
     footer_->setVisible(footerVisible_ && !footerItems_.isEmpty());
     footer_->Refresh();
+    if (!footerItems_.isEmpty())
+        FitCaptions(); // a figure grown with the rows widens its column
 }
 
 // --- Rows and selection

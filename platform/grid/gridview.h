@@ -17,6 +17,7 @@
 #include "gridproxy.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMenu>
 #include <QTableView>
 #include <QWidget>
@@ -81,16 +82,21 @@ public:
     // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
     void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
     void SetCellStyler(CellStyler styler);
-    // Columns share the width of the grid.
     // Columns as wide as their header and content (the last one takes what is left), refitted when
     // the rows change; the user may still resize and move them.
+    // Whatever their widths, columns share the room: while the grid is wider than its columns need, a
+    // column whose values are cut widens for them (up to kMaxFittedWidth) out of the room the last
+    // column would otherwise stretch over, and gives it back when the room goes. A column the user
+    // sized keeps the width the user gave it.
     void SetAutoWidth(bool on);
     void FitColumns();
     // The widest a column grows when fitted to its content (its caption may need more).
     static constexpr int kMaxFittedWidth = 320;
     // The width a column's caption needs in the header to show whole.
     int CaptionWidth(int column) const;
-    // Widens every visible column narrower than its caption (see CaptionWidth).
+    // The width a column needs for its caption and its footer figure to show whole.
+    int NeededWidth(int column) const;
+    // Widens every visible column narrower than its caption or its footer figure (see NeededWidth).
     void FitCaptions();
     // The width the grid needs to show every visible column without scrolling sideways.
     int ColumnsWidth() const;
@@ -184,6 +190,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     enum class Summary { None, Count, Sum };
@@ -195,6 +203,14 @@ private:
     void ApplyColumns();
     void UpdateFilterBar();
     void UpdateFooter();
+    // Columns share the room (see SetAutoWidth); ShareSoon does it once the event loop turns.
+    void ShareRoom();
+    void ShareSoon();
+    // The width a column's values take (sampled as Qt sizes columns to their content), kept until
+    // the rows or the font change.
+    int ContentWidth(int column);
+    // Forgets the values' widths, and shares the room again soon.
+    void ValuesChanged();
 
     GridProxy *proxy_;
     SortHeader *header_;
@@ -210,6 +226,15 @@ private:
     bool autoWidth_ = false;
     int storedValueRole_ = Qt::EditRole;
     QTimer *fitTimer_ = nullptr;
+    QTimer *shareTimer_ = nullptr;
+    struct Shared {
+        int base = 0;  // the width before
+        int given = 0; // what it got of the room
+    };
+    QHash<int, Shared> shared_;
+    QHash<int, int> contentWidths_;
+    QSet<int> userSized_;
+    bool sharing_ = false;
     bool footerVisible_ = true;
     QHash<int, QString> fields_;
     QHash<int, bool> customizable_;

@@ -54,4 +54,21 @@ void SortHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     painter->restore();
 }
 
+void SortHeader::mousePressEvent(QMouseEvent *event) {
+    pressed_ = true;
+    QHeaderView::mousePressEvent(event);
+}
+
+void SortHeader::mouseReleaseEvent(QMouseEvent *event) {
+    QHeaderView::mouseReleaseEvent(event);
+    pressed_ = false;
+}
+
+void SortHeader::mouseDoubleClickEvent(QMouseEvent *event) {
+    // A double click on a section's edge sizes the column to its content: the user's size too.
+    pressed_ = true;
+    QHeaderView::mouseDoubleClickEvent(event);
+    pressed_ = false;
+}
+
 } // namespace grid

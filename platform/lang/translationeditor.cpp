@@ -23,6 +23,7 @@ TranslationEditor::TranslationEditor(Translator &component, QWidget *parent)
     layout->addWidget(labComponent);
     grTexts = new QTableWidget(this);
     grTexts->setObjectName(QStringLiteral("grTexts"));
+    grTexts->setTabKeyNavigation(false); // Tab goes on to the buttons; the arrows move between texts
     Dispatcher &d = component.Owner();
     grTexts->setColumnCount(3);
     grTexts->setHorizontalHeaderLabels({QStringLiteral("Идентификатор"), QString(), QString()});

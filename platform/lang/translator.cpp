@@ -27,9 +27,12 @@ const QString kCaption = QStringLiteral(".Caption");
 const QString kHint = QStringLiteral(".Hint");
 // The dynamic property naming a widget's accessible name among the standard texts.
 const char *const kAccessibleTextId = "accessibleTextId";
-// The properties of a widget worded by standard texts: the texts' identifiers, and where their texts go.
-const char *const kTextIdsProperty = "standardTextIds";
-const char *const kTextsProperty = "standardTexts";
+// The dynamic properties of a widget that words what it shows with standard texts: the identifiers
+// it asks for, and the texts given back in the language shown (same order).
+const char *const kWordIds = "standardTextIds";
+const char *const kWords = "standardTexts";
+// A name set here from what the widget shows, so that it follows what is shown.
+const char *const kDerived = "accessibleNameFromText";
 
 // Texts every component holds: the captions of the standard boxes and their buttons.
 const std::pair<const char *, const char *> kStandardTexts[] = {
@@ -60,6 +63,9 @@ const std::pair<const char *, const char *> kStandardTexts[] = {
     {"Grid.FilterNotLike", "не похоже на"},
     {"Grid.FilterBeginsWith", "начинается с"},
     {"Grid.FilterContains", "содержит"},
+    // How a screen reader tells a tick of a grid's check box column (after the column's caption).
+    {"Grid.Ticked", "отмечено"},
+    {"Grid.Unticked", "не отмечено"},
     {"File.Type", "Файл %1"},
 };
 
@@ -150,29 +156,16 @@ bool HasWord(const QString &text) {
     return false;
 }
 
-// A screen reader names a button by what the operator sees on it: its text without the mnemonic mark,
-// or its tool tip when the text is only a sign ("?", "..."). A name the window gave on purpose is kept;
-// one that is only the object's internal name, or one set here before, follows the shown text.
-void NameButton(QAbstractButton *b) {
-    const char *const kDerived = "accessibleNameFromText";
-    const QString current = b->accessibleName();
-    if (!current.isEmpty() && current != b->objectName() && !b->property(kDerived).toBool())
-        return;
-    QString name = b->text();
-    name.remove(QLatin1Char('&'));
-    if (!HasWord(name) && !b->toolTip().isEmpty())
-        name = b->toolTip();
-    if (name.isEmpty())
-        return; // a picture without a hint: the name its window gave stays, an empty one helps no one
-    b->setAccessibleName(name);
-    b->setProperty(kDerived, true);
-}
-
 // Whether a widget's accessible name may be (re)set from what is shown: it has none, it is only the
 // object's internal name, or it was set here before.
 bool MayName(QWidget *w) {
     const QString current = w->accessibleName();
-    return current.isEmpty() || current == w->objectName() || w->property("accessibleNameFromText").toBool();
+    return current.isEmpty() || current == w->objectName() || w->property(kDerived).toBool();
+}
+
+// A widget that carries no more than its internal name as its accessible name.
+bool NamedInternally(QWidget *w) {
+    return !w->objectName().isEmpty() && w->accessibleName() == w->objectName();
 }
 
 void SetShownName(QWidget *w, QString name) {
@@ -181,7 +174,13 @@ void SetShownName(QWidget *w, QString name) {
     if (name.isEmpty())
         return;
     w->setAccessibleName(name);
-    w->setProperty("accessibleNameFromText", true);
+    w->setProperty(kDerived, true);
+}
+
+// Leaves a widget to the name its kind gives by itself (a label's text, a progress bar's value).
+void ForgetInternalName(QWidget *w) {
+    w->setAccessibleName(QString());
+    w->setProperty(kDerived, false);
 }
 
 bool IsField(QWidget *w) {
@@ -193,8 +192,10 @@ bool IsField(QWidget *w) {
            !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
 }
 
+// A label with words (an empty one, such as an outcome line before any outcome, names nothing).
 QLabel *LabelWidget(QLayoutItem *item) {
-    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    return label && !label->text().trimmed().isEmpty() ? label : nullptr;
 }
 
 bool IsFieldItem(QLayoutItem *item) {
@@ -239,11 +240,26 @@ QLabel *LayoutLabel(QLayout *layout, QWidget *field) {
         if (column > 0)
             if (QLabel *label = LabelWidget(grid->itemAtPosition(row, column - 1)))
                 return label;
-        return row > 0 ? LabelWidget(grid->itemAtPosition(row - 1, column)) : nullptr;
+        // A check box reads as its label after it.
+        if (qobject_cast<QAbstractButton *>(field))
+            if (QLabel *label = LabelWidget(grid->itemAtPosition(row, column + columns)))
+                return label;
+        // A label above, in the field's own column (a line across the columns is no caption of it).
+        if (row == 0)
+            return nullptr;
+        QLabel *above = LabelWidget(grid->itemAtPosition(row - 1, column));
+        if (!above)
+            return nullptr;
+        int aboveRow, aboveColumn, aboveRows, aboveColumns;
+        grid->getItemPosition(grid->indexOf(above), &aboveRow, &aboveColumn, &aboveRows, &aboveColumns);
+        return aboveColumn == column && aboveColumns <= columns ? above : nullptr;
     }
     if (qobject_cast<QBoxLayout *>(layout) && item->widget() == field) {
+        // A label between two fields is the unit of the one before ("дн."), unless it ends in a colon
+        // as a label of the one after does ("По:").
         QLabel *before = index > 0 ? LabelWidget(layout->itemAt(index - 1)) : nullptr;
-        if (before && !(index > 1 && IsFieldItem(layout->itemAt(index - 2))))
+        if (before && (!(index > 1 && IsFieldItem(layout->itemAt(index - 2))) ||
+                       before->text().trimmed().endsWith(QLatin1Char(':'))))
             return before;
         if (index > 0 && index + 1 < layout->count())
             return LabelWidget(layout->itemAt(index + 1));
@@ -284,12 +300,43 @@ bool InsideComboBox(QWidget *w) {
     return false;
 }
 
-// A grid is named by the title of the group it stands in, or by its window's caption.
-QString GridName(QWidget *view) {
-    for (QWidget *p = view->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+// A grid, a picture or a bar that shows no words of its own is named by the title of the group it
+// stands in, or by its window's caption.
+QString PlaceName(QWidget *w) {
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (auto *group = qobject_cast<QGroupBox *>(p); group && !group->title().isEmpty())
             return group->title();
-    return view->window()->windowTitle();
+        if (p->isWindow())
+            break;
+    }
+    return w->window()->windowTitle();
+}
+
+// The label the operator reads for a field or a check box without a text of its own: the one whose
+// buddy it is, the one a layout puts beside it, or the one placed beside it.
+QLabel *LabelOf(QWidget *w, const QHash<QWidget *, QLabel *> &buddies) {
+    if (QLabel *label = buddies.value(w))
+        return label;
+    if (w->parentWidget())
+        if (QLabel *label = LayoutLabel(w->parentWidget()->layout(), w))
+            return label;
+    return PlacedLabel(w);
+}
+
+// What the operator sees of a button: its text without the mnemonic mark, or its tool tip when the
+// text is only a sign ("?", "..."); without a tool tip, the label of its row before the sign ("Name:
+// ...") or alone (a check box without a text of its own).
+QString ButtonName(QAbstractButton *b, const QHash<QWidget *, QLabel *> &buddies) {
+    QString name = b->text();
+    name.remove(QLatin1Char('&'));
+    name = name.trimmed();
+    if (HasWord(name))
+        return name;
+    if (!b->toolTip().isEmpty())
+        return b->toolTip();
+    if (QLabel *label = LabelOf(b, buddies))
+        return name.isEmpty() ? label->text() : label->text().trimmed() + QLatin1Char(' ') + name;
+    return name;
 }
 
 template <typename F> void ForTree(QWidget *root, F f) {
@@ -342,59 +389,59 @@ void Translator::Apply(QWidget *root) const {
             set(text);
     });
     NameForScreenReaders(root);
-    ApplyStandardTexts(root);
-}
-
-void Translator::ApplyStandardTexts(QWidget *root) const {
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
-    for (QWidget *w : widgets) {
-        const QStringList ids = w->property(kTextIdsProperty).toStringList();
-        if (ids.isEmpty())
-            continue;
-        QStringList texts;
-        for (const QString &id : ids)
-            texts << Text(id);
-        w->setProperty(kTextsProperty, texts);
-    }
 }
 
 void Translator::NameForScreenReaders(QWidget *root) const {
-    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
-        NameButton(b);
-    // Fields carry the text of their label: the one whose buddy they are, or the one beside them.
+    // A screen reader names every control by what the operator sees, in the language shown: buttons by
+    // their text (or hint, or label), fields by their label (or hint, or place), grids, pictures and
+    // bars by their place. A name the window gave on purpose is kept, and so is an internal one where
+    // nothing shown names the control.
     QHash<QWidget *, QLabel *> buddies;
     for (QLabel *label : root->findChildren<QLabel *>())
         if (label->buddy())
             buddies.insert(label->buddy(), label);
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (!IsField(w) || !MayName(w))
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (!MayName(w) || InsideComboBox(w))
             continue;
-        QLabel *label = buddies.value(w);
-        if (!label && w->parentWidget())
-            label = LayoutLabel(w->parentWidget()->layout(), w);
-        if (!label)
-            label = PlacedLabel(w);
-        if (label)
-            SetShownName(w, label->text());
+        QString name;
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            name = ButtonName(b, buddies);
+        } else if (IsField(w)) {
+            if (QLabel *label = LabelOf(w, buddies))
+                name = label->text();
+            else if (!w->toolTip().isEmpty())
+                name = w->toolTip();
+            else if (NamedInternally(w))
+                name = PlaceName(w);
+        } else if (qobject_cast<QAbstractItemView *>(w) || (w->inherits("grid::GridView") && w != root)) {
+            name = PlaceName(w);
+        } else if (NamedInternally(w) && w != root) {
+            // A label reads its own text; a picture or a bar without words reads its hint or its place.
+            auto *label = qobject_cast<QLabel *>(w);
+            if (label && !label->text().isEmpty())
+                ForgetInternalName(w);
+            else
+                name = !w->toolTip().isEmpty() ? w->toolTip() : PlaceName(w);
+        }
+        // Nothing shown names it (a hidden button without text): the window's name stays.
+        SetShownName(w, name);
     }
-    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
-        if (InsideComboBox(view))
-            continue;
-        const QString name = GridName(view);
-        if (MayName(view))
-            SetShownName(view, name);
-        // The grid's own frame around its table, when it carries only its internal name.
-        QWidget *frame = view->parentWidget();
-        if (frame && frame != root && !frame->objectName().isEmpty() &&
-            frame->inherits("grid::GridView") && MayName(frame))
-            SetShownName(frame, name);
-    }
-    // Parts shared by many windows (the grid's filter bar and footer) name the text they are known by.
-    for (QWidget *w : root->findChildren<QWidget *>()) {
+    // Parts shared by many windows (the grid's filter bar and footer) name the text they are known by,
+    // and word what they show with the texts they ask for.
+    for (QWidget *w : widgets) {
         const QString id = w->property(kAccessibleTextId).toString();
         if (!id.isEmpty() && dispatcher_.HasBuiltIn(component_, id))
             w->setAccessibleName(Text(id));
+        const QStringList ids = w->property(kWordIds).toStringList();
+        if (!ids.isEmpty()) {
+            QStringList texts;
+            for (const QString &textId : ids)
+                texts << Text(textId);
+            if (w->property(kWords).toStringList() != texts)
+                w->setProperty(kWords, texts);
+        }
     }
 }
 

@@ -11,13 +11,15 @@
 // with the dynamic property "noTranslate" set to true (labels that show run-time values, grids whose
 // window translates their columns itself), are left alone. Bind() records the texts the widgets were
 // built with as the built-in ones, shows the active language at once and again whenever the language
-// or the texts change. Buttons are named for screen readers by the text they show (a sign such as "?"
-// by its tool tip), in the language shown, unless the window gave one a name of its own.
+// or the texts change. Every control is named for screen readers by what the operator sees, in the
+// language shown, unless the window gave it a name of its own: a button by its text (a sign such as
+// "?" by its tool tip, or after its row's label), a field or a check box without text by its label
+// (or hint), a grid, picture or bar without words by the group it stands in or the window's caption;
+// a name that is only the object's internal name stays only where nothing shown names the control.
 // A widget with the dynamic property "accessibleTextId" (the grid's filter bar and footer) takes its
-// accessible name from that standard text ("Grid.Filter", ...). A widget with the dynamic property
-// "standardTextIds" (a list of standard texts' identifiers: the grid's filter bar names its words,
-// "Grid.FilterAnd", "Grid.FilterLike", ...) gets their texts, in the same order, in its property
-// "standardTexts" whenever the texts are shown.
+// accessible name from that standard text ("Grid.Filter", ...); one with "standardTextIds" (a list
+// of standard texts: the filter bar's words, the grid's words for a tick's state) gets them back in the language
+// shown as the property "standardTexts".
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below; a file dialog's
@@ -58,12 +60,9 @@ public:
     void Bind(QWidget *root);
     // Shows the active language's texts on the widgets below root now, and names the buttons by them.
     void Apply(QWidget *root) const;
-    // Writes the standard texts a widget below root (root included) names by "standardTextIds" (Apply
-    // does it).
-    void ApplyStandardTexts(QWidget *root) const;
-    // Names the buttons, fields (by their labels), grids (by group or window caption) below root and
-    // the parts with an "accessibleTextId" for screen readers (Apply
-    // does it; a widget that sets its texts itself calls it after them).
+    // Names the controls below root for screen readers by what they show (see above), and gives the
+    // parts with an "accessibleTextId" or "standardTextIds" their texts (Apply does it; a widget that
+    // sets its texts itself calls it after them).
     void NameForScreenReaders(QWidget *root) const;
     // Records the texts of the widgets below root as built-in texts (identifiers already registered are
     // left alone).

@@ -3,9 +3,12 @@
 # accessibility bus, against two scale simulators listening on 127.0.0.2 and 127.0.0.3 (TCP for the
 # exchanges, UDP for the presence poll, one port as the program's setting has it), driven by a pyatspi
 # script: the poll, a load of both scales, three totals reads saved by the button, by the save question
-# and on closing; the user database and the scales' files checked after each step.
+# and on closing; the user database and the scales' files checked after each step, and the dialog's
+# place and size, its dates whole (measured by the text ruler build/tests/e2e_textwidth) and its ticks'
+# names throughout.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+[ -x build/tests/e2e_textwidth ] || { echo "upload e2e: build/tests/e2e_textwidth is not built"; exit 1; }
 source scripts/lib/desktop.sh
 desktop_session
 script="$root/tests/main/exchangedialog/e2e_upload.py"
@@ -51,6 +54,6 @@ done
 
 start_program Taleko
 timeout 120 /usr/bin/python3 "$script" run Taleko "$home/BASES/Taleko.mdb" build/data/database-password.txt \
-    "$home/FILES" "${scale_args[@]}"
+    "$home/FILES" build/tests/e2e_textwidth "${scale_args[@]}"
 program_ended Taleko
 echo "upload e2e: passed"

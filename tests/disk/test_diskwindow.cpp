@@ -4,8 +4,10 @@
 #include "dialogs/scripteddialogs.h"
 #include "diskfixture.h"
 #include "support/qttempdir.h"
+#include "support/tabwalk.h"
 #include "unitDiskPages.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -95,6 +97,61 @@ TEST_F(DiskWindowTest, PagesAndLanguagesChange) {
     ExpectPage(2, Russian);
     ClickAt(495, 20); // British flag
     ExpectPage(1, English);
+    EXPECT_TRUE(shell.Calls().empty());
+}
+
+// Every control the menu draws is reached by Tab and Shift+Tab, in the order it is read, and named by
+// what the page shows in the menu's language, never by a picture's internal name; Space or Enter
+// presses it as the pointer does.
+TEST_F(DiskWindowTest, EveryControlIsReachedByTabAndNamedAsShown) {
+    WriteIni("[News]\nRussian=https://example.test/ru/\nEnglish=https://example.test/en/\n");
+    Open();
+    ASSERT_TRUE(testsupport::ActivateWindow(form.get()));
+    auto names = [&](const QList<QWidget *> &widgets) {
+        QStringList out;
+        for (QWidget *w : widgets)
+            out << QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        return out.join(" | ").toStdString();
+    };
+    struct Case {
+        int language;
+        const char *title, *controls;
+    } cases[] = {
+        {English, "Pondera 3.0 program disk",
+         "English | Русский | Close | Install Pondera 3.0 | Install Adobe Reader 6 | Standard working mode | "
+         "Extended working mode | Product overview | Documentation | News: https://example.test/en/"},
+        {Russian, "Диск программы Pondera 3.0",
+         "English | Русский | Закрыть | Установить программу Pondera 3.0 | Установить Adobe Reader 6 | "
+         "Стандартный режим работы | Расширенный режим работы | Обзор продукции | Документация | "
+         "Новости: https://example.test/ru/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        const testsupport::TabWalk walk = testsupport::WalkTab(form.get(), true);
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+        EXPECT_EQ(names(walk.passed), c.controls);
+        EXPECT_TRUE(testsupport::WalkTab(form.get(), false).faults.isEmpty());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form->ShownPage())->text(QAccessible::Name), c.title);
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if (w->isVisibleTo(form.get()))
+                EXPECT_NE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), w->objectName());
+        // The keyboard turns to the product overview and back, and to the other language.
+        walk.passed[7]->setFocus();
+        QTest::keyClick(walk.passed[7], Qt::Key_Space);
+        ExpectPage(2, c.language);
+        QWidget *back = nullptr;
+        for (QWidget *w : testsupport::TabStops(form.get()))
+            if (QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) == (c.language == English ? "Back" : "Назад"))
+                back = w;
+        ASSERT_NE(back, nullptr);
+        back->setFocus();
+        QTest::keyClick(back, Qt::Key_Return);
+        ExpectPage(1, c.language);
+        QWidget *flag = walk.passed[1];
+        flag->setFocus();
+        QTest::keyClick(flag, Qt::Key_Space);
+        ExpectPage(1, Russian);
+    }
     EXPECT_TRUE(shell.Calls().empty());
 }
 

@@ -9,11 +9,14 @@ loopback addresses):
 - both ticked and their totals read: the grid and TMP_LOG hold the rows of both, each under its scale's
   title; "Записать в журнал" moves them into TBL_LOG;
 - two further reads with new totals, the second answering "Да" to saving the unsaved rows first, and
-  the window closed with "Да" to its closing question: TBL_LOG holds every row of every read.
+  the window closed with "Да" to its closing question: TBL_LOG holds every row of every read;
+- all along, the dialog keeps the size and place it opened with, the scale list's dates show whole
+  (measured with the text ruler), and a screen reader reads each tick with its state.
 
   e2e_upload.py prepare <reference database> <user database> <password file> <port> <scale folder>...
       the LAN port setting, the scales in TBL_CONF and each scale's first totals
-  e2e_upload.py run <application> <user database> <password file> <files folder> <scale folder>:<id>:<log>...
+  e2e_upload.py run <application> <user database> <password file> <files folder> <text ruler>
+                  <scale folder>:<id>:<log>...
       each scale's id gets SIGHUP when its folder has changed; its log lists what it was asked"""
 import os
 import sys
@@ -23,8 +26,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "products"))
-from atspi_driver import (Database, answer, app, find, press, read_password, showing, wait_for,  # noqa: E402
-                          walk, window)
+from atspi_driver import (Database, TextRuler, answer, app, extents, find, press, read_password,  # noqa: E402
+                          showing, wait_for, walk, window)
 from simulated_scale import Scale, summary  # noqa: E402
 from e2e_products import add_product  # noqa: E402
 
@@ -53,6 +56,7 @@ def rows_of(*reads):
 
 
 LOG_SQL = "SELECT BALANCE, PLU_NUM, DAY_WEIGHT, DAY_COUNT FROM %s ORDER BY PLU_NUM"
+CELL_MARGINS = 2 * 3  # a cell's text margin each side (the style's focus frame margin and a dot)
 
 
 
@@ -74,19 +78,40 @@ def table_with(dialog, header):
     return wait_for("grid with " + header, found)
 
 
-def tick_all(dialog):
-    """Clicks the check box of every scale row, as the operator does with the mouse."""
+def ticks(dialog):
     headers, cells = table_with(dialog, "Выбрано")
-    column = headers.index("Выбрано")
-    boxes = cells[column::len(headers)]
+    return cells[headers.index("Выбрано")::len(headers)]
+
+
+def tick_all(dialog):
+    """Clicks the check box of every scale row, as the operator does with the mouse; a screen reader
+    reads each tick with its state."""
+    boxes = ticks(dialog)
     check("scale rows", len(boxes), len(TITLES))
-    for box in boxes:
+    for at, box in enumerate(boxes):
         if box.getState().contains(pyatspi.STATE_CHECKED):
             continue
+        check("an empty tick's name", box.name, "Выбрано: не отмечено")
         e = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         # The check box sits at the left of its cell.
         pyatspi.Registry.generateMouseEvent(e.x + 10, e.y + e.height // 2, "b1c")
         wait_for("the tick", lambda: True if box.getState().contains(pyatspi.STATE_CHECKED) else None)
+        wait_for("the tick's name", lambda: True if ticks(dialog)[at].name == "Выбрано: отмечено" else None)
+
+
+def dates_whole(dialog, ruler):
+    """The scale list's dates of the last load and read, each whole in its cell."""
+    headers, cells = table_with(dialog, "Загрузка")
+    for header in ("Загрузка", "Выгрузка"):
+        for cell in cells[headers.index(header)::len(headers)]:
+            needed, width = ruler.width(cell.name) + CELL_MARGINS, extents(cell)[2]
+            if not cell.name or needed > width + 1:
+                sys.exit("e2e: %s %r is cut: needs %d px, has %d" % (header, cell.name, needed, width))
+            print("e2e: %s %r whole: needs %d px, has %d" % (header, cell.name, needed, width), file=sys.stderr)
+
+
+def same_place(dialog, opened):
+    check("the dialog's place and size", extents(dialog), opened)
 
 
 def shown_plus(dialog):
@@ -125,8 +150,9 @@ def prepare(reference, base, password_file, port, *folders):
             f.write(summary(totals))
 
 
-def run(name, base, password_file, files, *scale_args):
+def run(name, base, password_file, files, ruler_path, *scale_args):
     db = Database(base, read_password(password_file))
+    ruler = TextRuler(ruler_path, "MS Sans Serif", 11)
     scales = [Scale(*arg.split(":")) for arg in scale_args]
     application = wait_for("application " + name, lambda: app(name))
     # Two products, through the catalogue as the operator adds them.
@@ -143,6 +169,7 @@ def run(name, base, password_file, files, *scale_args):
     # The poll as the window opens: both scales answer.
     wait_for("both scales answering", lambda: True if db.rows(
         "SELECT STATUS FROM TBL_CONF ORDER BY CONF_ID") == ["1", "1"] else None)
+    opened = extents(dialog)
 
     # Loading both.
     tick_all(dialog)
@@ -163,9 +190,12 @@ def run(name, base, password_file, files, *scale_args):
     check("load dates", db.rows("SELECT TITLE, LAST_LOAD_DATE <> '%s' FROM TBL_CONF ORDER BY CONF_ID" % OLD),
           ["%s|1" % t for t in TITLES])
     check("ticks after the load", db.rows("SELECT SUM(LOAD) FROM TBL_CONF"), ["0"])
+    dates_whole(dialog, ruler)
 
     # The first read, then saved by the button.
     read_totals(application, dialog, db, READS[:1], save_first=False)
+    same_place(dialog, opened)
+    dates_whole(dialog, ruler)
     check("total dates", db.rows("SELECT LAST_TOTAL_DATE <> '%s' FROM TBL_CONF ORDER BY CONF_ID" % OLD),
           ["1", "1"])
     for scale in scales:
@@ -184,6 +214,8 @@ def run(name, base, password_file, files, *scale_args):
         scale.serve(totals)
     read_totals(application, dialog, db, READS[:3], save_first=True)
     check("TBL_LOG after the save question", db.rows(LOG_SQL % "TBL_LOG"), rows_of(READS[0], READS[1]))
+    same_place(dialog, opened)
+    ruler.close()
 
     # Closing asks about the unsaved rows; Yes keeps them too.
     press(dialog, "Выход")

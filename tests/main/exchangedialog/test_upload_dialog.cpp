@@ -16,9 +16,11 @@
 #include "startup/unitWindows.h"
 #include "base/unitUtils.h"
 #include "support/qttempdir.h"
+#include "support/tabwalk.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -172,6 +174,32 @@ TEST_F(UpLoad, TotalsOfTheTickedScalesGoOnPastADeadOne) {
     // Each scale forgets its totals only after they were taken in.
     EXPECT_EQ(sims[0]->ResetMasks(), std::vector<uint32_t>{0x40});
     EXPECT_EQ(sims[2]->ResetMasks(), std::vector<uint32_t>{0x40});
+}
+
+// Once shown, the dialog keeps its size and place: totals read into its grid (their columns fitted
+// wider than the grid) neither widen nor move it; the grid scrolls instead. Before it shows, it
+// widens for them.
+TEST_F(UpLoad, TheShownDialogKeepsItsSizeAndPlaceWhenTotalsComeIn) {
+    sims[0]->ServeFile(7, SummaryOf({1, 2, 3}));
+    TUpLoadForm form;
+    Tick(form, {1});
+    ASSERT_TRUE(testsupport::ActivateWindow(&form));
+    form.setGeometry(20, 30, 640, 560); // as the user left it, smaller than the totals' columns need
+    QApplication::processEvents();
+    const QRect shown = form.geometry();
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnTotalClick();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(form.qryTmpLog.RecordCount(), 3);
+    EXPECT_EQ(form.geometry(), shown);
+    // A dialog opening on those totals opens as wide as their columns need, within the screen.
+    TUpLoadForm opening;
+    opening.resize(640, 560);
+    Tick(opening, {});
+    ASSERT_TRUE(testsupport::ActivateWindow(&opening));
+    EXPECT_GT(opening.width(), 640);
+    EXPECT_TRUE(opening.screen()->availableGeometry().contains(opening.frameGeometry()));
 }
 
 TEST_F(UpLoad, OnlyAnAnsweringScaleCanBeTicked) {

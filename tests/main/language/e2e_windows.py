@@ -19,8 +19,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
-from atspi_driver import (TextRuler, app, box_texts, click, shown_parts, top_windows, type_into, wait_for,  # noqa: E402
-                          walk, window_faults)
+from atspi_driver import (TextRuler, app, box_texts, click, find, shown_parts, tab_walk, top_windows,  # noqa: E402
+                          type_into, wait_for, walk, window_faults)
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
@@ -40,7 +40,7 @@ WINDOWS_FULL = [
     (("База товаров", "Products"), [
         # The product card and its message lines; the product is saved, as a keyboard's key card opens
         # only on a catalogue that has products.
-        (("Добавить", "Add"), [(("...", "...", 0), [])], "save product"),
+        (("Добавить", "Add"), [(("Наименование: ...", "Name: ...", 0), [])], "cross and save product"),
         (("Импорт", "Import"), [(("Настройки", "Settings"), [])]),
         (("Увеличить", "Enlarge", 0), []),  # the enlarged preview
     ]),
@@ -190,7 +190,38 @@ class Run:
             self.faults.append("%s: filter bar %r: the dates are not joined by %r" % (log.name, shown, join))
         self.check(log, "%s [filtered]" % log.name)
 
-    STEPS = {"save product": save_product, "filter log": filter_log}
+    def cross_card(self, card):
+        """The new product card crossed with real Tab and Shift+Tab presses from its number: the focus
+        passes the empty sell-by date on to the buttons and comes back; the card's fields take it as
+        they are read, row by row, each left to right."""
+        rus = self.language == "RUS"
+        number = wait_for("the number field", lambda: find(card, "text", "Номер PLU:" if rus else "PLU number:"))
+        number.queryComponent().grabFocus()
+        back = "Вернуться" if rus else "Back"
+        for forward in (True, False):
+            passed, faults = tab_walk(card, forward)
+            self.faults.extend(faults)
+            names = [name for _, name, _, _ in passed]
+            if back not in names:
+                self.faults.append("%s: Tab never reaches %r: %r" % (card.name, back, names))
+            if forward:
+                # The card's own fields: from the number to the first button of the preview.
+                preview = next((i for i, (role, _, _, _) in enumerate(passed) if role == "push button"
+                                and passed[i][1] in ("Увеличить", "Enlarge", "+")), len(passed))
+                fields = passed[:preview]
+                for before, after in zip(fields, fields[1:]):
+                    same_line = abs(after[3] - before[3]) < 8
+                    if (same_line and after[2] <= before[2]) or (not same_line and after[3] < before[3]):
+                        self.faults.append("%s: Tab goes from %r to %r against the reading order" % (
+                            card.name, before[1], after[1]))
+        print("e2e: %s crossed with Tab and Shift+Tab" % card.name, file=sys.stderr)
+
+    def cross_and_save_product(self, card):
+        self.cross_card(card)
+        self.save_product(card)
+
+    STEPS = {"save product": save_product, "filter log": filter_log,
+             "cross and save product": cross_and_save_product}
 
     def open(self, parent, button, children, path, step=None):
         text = self.caption(button)

@@ -33,12 +33,15 @@
 #include "preview/frmPreviewForm.h"
 #include "products/frmPLUCardForm.h"
 #include "products/frmPLUForm.h"
+#include "plu/unitPluCard.h"
+#include "plu/unitPluList.h"
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"
 #include "startup/fraControlFrame.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmTransForm.h"
+#include "support/tabwalk.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -327,8 +330,8 @@ TEST_F(Language, EveryWindowShowsNoRussianTextInEnglish) {
     EXPECT_EQ(script.Boxes()[0].buttonTexts.yes, "&Yes");
 }
 
-// A screen reader names every button by what it shows, in the language shown ("?" by its hint), never
-// by the widget's internal name.
+// A screen reader names every button by what it shows, in the language shown ("?" by its hint, "..."
+// after its row's label), never by the widget's internal name.
 TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
     auto main = kWindows[0].make(*data);
     for (const char *code : {"RUS", "ENG"}) {
@@ -346,8 +349,12 @@ TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
                 QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
                 const QString name = a ? a->text(QAccessible::Name) : QString();
                 QString shown = b->text();
-                shown.remove('&');
-                if (name == b->objectName() || name.isEmpty() || (name != shown && name != b->toolTip()))
+                shown = shown.remove('&').trimmed();
+                // A sign without a hint ("...") is read after the label of its row ("Name: ...").
+                const bool labelledSign = !shown.contains(QRegularExpression(QStringLiteral("\\w"))) &&
+                                          name.endsWith(QLatin1Char(' ') + shown) && name.size() > shown.size() + 1;
+                if (name == b->objectName() || name.isEmpty() ||
+                    (name != shown && name != b->toolTip() && !labelledSign))
                     wrong << b->objectName() + ": " + name;
             }
         // The grid's filter bar and footer, hidden until used, are named in the language too.
@@ -367,6 +374,69 @@ TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
         auto *form = static_cast<TMainForm *>(main.get());
         EXPECT_EQ(QAccessible::queryAccessibleInterface(form->btnHelp)->text(QAccessible::Name),
                   QString::fromUtf8(code == std::string("RUS") ? "Справка" : "Help"));
+    }
+}
+
+// What a screen reader names each control of a window by, where that is an internal identifier (an
+// object's name, a field of the database) rather than what the operator sees.
+QStringList InternalNames(QWidget *window) {
+    static const QRegularExpression field(QStringLiteral("^[A-Z0-9]+(_[A-Z0-9]+)+$"));
+    QSet<QString> internal;
+    for (QObject *o : window->findChildren<QObject *>())
+        if (!o->objectName().isEmpty())
+            internal.insert(o->objectName());
+    internal.insert(window->objectName());
+    QStringList wrong;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) && w != window)
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        const QString name = a ? a->text(QAccessible::Name) : QString();
+        if (internal.contains(name) || field.match(name).hasMatch())
+            wrong << QStringLiteral("%1 %2: %3").arg(window->objectName(), testsupport::Describe(w), name);
+    }
+    return wrong;
+}
+
+// Every control a screen reader reaches is named by what the operator sees (its label, its text, its
+// hint) in the language shown, never by an internal name: the product card in a group edit too,
+// with its boxes shown.
+TEST_F(Language, EveryControlIsNamedForScreenReadersByWhatTheOperatorSees) {
+    auto main = kWindows[0].make(*data);
+    for (const char *code : {"RUS", "ENG"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
+        QStringList wrong = InternalNames(main.get());
+        for (size_t i = 1; i < std::size(kWindows); ++i) {
+            auto window = kWindows[i].make(*data);
+            wrong << InternalNames(window.get());
+            if (auto *card = qobject_cast<TPLUCardForm *>(window.get())) {
+                card->SetGroupLayout();
+                wrong << InternalNames(card);
+            }
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+
+        // The ticks of the exchange dialog's scales are read with their state.
+        ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
+        ASSERT_TRUE(data->BaseConnect
+                        .Exec("INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, LOAD, STATUS) VALUES "
+                              "(2, 1, 'A', '127.0.0.2', 1, 1), (2, 1, 'B', '127.0.0.3', 0, 1)")
+                        .ok());
+        TUpLoadForm form;
+        ASSERT_TRUE(form.ReopenConf());
+        const int load = form.Model()->ColumnOfField(QStringLiteral("LOAD"));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&form.grConfView->Table());
+        QStringList ticks;
+        for (int row : {0, 1})
+            ticks << table->tableInterface()->cellAt(row, load)->text(QAccessible::Name);
+        const QString chosen = form.grConfView->ColumnCaption(load);
+        EXPECT_TRUE(ticks[0].startsWith(chosen) && ticks[1].startsWith(chosen)) << ticks.join(" | ").toStdString();
+        EXPECT_NE(ticks[0], ticks[1]);
+        EXPECT_EQ(ticks.join(' ').contains(QRegularExpression("[\\x{0400}-\\x{04FF}]")), code == std::string("RUS"))
+            << ticks.join(" | ").toStdString();
     }
 }
 
@@ -425,6 +495,38 @@ TEST_F(Language, EveryWindowFitsTheScreenWithWholeCaptions) {
             for (const QString &text : texts)
                 if (text.contains(QLatin1Char('\\')))
                     wrong << QStringLiteral("%1: %2").arg(w.component, text);
+            window->hide();
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    }
+}
+
+// Every window is crossed with Tab and with Shift+Tab: the focus passes every control and comes back
+// to the first, stopping in none for good (a date editor showing no date held it before). The
+// product card is met as a new product shows it, the catalogue with products in its grid.
+TEST_F(Language, EveryWindowIsCrossedWithTabBothWays) {
+    for (const char *code : {"RUS", "ENG"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
+        for (int num = 1; num <= 3 && code == std::string("RUS"); ++num) {
+            maindata::PluValues product = plu::StandardProduct();
+            product.pluNum = num;
+            int64_t id = 0;
+            ASSERT_TRUE(plu::AddPlu(data->BaseConnect, product, id).ok());
+        }
+        QStringList wrong;
+        for (const Window &w : kWindows) {
+            auto window = w.make(*data);
+            if (!qobject_cast<QDialog *>(window.get()))
+                continue; // a frame lives in a window
+            if (auto *card = qobject_cast<TPLUCardForm *>(window.get()))
+                card->LoadPLUCard(plu::pcmAdd, 0);
+            if (auto *list = qobject_cast<TPLUForm *>(window.get()))
+                EXPECT_EQ(list->grPLU->RowCount(), 3);
+            ASSERT_TRUE(testsupport::ActivateWindow(window.get())) << w.component;
+            for (bool forward : {true, false})
+                for (const QString &fault : testsupport::WalkTab(window.get(), forward).faults)
+                    wrong << QStringLiteral("%1 %2: %3").arg(w.component, forward ? "Tab" : "Shift+Tab", fault);
             window->hide();
         }
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();

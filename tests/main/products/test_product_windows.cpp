@@ -13,6 +13,7 @@
 #include "products/unitProductWindows.h"
 #include "startup/frmMainForm.h"
 #include "startup/unitWindows.h"
+#include "support/tabwalk.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -477,6 +478,46 @@ TEST_F(ProductWindows, AddThenEditAndLeaveAProduct) {
     EXPECT_EQ(BoxTexts(), (QStringList{kLeave, kLeave}));
     EXPECT_EQ(Rows("SELECT PLU_NUM, PLU_PRICE, PLU_STAT FROM TBL_PLU ORDER BY PLU_NUM"),
               "5,1000,0,7,500,1,8,1234,0");
+}
+
+// The card is crossed with Tab as it is read, row by row and left to right within a row, through to
+// its buttons and back; the empty sell-by date of a new product holds the focus no longer than any
+// other field. The group edit puts each row's box before the row's fields.
+TEST_F(ProductWindows, TheCardIsCrossedWithTabInReadingOrder) {
+    Add(5, "Хлеб");
+    Add(7, "Соль");
+    TPLUForm form;
+    auto cross = [](TPLUCardForm &card, QStringList &order) {
+        ASSERT_TRUE(testsupport::ActivateWindow(&card));
+        for (bool forward : {true, false}) {
+            const testsupport::TabWalk walk = testsupport::WalkTab(&card, forward, card.tePLU);
+            EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+            EXPECT_TRUE(walk.passed.contains(card.btnBack));
+            if (forward) {
+                EXPECT_EQ(testsupport::ReadingOrderFaults(walk.passed, card.gbProductCard).join('\n').toStdString(), "");
+                for (QWidget *w : walk.passed)
+                    if (card.gbProductCard->isAncestorOf(w))
+                        order << w->objectName();
+            }
+        }
+    };
+    QStringList added, group;
+    CardScene([&](TPLUCardForm &card) {
+        EXPECT_EQ(card.deSale->text().trimmed(), ""); // no sell-by date yet
+        cross(card, added);
+        card.Modified = false;
+    });
+    form.btnAddClick();
+    EXPECT_EQ(added.mid(0, 6).join(' ').toStdString(), "tePLU chbCenter teName btnMessage1 teCont btnMessage2");
+    EXPECT_TRUE(added.indexOf("deSale") + 1 == added.indexOf("btnSaleClear")) << added.join(' ').toStdString();
+
+    CardScene([&](TPLUCardForm &card) {
+        cross(card, group);
+        card.Modified = false;
+    });
+    Select(form, {0, 1}, 0);
+    form.btnEditClick();
+    EXPECT_EQ(group.mid(0, 6).join(' ').toStdString(), "tePLU chbChbCenter chbCenter teName teCont meCodeNum");
 }
 
 TEST_F(ProductWindows, EveryRefusalOfTheCard) {

@@ -5,6 +5,7 @@
 #include "qtapp.h"
 #include "support/qttempdir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -459,9 +460,16 @@ TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
     const QModelIndex cell = grid.Proxy().index(0, Date);
     EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(grid.Proxy().index(1, Date).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    // A tick has no text of its own: a screen reader names it by its column's shown caption.
+    // A tick has no text of its own: a screen reader names it by its column's shown caption and its
+    // state, in the words of the window's language.
     grid.SetColumnCaption(Date, QStringLiteral("Выбрано"));
-    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Выбрано"));
+    auto name = [&](int row) {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid.Table());
+        QAccessibleInterface *tick = table->tableInterface()->cellAt(row, Date);
+        return tick ? tick->text(QAccessible::Name).toStdString() : std::string("(no cell)");
+    };
+    EXPECT_EQ(name(0), "Выбрано: не отмечено");
+    EXPECT_EQ(name(1), "Выбрано: отмечено");
     EXPECT_FALSE(grid.Proxy().index(0, Num).data(Qt::AccessibleTextRole).isValid());
     EXPECT_FALSE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole)); // read-only
@@ -469,6 +477,11 @@ TEST_F(GridTest, CheckBoxColumnTicksOnlyWhenEditable) {
     EXPECT_TRUE(grid.Proxy().flags(cell) & Qt::ItemIsUserCheckable);
     EXPECT_TRUE(grid.Proxy().setData(cell, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(model.item(0, Date)->data(Qt::EditRole).toInt(), 1);
+    EXPECT_EQ(name(0), "Выбрано: отмечено");
+    grid.setProperty("standardTexts", QStringList{QStringLiteral("ticked"), QStringLiteral("not ticked")});
+    grid.SetColumnCaption(Date, QStringLiteral("Chosen"));
+    EXPECT_EQ(name(0), "Chosen: ticked");
+    EXPECT_EQ(name(2), "Chosen: not ticked");
     EXPECT_EQ(grid.ExportTable().rows[0][Date].toInt(), 1); // exported as its value
     grid.SetCondition(Condition{Date, Op::Equal, 1, QStringLiteral("1")});
     EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
@@ -641,4 +654,146 @@ TEST_F(GridTest, CaptionsShowWholeAndLongValuesDoNotWidenTheGrid) {
     EXPECT_LE(header.sectionSize(Name), grid::GridView::kMaxFittedWidth);
     EXPECT_GT(needed, 0);
     EXPECT_LT(needed, 800);
+}
+
+// A figure in the footer shows whole: its column widens to hold it; a column the user makes narrower
+// shows the figure ended in "…" (the whole of it in the tool tip), never cut on the left.
+TEST_F(GridTest, FooterFiguresShowWholeOrElidedNeverCut) {
+    // Many rows, each the same.
+    class Rows : public QAbstractTableModel {
+    public:
+        int rowCount(const QModelIndex &) const override { return 200008; }
+        int columnCount(const QModelIndex &) const override { return 4; }
+        QVariant data(const QModelIndex &index, int role) const override {
+            return role == Qt::DisplayRole ? QVariant(index.column() == Price ? 12345.5 : 1) : QVariant();
+        }
+    } rows;
+    grid.SetModel(&rows);
+    grid.SetFooterCount(Num);
+    grid.SetFooterSum(Price, 2);
+    grid.SetColumnWidth(Num, 40);
+    grid.SetColumnWidth(Price, 30);
+    grid.resize(900, 300);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.FooterText(Num), "200008");
+    auto footerLabel = [&](int column) -> QLabel * {
+        for (QLabel *label : grid.findChildren<QLabel *>())
+            if (label->isVisibleTo(&grid) &&
+                label->parentWidget()->metaObject()->className() == QByteArray("grid::FooterBar") &&
+                label->accessibleName() == grid.FooterText(column))
+                return label;
+        return nullptr;
+    };
+    auto fits = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 4 <= label->width();
+    };
+    for (int column : {Num, Price}) {
+        SCOPED_TRACE(column);
+        QLabel *label = footerLabel(column);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), grid.FooterText(column));
+        EXPECT_TRUE(fits(label)) << label->width();
+    }
+    // Made narrower by the user: ended visibly.
+    grid.Table().horizontalHeader()->resizeSection(Num, 30);
+    QApplication::processEvents();
+    QLabel *label = footerLabel(Num);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(fits(label));
+    EXPECT_EQ(label->toolTip(), "200008");
+    grid.SetModel(&model);
+}
+
+// A band spans exactly its columns, the last one stretched over the empty space included, in an empty
+// grid as in a full one, and again after the grid is resized.
+TEST_F(GridTest, EveryBandSpansExactlyItsColumns) {
+    grid.SetBands({{QString(), {Num}}, {QStringLiteral("Товар"), {Name, Price}}, {QStringLiteral("Загружено"), {Date}}});
+    model.removeRows(0, model.rowCount());
+    grid.SetAutoWidth(true);
+    grid.resize(700, 300);
+    grid.show();
+    QApplication::processEvents();
+    const QHeaderView &header = *grid.Table().horizontalHeader();
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int b = 0;
+        for (QLabel *label : grid.findChildren<QLabel *>()) {
+            if (label->parentWidget()->metaObject()->className() != QByteArray("grid::BandBar"))
+                continue;
+            const QList<int> columns = grid.Bands()[b++].columns;
+            const int left = header.sectionViewportPosition(columns.front());
+            const int right = header.sectionViewportPosition(columns.back()) + header.sectionSize(columns.back());
+            EXPECT_EQ(label->geometry().left() - header.mapTo(&grid, QPoint(0, 0)).x(), left) << label->text().toStdString();
+            EXPECT_EQ(label->width(), right - left) << label->text().toStdString();
+        }
+        EXPECT_EQ(b, 3);
+    };
+    check("empty");
+    grid.resize(1000, 300);
+    QApplication::processEvents();
+    check("wider");
+    Add("12", "Сыр", 250.5, "2009-03-05 14:07:00");
+    QApplication::processEvents();
+    check("with a row");
+}
+
+// Columns share the room: while the grid is wider than its columns, one whose values are cut (a date
+// and time in a column set for less) takes what they need, values written later included, and the
+// last column keeps the rest; when the room goes, so does what was given. A column the user sized
+// keeps its width.
+TEST_F(GridTest, ColumnsShareTheRoomSoTheirValuesShowWhole) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    grid.SetColumnVisible(Num, false);
+    grid.SetColumnWidth(Name, 60);
+    grid.SetColumnWidth(Date, 60);
+    grid.SetColumnCaption(Price, QString());
+    // The dates before the last column, as in a scale list's "Загрузка" before its tick.
+    grid.Table().horizontalHeader()->moveSection(Date, Name);
+    grid.resize(700, 300);
+    grid.show();
+    QApplication::processEvents();
+    QTableView &table = grid.Table();
+    QHeaderView &header = *table.horizontalHeader();
+    auto cut = [&](int column) {
+        const int needed = static_cast<QAbstractItemView &>(table).sizeHintForColumn(column);
+        return needed > header.sectionSize(column) ? std::to_string(needed - header.sectionSize(column)) + " px short"
+                                                   : std::string();
+    };
+    EXPECT_EQ(cut(Name), "");
+    EXPECT_EQ(cut(Date), "");
+    EXPECT_EQ(header.length(), table.viewport()->width()) << "the last column takes the rest";
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+
+    // A longer value written later gets its room too.
+    model.setData(model.index(2, Name), QStringLiteral("Молоко пастеризованное 3,2%"));
+    model.setData(model.index(2, Date), QStringLiteral("2026-12-15 01:23:45"));
+    QApplication::processEvents();
+    EXPECT_EQ(cut(Name), "");
+    EXPECT_EQ(cut(Date), "");
+
+    // Without room, the columns go back to their own widths (the cells end in "…").
+    grid.resize(160, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(header.sectionSize(Date), std::max(60, grid.CaptionWidth(Date)));
+    grid.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(cut(Date), "");
+
+    // The user narrows the date column by its edge: it stays so.
+    const int wide = header.sectionSize(Date);
+    const int edge = header.sectionViewportPosition(Date) + wide - 1;
+    const int y = header.height() / 2;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge - 30, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(edge - 30, y));
+    const int narrowed = header.sectionSize(Date);
+    ASSERT_LT(narrowed, wide);
+    model.setData(model.index(0, Name), QStringLiteral("Сыр"));
+    grid.resize(720, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(header.sectionSize(Date), narrowed);
+    QLocale::setDefault(before);
 }

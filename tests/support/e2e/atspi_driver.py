@@ -214,14 +214,20 @@ def x_frame(title):
 
 
 HEADER_MARGIN = 4  # the header's text margin each side (the style's PM_HeaderMargin)
+FOOTER_MARGIN = 3  # a footer figure's margin each side within its sunken frame
 TOLERANCE = 1  # rounding between the ruler's and the header's layout
+# An internal identifier where a screen reader expects what the operator sees: a control's object
+# name ("chbCenter", "labParam", "Menu1ImageRUS") or a database field ("FONT_NUM").
+INTERNAL_NAME = re.compile(r"^(?:[a-z]{1,4}[A-Z][A-Za-z0-9]*|Menu\d+Image[A-Z]+|[A-Z0-9]+(?:_[A-Z0-9]+)+)$")
 
 
 def window_faults(window, screen, english, ruler):
     """What is wrong with a shown window, one line each ("window: element: value"): its frame
     (the window manager's decoration included) outside the screen; a column header whose caption is
     wider than its section less the header's margins; a band caption wider than its place and not
-    ended in "…"; a shown text holding a backslash; in English, a shown text in Cyrillic."""
+    ended in "…", or a band that does not span whole columns; a footer figure wider than its column;
+    a control named by an internal identifier; a shown text holding a backslash; in English, a shown
+    text in Cyrillic."""
     title = window.name
     faults = []
     x, y, w, h = extents(window)
@@ -248,6 +254,18 @@ def window_faults(window, screen, english, ruler):
             needed = ruler.width(node.name) + 4  # the band's raised panel
             if needed > width + TOLERANCE:
                 faults.append("%s: band %r: needs %d px, has %d" % (title, node.name, needed, width))
+        if role == "label" and node.name and is_band(node):
+            fault = band_span_fault(node)
+            if fault:
+                faults.append("%s: band %r: %s" % (title, node.name, fault))
+        if role == "label" and node.name and is_footer(node):
+            # The name is the whole figure: its column holds it unless the operator narrowed it.
+            width = extents(node)[2]
+            needed = ruler.width(node.name) + 2 * FOOTER_MARGIN
+            if needed > width + TOLERANCE:
+                faults.append("%s: footer figure %r: needs %d px, has %d" % (title, node.name, needed, width))
+        if node.name and INTERNAL_NAME.match(node.name):
+            faults.append("%s: %s named %r: an internal name" % (title, role, node.name))
         for text in texts:
             if "\\" in text:
                 faults.append("%s: %s %r: backslash" % (title, role, text))
@@ -256,19 +274,96 @@ def window_faults(window, screen, english, ruler):
     return sorted(set(faults), key=faults.index)
 
 
-def is_band(label):
-    """A caption of a grid's band bar: a label of a bar that lies right above the grid's table (the
-    footer, below it, holds labels too)."""
-    bar = label.parent
+def grid_table(bar, below):
+    """The table of the grid a bar (band bar or footer) belongs to: the table beside it in the grid,
+    right below the bar (a band bar) or right above it (the footer)."""
     holder = bar.parent if bar is not None else None
     if holder is None or bar.getRoleName() != "filler":
-        return False
+        return None
     _, bar_y, _, bar_h = extents(bar)
     for i in range(holder.childCount):
         table = holder.getChildAtIndex(i)
-        if table is not None and table.getRoleName() == "table" and bar_y + bar_h <= extents(table)[1]:
-            return True
-    return False
+        if table is None or table.getRoleName() != "table":
+            continue
+        _, table_y, _, table_h = extents(table)
+        if (below and bar_y + bar_h <= table_y) or (not below and table_y + table_h <= bar_y):
+            return table
+    return None
+
+
+def is_footer(label):
+    """A figure of a grid's footer: a label of a bar right below the grid's table."""
+    return grid_table(label.parent, below=False) is not None
+
+
+def band_span_fault(label):
+    """Where a band does not span whole columns: its edges must be those of column headers."""
+    table = grid_table(label.parent, below=True)
+    if table is None:
+        return None
+    edges = set()
+    for header in shown_parts(table):
+        if header.getRoleName() == "table column header":
+            x, _, w, _ = extents(header)
+            if w > 0:
+                edges.update((x, x + w))
+    x, _, w, _ = extents(label)
+    if not edges or w <= 0:
+        return None
+    near = lambda edge: min(abs(edge - e) for e in edges) <= TOLERANCE  # noqa: E731
+    if not near(x) or not near(x + w):
+        return "spans %d..%d, the columns' edges are %s" % (x, x + w, sorted(edges))
+    return None
+
+
+def is_band(label):
+    """A caption of a grid's band bar: a label of a bar that lies right above the grid's table (the
+    footer, below it, holds labels too)."""
+    return grid_table(label.parent, below=True) is not None
+
+
+# ---- The keyboard's way through a window -----------------------------------------------------------
+
+def press_keys(*keys):
+    """Real key presses on the display (xdotool), as the operator types them: "Tab", "shift+Tab"."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), check=True)
+
+
+def focused(window):
+    """The shown control of a window that has the keyboard's focus, or None."""
+    for node in shown_parts(window):
+        if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRoleName() not in (
+                "dialog", "frame", "window", "filler", "panel"):
+            return node
+    return None
+
+
+def control_key(node):
+    return (node.getRoleName(), node.name) + tuple(extents(node)[:2]) if node is not None else None
+
+
+def tab_walk(window, forward=True, per_control=8, limit=200):
+    """Presses Tab (or Shift+Tab) from the control that has the focus until the focus is back on it:
+    the controls passed, each as (role, name, x, y), the first included, and the faults (a control
+    that keeps the focus for more than `per_control` presses, or no way back within `limit`)."""
+    start = control_key(wait_for("the focus in %s" % window.name, lambda: focused(window), timeout=10))
+    passed, faults, same = [start], [], 0
+    for _ in range(limit):
+        press_keys("Tab" if forward else "shift+Tab")
+        time.sleep(0.08)
+        now = control_key(wait_for("the focus in %s" % window.name, lambda: focused(window), timeout=10))
+        if now == passed[-1]:
+            same += 1
+            if same > per_control:
+                faults.append("%s: %s %r keeps the focus" % (window.name, now[0], now[1]))
+                return passed, faults
+            continue
+        same = 0
+        if now == start:
+            return passed, faults
+        passed.append(now)
+    faults.append("%s: the focus never came back to %s %r" % (window.name, start[0], start[1]))
+    return passed, faults
 
 
 def read_password(password_file):
