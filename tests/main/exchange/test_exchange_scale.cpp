@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
 
 using namespace exchange;
 using namespace exchangetest;
@@ -197,6 +198,41 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
     EXPECT_EQ(readerProgress.errors.size(), 1u);
     EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+}
+
+// A scale whose totals file has a short block before the last (its records still whole) or a later block
+// stating another block count: the read fails as an exchange, nothing is taken in and the scale keeps
+// its totals, where a file missing one record's sales used to be taken in and the scale reset.
+TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
+    std::string summary;
+    for (int plu = 1; plu <= 109; ++plu) { // 3,052 bytes: three blocks, 1,024 + 1,024 + 1,004
+        scalefiles::SummaryRecord r;
+        r.pluNum = plu;
+        r.dayWeight = 10;
+        summary += *scalefiles::Encode(r);
+    }
+    for (const auto &[name, kind, block] : {std::tuple{"a short middle block", scalesim::FaultKind::ShortBlock, 2},
+                                            std::tuple{"another block count", scalesim::FaultKind::ChangedNums, 3}}) {
+        SCOPED_TRACE(name);
+        ScaleRig rig;
+        rig.SetLogClear(1);
+        rig.sim.ServeFile(7, Vec(summary));
+        rig.sim.AddFault({kind, 0x85, block, 1});
+        testsupport::RecordingProgress readerProgress;
+        TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
+        bool received = false;
+        rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
+            received = true;
+            return reader.ImportSummaryFile("Стандартные весы");
+        });
+        EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+        rig.Settle();
+        EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kExchange);
+        EXPECT_FALSE(received);
+        EXPECT_TRUE(rig.sim.ResetMasks().empty());
+        EXPECT_EQ(rig.Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+        EXPECT_EQ(rig.progress.errors.size(), 1u);
+    }
 }
 
 // A scale stating 65,534 blocks of sound totals (64 MB, more records than any scale holds products) is
