@@ -1,12 +1,9 @@
 #include "unitPluCard.h"
 
-#include "codepage/codepage.h"
 #include "core/dmMainServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "db/unocase.h"
 #include "scalefiles/scaletext.h"
-#include "unitPluCheck.h"
 
 #include <cmath>
 
@@ -33,13 +30,6 @@ std::string Trimmed(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return std::string(s);
-}
-
-bool IsCodePageLetter(char32_t ch) {
-    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'))
-        return true;
-    // Every character of the Cyrillic block that the code page holds is a letter.
-    return ch >= 0x0400 && ch <= 0x04FF && codepage::FromUnicode(ch).has_value();
 }
 
 } // namespace
@@ -134,25 +124,6 @@ db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues
     return {};
 }
 
-bool IsSertCode(std::string_view utf8) {
-    std::vector<char32_t> chars;
-    for (size_t pos = 0; pos < utf8.size() && chars.size() <= 4;)
-        chars.push_back(db::NextCodePoint(utf8, pos));
-    if (chars.size() != 4)
-        return false;
-    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-    return IsCodePageLetter(chars[0]) && IsCodePageLetter(chars[1]) && digit(chars[2]) && digit(chars[3]);
-}
-
-bool SaleDateFits(const std::optional<db::DateTime> &date) {
-    return !date || (date->IsValid() && date->year >= kFirstSaleYear && date->year <= kLastSaleYear);
-}
-
-bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes) {
-    return days >= 0 && days <= kMaxShelfDays && hours >= 0 && hours <= kMaxShelfHours && minutes >= 0 &&
-           minutes <= kMaxShelfMinutes;
-}
-
 std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     std::vector<Problem> out;
     const bool group = rules.mode == pcmGroupEdit;
@@ -207,14 +178,6 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
         }
     }
     return out;
-}
-
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts) {
-    return {texts.Text("IDS_44"), texts.Text("IDS_45"), texts.Text("IDS_46")};
-}
-
-std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units) {
-    return maindata::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
 }
 
 maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnits &units) {

@@ -16,6 +16,7 @@
 #include "db/connection.h"
 #include "db/datetime.h"
 #include "db/status.h"
+#include "unitPluCheck.h"
 
 #include <array>
 #include <cstdint>
@@ -39,15 +40,6 @@ enum PluCardMode {
 enum GroupBox { gbCenter, gbGroup, gbPrice, gbSert, gbSale, gbUpTime, gbPack, gbLabel, gbBarcode, gbPr };
 inline constexpr size_t kGroupBoxCount = 10;
 using GroupTicks = std::array<bool, kGroupBoxCount>;
-
-// The largest values the scale files hold, so the largest the card accepts.
-inline constexpr int64_t kMaxMainGroup = 65535;
-inline constexpr int64_t kMaxPriceUnits = 15999999; // PLU_PRICE, in the smallest money unit
-inline constexpr int64_t kMaxShelfDays = 65535;
-inline constexpr int64_t kMaxShelfHours = 23;
-inline constexpr int64_t kMaxShelfMinutes = 59;
-inline constexpr int kMaxPluDigits = 8;
-inline constexpr int kFirstSaleYear = 2000, kLastSaleYear = 2099; // the files keep two year digits
 
 // 10 to the power n (1 for n at most 0).
 int64_t PowerOfTen(int n);
@@ -107,21 +99,6 @@ struct Problem {
 // bar-code prefix within the scale files' fields, their bound in Problem::bound).
 std::vector<Problem> CheckCard(const CardValues &values, const CheckRules &rules);
 
-// A sell-by date the scale files can hold (none always can).
-bool SaleDateFits(const std::optional<db::DateTime> &date);
-// Exactly four characters: two letters of the scales' code page, then two decimal digits.
-bool IsSertCode(std::string_view utf8);
-// Each part of the shelf life within what the scale files hold.
-bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes);
-
-// Texts of the shelf-life units for the UPTIME column (the data module's texts).
-struct ShelfUnits {
-    std::string day = " дн.", hour = " ч.", minute = " мин.";
-};
-// The units of the data module's table (IDS_44, IDS_45, IDS_46) in the look-up's language.
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts);
-// The card's UPTIME text of a shelf life: "3 дн. 4 ч.", each part that is not 0.
-std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units);
 // The row the card writes: every empty field (or 0) its default, the price in smallest units, UPTIME
 // rebuilt from the three shelf-life numbers, the sell-by date none when empty.
 maindata::PluValues RowOf(const CardValues &values, int priceDecimal, const ShelfUnits &units);

@@ -9,6 +9,7 @@
 #include "startup/unitWindowProgress.h"
 
 #include "core/dmMainServices.h"
+#include "plu/unitPluCheck.h"
 #include "plu/unitSertMask.h"
 #include "lang/numbertext.h"
 
