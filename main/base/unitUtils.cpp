@@ -1,5 +1,6 @@
 #include "unitUtils.h"
 
+#include "fixedpoint/fixedpoint.h"
 #include "registry/registry.h"
 #include "serialmap/serialmap.h"
 
@@ -117,10 +118,7 @@ QStringList ListFileNames(const QString &folder, const QString &mask) {
 QStringList ListMdbFiles(const QString &folder) { return ListFiles(folder, QStringLiteral("*.mdb"), false); }
 
 qint64 PowerOfTen(int n) {
-    qint64 v = 1;
-    for (int i = 0; i < n && i < 18; ++i)
-        v *= 10;
-    return v;
+    return fixedpoint::PowerOfTen(n);
 }
 
 QString FreeFileName(const QString &folder, const QString &base, const QString &extension) {

@@ -46,7 +46,7 @@ QStringList ListMdbFiles(const QString &folder);
 // mask, which matches without regard to case ("*.mdb" finds "Shop.MDB").
 QStringList ListFileNames(const QString &folder, const QString &mask);
 
-// 10 to the power n; 1 for n <= 0.
+// 10 to the power n; 1 for n <= 0, 10^18 from n = 18 on (fixedpoint/fixedpoint.h).
 qint64 PowerOfTen(int n);
 
 // A free file name in a folder, built from a base name and an extension: "base.ext" when free,

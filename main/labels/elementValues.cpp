@@ -1,6 +1,7 @@
 #include "elementValues.h"
 
 #include "codepage/codepage.h"
+#include "fixedpoint/fixedpoint.h"
 #include "scalefiles/scaletext.h"
 
 #include <algorithm>
@@ -9,30 +10,6 @@
 namespace labels {
 
 namespace {
-
-constexpr int kMaxPriceDecimal = 18; // 10^18 is the largest power of ten of a 64-bit integer
-
-int64_t PowerOfTen(int n) {
-    int64_t p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
-// A whole number of units as a decimal with `decimals` places.
-std::string FormatFixed(int64_t units, int decimals, std::string_view separator) {
-    decimals = std::clamp(decimals, 0, kMaxPriceDecimal);
-    const bool negative = units < 0;
-    const uint64_t magnitude = negative ? 0 - uint64_t(units) : uint64_t(units);
-    const uint64_t scale = uint64_t(PowerOfTen(decimals));
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / scale);
-    if (decimals > 0) {
-        std::string fraction = std::to_string(magnitude % scale);
-        text += separator;
-        text += std::string(size_t(decimals) - fraction.size(), '0') + fraction;
-    }
-    return text;
-}
 
 // The price of the sample weight (price x 1.54) in whole price units; halves go away from zero as a
 // shown amount does, or to even as the scale's bar code rounds them.
@@ -117,12 +94,12 @@ std::string ElementValueText(int64_t fieldNumber, const PluRecord &plu, const Va
     case field::kPluNumber:
         return std::to_string(plu.pluNum);
     case field::kWeight:
-        return FormatFixed(kSampleWeightGrams, 3, context.decimalSeparator);
+        return fixedpoint::Format(kSampleWeightGrams, 3, context.decimalSeparator);
     case field::kPrice:
-        return FormatFixed(plu.pluPrice, context.priceDecimal, context.decimalSeparator);
+        return fixedpoint::Format(plu.pluPrice, context.priceDecimal, context.decimalSeparator);
     case field::kCost:
-        return FormatFixed(CostOfSampleWeight(plu.pluPrice, false), context.priceDecimal,
-                           context.decimalSeparator);
+        return fixedpoint::Format(CostOfSampleWeight(plu.pluPrice, false), context.priceDecimal,
+                                  context.decimalSeparator);
     case field::kTare:
         return std::to_string(plu.packWeig);
     case field::kPackCount:

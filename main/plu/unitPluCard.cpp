@@ -1,14 +1,10 @@
 #include "unitPluCard.h"
 
-#include "codepage/codepage.h"
 #include "core/dmMainServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "db/unocase.h"
+#include "fixedpoint/fixedpoint.h"
 #include "scalefiles/scaletext.h"
-#include "unitPluCheck.h"
-
-#include <cmath>
 
 namespace plu {
 
@@ -35,38 +31,9 @@ std::string Trimmed(std::string_view s) {
     return std::string(s);
 }
 
-bool IsCodePageLetter(char32_t ch) {
-    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'))
-        return true;
-    // Every character of the Cyrillic block that the code page holds is a letter.
-    return ch >= 0x0400 && ch <= 0x04FF && codepage::FromUnicode(ch).has_value();
-}
-
 } // namespace
 
-int64_t PowerOfTen(int n) {
-    int64_t p = 1;
-    for (int i = 0; i < n && i < 18; ++i)
-        p *= 10;
-    return p;
-}
-
-std::string FixedPoint(int64_t units, int decimals, std::string_view separator) {
-    const bool negative = units < 0;
-    std::string digits = std::to_string(negative ? -units : units);
-    if (decimals <= 0)
-        return (negative ? "-" : "") + digits;
-    if (digits.size() <= size_t(decimals))
-        digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
-    const size_t point = digits.size() - size_t(decimals);
-    return (negative ? "-" : "") + digits.substr(0, point) + std::string(separator) + digits.substr(point);
-}
-
-int64_t PriceUnits(double price, int decimals) {
-    return std::llround(price * double(PowerOfTen(decimals)));
-}
-
-db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardValues &values, bool &found) {
+db::Status LoadCard(db::Connection &conn, int64_t pluId, CardValues &values, bool &found) {
     values = {};
     found = false;
     db::Statement st = maindata::qryGetPLU(conn, pluId);
@@ -80,8 +47,7 @@ db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardV
     values.codeNum = IntOf(st.Column("CODE_NUM"));
     values.oneCCode = st.Column("1C_CODE").AsText();
     values.mainGroup = IntOf(st.Column("MAIN_GROUP"));
-    if (auto price = IntOf(st.Column("PLU_PRICE")))
-        values.price = double(*price) / double(PowerOfTen(priceDecimal));
+    values.price = IntOf(st.Column("PLU_PRICE"));
     values.sertCode = st.Column("SERT_CODE").AsText();
     values.saleDate = db::ReadDateTime(st.Column("DAT_SALE"));
     values.upDays = IntOf(st.Column("UPTIMEDAY"));
@@ -134,25 +100,6 @@ db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues
     return {};
 }
 
-bool IsSertCode(std::string_view utf8) {
-    std::vector<char32_t> chars;
-    for (size_t pos = 0; pos < utf8.size() && chars.size() <= 4;)
-        chars.push_back(db::NextCodePoint(utf8, pos));
-    if (chars.size() != 4)
-        return false;
-    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-    return IsCodePageLetter(chars[0]) && IsCodePageLetter(chars[1]) && digit(chars[2]) && digit(chars[3]);
-}
-
-bool SaleDateFits(const std::optional<db::DateTime> &date) {
-    return !date || (date->IsValid() && date->year >= kFirstSaleYear && date->year <= kLastSaleYear);
-}
-
-bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes) {
-    return days >= 0 && days <= kMaxShelfDays && hours >= 0 && hours <= kMaxShelfHours && minutes >= 0 &&
-           minutes <= kMaxShelfMinutes;
-}
-
 std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     std::vector<Problem> out;
     const bool group = rules.mode == pcmGroupEdit;
@@ -171,9 +118,11 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
             out.push_back({"IDS_10", {}});
     }
     if (inForce(gbPrice)) {
-        const double price = v.price.value_or(0);
-        if (price < 0 || !std::isfinite(price) || PriceUnits(price, rules.priceDecimal) > kMaxPriceUnits)
-            out.push_back({"IDS_11", FixedPoint(kMaxPriceUnits, rules.priceDecimal, rules.decimalSeparator)});
+        // A price that does not read is refused as one out of range, never stored as 0.
+        const int64_t price = v.price.value_or(0);
+        if (v.priceUnreadable || price < 0 || price > kMaxPriceUnits)
+            out.push_back(
+                {"IDS_11", fixedpoint::Format(kMaxPriceUnits, rules.priceDecimal, rules.decimalSeparator)});
     }
     if (inForce(gbSert)) {
         const std::string sert = Trimmed(v.sertCode);
@@ -196,7 +145,7 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
                    {"BAR_PR", gbPr, "strPREFIX_RANGE"},        {"PACK_WEIG", gbPack, "strPACK_RANGE"},
                    {"CODE_NUM", -1, "strCODE_RANGE"},          {"PLU_NAME_SCALE", -1, "strVALUE_RANGE"},
                    {"PLU_CONT_SCALE", -1, "strVALUE_RANGE"},   {"ADVERT_SCALE", -1, "strVALUE_RANGE"}};
-    for (const RowProblem &p : CheckProductRow(RowOf(v, rules.priceDecimal, {}))) {
+    for (const RowProblem &p : CheckProductRow(RowOf(v, {}))) {
         for (const auto &other : kOthers) {
             if (p.column != other.column || (group && (other.box < 0 || !rules.ticks[size_t(other.box)])))
                 continue;
@@ -209,22 +158,14 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     return out;
 }
 
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts) {
-    return {texts.Text("IDS_44"), texts.Text("IDS_45"), texts.Text("IDS_46")};
-}
-
-std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units) {
-    return maindata::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
-}
-
-maindata::PluValues RowOf(const CardValues &v, int priceDecimal, const ShelfUnits &units) {
+maindata::PluValues RowOf(const CardValues &v, const ShelfUnits &units) {
     maindata::PluValues r;
     r.pluStat = v.center.value_or(0);
     r.pluNum = int(OrDefault(v.pluNum));
     r.codeNum = OrDefault(v.codeNum);
     r.oneCCode = Trimmed(v.oneCCode);
     r.mainGroup = int(OrDefault(v.mainGroup));
-    r.pluPrice = v.price ? PriceUnits(*v.price, priceDecimal) : 0;
+    r.pluPrice = v.price.value_or(0);
     r.sertCode = Trimmed(v.sertCode);
     r.datSale = v.saleDate;
     r.uptimeDay = OrDefault(v.upDays);

@@ -16,12 +16,12 @@
 #include "db/connection.h"
 #include "db/datetime.h"
 #include "db/status.h"
+#include "unitPluCheck.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace plu {
@@ -40,31 +40,18 @@ enum GroupBox { gbCenter, gbGroup, gbPrice, gbSert, gbSale, gbUpTime, gbPack, gb
 inline constexpr size_t kGroupBoxCount = 10;
 using GroupTicks = std::array<bool, kGroupBoxCount>;
 
-// The largest values the scale files hold, so the largest the card accepts.
-inline constexpr int64_t kMaxMainGroup = 65535;
-inline constexpr int64_t kMaxPriceUnits = 15999999; // PLU_PRICE, in the smallest money unit
-inline constexpr int64_t kMaxShelfDays = 65535;
-inline constexpr int64_t kMaxShelfHours = 23;
-inline constexpr int64_t kMaxShelfMinutes = 59;
-inline constexpr int kMaxPluDigits = 8;
-inline constexpr int kFirstSaleYear = 2000, kLastSaleYear = 2099; // the files keep two year digits
-
-// 10 to the power n (1 for n at most 0).
-int64_t PowerOfTen(int n);
-// A number of smallest units written with `decimals` decimals: 15999999, 2, "," -> "159999,99".
-std::string FixedPoint(int64_t units, int decimals, std::string_view separator);
-// The price as shown (units / 10^decimals) in smallest units, rounded to the nearest.
-int64_t PriceUnits(double price, int decimals);
-
-// The fields of the card. An empty editor is none (a group edit starts with all of them empty).
+// The fields of the card. An empty editor is none (a group edit starts with all of them empty). The
+// price is carried as PLU_PRICE holds it, from the row read to the row written; the window alone turns
+// it into the text shown (PLU_PRICE / 10^PRICEdecimal) and back.
 struct CardValues {
     std::optional<int> center; // chbCenter: 1 ticked, 0 not; none while undetermined
     std::optional<int64_t> pluNum;
     std::optional<int64_t> codeNum;
     std::string oneCCode; // UTF-8
     std::optional<int64_t> mainGroup;
-    std::optional<double> price; // as shown: PLU_PRICE / 10^PRICEdecimal
-    std::string sertCode;        // UTF-8, as typed
+    std::optional<int64_t> price; // PLU_PRICE, in the smallest money unit
+    bool priceUnreadable = false; // the field holds a text that does not read as a price (price none)
+    std::string sertCode;         // UTF-8, as typed
     std::optional<db::DateTime> saleDate;
     std::optional<int64_t> upDays, upHours, upMinutes;
     std::optional<int64_t> pack;
@@ -76,7 +63,7 @@ struct CardValues {
 };
 
 // The product `pluId` (qryGetPLU): `found` false when it has no row.
-db::Status LoadCard(db::Connection &conn, int64_t pluId, int priceDecimal, CardValues &values, bool &found);
+db::Status LoadCard(db::Connection &conn, int64_t pluId, CardValues &values, bool &found);
 // A new product: number NextPluNumber, formats of the default label (working mode 3000) or 1 and 1,
 // every other field 0 or empty, the three texts the empty ScaleText.
 db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values,
@@ -101,30 +88,16 @@ struct Problem {
 // box's columns runs outside group edit, or when its box is ticked. The number must be above 0 (not in
 // working mode 1000, whose one standard product has number 0); the label and bar-code formats must be
 // chosen (not in working mode 2000, which hides them and keeps the stored ones); the group 0 to 65535;
-// the price 0 to 15999999 / 10^PRICEdecimal; a certificate code empty or two letters and two digits;
+// the price readable and 0 to 15999999 units (its bound written with PRICEdecimal decimals and the
+// rules' separator); a certificate code empty or two letters and two digits;
 // the shelf life at most 65535 days, 23 hours and 59 minutes; a sell-by date within 2000 to 2099; and
 // every other column what the product check of unitPluCheck.h lets through (tare, product code and
 // bar-code prefix within the scale files' fields, their bound in Problem::bound).
 std::vector<Problem> CheckCard(const CardValues &values, const CheckRules &rules);
 
-// A sell-by date the scale files can hold (none always can).
-bool SaleDateFits(const std::optional<db::DateTime> &date);
-// Exactly four characters: two letters of the scales' code page, then two decimal digits.
-bool IsSertCode(std::string_view utf8);
-// Each part of the shelf life within what the scale files hold.
-bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes);
-
-// Texts of the shelf-life units for the UPTIME column (the data module's texts).
-struct ShelfUnits {
-    std::string day = " дн.", hour = " ч.", minute = " мин.";
-};
-// The units of the data module's table (IDS_44, IDS_45, IDS_46) in the look-up's language.
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts);
-// The card's UPTIME text of a shelf life: "3 дн. 4 ч.", each part that is not 0.
-std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units);
-// The row the card writes: every empty field (or 0) its default, the price in smallest units, UPTIME
-// rebuilt from the three shelf-life numbers, the sell-by date none when empty.
-maindata::PluValues RowOf(const CardValues &values, int priceDecimal, const ShelfUnits &units);
+// The row the card writes: every empty field (or 0) its default, UPTIME rebuilt from the three
+// shelf-life numbers, the sell-by date none when empty.
+maindata::PluValues RowOf(const CardValues &values, const ShelfUnits &units);
 
 // A row of the card's format lists: qryLabel (label formats) and qryBar (bar-code formats), both the
 // rows with NUM > 0 in NUM order.

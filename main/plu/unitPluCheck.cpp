@@ -1,15 +1,24 @@
 #include "unitPluCheck.h"
 
+#include "codepage/codepage.h"
+#include "core/dmMainServices.h"
+#include "db/unocase.h"
 #include "scalefiles/bytefields.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
-#include "unitPluCard.h"
 
 #include <algorithm>
 
 namespace plu {
 
 namespace {
+
+bool IsCodePageLetter(char32_t ch) {
+    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'))
+        return true;
+    // Every character of the Cyrillic block that the code page holds is a letter.
+    return ch >= 0x0400 && ch <= 0x04FF && codepage::FromUnicode(ch).has_value();
+}
 
 int64_t Field(int bytes) { return scalefiles::UnsignedFieldMax(bytes); }
 
@@ -102,6 +111,33 @@ std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValue
 }
 
 } // namespace
+
+bool IsSertCode(std::string_view utf8) {
+    std::vector<char32_t> chars;
+    for (size_t pos = 0; pos < utf8.size() && chars.size() <= 4;)
+        chars.push_back(db::NextCodePoint(utf8, pos));
+    if (chars.size() != 4)
+        return false;
+    auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    return IsCodePageLetter(chars[0]) && IsCodePageLetter(chars[1]) && digit(chars[2]) && digit(chars[3]);
+}
+
+bool SaleDateFits(const std::optional<db::DateTime> &date) {
+    return !date || (date->IsValid() && date->year >= kFirstSaleYear && date->year <= kLastSaleYear);
+}
+
+bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes) {
+    return days >= 0 && days <= kMaxShelfDays && hours >= 0 && hours <= kMaxShelfHours && minutes >= 0 &&
+           minutes <= kMaxShelfMinutes;
+}
+
+ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts) {
+    return {texts.Text("IDS_44"), texts.Text("IDS_45"), texts.Text("IDS_46")};
+}
+
+std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units) {
+    return maindata::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
+}
 
 std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row) {
     return Check(row, nullptr, {});

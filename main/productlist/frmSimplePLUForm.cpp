@@ -1,6 +1,6 @@
 #include "frmSimplePLUForm.h"
 
-#include "plu/unitPluCard.h"
+#include "base/unitUtils.h"
 #include "plu/unitPluList.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
@@ -148,7 +148,7 @@ void TSimplePLUForm::FormCreate() {
     gbFilter->LoadColumns();
 
     (void)CloseDataSet(qryPLU);
-    qryPLU.SetParam("decimal", plu::PowerOfTen(SystemSettings.PRICEdecimal));
+    qryPLU.SetParam("decimal", PowerOfTen(SystemSettings.PRICEdecimal));
     if (db::Status s = ReopenDataSet(qryPLU); !s.ok())
         ShowFailure(s);
     PreviewGuard = 1;

@@ -9,6 +9,7 @@
 #include "startup/unitWindowProgress.h"
 
 #include "core/dmMainServices.h"
+#include "plu/unitPluCheck.h"
 #include "plu/unitSertMask.h"
 #include "lang/numbertext.h"
 
@@ -461,9 +462,8 @@ plu::CardValues TPLUCardForm::Values() const {
     v.pluNum = NumberOf(tePLU);
     v.codeNum = NumberOf(meCodeNum);
     v.mainGroup = NumberOf(ceGroup);
-    const int decimals = std::max(0, SystemSettings.PRICEdecimal);
-    if (const std::optional<int64_t> units = lang::ParseFixed(cePrice->text(), decimals))
-        v.price = double(*units) / double(plu::PowerOfTen(decimals));
+    v.price = lang::ParseFixed(cePrice->text(), std::max(0, SystemSettings.PRICEdecimal));
+    v.priceUnreadable = !v.price && !cePrice->text().trimmed().isEmpty();
     v.sertCode = meSert->text().toStdString();
     v.saleDate = SaleValue();
     v.upDays = SpinValue(sedUpTimeDay);
@@ -509,7 +509,7 @@ void TPLUCardForm::SetValues(const plu::CardValues &v) {
     number(meCodeNum, v.codeNum);
     number(ceGroup, v.mainGroup);
     const int decimals = std::max(0, SystemSettings.PRICEdecimal);
-    cePrice->setText(v.price ? lang::FixedText(plu::PriceUnits(*v.price, decimals), decimals) : QString());
+    cePrice->setText(v.price ? lang::FixedText(*v.price, decimals) : QString());
     meSert->setText(Text(v.sertCode));
     if (v.saleDate)
         deSale->setDateTime(QDateTime(QDate(v.saleDate->year, v.saleDate->month, v.saleDate->day),
@@ -580,7 +580,7 @@ void TPLUCardForm::LoadPLUCard(int mode, int64_t pluId) {
     db::Status s;
     if (mode == plu::pcmEdit) {
         bool found = false;
-        s = plu::LoadCard(data->BaseConnect, pluId, SystemSettings.PRICEdecimal, values, found);
+        s = plu::LoadCard(data->BaseConnect, pluId, values, found);
     } else if (mode == plu::pcmAdd) {
         s = plu::NewCard(data->BaseConnect, WorkMode, SystemSettings.PLUinsert, values, DataModuleTexts());
     } else {
@@ -749,15 +749,7 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     rules.priceDecimal = SystemSettings.PRICEdecimal;
     rules.ticks = Ticks();
     rules.decimalSeparator = QString(lang::DecimalSeparator()).toStdString();
-    std::vector<plu::Problem> problems = plu::CheckCard(values, rules);
-    // A price that does not read as a number is refused as one out of range, never stored as 0.
-    if (PriceUnreadable() && (mode != plu::pcmGroupEdit || rules.ticks[plu::gbPrice]) &&
-        std::none_of(problems.begin(), problems.end(), [](const plu::Problem &p) { return p.id == "IDS_11"; })) {
-        const auto after = std::find_if(problems.begin(), problems.end(), [](const plu::Problem &p) {
-            return p.id != "IDS_7" && p.id != "IDS_8" && p.id != "IDS_9" && p.id != "IDS_10";
-        });
-        problems.insert(after, {"IDS_11", PriceBoundText().toStdString()});
-    }
+    const std::vector<plu::Problem> problems = plu::CheckCard(values, rules);
     if (!problems.empty()) {
         QString text = Msg("IDS_13");
         for (const plu::Problem &p : problems)
@@ -768,8 +760,7 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
 
     TMainData *data = TMainData::Instance();
     db::Connection &conn = data->BaseConnect;
-    const maindata::PluValues row =
-        plu::RowOf(values, SystemSettings.PRICEdecimal, plu::ShelfUnitsOf(DataModuleTexts()));
+    const maindata::PluValues row = plu::RowOf(values, plu::ShelfUnitsOf(DataModuleTexts()));
 
     if (mode == plu::pcmAdd || mode == plu::pcmEdit) {
         bool taken = false;
@@ -870,18 +861,12 @@ void TPLUCardForm::cePricePropertiesValidate() {
     if (!cePrice->isModified())
         return;
     const plu::CardValues v = Values();
-    if (PriceUnreadable() ||
-        (v.price && plu::PriceUnits(*v.price, SystemSettings.PRICEdecimal) > plu::kMaxPriceUnits))
+    if (v.priceUnreadable || v.price.value_or(0) > plu::kMaxPriceUnits)
         siLangRT.Error(Msg("IDS_156") + PriceBoundText());
 }
 
 void TPLUCardForm::sedUpTimePropertiesValidate(QSpinBox *editor) {
     siLangRT.Error(Msg("IDS_156") + QString::number(editor->maximum()));
-}
-
-bool TPLUCardForm::PriceUnreadable() const {
-    return !cePrice->text().trimmed().isEmpty() &&
-           !lang::ParseFixed(cePrice->text(), std::max(0, SystemSettings.PRICEdecimal));
 }
 
 bool TPLUCardForm::eventFilter(QObject *watched, QEvent *event) {

@@ -144,8 +144,6 @@ private:
     void SetEmptySale();
     std::optional<db::DateTime> SaleValue() const;
     QString PriceBoundText() const;
-    // The price field holds a text that does not read as a price (one a window could not have written).
-    bool PriceUnreadable() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     db::DataSet *dataSet_ = nullptr;

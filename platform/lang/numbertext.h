@@ -1,7 +1,8 @@
 // Numbers as the windows show them and read them back: fixed point with a given number of decimals,
 // the decimal separator of the system's locale (the desktop's LC_NUMERIC, whatever language the
 // program speaks) and never a group separator, so that what a field shows reads back to the very same
-// number. File formats do not use this: they are read independently of any locale.
+// number. The writing and reading are fixedpoint/fixedpoint.h's, given the desktop's separator. File
+// formats do not use this: they are read independently of any locale.
 #pragma once
 
 #include <QChar>

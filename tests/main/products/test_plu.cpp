@@ -140,7 +140,7 @@ CardValues Valid() {
     v.pluNum = 5;
     v.labelFmt = 1;
     v.barFmt = 1;
-    v.price = 10;
+    v.price = 1000;
     return v;
 }
 
@@ -183,11 +183,11 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
          {}},
         {"group 65535", [](CardValues &v, CheckRules &) { v.mainGroup = 65535; }, {}},
         {"group 65536", [](CardValues &v, CheckRules &) { v.mainGroup = 65536; }, {"IDS_10"}},
-        {"the highest price", [](CardValues &v, CheckRules &) { v.price = 159999.99; }, {}},
-        {"a price above it", [](CardValues &v, CheckRules &) { v.price = 160000; }, {"IDS_11159999.99"}},
+        {"the highest price", [](CardValues &v, CheckRules &) { v.price = 15999999; }, {}},
+        {"a price above it", [](CardValues &v, CheckRules &) { v.price = 16000000; }, {"IDS_11159999.99"}},
         {"the bound follows the decimals",
          [](CardValues &v, CheckRules &r) {
-             v.price = 16000;
+             v.price = 16000000;
              r.priceDecimal = 3;
              r.decimalSeparator = ",";
          },
@@ -199,6 +199,21 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
          },
          {"IDS_1115999999"}},
         {"a negative price", [](CardValues &v, CheckRules &) { v.price = -1; }, {"IDS_11159999.99"}},
+        {"a price that does not read, in its place among the others",
+         [](CardValues &v, CheckRules &) {
+             v.price.reset();
+             v.priceUnreadable = true;
+             v.mainGroup = 65536;
+             v.sertCode = "АБ1";
+         },
+         {"IDS_10", "IDS_11159999.99", "IDS_12"}},
+        {"a group edit leaves an unticked price that does not read alone",
+         [](CardValues &v, CheckRules &r) {
+             v.price.reset();
+             v.priceUnreadable = true;
+             r.mode = plu::pcmGroupEdit;
+         },
+         {}},
         {"certificate АБ12", [](CardValues &v, CheckRules &) { v.sertCode = "АБ12"; }, {}},
         {"certificate AZ09", [](CardValues &v, CheckRules &) { v.sertCode = "AZ09"; }, {}},
         {"certificate АБ+2", [](CardValues &v, CheckRules &) { v.sertCode = "АБ+2"; }, {"IDS_12"}},
@@ -257,12 +272,12 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
 
 TEST(PluCard, RowGivesDefaultsForEmptyFieldsAndThePriceInUnits) {
     CardValues v;
-    v.price = 12.34;
+    v.price = 1234;
     v.upDays = 3;
     v.upHours = 0;
     v.sertCode = " АБ12 ";
     v.saleDate = db::DateTime{2024, 3, 5, 14, 7, 0};
-    const maindata::PluValues row = plu::RowOf(v, 2, {});
+    const maindata::PluValues row = plu::RowOf(v, {});
     EXPECT_EQ(row.pluPrice, 1234);
     EXPECT_EQ(row.uptimeDay, 3);
     EXPECT_EQ(row.uptime, "3 дн.");
@@ -272,10 +287,7 @@ TEST(PluCard, RowGivesDefaultsForEmptyFieldsAndThePriceInUnits) {
     EXPECT_EQ(row.pluStat, 0);
     EXPECT_EQ(row.oneCCode, std::string());
     EXPECT_EQ(row.datSale, v.saleDate);
-    EXPECT_EQ(plu::RowOf(CardValues{}, 2, {}).pluPrice, 0);
-    for (const auto &[units, decimals, text] : std::vector<std::tuple<int64_t, int, std::string>>{
-             {15999999, 2, "159999.99"}, {5, 3, "0.005"}, {7, 0, "7"}, {-120, 1, "-12.0"}})
-        EXPECT_EQ(plu::FixedPoint(units, decimals, "."), text);
+    EXPECT_EQ(plu::RowOf(CardValues{}, {}).pluPrice, 0);
 }
 
 TEST_F(Products, NewCardAndLoadedCardRoundTrip) {
@@ -297,7 +309,7 @@ TEST_F(Products, NewCardAndLoadedCardRoundTrip) {
 
     CardValues v = Valid();
     v.pluNum = 77;
-    v.price = 123.45;
+    v.price = 12345;
     v.center = 1;
     v.sertCode = "АЯ45";
     v.saleDate = db::DateTime{2024, 3, 5, 14, 7, 9};
@@ -306,23 +318,23 @@ TEST_F(Products, NewCardAndLoadedCardRoundTrip) {
     v.nameWatch = "Имя";
     v.nameScale = *scalefiles::MakeScaleTextLine("Имя", 3);
     int64_t id = 0;
-    ASSERT_TRUE(plu::AddPlu(conn, plu::RowOf(v, 2, {}), id).ok());
+    ASSERT_TRUE(plu::AddPlu(conn, plu::RowOf(v, {}), id).ok());
     CardValues back;
     bool found = false;
-    ASSERT_TRUE(plu::LoadCard(conn, id, 2, back, found).ok());
+    ASSERT_TRUE(plu::LoadCard(conn, id, back, found).ok());
     ASSERT_TRUE(found);
     EXPECT_EQ(back.pluNum, 77);
-    EXPECT_DOUBLE_EQ(*back.price, 123.45);
+    EXPECT_EQ(back.price, 12345);
     EXPECT_EQ(back.center, 1);
     EXPECT_EQ(back.saleDate, v.saleDate);
     EXPECT_EQ(back.nameScale, v.nameScale);
     EXPECT_EQ(back.contScale, scalefiles::EmptyScaleText()); // stored NULL reads as the empty text
     EXPECT_EQ(Text("SELECT UPTIME FROM TBL_PLU WHERE PLU_NUM = 77"), "2 дн. 30 мин.");
 
-    back.price = 1;
-    ASSERT_TRUE(plu::cmdUpdatePLU(conn, id, plu::RowOf(back, 2, {})).ok());
+    back.price = 100;
+    ASSERT_TRUE(plu::cmdUpdatePLU(conn, id, plu::RowOf(back, {})).ok());
     EXPECT_EQ(Text("SELECT PLU_PRICE, PLU_NUM FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "100,77");
-    ASSERT_TRUE(plu::LoadCard(conn, id + 100, 2, back, found).ok());
+    ASSERT_TRUE(plu::LoadCard(conn, id + 100, back, found).ok());
     EXPECT_FALSE(found);
 }
 
@@ -335,12 +347,12 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     };
 
     CardValues v;
-    v.price = 10;
+    v.price = 1000;
     v.mainGroup = 9;
     plu::GroupTicks ticks{};
     ticks[plu::gbPrice] = true;
     testsupport::RecordingProgress progress;
-    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, 2, {}), ticks, progress, "update").ok());
+    ASSERT_TRUE(plu::UpdatePluGroup(conn, {a, b}, plu::RowOf(v, {}), ticks, progress, "update").ok());
     EXPECT_EQ(progress.starts, (std::vector<std::string>{"total 2 update"}));
     EXPECT_EQ(progress.total.steps, 2);
     EXPECT_EQ(progress.keepAlives, 2);
@@ -351,7 +363,7 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     // A ticked sell-by date left empty clears it.
     ticks = {};
     ticks[plu::gbSale] = true;
-    ASSERT_TRUE(plu::UpdatePluGroup(conn, {b, c}, plu::RowOf(CardValues{}, 2, {}), ticks, none).ok());
+    ASSERT_TRUE(plu::UpdatePluGroup(conn, {b, c}, plu::RowOf(CardValues{}, {}), ticks, none).ok());
     EXPECT_EQ(Text("SELECT PLU_NUM FROM TBL_PLU WHERE DAT_SALE IS NULL ORDER BY PLU_NUM"), "2,3");
 
     // A failure on the second product leaves the first as it was.
@@ -362,7 +374,7 @@ TEST_F(Products, GroupUpdateChangesOnlyTickedColumnsOfTheGroupInOneTransaction) 
     ticks = {};
     ticks[plu::gbGroup] = true;
     progress = {};
-    EXPECT_FALSE(plu::UpdatePluGroup(conn, {a, c}, plu::RowOf(v, 2, {}), ticks, progress).ok());
+    EXPECT_FALSE(plu::UpdatePluGroup(conn, {a, c}, plu::RowOf(v, {}), ticks, progress).ok());
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(conn.InTransaction());
     EXPECT_EQ(progress.total.steps, 1); // the bar is stopped on the failure's way out too

@@ -3,6 +3,7 @@
 // program opens modally takes the next scene, which acts on it and returns its result.
 #include "../startup/fixture.h"
 
+#include "base/unitUtils.h"
 #include "core/dmMainServices.h"
 #include "sharededitors/frmStringForm.h"
 #include "plu/unitPluCard.h"
@@ -257,7 +258,7 @@ TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
             const std::string before = Rows(others);
             // The price as written by hand: whole units, the desktop's point, `decimals` digits.
             auto shown = [&](int64_t units) {
-                const int64_t ten = plu::PowerOfTen(decimals);
+                const int64_t ten = PowerOfTen(decimals);
                 return decimals == 0 ? QString::number(units)
                                      : QString::number(units / ten) + point +
                                            QString::number(units % ten).rightJustified(decimals, '0');
