@@ -85,9 +85,8 @@ public:
     // One column that is never edited nor ticked, whatever the grid and the source allow.
     void SetColumnReadOnly(int column, bool readOnly);
     bool IsColumnReadOnly(int column) const { return readOnlyColumns_.contains(column); }
-    // The role whose values are filtered and sorted (default Qt::DisplayRole).
-    void SetValueRole(int role);
-    int ValueRole() const { return valueRole_; }
+    // The role whose values are filtered, sorted and summed.
+    static constexpr int ValueRole() { return Qt::DisplayRole; }
 
     void setSourceModel(QAbstractItemModel *source) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -120,7 +119,6 @@ private:
     QHash<int, QFont> fonts_;
     QHash<int, QString> opTexts_;
     QString join_ = QStringLiteral(" и ");
-    int valueRole_ = Qt::DisplayRole;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
     QString tickedWord_ = QStringLiteral("отмечено");
     QString untickedWord_ = QStringLiteral("не отмечено");
