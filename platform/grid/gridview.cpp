@@ -311,14 +311,6 @@ QString GridView::ColumnField(int column) const {
                          : QString();
 }
 
-int GridView::ColumnByField(const QString &field) const {
-    const int count = proxy_->columnCount();
-    for (int c = 0; c < count; ++c)
-        if (ColumnField(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
 void GridView::SetColumnVisible(int column, bool visible) {
     const bool was = IsColumnVisible(column);
     hidden_[column] = !visible;

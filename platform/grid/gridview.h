@@ -53,7 +53,6 @@ public:
     // of the source model.
     void SetColumnField(int column, const QString &field);
     QString ColumnField(int column) const;
-    int ColumnByField(const QString &field) const; // -1 when none
     void SetColumnVisible(int column, bool visible);
     bool IsColumnVisible(int column) const;
     // Whether the column chooser offers the column (default: yes).
