@@ -123,7 +123,6 @@ public:
     // --- Sort
     void SetSortKeys(const QList<SortKey> &keys) { proxy_->SetSortKeys(keys); }
     QList<SortKey> SortKeys() const { return proxy_->SortKeys(); }
-    void ClearSort() { proxy_->SetSortKeys({}); }
     void SetSortingEnabled(bool on) { sortingEnabled_ = on; }
     // What a click on a column header does: alone, the column becomes the only key (a second click
     // reverses it); with Shift it is added as the last key (or reversed when already a key); with Ctrl
