@@ -66,7 +66,6 @@ public:
     // function gives sorting back to the proxy.
     using SourceSort = std::function<void(const QList<SortKey> &keys)>;
     void SetSourceSort(SourceSort apply);
-    bool SortsInSource() const { return bool(sourceSort_); }
     const QList<SortKey> &SortKeys() const { return keys_; }
 
     void SetCaption(int column, const QString &caption);
