@@ -66,7 +66,6 @@ public:
         int64_t sizeId = 0;
     };
     void SetMark(std::optional<ElementMark> mark);
-    const std::optional<ElementMark> &Mark() const { return mark_; }
     // A picture as shown: the drawing with the mark layer over it.
     QImage ShownPicture(labels::LabelSide side) const;
 
