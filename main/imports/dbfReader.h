@@ -67,7 +67,6 @@ public:
     // Index of a field by name (ASCII case ignored); -1 when the table has none.
     int FieldIndex(std::string_view name) const;
     size_t RecordCount() const { return count_; }
-    uint8_t Driver() const { return driver_; }
 
     // The code page of a table whose header names none (set before Open or Parse); a code page the
     // header names always wins. kUnknown leaves such a table to Windows-1251.
