@@ -60,7 +60,6 @@ public:
     // Sorts the data set by that one column (multi-column sorts: DataSet::SetSort).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    int CurrentRow() const { return ds_.RecNo(); }
     // The failure editFailed told last, for a caller that words it in the program's texts.
     const Status &LastFailure() const { return lastFailure_; }
 
