@@ -47,7 +47,6 @@ public:
 
     // A read-only model refuses every edit (the data set's own rules apply otherwise).
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    bool IsReadOnly() const { return readOnly_; }
 
     static bool IsScaleTextField(const QString &field);
 
