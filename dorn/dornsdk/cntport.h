@@ -63,13 +63,11 @@ public:
 
     // Read interval, read total and write total in ms (the two multipliers stay 0).
     void SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal);
-    int LastError() const { return lastError_; }
 
 protected:
     std::recursive_mutex lock_;
     // Read interval, read multiplier, read total, write multiplier, write total.
     uint32_t timeouts_[5] = {0, 0, 0, 0, 0};
-    int lastError_ = 0;
 };
 
 // Common part of the two network ports.
