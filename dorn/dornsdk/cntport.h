@@ -43,7 +43,6 @@ public:
     virtual int Close() = 0;
     // 1 accepted, 0 the string does not begin with this port's prefix, -1 wrong number of items.
     virtual int IOControl(const std::string &settings) = 0;
-    virtual int Reserved(const std::string &, int) { return 0; }
     // Bytes read (> 0), 0 nothing (yet), < 0 link failure. With a test, stream ports hand out
     // exactly one whole frame and keep what follows for the next read.
     virtual int ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) = 0;
