@@ -101,8 +101,6 @@ public:
     // three header fields filled from the answer's reference).
     int CmdTCPRFile(const FileBlockRef *request, int *error, FileBlockHeader *header, uint8_t *data);
 
-    const ProtocolTiming &timing() const { return timing_; }
-
 private:
     CConnector *connector_;
     ProtocolTiming timing_;
