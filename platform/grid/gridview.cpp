@@ -78,14 +78,8 @@ GridView::GridView(QWidget *parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(header_->mapToGlobal(pos));
     });
-    connect(proxy_, &GridProxy::FilterChanged, this, [this] {
-        UpdateFilterBar();
-        emit FilterChanged();
-    });
-    connect(proxy_, &GridProxy::SortChanged, this, [this] {
-        header_->SetKeys(proxy_->SortKeys());
-        emit SortChanged();
-    });
+    connect(proxy_, &GridProxy::FilterChanged, this, [this] { UpdateFilterBar(); });
+    connect(proxy_, &GridProxy::SortChanged, this, [this] { header_->SetKeys(proxy_->SortKeys()); });
     connect(filterBar_, &FilterBar::ActiveToggled, this, [this](bool on) { proxy_->SetFilterActive(on); });
     connect(filterBar_, &FilterBar::ClearRequested, this, [this] { proxy_->ClearConditions(); });
     connect(filterBar_, &FilterBar::WordsChanged, this, [this] {
@@ -312,14 +306,11 @@ QString GridView::ColumnField(int column) const {
 }
 
 void GridView::SetColumnVisible(int column, bool visible) {
-    const bool was = IsColumnVisible(column);
     hidden_[column] = !visible;
     table_->setColumnHidden(column, !visible);
     footer_->Refresh();
     bands_->Refresh();
     ShareSoon();
-    if (was != visible)
-        emit ColumnVisibilityChanged(column, visible);
 }
 
 bool GridView::IsColumnVisible(int column) const {

@@ -177,9 +177,6 @@ public:
 signals:
     void CurrentRowChanged(int sourceRow);
     void CellDoubleClicked(int sourceRow, int column);
-    void FilterChanged();
-    void SortChanged();
-    void ColumnVisibilityChanged(int column, bool visible);
     // Auto-width columns were fitted; the grid needs `width` to show them all.
     void ColumnsFitted(int width);
     // A number typed into a column of SetColumnRange outside its range was refused (the window tells).
