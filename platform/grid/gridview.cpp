@@ -647,15 +647,6 @@ QList<int> GridView::SelectedSourceRows() const {
     return out;
 }
 
-QVariantList GridView::SelectedValues(int column, int role) const {
-    QVariantList out;
-    if (!SourceModel())
-        return out;
-    for (int row : SelectedSourceRows())
-        out << SourceModel()->index(row, column).data(role);
-    return out;
-}
-
 int GridView::SelectedCount() const {
     return int(table_->selectionModel()->selectedRows().size());
 }
@@ -669,12 +660,6 @@ void GridView::SelectSourceRows(const QList<int> &sourceRows) {
     }
     table_->selectionModel()->select(selection,
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void GridView::SelectCurrentRow() {
-    const QModelIndex current = table_->currentIndex();
-    if (current.isValid())
-        table_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int GridView::CurrentSourceRow() const {

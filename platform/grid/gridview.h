@@ -157,11 +157,7 @@ public:
     // Selected rows from top to bottom, as source rows.
     QList<int> SelectedSourceRows() const;
     int SelectedCount() const;
-    // The values of one column in the selected rows, top to bottom (e.g. the keys to delete by).
-    QVariantList SelectedValues(int column, int role = Qt::EditRole) const;
     void SelectSourceRows(const QList<int> &sourceRows);
-    // Adds the current row to the selection.
-    void SelectCurrentRow();
     int CurrentSourceRow() const; // -1 when none
     bool SetCurrentSourceRow(int sourceRow);
 

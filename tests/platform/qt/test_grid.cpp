@@ -206,14 +206,10 @@ TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
     grid.SelectSourceRows({4, 0, 3}); // 7, 12, 1200
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{0, 3, 4}));
     EXPECT_EQ(grid.SelectedCount(), 3);
-    EXPECT_EQ(grid.SelectedValues(Num), (QVariantList{"12", "1200", "7"}));
 
     ASSERT_TRUE(grid.SetCurrentSourceRow(2)); // current row: Молоко, selection replaced
     EXPECT_EQ(grid.CurrentSourceRow(), 2);
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{2}));
-    grid.SelectSourceRows({1});
-    grid.SelectCurrentRow(); // the focused row takes part
-    EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{1, 2}));
 
     grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
     EXPECT_FALSE(grid.SetCurrentSourceRow(2)); // filtered out
