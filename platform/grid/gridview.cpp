@@ -24,8 +24,7 @@ namespace grid {
 
 GridView::GridView(QWidget *parent)
     : QWidget(parent), proxy_(new GridProxy(this)), header_(new SortHeader), table_(new QTableView(this)),
-      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), bands_(nullptr),
-      filterBar_(new FilterBar(this)) {
+      delegate_(new CellDelegate(this)), footer_(nullptr), bands_(nullptr), filterBar_(new FilterBar(this)) {
     table_->setHorizontalHeader(header_);
     table_->setModel(proxy_);
     table_->setItemDelegate(delegate_);
@@ -351,11 +350,6 @@ void GridView::SetColumnWidth(int column, int width) {
     ShareSoon();
 }
 
-void GridView::SetColumnPainter(int column, CellPainter painter) {
-    delegate_->SetPainter(column, std::move(painter));
-    table_->viewport()->update();
-}
-
 void GridView::SetColumnFont(int column, const QFont &font) {
     proxy_->SetFont(column, font);
 }
@@ -398,11 +392,6 @@ void GridView::SetColumnValidator(int column, const QRegularExpression &expressi
 
 void GridView::SetColumnCheckBox(int column, const QVariant &checked, const QVariant &unchecked) {
     proxy_->SetCheckColumn(column, checked, unchecked);
-    table_->viewport()->update();
-}
-
-void GridView::SetCellStyler(CellStyler styler) {
-    delegate_->SetStyler(std::move(styler));
     table_->viewport()->update();
 }
 

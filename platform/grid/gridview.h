@@ -63,7 +63,6 @@ public:
     // Visible columns in display order.
     QList<int> VisibleColumns() const;
     void SetColumnWidth(int column, int width);
-    void SetColumnPainter(int column, CellPainter painter);
     void SetColumnFont(int column, const QFont &font);
     void SetColumnFormatter(int column, Formatter formatter);
     // A look-up column: shows the text of each stored key and edits with a drop-down of the choices.
@@ -80,7 +79,6 @@ public:
     void SetColumnValidator(int column, const QRegularExpression &expression);
     // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
     void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
-    void SetCellStyler(CellStyler styler);
     // Columns as wide as their header and content (the last one takes what is left), refitted when
     // the rows change; the user may still resize and move them.
     // Whatever their widths, columns share the room: while the grid is wider than its columns need, a

@@ -397,30 +397,6 @@ TEST_F(GridTest, ANumberInTheDesktopsFormExportsAsTheNumberShown) {
     g.SetModel(nullptr);
 }
 
-TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
-    QList<int> paintedRows;
-    grid.SetColumnPainter(Name, [&](QPainter *, QStyleOptionViewItem &, const QModelIndex &source) {
-        paintedRows << source.row();
-        return false; // default painting goes on
-    });
-    int styled = 0;
-    grid.SetCellStyler([&](QStyleOptionViewItem &option, const QModelIndex &source) {
-        ++styled;
-        if (source.row() == 2)
-            option.backgroundBrush = QBrush(Qt::red);
-    });
-    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
-    grid.ClickHeader(Num, Qt::NoModifier);
-    grid.ClickHeader(Num, Qt::NoModifier); // 1200, 120, 12
-    grid.show();
-    QImage image(grid.size(), QImage::Format_ARGB32);
-    grid.render(&image);
-    std::sort(paintedRows.begin(), paintedRows.end());
-    paintedRows.erase(std::unique(paintedRows.begin(), paintedRows.end()), paintedRows.end());
-    EXPECT_EQ(paintedRows, (QList<int>{0, 1, 3}));
-    EXPECT_GT(styled, 0);
-}
-
 TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
     grid.SetBands({{QString(), {Num}},
                    {QStringLiteral("Товар"), {Name, Price}},
