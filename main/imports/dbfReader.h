@@ -30,8 +30,6 @@ enum class CodePage { kUnknown, kWindows1251, kDos866 };
 CodePage CodePageOfDriver(uint8_t driver);
 // Bytes of the code page to UTF-8 (kUnknown reads as Windows-1251).
 std::string DecodeText(std::string_view bytes, CodePage page);
-// UTF-8 to DOS 866 bytes ('?' for a character outside it); for writing test files.
-std::string EncodeDos866(std::string_view utf8);
 
 struct DbfField {
     std::string name; // as in the header, upper case ASCII
