@@ -168,16 +168,8 @@ void TTotalForm::btnTotalSDClick() {
 
 void TTotalForm::btnSaveToLogClick() {
     const Action action(*this);
-    if (!action)
-        return;
-    if (qryTmpLog.RecordCount() == 0) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
-        return;
-    }
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_9"))) != dialogs::Answer::Yes)
-        return;
-    if (unsaved_.Save())
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
+    if (action)
+        unsaved_.SaveOnCommand(qryTmpLog, "IDS_0", "IDS_9", "IDS_10");
 }
 
 void TTotalForm::btnDeleteClick() {

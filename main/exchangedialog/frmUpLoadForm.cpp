@@ -456,16 +456,8 @@ void TUpLoadForm::btnTotalSDClick() {
 
 void TUpLoadForm::btnSaveToLogClick() {
     const TWindowAction action(acting_);
-    if (!action)
-        return;
-    if (qryTmpLog.RecordCount() == 0) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_3")));
-        return;
-    }
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_35"))) != dialogs::Answer::Yes)
-        return;
-    if (unsaved_.Save())
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_61")));
+    if (action)
+        unsaved_.SaveOnCommand(qryTmpLog, "IDS_3", "IDS_35", "IDS_61");
 }
 
 void TUpLoadForm::btnDeleteClick() {
