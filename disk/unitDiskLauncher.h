@@ -45,7 +45,6 @@ public:
                            QObject *parent = nullptr);
 
     const QString &Folder() const { return folder_; }
-    const QString &Opener() const { return opener_; }
     // How long an opener's exit status is waited for, in milliseconds.
     void SetWaitLimit(int ms) { waitMs_ = ms; }
     // Openers whose exit status is still awaited.

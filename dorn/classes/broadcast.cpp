@@ -4,7 +4,7 @@
 #include "deadline.h"
 #include "dornthreads.h"
 #include "log.h"
-#include "protocol.h"
+#include "protocol_frame.h"
 
 #include <algorithm>
 #include <chrono>

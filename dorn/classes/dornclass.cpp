@@ -57,7 +57,6 @@ NoticeKey::~NoticeKey() {
 }
 
 void NoticeKey::Cancel() {
-    cancelled_.store(true);
     CancelSentMessages(Key());
 }
 

@@ -28,10 +28,6 @@ public:
     uintptr_t Key() const { return reinterpret_cast<uintptr_t>(this); }
     // Withdraws the notices queued under the key and refuses every later one.
     void Cancel();
-    bool Cancelled() const { return cancelled_.load(); }
-
-private:
-    std::atomic<bool> cancelled_{false};
 };
 
 class CDevice {

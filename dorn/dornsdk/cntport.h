@@ -43,7 +43,6 @@ public:
     virtual int Close() = 0;
     // 1 accepted, 0 the string does not begin with this port's prefix, -1 wrong number of items.
     virtual int IOControl(const std::string &settings) = 0;
-    virtual int Reserved(const std::string &, int) { return 0; }
     // Bytes read (> 0), 0 nothing (yet), < 0 link failure. With a test, stream ports hand out
     // exactly one whole frame and keep what follows for the next read.
     virtual int ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test) = 0;
@@ -63,13 +62,11 @@ public:
 
     // Read interval, read total and write total in ms (the two multipliers stay 0).
     void SetTimeouts(uint32_t readInterval, uint32_t readTotal, uint32_t writeTotal);
-    int LastError() const { return lastError_; }
 
 protected:
     std::recursive_mutex lock_;
     // Read interval, read multiplier, read total, write multiplier, write total.
     uint32_t timeouts_[5] = {0, 0, 0, 0, 0};
-    int lastError_ = 0;
 };
 
 // Common part of the two network ports.

@@ -107,7 +107,6 @@ void TCPPort::DiscardInput() {
 }
 
 int TCPPort::Fail(const char *prefix, int error, int result) {
-    lastError_ = error;
     ::shutdown(socket_, SHUT_RDWR);
     CloseSocket();
     if (error)

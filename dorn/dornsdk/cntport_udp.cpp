@@ -86,9 +86,9 @@ int UDPPort::ReadFrom(std::string &sender, uint8_t *buffer, std::size_t capacity
     // Errors reported for earlier datagrams (an unreachable peer) are not a broken link.
     if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
         return 0;
-    lastError_ = errno;
+    const int error = errno; // before the close can change it
     CloseSocket();
-    LogSystemError("[UDP::ReadFrom] disconnect: ", static_cast<unsigned>(lastError_));
+    LogSystemError("[UDP::ReadFrom] disconnect: ", static_cast<unsigned>(error));
     return -2;
 }
 
@@ -113,9 +113,9 @@ int UDPPort::WriteTo(const std::string &destination, const uint8_t *bytes, std::
         }
         if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
             return 0;
-        lastError_ = errno;
+        const int error = errno;
         CloseSocket();
-        LogSystemError("[UDP::WriteTo] disconnect: ", static_cast<unsigned>(lastError_));
+        LogSystemError("[UDP::WriteTo] disconnect: ", static_cast<unsigned>(error));
         return -1;
     }
     return 0;

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "protocol.h"
+#include "protocol_frame.h"
 
 namespace dorn {
 

@@ -35,8 +35,6 @@ public:
     void LoadColumns();
     // The grid column filtered now; -1 only while the choice changes.
     int FilterColumn() const { return filterColumn_; }
-    // The grid column of each item of the list.
-    const QList<int> &ListedColumns() const { return listed_; }
     maindata::ColumnFilter &Filter() { return filter_; }
 
     void cbFilterColumnPropertiesChange();
@@ -49,6 +47,6 @@ private:
 
     TDataSetGrid &list_;
     maindata::ColumnFilter filter_;
-    QList<int> listed_;
+    QList<int> listed_; // the grid column of each item of the list
     int filterColumn_ = -1;
 };

@@ -102,10 +102,6 @@ db::Statement qryGetPreLabelSizeByID(db::Connection &conn, int64_t labelId) {
     return Query(conn, "SELECT SIZE_ID FROM TBL_LABEL WHERE LABEL_ID = :label_id", {{"label_id", labelId}});
 }
 
-db::Statement qryGetLabelByPLU(db::Connection &conn, int64_t pluId) {
-    return Query(conn, "SELECT LABEL_FMT FROM TBL_PLU WHERE PLU_ID = :plu_id", {{"plu_id", pluId}});
-}
-
 PreLabelDetail::PreLabelDetail(db::Connection &conn, db::Connection &reference, int64_t labelId) {
     db::Statement names = qryGetDataLabelName(reference);
     while (names.Next())

@@ -58,8 +58,6 @@ db::Statement qryGetDefLabel(db::Connection &conn, int fmtBar);
 db::Statement qryGetLabelByNum(db::Connection &conn, int num);
 // SIZE_ID of the format :label_id.
 db::Statement qryGetPreLabelSizeByID(db::Connection &conn, int64_t labelId);
-// LABEL_FMT of the product :plu_id.
-db::Statement qryGetLabelByPLU(db::Connection &conn, int64_t pluId);
 // qryGetPreLabelDetail: the elements of format :label_id with their fields, in NUM_PRINT order, as
 // the stored columns LABEL_DETAIL_ID, LABEL_ID, NUM, NUM_TEXT, X, Y, h, l, STATUS_ID, PARAM, PARAM_TEXT,
 // FONT_ID, FRAME_ID, LOGO_ID, _SHORT_NAME (the field's placeholder in the label's own database),

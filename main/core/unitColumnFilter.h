@@ -25,7 +25,6 @@ public:
     db::Status Clear();
     // The text typed for the field (empty when it has no criterion).
     std::string TextOf(std::string_view field) const;
-    bool Any() const { return !ds_.ConditionFields().empty(); }
 
 private:
     db::DataSet &ds_;

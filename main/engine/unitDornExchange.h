@@ -177,8 +177,6 @@ public:
     std::string Text(std::string_view id) const;
 
     DORN_DEVICE Device() const { return hDornDevice_; }
-    const std::string &CurrentFileName() const { return currentFileName_; }
-    bool ExchangeDone() const { return exchangeDone_; }
 
 private:
     struct RunProgress;

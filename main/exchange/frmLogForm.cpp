@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -101,19 +100,8 @@ TLogForm::TLogForm(QWidget *parent)
     btnClear->setObjectName(QStringLiteral("btnClear"));
     btnDelete = new QPushButton(QStringLiteral("Удалить"), panButton);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    auto *menu = new QMenu(btnExport);
-    QAction *miExcel = menu->addAction(QStringLiteral("Excel"));
-    miExcel->setObjectName(QStringLiteral("miExcel"));
-    connect(miExcel, &QAction::triggered, this, &TLogForm::miExcelClick);
-    QAction *miText = menu->addAction(QStringLiteral("Текст"));
-    miText->setObjectName(QStringLiteral("miText"));
-    connect(miText, &QAction::triggered, this, &TLogForm::miTextClick);
-    QAction *miCSV = menu->addAction(QStringLiteral("CSV"));
-    miCSV->setObjectName(QStringLiteral("miCSV"));
-    connect(miCSV, &QAction::triggered, this, &TLogForm::miCSVClick);
-    btnExport->setMenu(menu);
+    btnExport = MakeExportButton(
+        panButton, {[this] { miExcelClick(); }, [this] { miTextClick(); }, [this] { miCSVClick(); }});
     btnClearAll = new QPushButton(QStringLiteral("Очистить все"), panButton);
     btnClearAll->setObjectName(QStringLiteral("btnClearAll"));
     btnExit = new QPushButton(QStringLiteral("Выход"), panButton);

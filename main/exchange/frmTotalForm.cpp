@@ -7,8 +7,6 @@
 #include "exchangeshared/unitExchangeUi.h"
 #include "exchangeshared/unitExchangeWindows.h"
 
-#include <QMenu>
-
 using namespace exchange;
 
 namespace {
@@ -65,19 +63,8 @@ TTotalForm::TTotalForm(QWidget *parent)
     btnSaveToLog->setObjectName(QStringLiteral("btnSaveToLog"));
     btnLog = new QPushButton(QStringLiteral("Открыть журнал"), panButton);
     btnLog->setObjectName(QStringLiteral("btnLog"));
-    btnExport = new QPushButton(QStringLiteral("Перенести в..."), panButton);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    auto *menu = new QMenu(btnExport);
-    QAction *miExcel = menu->addAction(QStringLiteral("Excel"));
-    miExcel->setObjectName(QStringLiteral("miExcel"));
-    connect(miExcel, &QAction::triggered, this, &TTotalForm::miExcelClick);
-    QAction *miText = menu->addAction(QStringLiteral("Текст"));
-    miText->setObjectName(QStringLiteral("miText"));
-    connect(miText, &QAction::triggered, this, &TTotalForm::miTextClick);
-    QAction *miCSV = menu->addAction(QStringLiteral("CSV"));
-    miCSV->setObjectName(QStringLiteral("miCSV"));
-    connect(miCSV, &QAction::triggered, this, &TTotalForm::miCSVClick);
-    btnExport->setMenu(menu);
+    btnExport = MakeExportButton(
+        panButton, {[this] { miExcelClick(); }, [this] { miTextClick(); }, [this] { miCSVClick(); }});
     for (QPushButton *b : {btnDelete, btnSaveToLog, btnLog, btnExport})
         layButtons->addWidget(b);
     AddExitButton();
@@ -168,16 +155,8 @@ void TTotalForm::btnTotalSDClick() {
 
 void TTotalForm::btnSaveToLogClick() {
     const Action action(*this);
-    if (!action)
-        return;
-    if (qryTmpLog.RecordCount() == 0) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
-        return;
-    }
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_9"))) != dialogs::Answer::Yes)
-        return;
-    if (unsaved_.Save())
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));
+    if (action)
+        unsaved_.SaveOnCommand(qryTmpLog, "IDS_0", "IDS_9", "IDS_10");
 }
 
 void TTotalForm::btnDeleteClick() {

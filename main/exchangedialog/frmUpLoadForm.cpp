@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace exchange;
@@ -155,20 +154,9 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
     btnSaveToLog = AddNamedButton(panButton, buttons, "btnSaveToLog", "Записать в журнал");
     btnLog = AddNamedButton(panButton, buttons, "btnLog", "Открыть журнал");
     btnLog->setEnabled(bool(ShowFunctions().ShowLogForm)); // the log window of the exchange windows
-    btnExport = AddNamedButton(panButton, buttons, "btnExport", "Перенести в...");
-    auto *menu = new QMenu(btnExport);
-    const struct {
-        const char *name, *text;
-        void (TUpLoadForm::*handler)();
-    } items[] = {{"miExcel", "Excel", &TUpLoadForm::miExcelClick},
-                 {"miText", "Текст", &TUpLoadForm::miTextClick},
-                 {"miCSV", "CSV", &TUpLoadForm::miCSVClick}};
-    for (const auto &item : items) {
-        QAction *a = menu->addAction(QString::fromUtf8(item.text));
-        a->setObjectName(QString::fromLatin1(item.name));
-        connect(a, &QAction::triggered, this, item.handler);
-    }
-    btnExport->setMenu(menu);
+    btnExport = MakeExportButton(
+        panButton, {[this] { miExcelClick(); }, [this] { miTextClick(); }, [this] { miCSVClick(); }});
+    buttons->addWidget(btnExport);
     buttons->addStretch(1);
     btnExit = AddNamedButton(panButton, buttons, "btnExit", "Выход");
 
@@ -456,16 +444,8 @@ void TUpLoadForm::btnTotalSDClick() {
 
 void TUpLoadForm::btnSaveToLogClick() {
     const TWindowAction action(acting_);
-    if (!action)
-        return;
-    if (qryTmpLog.RecordCount() == 0) {
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_3")));
-        return;
-    }
-    if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_35"))) != dialogs::Answer::Yes)
-        return;
-    if (unsaved_.Save())
-        siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_61")));
+    if (action)
+        unsaved_.SaveOnCommand(qryTmpLog, "IDS_3", "IDS_35", "IDS_61");
 }
 
 void TUpLoadForm::btnDeleteClick() {

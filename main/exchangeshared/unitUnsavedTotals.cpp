@@ -35,6 +35,18 @@ bool UnsavedTotals::Save() const {
     return true;
 }
 
+bool UnsavedTotals::SaveOnCommand(const db::DataSet &shown, const char *emptyId, const char *confirmId,
+                                  const char *savedId) const {
+    if (shown.RecordCount() == 0) {
+        texts_.Error(texts_.Text(QString::fromLatin1(emptyId)));
+        return false;
+    }
+    if (texts_.Confirm(texts_.Text(QString::fromLatin1(confirmId))) != dialogs::Answer::Yes || !Save())
+        return false;
+    texts_.Information(texts_.Text(QString::fromLatin1(savedId)));
+    return true;
+}
+
 dialogs::Answer UnsavedTotals::Ask(const QString &question) const {
     return texts_.Confirm(question, dialogs::Buttons::YesNoCancel);
 }

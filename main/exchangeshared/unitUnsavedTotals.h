@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/dataset.h"
 #include "lang/translator.h"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ public:
     std::optional<int64_t> Rows() const;
     // Copies TMP_LOG into TBL_LOG and empties it, in one transaction; false after a failure (shown).
     bool Save() const;
+    // The window's command "Записать в журнал", `shown` its data set of TMP_LOG: with no row shown the
+    // error box `emptyId`; otherwise, after Yes to the question `confirmId`, Save and then the box
+    // `savedId`. True when saved.
+    bool SaveOnCommand(const db::DataSet &shown, const char *emptyId, const char *confirmId,
+                       const char *savedId) const;
     // Empties TMP_LOG before it is filled anew. Rows still there are asked for first, the warning
     // `warningId` above the question: Yes saves them, No drops them, Cancel keeps them. True when the
     // table is empty afterwards; false after Cancel or a failure (shown).

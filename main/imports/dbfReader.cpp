@@ -58,8 +58,6 @@ std::string DecodeText(std::string_view bytes, CodePage page) {
     return page == CodePage::kDos866 ? codepage::cp866::BytesToUtf8(bytes) : codepage::BytesToUtf8(bytes);
 }
 
-std::string EncodeDos866(std::string_view utf8) { return codepage::cp866::Utf8ToBytes(utf8); }
-
 std::string DbfTable::Reason(std::string_view id, std::string_view value) const {
     static const maindata::BuiltInTexts kBuiltIn;
     const std::string text = (texts_ ? *texts_ : static_cast<const maindata::TextLookup &>(kBuiltIn)).Text(id);

@@ -30,8 +30,6 @@ enum class CodePage { kUnknown, kWindows1251, kDos866 };
 CodePage CodePageOfDriver(uint8_t driver);
 // Bytes of the code page to UTF-8 (kUnknown reads as Windows-1251).
 std::string DecodeText(std::string_view bytes, CodePage page);
-// UTF-8 to DOS 866 bytes ('?' for a character outside it); for writing test files.
-std::string EncodeDos866(std::string_view utf8);
 
 struct DbfField {
     std::string name; // as in the header, upper case ASCII
@@ -67,7 +65,6 @@ public:
     // Index of a field by name (ASCII case ignored); -1 when the table has none.
     int FieldIndex(std::string_view name) const;
     size_t RecordCount() const { return count_; }
-    uint8_t Driver() const { return driver_; }
 
     // The code page of a table whose header names none (set before Open or Parse); a code page the
     // header names always wins. kUnknown leaves such a table to Windows-1251.

@@ -2,8 +2,6 @@
 
 #include "scalefiles/scaletext.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace labels {
@@ -428,13 +426,6 @@ void DrawLabelSide(QImage &picture, const LabelDocument &document, LabelSide sid
     for (const LabelElement &e : document.format.elements)
         if ((e.side == lsTotals) == (side == lsTotals))
             painter.Draw(dots, e);
-}
-
-void PaintLabelSide(QPainter &painter, const LabelDocument &document, LabelSide side,
-                    const LabelResources &resources, const RenderOptions &options) {
-    QImage picture = CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite);
-    DrawLabelSide(picture, document, side, resources, options);
-    painter.drawImage(0, 0, picture);
 }
 
 void HighlightPreviewElement(QImage &picture, int64_t fieldNumber, int64_t x, int64_t sizeId, int mode,

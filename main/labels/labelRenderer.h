@@ -30,8 +30,6 @@
 #include <string>
 #include <vector>
 
-class QPainter;
-
 namespace labels {
 
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -116,11 +114,6 @@ void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document,
 // a 32-bit picture): the backing above the label, then the side's elements.
 void DrawLabelSide(QImage &picture, const LabelDocument &document, LabelSide side,
                    const LabelResources &resources, const RenderOptions &options);
-
-// One side of a document onto any painter, one unit of its coordinate system a dot, the picture's
-// top left corner at the painter's origin.
-void PaintLabelSide(QPainter &painter, const LabelDocument &document, LabelSide side,
-                    const LabelResources &resources, const RenderOptions &options);
 
 // HighlightPreviewElement on a picture drawn before: mode 1000 turns every white or silver dot of the
 // element's rectangle yellow; any other mode turns its yellow dots back, silver above the label's top

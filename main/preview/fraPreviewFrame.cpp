@@ -109,12 +109,6 @@ TPreviewFrame::TPreviewFrame(QWidget *parent)
     siLangRT.Bind(this);
 }
 
-void TPreviewFrame::SetPictures(labels::LabelPictures pictures) {
-    main_ = std::move(pictures.main);
-    total_ = std::move(pictures.totals);
-    ShowPictures();
-}
-
 void TPreviewFrame::DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
                                  const labels::RenderOptions &options, maindata::Progress *progress) {
     labels::LabelPictures pictures{std::move(main_), std::move(total_)};

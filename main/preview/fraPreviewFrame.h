@@ -52,8 +52,6 @@ public:
     // The pictures shown, in printer dots (null before the first drawing).
     const QImage &MainPicture() const { return main_; }
     const QImage &TotalPicture() const { return total_; }
-    // Replaces both pictures at once.
-    void SetPictures(labels::LabelPictures pictures);
     // Draws a document into the pictures (their memory and the shown pixmaps' are kept from one
     // drawing to the next) and shows them.
     void DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
@@ -68,7 +66,6 @@ public:
         int64_t sizeId = 0;
     };
     void SetMark(std::optional<ElementMark> mark);
-    const std::optional<ElementMark> &Mark() const { return mark_; }
     // A picture as shown: the drawing with the mark layer over it.
     QImage ShownPicture(labels::LabelSide side) const;
 

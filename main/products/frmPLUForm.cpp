@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 
 TPLUForm::TPLUForm(QWidget *parent)
     : TSimplePLUForm(QStringLiteral("TPLUForm"), QStringLiteral("splPLU"), parent) {
@@ -28,14 +29,9 @@ TPLUForm::TPLUForm(QWidget *parent)
 
     QBoxLayout *buttons = ButtonRow();
     btnImport = AddButton("btnImport", "Импорт");
-    btnExport = AddButton("btnExport", "Перенести в...");
-    PopupMenu = new QMenu(btnExport);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    miExcel = PopupMenu->addAction(QStringLiteral("Excel"));
-    miExcel->setObjectName(QStringLiteral("miExcel"));
-    miText = PopupMenu->addAction(QStringLiteral("Текст"));
-    miText->setObjectName(QStringLiteral("miText"));
-    btnExport->setMenu(PopupMenu);
+    btnExport = MakeExportButton(panButton, {[this] { miExcelClick(); }, [this] { miTextClick(); }, {}});
+    btnExport->menu()->setObjectName(QStringLiteral("PopupMenu"));
+    buttons->addWidget(btnExport);
     btnAdd = AddButton("btnAdd", "Добавить");
     btnEdit = AddButton("btnEdit", "Редактировать");
     btnDelete = AddButton("btnDelete", "Удалить");
@@ -58,8 +54,6 @@ TPLUForm::TPLUForm(QWidget *parent)
     connect(btnEdit, &QPushButton::clicked, this, &TPLUForm::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TPLUForm::btnDeleteClick);
     connect(btnImport, &QPushButton::clicked, this, &TPLUForm::btnImportClick);
-    connect(miExcel, &QAction::triggered, this, &TPLUForm::miExcelClick);
-    connect(miText, &QAction::triggered, this, &TPLUForm::miTextClick);
     connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
     connect(btnMasterPrev, &QPushButton::clicked, this, [this] { done(9); });
     connect(btnMasterNext, &QPushButton::clicked, this, [this] { done(10); });

@@ -7,8 +7,6 @@
 #include "core/unitProgress.h"
 #include "plu/unitPluCard.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QProgressBar>
 
 #include <cstdint>
@@ -20,8 +18,6 @@ public:
     explicit TPLUForm(QWidget *parent = nullptr);
 
     QPushButton *btnImport, *btnExport, *btnAdd, *btnEdit, *btnDelete, *btnExit;
-    QMenu *PopupMenu;
-    QAction *miExcel, *miText;
     QProgressBar *pbDelete;
     QWidget *panMaster;
     QPushButton *btnMasterPrev, *btnMasterNext, *btnMasterExit;

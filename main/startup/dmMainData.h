@@ -114,15 +114,13 @@ public:
 
     // Opens a database file on a connection, compacting it first when asked. Reports failures; a file
     // that another program holds is not a failure yet: the operator may try again, or give up (then
-    // LastOpenError() is Busy).
+    // lastOpenError_ is Busy).
     bool OpenJetDatabase(db::Connection &connection, const QString &path, const QString &password,
                          const QString &label, bool compact, const QString &shownPath);
     // Compacts a database file in place. A file that one of the module's connections holds open is
     // refused. Reports failures.
     bool CompactDatabase(const QString &path, const QString &password, const QString &label);
     static void CloseConnection(db::Connection &connection);
-    // How the last OpenJetDatabase ended.
-    db::ErrorCode LastOpenError() const { return lastOpenError_; }
 
     bool GetSystemValue(const QString &key, QString &value, int kind);
     // A value that is not a whole number is reported and gives false.
@@ -188,7 +186,7 @@ private:
     // Says once that an attached database can only be read.
     void TellIfReadOnly(const db::Connection &connection, const QString &shownPath);
     lang::Translator mainFormTexts_;
-    db::ErrorCode lastOpenError_ = db::ErrorCode::Ok;
+    db::ErrorCode lastOpenError_ = db::ErrorCode::Ok; // how the last OpenJetDatabase ended
     QSet<QString> readOnlyToldFor_;
     QSet<QString> registryProblemsTold_;
 };

@@ -7,6 +7,7 @@
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
@@ -74,6 +75,27 @@ QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, c
     auto *button = new QPushButton(QString::fromUtf8(text), owner);
     button->setObjectName(QString::fromLatin1(name));
     row->addWidget(button);
+    return button;
+}
+
+QPushButton *MakeExportButton(QWidget *owner, const ExportChoices &choices) {
+    auto *button = new QPushButton(QStringLiteral("Перенести в..."), owner);
+    button->setObjectName(QStringLiteral("btnExport"));
+    auto *menu = new QMenu(button);
+    const struct {
+        const char *name, *text;
+        const std::function<void()> &handler;
+    } items[] = {{"miExcel", "Excel", choices.excel},
+                 {"miText", "Текст", choices.text},
+                 {"miCSV", "CSV", choices.csv}};
+    for (const auto &item : items) {
+        if (!item.handler)
+            continue;
+        QAction *action = menu->addAction(QString::fromUtf8(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        QObject::connect(action, &QAction::triggered, owner, item.handler);
+    }
+    button->setMenu(menu);
     return button;
 }
 

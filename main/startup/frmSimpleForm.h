@@ -86,6 +86,14 @@ bool EditTranslations(lang::Translator &component, QWidget *parent = nullptr);
 // caption, added to the end of `row`.
 QPushButton *AddNamedButton(QWidget *owner, QBoxLayout *row, const char *name, const char *text);
 
+// What a window's export button offers: each format with a handler is an item of its drop-down.
+struct ExportChoices {
+    std::function<void()> excel, text, csv;
+};
+// The button "Перенести в..." (btnExport) of `owner`, not yet placed, with its drop-down of the formats
+// offered, in this order: "Excel" (miExcel), "Текст" (miText), "CSV" (miCSV).
+QPushButton *MakeExportButton(QWidget *owner, const ExportChoices &choices);
+
 // A drop-down list of numbered rows shown in two columns, the title and its number, without a
 // header; the number is the row's data (currentData, findData).
 QComboBox *MakeNumberedList(QWidget *owner, const char *name);

@@ -148,7 +148,6 @@ public:
     // Parameter values, kept for every Open and Requery (the colon is optional).
     void SetParam(std::string_view name, Value value);
     Value Param(std::string_view name) const;
-    void ClearParams() { params_.clear(); }
     // The table posts go to and its key fields (result field names). Without it the set is read-only.
     // Takes effect at the next Open or Requery. A key field left unset in an inserted row gets the
     // row id the database assigned (the auto-numbered INTEGER PRIMARY KEY).

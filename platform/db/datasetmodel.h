@@ -47,7 +47,6 @@ public:
 
     // A read-only model refuses every edit (the data set's own rules apply otherwise).
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    bool IsReadOnly() const { return readOnly_; }
 
     static bool IsScaleTextField(const QString &field);
 
@@ -60,7 +59,6 @@ public:
     // Sorts the data set by that one column (multi-column sorts: DataSet::SetSort).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    int CurrentRow() const { return ds_.RecNo(); }
     // The failure editFailed told last, for a caller that words it in the program's texts.
     const Status &LastFailure() const { return lastFailure_; }
 

@@ -1,32 +1,10 @@
 #include "unocase.h"
 
+#include "codepage/utf8.h"
+
 namespace db {
 
 namespace {
-
-// Writes a code point as UTF-8; the number of bytes written (1 to 4).
-size_t PutUtf8(char *out, char32_t ch) {
-    if (ch < 0x80) {
-        out[0] = char(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = char(0xC0 | (ch >> 6));
-        out[1] = char(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    if (ch < 0x10000) {
-        out[0] = char(0xE0 | (ch >> 12));
-        out[1] = char(0x80 | ((ch >> 6) & 0x3F));
-        out[2] = char(0x80 | (ch & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (ch >> 18));
-    out[1] = char(0x80 | ((ch >> 12) & 0x3F));
-    out[2] = char(0x80 | ((ch >> 6) & 0x3F));
-    out[3] = char(0x80 | (ch & 0x3F));
-    return 4;
-}
 
 inline char32_t FoldAscii(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? char32_t(c + 32) : char32_t(c);
@@ -132,7 +110,7 @@ void AppendFolded(std::string &out, std::string_view utf8) {
             continue;
         }
         char bytes[4];
-        const size_t n = PutUtf8(bytes, FoldChar(cp));
+        const size_t n = codepage::utf8::Put(bytes, FoldChar(cp));
         if (at + n > out.size())
             out.resize(at + n + (utf8.size() - pos));
         for (size_t i = 0; i < n; ++i)

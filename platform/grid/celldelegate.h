@@ -1,21 +1,11 @@
-// Item delegate of a grid: per-column cell painters and a grid-wide cell styler.
+// Item delegate of a grid: the editors of its look-up, validated and range columns.
 #pragma once
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
-#include <functional>
-
 namespace grid {
-
-// Paints one cell; the index is the source model's. Returning false leaves the cell to the default
-// painting (with the option as the painter may have changed it).
-using CellPainter =
-    std::function<bool(QPainter *painter, QStyleOptionViewItem &option, const QModelIndex &sourceIndex)>;
-// Adjusts the look of any cell (colours, font) before it is painted.
-using CellStyler = std::function<void(QStyleOptionViewItem &option, const QModelIndex &sourceIndex)>;
 
 // One choice of a look-up column: the stored key and the text shown for it.
 struct LookupItem {
@@ -26,9 +16,7 @@ struct LookupItem {
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    CellDelegate(const QSortFilterProxyModel &proxy, QObject *parent = nullptr);
-    void SetPainter(int column, CellPainter painter);
-    void SetStyler(CellStyler styler) { styler_ = std::move(styler); }
+    explicit CellDelegate(QObject *parent = nullptr);
     // Edits a column with a drop-down list of choices (the key is stored).
     void SetLookup(int column, const QList<LookupItem> &items);
     // Edits a column with a line edit that accepts only texts the expression matches whole.
@@ -37,8 +25,6 @@ public:
     // it is refused (RangeRefused), never cut to fit.
     void SetRange(int column, int minimum, int maximum);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -49,9 +35,6 @@ signals:
     void RangeRefused(int column, int minimum, int maximum, const QString &typed);
 
 private:
-    const QSortFilterProxyModel &proxy_;
-    QHash<int, CellPainter> painters_;
-    CellStyler styler_;
     QHash<int, QList<LookupItem>> lookups_;
     QHash<int, QRegularExpression> validators_;
     QHash<int, QPair<int, int>> ranges_;

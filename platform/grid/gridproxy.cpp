@@ -149,11 +149,6 @@ void GridProxy::SetFont(int column, const QFont &font) {
     fonts_[column] = font;
 }
 
-void GridProxy::SetValueRole(int role) {
-    valueRole_ = role;
-    invalidate();
-}
-
 QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && captions_.contains(section))
         return captions_.value(section);
@@ -300,7 +295,7 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
         return true;
     if (active_) {
         for (const Condition &c : conditions_)
-            if (!Matches(c, source->index(sourceRow, c.column, sourceParent).data(valueRole_)))
+            if (!Matches(c, source->index(sourceRow, c.column, sourceParent).data(ValueRole())))
                 return false;
     }
     return !predicate_ || predicate_(*source, sourceRow);
@@ -309,8 +304,8 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent)
 bool GridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
     const QAbstractItemModel *source = sourceModel();
     for (const SortKey &k : keys_) {
-        const int c = CompareValues(source->index(left.row(), k.column, left.parent()).data(valueRole_),
-                                    source->index(right.row(), k.column, right.parent()).data(valueRole_));
+        const int c = CompareValues(source->index(left.row(), k.column, left.parent()).data(ValueRole()),
+                                    source->index(right.row(), k.column, right.parent()).data(ValueRole()));
         if (c != 0)
             return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
     }

@@ -66,7 +66,6 @@ public:
     // function gives sorting back to the proxy.
     using SourceSort = std::function<void(const QList<SortKey> &keys)>;
     void SetSourceSort(SourceSort apply);
-    bool SortsInSource() const { return bool(sourceSort_); }
     const QList<SortKey> &SortKeys() const { return keys_; }
 
     void SetCaption(int column, const QString &caption);
@@ -85,9 +84,8 @@ public:
     // One column that is never edited nor ticked, whatever the grid and the source allow.
     void SetColumnReadOnly(int column, bool readOnly);
     bool IsColumnReadOnly(int column) const { return readOnlyColumns_.contains(column); }
-    // The role whose values are filtered and sorted (default Qt::DisplayRole).
-    void SetValueRole(int role);
-    int ValueRole() const { return valueRole_; }
+    // The role whose values are filtered, sorted and summed.
+    static constexpr int ValueRole() { return Qt::DisplayRole; }
 
     void setSourceModel(QAbstractItemModel *source) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -120,7 +118,6 @@ private:
     QHash<int, QFont> fonts_;
     QHash<int, QString> opTexts_;
     QString join_ = QStringLiteral(" и ");
-    int valueRole_ = Qt::DisplayRole;
     QHash<int, QPair<QVariant, QVariant>> checks_; // column -> (checked, unchecked)
     QString tickedWord_ = QStringLiteral("отмечено");
     QString untickedWord_ = QStringLiteral("не отмечено");

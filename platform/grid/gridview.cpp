@@ -24,8 +24,7 @@ namespace grid {
 
 GridView::GridView(QWidget *parent)
     : QWidget(parent), proxy_(new GridProxy(this)), header_(new SortHeader), table_(new QTableView(this)),
-      delegate_(new CellDelegate(*proxy_, this)), footer_(nullptr), bands_(nullptr),
-      filterBar_(new FilterBar(this)) {
+      delegate_(new CellDelegate(this)), footer_(nullptr), bands_(nullptr), filterBar_(new FilterBar(this)) {
     table_->setHorizontalHeader(header_);
     table_->setModel(proxy_);
     table_->setItemDelegate(delegate_);
@@ -78,14 +77,8 @@ GridView::GridView(QWidget *parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(header_->mapToGlobal(pos));
     });
-    connect(proxy_, &GridProxy::FilterChanged, this, [this] {
-        UpdateFilterBar();
-        emit FilterChanged();
-    });
-    connect(proxy_, &GridProxy::SortChanged, this, [this] {
-        header_->SetKeys(proxy_->SortKeys());
-        emit SortChanged();
-    });
+    connect(proxy_, &GridProxy::FilterChanged, this, [this] { UpdateFilterBar(); });
+    connect(proxy_, &GridProxy::SortChanged, this, [this] { header_->SetKeys(proxy_->SortKeys()); });
     connect(filterBar_, &FilterBar::ActiveToggled, this, [this](bool on) { proxy_->SetFilterActive(on); });
     connect(filterBar_, &FilterBar::ClearRequested, this, [this] { proxy_->ClearConditions(); });
     connect(filterBar_, &FilterBar::WordsChanged, this, [this] {
@@ -311,23 +304,12 @@ QString GridView::ColumnField(int column) const {
                          : QString();
 }
 
-int GridView::ColumnByField(const QString &field) const {
-    const int count = proxy_->columnCount();
-    for (int c = 0; c < count; ++c)
-        if (ColumnField(c).compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
 void GridView::SetColumnVisible(int column, bool visible) {
-    const bool was = IsColumnVisible(column);
     hidden_[column] = !visible;
     table_->setColumnHidden(column, !visible);
     footer_->Refresh();
     bands_->Refresh();
     ShareSoon();
-    if (was != visible)
-        emit ColumnVisibilityChanged(column, visible);
 }
 
 bool GridView::IsColumnVisible(int column) const {
@@ -366,11 +348,6 @@ void GridView::SetColumnWidth(int column, int width) {
     shared_.remove(column);
     table_->setColumnWidth(column, width);
     ShareSoon();
-}
-
-void GridView::SetColumnPainter(int column, CellPainter painter) {
-    delegate_->SetPainter(column, std::move(painter));
-    table_->viewport()->update();
 }
 
 void GridView::SetColumnFont(int column, const QFont &font) {
@@ -415,11 +392,6 @@ void GridView::SetColumnValidator(int column, const QRegularExpression &expressi
 
 void GridView::SetColumnCheckBox(int column, const QVariant &checked, const QVariant &unchecked) {
     proxy_->SetCheckColumn(column, checked, unchecked);
-    table_->viewport()->update();
-}
-
-void GridView::SetCellStyler(CellStyler styler) {
-    delegate_->SetStyler(std::move(styler));
     table_->viewport()->update();
 }
 
@@ -664,15 +636,6 @@ QList<int> GridView::SelectedSourceRows() const {
     return out;
 }
 
-QVariantList GridView::SelectedValues(int column, int role) const {
-    QVariantList out;
-    if (!SourceModel())
-        return out;
-    for (int row : SelectedSourceRows())
-        out << SourceModel()->index(row, column).data(role);
-    return out;
-}
-
 int GridView::SelectedCount() const {
     return int(table_->selectionModel()->selectedRows().size());
 }
@@ -686,12 +649,6 @@ void GridView::SelectSourceRows(const QList<int> &sourceRows) {
     }
     table_->selectionModel()->select(selection,
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void GridView::SelectCurrentRow() {
-    const QModelIndex current = table_->currentIndex();
-    if (current.isValid())
-        table_->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int GridView::CurrentSourceRow() const {

@@ -53,7 +53,6 @@ public:
     // of the source model.
     void SetColumnField(int column, const QString &field);
     QString ColumnField(int column) const;
-    int ColumnByField(const QString &field) const; // -1 when none
     void SetColumnVisible(int column, bool visible);
     bool IsColumnVisible(int column) const;
     // Whether the column chooser offers the column (default: yes).
@@ -64,7 +63,6 @@ public:
     // Visible columns in display order.
     QList<int> VisibleColumns() const;
     void SetColumnWidth(int column, int width);
-    void SetColumnPainter(int column, CellPainter painter);
     void SetColumnFont(int column, const QFont &font);
     void SetColumnFormatter(int column, Formatter formatter);
     // A look-up column: shows the text of each stored key and edits with a drop-down of the choices.
@@ -81,7 +79,6 @@ public:
     void SetColumnValidator(int column, const QRegularExpression &expression);
     // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
     void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
-    void SetCellStyler(CellStyler styler);
     // Columns as wide as their header and content (the last one takes what is left), refitted when
     // the rows change; the user may still resize and move them.
     // Whatever their widths, columns share the room: while the grid is wider than its columns need, a
@@ -124,7 +121,6 @@ public:
     // --- Sort
     void SetSortKeys(const QList<SortKey> &keys) { proxy_->SetSortKeys(keys); }
     QList<SortKey> SortKeys() const { return proxy_->SortKeys(); }
-    void ClearSort() { proxy_->SetSortKeys({}); }
     void SetSortingEnabled(bool on) { sortingEnabled_ = on; }
     // What a click on a column header does: alone, the column becomes the only key (a second click
     // reverses it); with Shift it is added as the last key (or reversed when already a key); with Ctrl
@@ -159,11 +155,7 @@ public:
     // Selected rows from top to bottom, as source rows.
     QList<int> SelectedSourceRows() const;
     int SelectedCount() const;
-    // The values of one column in the selected rows, top to bottom (e.g. the keys to delete by).
-    QVariantList SelectedValues(int column, int role = Qt::EditRole) const;
     void SelectSourceRows(const QList<int> &sourceRows);
-    // Adds the current row to the selection.
-    void SelectCurrentRow();
     int CurrentSourceRow() const; // -1 when none
     bool SetCurrentSourceRow(int sourceRow);
 
@@ -179,9 +171,6 @@ public:
 signals:
     void CurrentRowChanged(int sourceRow);
     void CellDoubleClicked(int sourceRow, int column);
-    void FilterChanged();
-    void SortChanged();
-    void ColumnVisibilityChanged(int column, bool visible);
     // Auto-width columns were fitted; the grid needs `width` to show them all.
     void ColumnsFitted(int width);
     // A number typed into a column of SetColumnRange outside its range was refused (the window tells).

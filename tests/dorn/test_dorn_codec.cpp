@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framebuf.h"
-#include "protocol.h"
+#include "protocol_frame.h"
 #include "scale_simulator.h"
 
 using namespace dorn;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "framebuf.h"
-#include "protocol.h"
+#include "protocol_frame.h"
 
 using namespace dorn;
 

@@ -597,6 +597,29 @@ INSTANTIATE_TEST_SUITE_P(Roads, SaveQuestion,
                                            SaveQuestionCase{"CardCancel", "card", Answer::Cancel}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// "Записать в журнал": an empty table is refused, No keeps the totals, Yes moves them into the log and
+// the window shows the emptied table.
+TEST_F(Windows, SaveToLogAsksBeforeTheTotalsMove) {
+    TTotalForm form;
+    ASSERT_TRUE(form.Reopen());
+    script.Reply(Answer::Ok);
+    form.btnSaveToLogClick();
+    ASSERT_TRUE(
+        data->BaseConnect.Exec("INSERT INTO TMP_LOG (PLU_NUM, BALANCE) VALUES (1, 'A'), (2, 'A')").ok());
+    ASSERT_TRUE(form.Reopen());
+    script.Reply(Answer::No);
+    form.btnSaveToLogClick();
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
+    script.Reply(Answer::Yes).Reply(Answer::Ok);
+    form.btnSaveToLogClick();
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{"Таблица пуста!", "Вы уверены?", "Вы уверены?", "Данные записаны в журнал."}));
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG WHERE BALANCE = 'A'"), 2);
+    EXPECT_EQ(form.qryTmpLog.RecordCount(), 0);
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
     auto &db = data->BaseConnect;
     for (const char *row : {"(1, '2026-12-01 08:00:00', 'A')", "(2, '2026-12-02 23:59:59', 'A')",

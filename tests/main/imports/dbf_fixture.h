@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codepage/codepage.h"
+#include "codepage/cp866.h"
 #include "imports/dbfReader.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ inline std::string MakeTable(const std::vector<Field> &fields, const std::vector
             const auto it = r.values.find(f.name);
             std::string value = it == r.values.end() ? std::string() : it->second;
             if (f.type == 'C')
-                value = page == imports::CodePage::kDos866 ? imports::EncodeDos866(value)
+                value = page == imports::CodePage::kDos866 ? codepage::cp866::Utf8ToBytes(value)
                                                            : codepage::Utf8ToBytes(value);
             value = value.substr(0, size_t(f.length));
             if (f.type == 'N' || f.type == 'M')

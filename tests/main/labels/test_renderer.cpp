@@ -462,22 +462,13 @@ TEST(Renderer, HighlightMarksAndUnmarks) {
     EXPECT_TRUE(empty.isNull());
 }
 
-TEST(Renderer, PainterGetsTheSameDots) {
+TEST(Renderer, AnyPictureFormatGetsTheSameDots) {
     LabelDocument doc;
     doc.format.sizeId = 2;
     doc.source = psPlaceholders;
     doc.format.elements.push_back(Element(15, ptBarcode, 1, 1, 26, 12, 1));
     doc.format.elements.push_back(Element(28, ptLine, 0, 13, 54, 0, 2));
     const QImage direct = RenderLabelPictures(doc, Resources(), Options()).main;
-    QImage canvas(600, 800, QImage::Format_RGB32);
-    canvas.fill(Qt::magenta);
-    {
-        QPainter painter(&canvas);
-        painter.translate(50, 40);
-        PaintLabelSide(painter, doc, lsMain, Resources(), Options());
-    }
-    EXPECT_EQ(canvas.copy(50, 40, kPictureWidth, kPictureHeight), direct);
-    EXPECT_EQ(canvas.pixel(49, 40), QColor(Qt::magenta).rgb());
     // Any picture format is drawn on as RGB32.
     QImage indexed = CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite).convertToFormat(QImage::Format_Indexed8);
     DrawLabelSide(indexed, doc, lsMain, Resources(), Options());

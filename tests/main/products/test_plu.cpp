@@ -130,7 +130,7 @@ TEST_F(Products, ColumnFilterKeepsTheRowsThatBeginWithTheTypedText) {
     EXPECT_EQ(filter.TextOf("PLU_NAME_WATCH"), "");
     EXPECT_EQ(ds.RecordCount(), 4); // 12, 120, 129, 1200
     ASSERT_TRUE(filter.Remove("PLU_NUM").ok());
-    EXPECT_FALSE(filter.Any());
+    EXPECT_TRUE(ds.ConditionFields().empty());
     EXPECT_EQ(ds.RecordCount(), 10);
 }
 

@@ -84,10 +84,6 @@ TEST_F(Queries, LabelLookUps) {
     EXPECT_EQ(Rows(qryGetLabelByNum(conn, 77)), "");
     EXPECT_EQ(Rows(qryGetPreLabelSizeByID(conn, std::stoll(id0))), "2");
 
-    AddProduct(5);
-    Ok(conn.Exec("UPDATE TBL_PLU SET LABEL_FMT = 3"));
-    EXPECT_EQ(Rows(qryGetLabelByPLU(conn, conn.LastInsertId())), "3");
-
     PreLabelDetail detail = qryGetPreLabelDetail(conn, conn, std::stoll(id0));
     ASSERT_EQ(detail.ColumnCount(), 20);
     EXPECT_EQ(detail.ColumnName(14), "_SHORT_NAME");

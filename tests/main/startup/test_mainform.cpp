@@ -9,6 +9,7 @@
 #include "lang/translationeditor.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <stdexcept>
 
@@ -267,6 +268,31 @@ TEST_F(MainForm, AWindowGrowingPastTheScreenIsFittedAgain) {
     form.setGeometry(area.left() + 40, area.top() + 40, 320, 240);
     QApplication::processEvents();
     EXPECT_EQ(form.geometry(), QRect(area.left() + 40, area.top() + 40, 320, 240));
+}
+
+// The export button offers the formats it is given a handler for, in their fixed order, and each item
+// runs its own handler.
+TEST_F(MainForm, TheExportButtonOffersTheFormatsGivenInOrder) {
+    TSimpleForm form(QStringLiteral("TSimpleForm"));
+    QStringList ran;
+    QPushButton *button = MakeExportButton(
+        form.panButton, {[&] { ran << "excel"; }, [&] { ran << "text"; }, [&] { ran << "csv"; }});
+    EXPECT_EQ(button->objectName(), "btnExport");
+    EXPECT_EQ(button->text(), "Перенести в...");
+    ASSERT_TRUE(button->menu());
+    QStringList items;
+    for (QAction *action : button->menu()->actions()) {
+        items << action->objectName() + "=" + action->text();
+        action->trigger();
+    }
+    EXPECT_EQ(items, (QStringList{"miExcel=Excel", "miText=Текст", "miCSV=CSV"}));
+    EXPECT_EQ(ran, (QStringList{"excel", "text", "csv"}));
+
+    QPushButton *two = MakeExportButton(form.panButton, {[] {}, {}, [] {}});
+    QStringList names;
+    for (QAction *action : two->menu()->actions())
+        names << action->objectName();
+    EXPECT_EQ(names, (QStringList{"miExcel", "miCSV"}));
 }
 
 // In translation mode every frame button opens the editor on its frame's or module's component; the

@@ -206,14 +206,10 @@ TEST_F(GridTest, SelectionGivesSourceRowsTopToBottomUnderSortAndFilter) {
     grid.SelectSourceRows({4, 0, 3}); // 7, 12, 1200
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{0, 3, 4}));
     EXPECT_EQ(grid.SelectedCount(), 3);
-    EXPECT_EQ(grid.SelectedValues(Num), (QVariantList{"12", "1200", "7"}));
 
     ASSERT_TRUE(grid.SetCurrentSourceRow(2)); // current row: Молоко, selection replaced
     EXPECT_EQ(grid.CurrentSourceRow(), 2);
     EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{2}));
-    grid.SelectSourceRows({1});
-    grid.SelectCurrentRow(); // the focused row takes part
-    EXPECT_EQ(grid.SelectedSourceRows(), (QList<int>{1, 2}));
 
     grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
     EXPECT_FALSE(grid.SetCurrentSourceRow(2)); // filtered out
@@ -399,30 +395,6 @@ TEST_F(GridTest, ANumberInTheDesktopsFormExportsAsTheNumberShown) {
                                   number.value(QStringLiteral("s")).toInt()),
               QStringLiteral("0.000"));
     g.SetModel(nullptr);
-}
-
-TEST_F(GridTest, CellPainterAndStylerSeeSourceIndexes) {
-    QList<int> paintedRows;
-    grid.SetColumnPainter(Name, [&](QPainter *, QStyleOptionViewItem &, const QModelIndex &source) {
-        paintedRows << source.row();
-        return false; // default painting goes on
-    });
-    int styled = 0;
-    grid.SetCellStyler([&](QStyleOptionViewItem &option, const QModelIndex &source) {
-        ++styled;
-        if (source.row() == 2)
-            option.backgroundBrush = QBrush(Qt::red);
-    });
-    grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
-    grid.ClickHeader(Num, Qt::NoModifier);
-    grid.ClickHeader(Num, Qt::NoModifier); // 1200, 120, 12
-    grid.show();
-    QImage image(grid.size(), QImage::Format_ARGB32);
-    grid.render(&image);
-    std::sort(paintedRows.begin(), paintedRows.end());
-    paintedRows.erase(std::unique(paintedRows.begin(), paintedRows.end()), paintedRows.end());
-    EXPECT_EQ(paintedRows, (QList<int>{0, 1, 3}));
-    EXPECT_GT(styled, 0);
 }
 
 TEST_F(GridTest, BandsFollowTheirColumnsAndExportGoesToAFile) {
