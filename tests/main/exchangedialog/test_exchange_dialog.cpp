@@ -2,7 +2,7 @@
 // addresses; the checks of a scale row without a window; "Поиск весов" inside a private network.
 #include "scalefiles/records.h"
 
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "engine/unitScaleList.h"
 #include "exchangedialog/frmConfForm.h"

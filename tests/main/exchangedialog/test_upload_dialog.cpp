@@ -5,7 +5,7 @@
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "core/dmMainDataQueries.h"
 #include "exchangeshared/unitExchangeUi.h"

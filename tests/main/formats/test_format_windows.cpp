@@ -1,6 +1,6 @@
 // The bar-code editor, the logo editor and their standard pickers, headless on a copy of the shipped
 // databases through the scripted dialog service.
-#include "windows_fixture.h"
+#include "support/windowtest.h"
 
 #include "catalogue/unitRowEdit.h"
 #include "formats/frmBarForm.h"

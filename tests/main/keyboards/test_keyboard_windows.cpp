@@ -1,6 +1,6 @@
 // The keyboard layouts headless on the program's own databases: the layout list, the keys of a
 // layout and the product choice, driven through their handlers with the scripted dialog service.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "keyboards/frmKeyDetailCardForm.h"
 #include "keyboards/frmKeyDetailForm.h"

@@ -1,6 +1,6 @@
 // The standard label picker, the label page of the wizard, the label library and the label editor,
 // headless on a copy of the shipped databases through the scripted dialog service.
-#include "formats/windows_fixture.h"
+#include "support/windowtest.h"
 
 #include "sharededitors/frmStringForm.h"
 #include "formats/frmBarForm.h"

@@ -1,6 +1,6 @@
 // The preview frame, the full-size window and the splitter host, headless on the program's own
 // databases, with the scripted dialog service.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "base/unitPictures.h"
 #include "labels/labelLoader.h"

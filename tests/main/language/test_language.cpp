@@ -1,7 +1,7 @@
 // The program in another language than the built-in one: the English language folder the build
 // makes, every window's texts through the translation layer, Qt's own texts and the dates of
 // questions.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"

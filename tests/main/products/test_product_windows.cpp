@@ -1,7 +1,7 @@
 // The product catalogue and the product card, headless on the program's own databases, driven through
 // their handlers with the scripted dialog service. Modal windows run as "scenes": each window the
 // program opens modally takes the next scene, which acts on it and returns its result.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "core/dmMainServices.h"
 #include "sharededitors/frmStringForm.h"

@@ -2,7 +2,7 @@
 // refusals and failures leave the folder consistent), attaching, clearing, the old-database imports
 // through their reading interface, and the settings with the question on closing.
 #include "../imports/memory_old_database.h"
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"

@@ -1,7 +1,7 @@
 // The scale data files written from a small catalogue, compared byte for byte with records worked
 // out by hand from the files' layout (offsets, field widths, little-endian integers).
-#include "fixture.h"
-#include "hex.h"
+#include "support/userbase.h"
+#include "support/hex.h"
 #include "engine/scaleFileBuilder.h"
 #include "scalefiles/records.h"
 #include "support/checked_texts.h"
@@ -17,7 +17,7 @@
 
 using scalefiles::test::Hex;
 using scalefiles::test::ToHex;
-using writertest::UserBase;
+using testsupport::UserBase;
 
 namespace {
 

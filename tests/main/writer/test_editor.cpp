@@ -1,13 +1,13 @@
 // The scale text editor driven headless through its buttons, with the scripted dialog service, and
 // the program's scale-file routines on a window's progress bars.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
 #include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
 #include "sharededitors/frmStringForm.h"
-#include "hex.h"
+#include "support/hex.h"
 #include "support/scratchmount.h"
 #include "exchangeshared/unitDornUsefull.h"
 #include "exchangeshared/unitExchangeUi.h"

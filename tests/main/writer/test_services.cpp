@@ -2,14 +2,14 @@
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
-#include "fixture.h"
+#include "support/userbase.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-using writertest::UserBase;
+using testsupport::UserBase;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// A private copy of the shipped empty user database for the writer's tests.
+// A private copy of the shipped empty user database with a FILES folder, and the query helpers of the
+// tests of the windowless layers on it.
 #pragma once
 
 #include "support/shipped_db.h"
@@ -11,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-namespace writertest {
+namespace testsupport {
 
 // Default.mdb copied to a temporary folder and opened; FILES/ made beside it.
-class UserBase : public testsupport::UserBaseCopy {
+class UserBase : public UserBaseCopy {
 public:
     UserBase() { EXPECT_TRUE(opened.ok()) << opened.message(); }
     std::filesystem::path files() const { return filesDir; }
@@ -39,4 +40,4 @@ public:
     bool Exists(const std::string &name) const { return std::filesystem::exists(files() / name); }
 };
 
-} // namespace writertest
+} // namespace testsupport

@@ -3,7 +3,7 @@
 // "scene", which acts on it and returns its result; a scene may queue the scenes of the windows it opens.
 #pragma once
 
-#include "startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "formats/unitFormatWindows.h"
 #include "startup/frmSimpleForm.h"
