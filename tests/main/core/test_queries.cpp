@@ -1,7 +1,8 @@
 // The shared queries and statements of the data module, run on a private copy of a shipped database.
-#include "shipped.h"
-
 #include "core/dmMainDataQueries.h"
+#include "support/shipped_db.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -11,8 +12,8 @@
 namespace {
 
 using namespace maindata;
-using schematest::ScalarInt;
-using schematest::ScalarText;
+using testsupport::ScalarInt;
+using testsupport::ScalarText;
 
 const std::string kEmptyScale("\x00\x00\x0D", 3);
 

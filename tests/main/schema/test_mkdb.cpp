@@ -1,6 +1,9 @@
 // The database build tool: its SQL functions, and that a failed build never leaves a broken file.
-#include "shipped.h"
+#include "support/shipped_db.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 
 namespace {

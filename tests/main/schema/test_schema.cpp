@@ -1,8 +1,9 @@
 // The shipped databases in the program folder: every table and column with its type, the settings,
 // and the invariants of the catalogue that the label model, the scale files and the editors rely on.
-#include "shipped.h"
-
 #include "codepage/codepage.h"
+#include "support/shipped_db.h"
+
+#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-using schematest::ScalarInt;
-using schematest::ScalarText;
+using testsupport::ScalarInt;
+using testsupport::ScalarText;
 
 enum class Kind { Auto, Int, Text, Date, Blob, Any };
 struct Column {
