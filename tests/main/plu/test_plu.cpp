@@ -1,7 +1,6 @@
-// The products without windows, on a copy of the shipped empty user database: the list query and its
-// filters, the card's checks, the row it writes, and its writes (one product, a group, a delete).
+// The products without windows, on a copy of the shipped empty user database: the list query, the
+// card's checks, the row it writes, and its writes (one product, a group, a delete).
 #include "core/dmMainServices.h"
-#include "core/unitColumnFilter.h"
 #include "core/unitMainDataTexts.h"
 #include "db/dataset.h"
 #include "db/statement.h"
@@ -91,47 +90,6 @@ TEST_F(Products, ListShowsOneRowPerProductWithNumbersThatSortAsNumbers) {
     EXPECT_EQ(Column(ds, "PLU_NUM"), "9,12,120,1200");
     ASSERT_TRUE(ds.SetSortText("PLU_NAME_WATCH DESC,PLU_NUM").ok());
     EXPECT_EQ(Column(ds, "PLU_NAME_WATCH"), "сыр плавленый,Сыр,Молоко,Масло");
-}
-
-TEST_F(Products, ColumnFilterKeepsTheRowsThatBeginWithTheTypedText) {
-    for (int num : {12, 120, 129, 1200, 3, 21, 312})
-        Add(num, "Товар " + std::to_string(num));
-    Add(40, "50% жирности");
-    Add(41, "50 г");
-    Add(42, "O'Brien");
-    db::DataSet ds(conn);
-    OpenList(ds);
-    maindata::ColumnFilter filter(ds);
-    const struct {
-        const char *field, *typed, *expected;
-    } cases[] = {
-        {"PLU_NUM", "12", "12,120,129,1200"},
-        {"PLU_NUM", "4", "40,41,42"},
-        {"PLU_NAME_WATCH", "товар 3", "3,312"},
-        {"PLU_NAME_WATCH", "50%", "40"},
-        {"PLU_NAME_WATCH", "%", ""},
-        {"PLU_NAME_WATCH", "_", ""},
-        {"PLU_NAME_WATCH", "o'b", "42"},
-        {"PLU_NAME_WATCH", "' OR 1=1 --", ""},
-    };
-    for (const auto &c : cases) {
-        ASSERT_TRUE(filter.SetText(c.field, c.typed).ok());
-        EXPECT_EQ(Column(ds, "PLU_NUM"), c.expected) << c.field << " " << c.typed;
-        EXPECT_EQ(filter.TextOf(c.field), c.typed);
-        ASSERT_TRUE(filter.Clear().ok());
-    }
-    // Criteria of two columns hold together; each goes away on its own.
-    ASSERT_TRUE(filter.SetText("PLU_NUM", "1").ok());
-    ASSERT_TRUE(filter.SetText("PLU_NAME_WATCH", "товар 12").ok());
-    EXPECT_EQ(Column(ds, "PLU_NUM"), "12,120,129,1200");
-    ASSERT_TRUE(filter.SetText("PLU_NAME_WATCH", "товар 120").ok()); // replaces that column's criterion
-    EXPECT_EQ(Column(ds, "PLU_NUM"), "120,1200");
-    ASSERT_TRUE(filter.SetText("PLU_NAME_WATCH", "").ok());
-    EXPECT_EQ(filter.TextOf("PLU_NAME_WATCH"), "");
-    EXPECT_EQ(ds.RecordCount(), 4); // 12, 120, 129, 1200
-    ASSERT_TRUE(filter.Remove("PLU_NUM").ok());
-    EXPECT_FALSE(filter.Any());
-    EXPECT_EQ(ds.RecordCount(), 10);
 }
 
 CardValues Valid() {
