@@ -2,7 +2,7 @@
 // addresses; the checks of a scale row without a window; "Поиск весов" inside a private network.
 #include "scalefiles/records.h"
 
-#include "support/programfolder.h"
+#include "support/windowtest.h"
 
 #include "engine/unitScaleList.h"
 #include "exchangedialog/frmConfForm.h"
@@ -47,21 +47,12 @@ TEST(ScaleRowProblems, EveryMissingOrWrongFieldInItsOrder) {
     }
 }
 
-class ScaleList : public ProgramFolder {
+class ScaleList : public WindowTest {
 protected:
+    ScaleList() : WindowTest({RegisterExchangeDialogWindows}) {}
     void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        WindowTest::SetUp();
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
-        saved = ShowFunctions();
-        RegisterExchangeDialogWindows(ShowFunctions());
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script.Finished());
-        ShowFunctions() = saved;
-        TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
     }
     void AddScale(int type, const std::string &title, const std::string &addr) {
         ASSERT_TRUE(data->BaseConnect
@@ -70,7 +61,6 @@ protected:
                               {{"t", type}, {"title", title}, {"addr", addr}})
                         .ok());
     }
-    TShowFunctions saved;
 };
 
 TEST_F(ScaleList, TypedRowsAreCheckedBeforeTheyAreStored) {

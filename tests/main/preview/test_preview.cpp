@@ -1,6 +1,6 @@
 // The preview frame, the full-size window and the splitter host, headless on the program's own
 // databases, with the scripted dialog service.
-#include "support/programfolder.h"
+#include "support/windowtest.h"
 
 #include "base/unitPictures.h"
 #include "labels/labelLoader.h"
@@ -26,21 +26,17 @@ namespace {
 
 const db::DateTime kNow{2024, 3, 5, 14, 7, 9};
 
-class Preview : public ProgramFolder {
+class Preview : public WindowTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
-        ASSERT_TRUE(script.Boxes().empty());
+        WindowTest::SetUp();
         frame = std::make_unique<TPreviewFrame>();
         frame->Clock = [] { return kNow; };
         frame->DecimalSeparator = ".";
     }
     void TearDown() override {
         frame.reset();
-        TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
+        WindowTest::TearDown();
     }
     int64_t Id(db::Connection &conn, const std::string &sql) {
         db::Statement st(conn, sql);

@@ -1,5 +1,6 @@
 // A program folder of its own for each test: the shipped databases copied into a temporary folder,
-// private registry files and a scripted dialog service.
+// private registry files, the data module and a scripted dialog service. Window tests build on it
+// with support/windowtest.h.
 #pragma once
 
 #include "db/connection.h"
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <memory>
 
 class ProgramFolder : public ::testing::Test {
@@ -84,25 +83,6 @@ protected:
                 out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
         return out;
     }
-
-    // Modal windows run as scenes queued in `scenes`, first in first out: each window shown modally is
-    // shown and handed to the next scene, whose value is the window's result (with `closedResult`, a
-    // window the scene closed answers with its own result). A window without a scene is a failure.
-    using Scene = std::function<int(QDialog &)>;
-    void RunScenes(bool closedResult = false) {
-        TSimpleForm::ModalRunner = [this, closedResult](QDialog &dialog) {
-            if (scenes.empty()) {
-                ADD_FAILURE() << "no scene for " << dialog.objectName().toStdString();
-                return 0;
-            }
-            Scene scene = std::move(scenes.front());
-            scenes.pop_front();
-            dialog.show();
-            const int result = scene(dialog);
-            return closedResult && !dialog.isVisible() ? dialog.result() : result;
-        };
-    }
-    std::deque<Scene> scenes;
 
     QStringList BoxTexts() const {
         QStringList out;
