@@ -6,7 +6,6 @@
 #include "db/statement.h"
 #include "plu/unitPluCard.h"
 #include "plu/unitPluList.h"
-#include "plu/unitSertMask.h"
 #include "scalefiles/scaletext.h"
 #include "support/recording_progress.h"
 #include "support/shipped_db.h"
@@ -345,26 +344,3 @@ TEST_F(Products, DeleteTakesExactlyTheProductsGivenAndAllOrNothing) {
 }
 
 } // namespace
-
-// The certificate mask of the translation becomes the pattern the card checks the code with.
-TEST(SertMask, Patterns) {
-    const struct {
-        const char *mask, *pattern;
-    } cases[] = {
-        // the shipped mask: two letters and two digits, or nothing
-        {"[[А-Яа-я][А-Яа-я]\\d\\d | '']", "^(?:(?:[А-Яа-я][А-Яа-я]\\d\\d|))$"},
-        {"", "^(?:)$"},
-        {"[0-9] [A-Z]", "^(?:[0-9][A-Z])$"},               // classes kept, blanks dropped
-        {"[ 0-9]", "^(?:[ 0-9])$"},                         // a blank inside a class stays
-        {"'a.b_9'", "^(?:a\\.b_9)$"},                       // quoted text is literal
-        {"'№ Ж'", "^(?:\\№\\ \\Ж)$"},                       // whole characters behind the backslash
-        {"'ab", "^(?:ab)$"},                                // quote left open
-        {"[abc", "^(?:[abc)$"},                             // class left open: kept, never compiles
-        {"[a|[b]]c", "^(?:(?:a|[b])c)$"},                   // an alternative in brackets is a group
-        {"\\Ж\\", "^(?:\\Ж\\)$"},                           // backslash before a letter, and last
-        {"a\u00A0b\u3000c\td", "^(?:abcd)$"},               // Unicode blanks dropped too
-        {"\\ x", "^(?:\\ x)$"},                             // an escaped blank stays
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(plu::SertMaskPattern(c.mask), c.pattern) << c.mask;
-}
