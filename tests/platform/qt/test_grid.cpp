@@ -1,6 +1,8 @@
 #include "grid/condition.h"
 #include "grid/gridexport.h"
 #include "grid/gridview.h"
+#include "lang/dispatcher.h"
+#include "lang/translator.h"
 #include "lang/numbertext.h"
 #include "qtapp.h"
 #include "support/qttempdir.h"
@@ -111,14 +113,30 @@ TEST(Conditions, ValuesCompareByTypeAndLikeIgnoresCase) {
 }
 
 TEST_F(GridTest, FilterConditionsWithDisplayTextsAndTheFilterBar) {
+    // The grid in a window's translation: the filter is worded in the language shown.
+    grid.setObjectName(QStringLiteral("grPLU"));
+    lang::Dispatcher texts;
+    lang::Translator translation(QStringLiteral("TPLUForm"), texts);
+    translation.Bind(&grid);
     grid.show();
     EXPECT_EQ(grid.FilterBarText(), QString());
     grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("12%"), QStringLiteral("12")});
     EXPECT_EQ(Column(Num), (QStringList{"12", "120", "1200"}));
     grid.SetCondition(Condition{Price, Op::Greater, 100, QStringLiteral("100")});
     EXPECT_EQ(Column(Num), (QStringList{"12", "1200"}));
-    EXPECT_EQ(grid.FilterText(), QStringLiteral("№ PLU like 12 и Цена > 100"));
+    EXPECT_EQ(grid.FilterText(), QStringLiteral("№ PLU похоже на 12 и Цена > 100"));
     EXPECT_EQ(grid.FilterBarText(), grid.FilterText());
+    const std::pair<const char *, const char *> english[] = {{"grPLU.Column0.Caption", "PLU No."},
+                                                             {"grPLU.Column2.Caption", "Price"},
+                                                             {"Grid.FilterAnd", "and"},
+                                                             {"Grid.FilterLike", "like"}};
+    for (const auto &[id, text] : english)
+        texts.SetText(translation.Component(), QString::fromLatin1(id), 2, QString::fromLatin1(text));
+    ASSERT_TRUE(texts.SetActiveLanguage(2));
+    EXPECT_EQ(grid.FilterText(), QStringLiteral("PLU No. like 12 and Price > 100"));
+    EXPECT_EQ(grid.FilterBarText(), grid.FilterText());
+    ASSERT_TRUE(texts.SetActiveLanguage(1));
+    EXPECT_EQ(grid.FilterBarText(), QStringLiteral("№ PLU похоже на 12 и Цена > 100"));
 
     // Replacing a column's condition keeps the other one.
     grid.SetCondition(Condition{Num, Op::Like, QStringLiteral("1%"), QStringLiteral("1")});
