@@ -1,5 +1,5 @@
 #include "dialogs/dialogs.h"
-#include "qtapp.h"
+#include "support/qtapp.h"
 #include "dialogs/qtdialogs.h"
 #include "dialogs/scripteddialogs.h"
 

@@ -4,7 +4,7 @@
 #include "lang/dispatcher.h"
 #include "lang/translator.h"
 #include "lang/numbertext.h"
-#include "qtapp.h"
+#include "support/qtapp.h"
 #include "support/qttempdir.h"
 
 #include <QAccessible>

@@ -5,7 +5,7 @@
 #include "lang/numbertext.h"
 #include "lang/translationeditor.h"
 #include "lang/translator.h"
-#include "qtapp.h"
+#include "support/qtapp.h"
 #include "support/qttempdir.h"
 
 #include <QDir>
