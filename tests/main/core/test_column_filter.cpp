@@ -11,7 +11,8 @@ namespace {
 class ColumnFilter : public ::testing::Test {
 protected:
     void Add(int num, const std::string &name) {
-        base.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (:n, :name)", {{"n", num}, {"name", name}});
+        base.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (:n, :name)",
+                  {{"n", num}, {"name", name}});
     }
     static std::string Column(const db::DataSet &ds, const char *field) {
         std::string out;

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     }
 };
 

@@ -23,25 +23,29 @@ TEST(SertMask, EachMaskTakesItsCodesAndRefusesTheOthers) {
         std::vector<const char *> taken, refused;
     } cases[] = {
         // the shipped mask: two letters and two digits, or nothing
-        {"[[А-Яа-я][А-Яа-я]\\d\\d | '']", {"АБ12", "яж09", ""}, {"AB12", "АБ1", "АБ123", "12АБ", "А Б12", " "}},
+        {"[[А-Яа-я][А-Яа-я]\\d\\d | '']",
+         {"АБ12", "яж09", ""},
+         {"AB12", "АБ1", "АБ123", "12АБ", "А Б12", " "}},
         {"", {""}, {"a", " "}},
-        {"[0-9] [A-Z]", {"5Q"}, {"5 Q", "Q5", "5"}},                   // classes kept, blanks dropped
-        {"[ 0-9]", {" ", "7"}, {"", "a", "77"}},                       // a blank inside a class stays
-        {"'a.b_9'", {"a.b_9"}, {"axb_9", "a.b_"}},                     // quoted text is literal
-        {"'№ Ж'", {"№ Ж"}, {"№Ж", "№ ж"}},                             // whole characters, the blank kept
-        {"'ab", {"ab"}, {"a", "ab'"}},                                 // quote left open
-        {"[a|[b]]c", {"ac", "bc"}, {"|c", "c", "abc", "[b]c"}},        // an alternative in brackets is a group
-        {"\\Жx", {"Жx"}, {"\\Жx", "x"}},                               // a backslash keeps what follows
+        {"[0-9] [A-Z]", {"5Q"}, {"5 Q", "Q5", "5"}},            // classes kept, blanks dropped
+        {"[ 0-9]", {" ", "7"}, {"", "a", "77"}},                // a blank inside a class stays
+        {"'a.b_9'", {"a.b_9"}, {"axb_9", "a.b_"}},              // quoted text is literal
+        {"'№ Ж'", {"№ Ж"}, {"№Ж", "№ ж"}},                      // whole characters, the blank kept
+        {"'ab", {"ab"}, {"a", "ab'"}},                          // quote left open
+        {"[a|[b]]c", {"ac", "bc"}, {"|c", "c", "abc", "[b]c"}}, // an alternative in brackets is a group
+        {"\\Жx", {"Жx"}, {"\\Жx", "x"}},                        // a backslash keeps what follows
         {"a\u00A0b\u3000c\td", {"abcd"}, {"a b c d", "a\u00A0b\u3000c\td"}}, // Unicode blanks dropped too
-        {"\\ x", {" x"}, {"x"}},                                       // an escaped blank stays
+        {"\\ x", {" x"}, {"x"}},                                             // an escaped blank stays
     };
     for (const auto &c : cases) {
         const QRegularExpression pattern = Compiled(c.mask);
         ASSERT_TRUE(pattern.isValid()) << c.mask << ": " << pattern.errorString().toStdString();
         for (const char *code : c.taken)
-            EXPECT_TRUE(pattern.match(QString::fromUtf8(code)).hasMatch()) << c.mask << " takes \"" << code << "\"";
+            EXPECT_TRUE(pattern.match(QString::fromUtf8(code)).hasMatch())
+                << c.mask << " takes \"" << code << "\"";
         for (const char *code : c.refused)
-            EXPECT_FALSE(pattern.match(QString::fromUtf8(code)).hasMatch()) << c.mask << " refuses \"" << code << "\"";
+            EXPECT_FALSE(pattern.match(QString::fromUtf8(code)).hasMatch())
+                << c.mask << " refuses \"" << code << "\"";
     }
 }
 

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     }
 };
 
@@ -97,7 +98,8 @@ TEST_F(Services, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
         const bool own = IsOldImportText(t.id);
         EXPECT_TRUE((own ? listedOldImport : listed).contains(id)) << t.id;
         EXPECT_FALSE((own ? listed : listedOldImport).contains(id)) << t.id;
-        EXPECT_EQ(data->LangDispatcher.BuiltIn(own ? oldImport : component, id), QString::fromUtf8(t.text)) << t.id;
+        EXPECT_EQ(data->LangDispatcher.BuiltIn(own ? oldImport : component, id), QString::fromUtf8(t.text))
+            << t.id;
     }
     EXPECT_FALSE(listedOldImport.isEmpty());
 

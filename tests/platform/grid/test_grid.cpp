@@ -2,8 +2,8 @@
 #include "grid/gridexport.h"
 #include "grid/gridview.h"
 #include "lang/dispatcher.h"
-#include "lang/translator.h"
 #include "lang/numbertext.h"
+#include "lang/translator.h"
 #include "support/qtapp.h"
 #include "support/qttempdir.h"
 
