@@ -23,7 +23,7 @@ for language in ${DESKTOP_E2E_LANGUAGES:-RUS ENG}; do
     # The Russian run starts in a folder without a language yet: the language window comes first.
     [ "$language" = RUS ] && printf '[SOFTWARE/Taleko/Pondera3]\n' > "$home/user.ini"
     start_program Taleko
-    timeout 300 /usr/bin/python3 "$root/tests/main/language/e2e_windows.py" Taleko "$language" 1024x768 \
+    timeout 300 /usr/bin/python3 "$root/tests/data/language/e2e_windows.py" Taleko "$language" 1024x768 \
         build/tests/e2e_textwidth || status=1
     stop_program
     start_program Disk

@@ -4,7 +4,7 @@
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "core/dmMainDataQueries.h"
 #include "exchange/frmLoadForm.h"

@@ -2,7 +2,7 @@
 // that a trigger refuses. Every failure shows the database layer's message in an error box, and the
 // window stays usable: the rows it shows are those really there, and the buttons that work on rows
 // are offered only while there are rows to work on.
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "core/dmMainDataQueries.h"
 #include "exchange/frmLogForm.h"

@@ -1,10 +1,9 @@
 // The scale list headless on the program's own databases, with simulated LAN scales on loopback
-// addresses; the checks of a scale row without a window; "Поиск весов" inside a private network.
+// addresses; "Поиск весов" inside a private network.
 #include "scalefiles/records.h"
 
-#include "../startup/fixture.h"
+#include "support/windowtest.h"
 
-#include "engine/unitScaleList.h"
 #include "exchangedialog/frmConfForm.h"
 #include "exchangedialog/unitExchangeDialogWindows.h"
 #include "scale_simulator.h"
@@ -21,47 +20,12 @@ using dialogs::Answer;
 
 namespace {
 
-TEST(ScaleRowProblems, EveryMissingOrWrongFieldInItsOrder) {
-    using V = std::vector<std::string>;
-    const struct {
-        const char *title;
-        int type;
-        const char *address;
-        int key;
-        V ids;
-    } cases[] = {
-        {"A", 2, "192.168.0.10", 1, {}},
-        {"A", 1, "3", 1, {}},
-        {"", 0, "", 0, {"IDS_4", "IDS_6", "IDS_8", "IDS_16"}},
-        {"A", 2, "12", 1, {"IDS_14"}},          // a LAN scale without points
-        {"A", 2, "10.0.0.256", 1, {"IDS_14"}},  // a number above 255
-        {"A", 1, "1.2.3.4", 1, {"IDS_11"}},     // a serial scale with points
-        {"A", 1, "0", 1, {"IDS_11"}},           // no COM port 0
-        {"A", 3, "anything", 1, {}},            // other link types: no address check here
-    };
-    for (const auto &c : cases) {
-        V got;
-        for (const char *id : exchange::ScaleRowProblems(c.title, c.type, c.address, c.key))
-            got.emplace_back(id);
-        EXPECT_EQ(got, c.ids) << c.title << "|" << c.type << "|" << c.address;
-    }
-}
-
-class ScaleList : public ProgramFolder {
+class ScaleList : public WindowTest {
 protected:
+    ScaleList() : WindowTest({RegisterExchangeDialogWindows}) {}
     void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        WindowTest::SetUp();
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
-        saved = ShowFunctions();
-        RegisterExchangeDialogWindows(ShowFunctions());
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script.Finished());
-        ShowFunctions() = saved;
-        TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
     }
     void AddScale(int type, const std::string &title, const std::string &addr) {
         ASSERT_TRUE(data->BaseConnect
@@ -70,7 +34,6 @@ protected:
                               {{"t", type}, {"title", title}, {"addr", addr}})
                         .ok());
     }
-    TShowFunctions saved;
 };
 
 TEST_F(ScaleList, TypedRowsAreCheckedBeforeTheyAreStored) {

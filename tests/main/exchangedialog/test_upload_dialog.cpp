@@ -5,7 +5,7 @@
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
 
-#include "../startup/fixture.h"
+#include "support/windowtest.h"
 
 #include "core/dmMainDataQueries.h"
 #include "exchangeshared/unitExchangeUi.h"
@@ -49,14 +49,12 @@ std::vector<uint8_t> SummaryOf(std::initializer_list<int> plus) {
 
 constexpr const char *kOld = "2020-01-01 00:00:00";
 
-class UpLoad : public ProgramFolder {
+class UpLoad : public WindowTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
+        WindowTest::SetUp();
         QDir(home.path()).mkdir(QStringLiteral("FILES"));
         QDir(home.path()).mkdir(QStringLiteral("EXPORT"));
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
         SystemSettings.LOGclear = 1;
         for (int num : {1, 2, 3}) {
@@ -82,11 +80,9 @@ protected:
         exchange::ExchangeEngine().SetWatchdog(std::chrono::seconds(20));
     }
     void TearDown() override {
-        EXPECT_TRUE(script.Finished());
-        TSimpleForm::ModalRunner = nullptr;
         for (auto &s : sims)
             s.reset();
-        ProgramFolder::TearDown();
+        WindowTest::TearDown();
     }
     void AddScale(const std::string &title, const std::string &addr, int layout) {
         ASSERT_TRUE(data->BaseConnect
@@ -346,10 +342,6 @@ TEST_F(UpLoad, TheCardButtonsHintTheirWorkAndTheLayoutsShowTitleAndNumberApart) 
 // The log window belongs to the exchange windows: the dialog opens it through the show functions, and
 // without one its button stays disabled.
 TEST_F(UpLoad, TheLogButtonOpensTheLogWindowThroughTheShowFunctions) {
-    struct Restore {
-        TShowFunctions saved = ShowFunctions();
-        ~Restore() { ShowFunctions() = saved; }
-    } restore;
     ShowFunctions().ShowLogForm = nullptr;
     {
         TUpLoadForm form;

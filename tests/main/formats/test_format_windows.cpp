@@ -1,12 +1,13 @@
 // The bar-code editor, the logo editor and their standard pickers, headless on a copy of the shipped
 // databases through the scripted dialog service.
-#include "windows_fixture.h"
+#include "support/windowtest.h"
 
 #include "catalogue/unitRowEdit.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
 #include "formats/frmStdLogoForm.h"
+#include "formats/unitFormatWindows.h"
 #include "labeldata/unitFormatChecks.h"
 #include "scalefiles/logo.h"
 
@@ -26,6 +27,11 @@ QString Cell(grid::GridView &grid, int row, int column) {
 bool Type(grid::GridView &grid, int row, int column, const QVariant &value) {
     return grid.Proxy().setData(grid.Proxy().index(row, column), value);
 }
+
+class FormatWindows : public WindowTest {
+protected:
+    FormatWindows() : WindowTest({RegisterFormatWindows}) {}
+};
 
 // --- Bar-code editor ------------------------------------------------------------------------------
 
@@ -63,7 +69,7 @@ TEST_F(FormatWindows, InMode1000ANewFormatStartsWithTheCheckDigit) {
         EXPECT_TRUE(Type(*form.grBar, row, TBarForm::colFirstPosition + i, i % 2 ? "1" : "N"));
     form.ControlFrame->btnSave->click();
     EXPECT_TRUE(script.Boxes().empty());
-    EXPECT_EQ(Rows("SELECT TITLE, \"1a\" || \"12b\" || \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 11"),
+    EXPECT_EQ(Table("SELECT TITLE, \"1a\" || \"12b\" || \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 11"),
               "Новый|N1K1");
 }
 
@@ -100,7 +106,7 @@ TEST_F(FormatWindows, BarEditorRefusesEveryFaultyRow) {
         EXPECT_EQ(form.grBar->CurrentSourceRow(), 1);
         form.qryBar.Cancel();
     }
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 2"), "Пустой № 2");
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_BAR WHERE NUM = 2"), "Пустой № 2");
 }
 
 // A check that could not read the database refuses the save (in every window that edits rows in place)
@@ -129,14 +135,14 @@ TEST_F(FormatWindows, BarEditorClearsAFormatAfterTheWarning) {
     ASSERT_TRUE(form.OpenAt(1).ok());
     script.Reply(Answer::No);
     form.btnClear->click();
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 1"), "Цена");
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_BAR WHERE NUM = 1"), "Цена");
     script.Reply(Answer::Yes);
     form.btnClear->click();
     ASSERT_EQ(script.Boxes().size(), 2u);
     EXPECT_EQ(script.Boxes()[1].boxKind, dialogs::BoxKind::Warning);
     EXPECT_EQ(script.Boxes()[1].text, "Вы уверены?");
     EXPECT_EQ(
-        Rows("SELECT TITLE, \"1a\" || \"1b\" || \"2a\" || \"2b\" || \"3a\" || \"3b\" || \"12a\" || \"13a\" "
+        Table("SELECT TITLE, \"1a\" || \"1b\" || \"2a\" || \"2b\" || \"3a\" || \"3b\" || \"12a\" || \"13a\" "
              "FROM TBL_BAR WHERE NUM = 1"),
         "Пустой № 1_|P2P1T5WK"); // the default title is taken by format 7
     EXPECT_EQ(Cell(*form.grBar, 0, TBarForm::colTITLE), "Пустой № 1_");
@@ -144,7 +150,7 @@ TEST_F(FormatWindows, BarEditorClearsAFormatAfterTheWarning) {
 }
 
 TEST_F(FormatWindows, BarEditorCopiesAStandardFormatOverTheCurrentOne) {
-    const std::string standard = Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 2", true);
+    const std::string standard = Table("SELECT TITLE FROM TBL_BAR WHERE NUM = 2", true);
     Exec("UPDATE TBL_BAR SET TITLE = '" + standard + "' WHERE NUM = 9");
     TBarForm form;
     ASSERT_TRUE(form.OpenAt(3).ok());
@@ -163,7 +169,7 @@ TEST_F(FormatWindows, BarEditorCopiesAStandardFormatOverTheCurrentOne) {
     form.btnStandard->click();
     EXPECT_EQ(BoxTexts(), (QStringList{"Вы действительно хотите скопировать штрихкод?",
                                        "Вы действительно хотите скопировать штрихкод?"}));
-    EXPECT_EQ(Rows("SELECT TITLE, \"8a\" || \"8b\", \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 3"),
+    EXPECT_EQ(Table("SELECT TITLE, \"8a\" || \"8b\", \"13a\" || \"13b\" FROM TBL_BAR WHERE NUM = 3"),
               standard + "_|C5|K1"); // format 9 has the title already
     EXPECT_EQ(Cell(*form.grBar, 2, TBarForm::colTITLE).toStdString(), standard + "_");
     EXPECT_EQ(form.CurrentNum(), 3);
@@ -188,7 +194,7 @@ TEST_F(FormatWindows, StandardPickersReportATargetWithoutRow) {
         BoxTexts(),
         (QStringList{"Вы действительно хотите скопировать штрихкод?", "Штрихкод с таким номером не найден!",
                      "Вы действительно хотите скопировать логотип?", "Логотип с таким номером не найден!"}));
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_BAR WHERE NUM = 0"), "0");
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_BAR WHERE NUM = 0"), "0");
 }
 
 TEST_F(FormatWindows, LeavingAChangedRowAsksFirst) {
@@ -213,7 +219,7 @@ TEST_F(FormatWindows, LeavingAChangedRowAsksFirst) {
         });
         EXPECT_EQ(ShowBarForm(2), 2);
         EXPECT_EQ(BoxTexts(), QStringList{question});
-        EXPECT_EQ(Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 2"), c.stored);
+        EXPECT_EQ(Table("SELECT TITLE FROM TBL_BAR WHERE NUM = 2"), c.stored);
     }
     // Yes with a row that cannot be saved: the refusal, and the window stays.
     script.Clear();
@@ -381,13 +387,13 @@ TEST_F(LogoWindows, ClearingALogoEmptiesItsPicture) {
     ASSERT_TRUE(form.OpenAt(2).ok());
     script.Reply(Answer::Yes);
     form.btnClear->click();
-    EXPECT_EQ(Rows("SELECT TITLE, LOGO FROM TBL_LOGO WHERE NUM = 2"), "Пустой № 2|null");
+    EXPECT_EQ(Table("SELECT TITLE, LOGO FROM TBL_LOGO WHERE NUM = 2"), "Пустой № 2|null");
     EXPECT_FALSE(form.btnStandard->isVisibleTo(&form));
     EXPECT_TRUE(form.imgLogo->pixmap().isNull());
 }
 
 TEST_F(LogoWindows, AStandardLogoIsCopiedWithItsPicture) {
-    const std::string picture = Rows("SELECT hex(LOGO), TITLE FROM TBL_LOGO WHERE NUM = 3", true);
+    const std::string picture = Table("SELECT hex(LOGO), TITLE FROM TBL_LOGO WHERE NUM = 3", true);
     SceneOf<TStdLogoForm>([&](TStdLogoForm &picker) {
         EXPECT_EQ(picker.windowTitle(), "Стандартные логотипы");
         EXPECT_EQ(picker.grStd->FooterText(1), "4");
@@ -397,11 +403,11 @@ TEST_F(LogoWindows, AStandardLogoIsCopiedWithItsPicture) {
         picker.btnApply->click();
     });
     EXPECT_TRUE(PickStandardLogo(1, QStringLiteral("Пустой № 1")));
-    EXPECT_EQ(Rows("SELECT hex(LOGO), TITLE FROM TBL_LOGO WHERE NUM = 1"), picture);
+    EXPECT_EQ(Table("SELECT hex(LOGO), TITLE FROM TBL_LOGO WHERE NUM = 1"), picture);
     // "Выход" copies nothing.
     SceneOf<TStdLogoForm>([&](TStdLogoForm &picker) { picker.btnExit->click(); });
     EXPECT_FALSE(PickStandardLogo(2, QString()));
-    EXPECT_EQ(Rows("SELECT LOGO FROM TBL_LOGO WHERE NUM = 2"), "null");
+    EXPECT_EQ(Table("SELECT LOGO FROM TBL_LOGO WHERE NUM = 2"), "null");
 }
 
 } // namespace

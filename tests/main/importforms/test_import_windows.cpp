@@ -1,7 +1,7 @@
 // The import window headless: its checks of the file, the load from the button with the result list
 // and its colours, the code page the setting chooses, and the code-page dialog.
 #include "../imports/dbf_fixture.h"
-#include "../startup/fixture.h"
+#include "support/programfolder.h"
 
 #include "importforms/frmImportForm.h"
 #include "importforms/unitImportWindows.h"

@@ -1,6 +1,6 @@
 // The keyboard layouts headless on the program's own databases: the layout list, the keys of a
 // layout and the product choice, driven through their handlers with the scripted dialog service.
-#include "../startup/fixture.h"
+#include "support/windowtest.h"
 
 #include "keyboards/frmKeyDetailCardForm.h"
 #include "keyboards/frmKeyDetailForm.h"
@@ -14,31 +14,13 @@
 
 #include <QApplication>
 
-#include <deque>
-
 using dialogs::Answer;
 
 namespace {
 
-class KeyboardWindows : public ProgramFolder {
+class KeyboardWindows : public WindowTest {
 protected:
-
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
-        ASSERT_TRUE(script.Boxes().empty());
-        RunScenes();
-        saved = ShowFunctions();
-        RegisterKeyboardWindows(ShowFunctions());
-    }
-    void TearDown() override {
-        EXPECT_TRUE(scenes.empty()) << scenes.size() << " scenes left";
-        EXPECT_TRUE(script.Finished());
-        ShowFunctions() = saved;
-        TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
-    }
+    KeyboardWindows() : WindowTest({RegisterKeyboardWindows}) {}
 
     void AddProduct(int num, const std::string &name) {
         maindata::PluValues v = plu::StandardProduct();
@@ -54,9 +36,6 @@ protected:
         return Rows("SELECT D.PLU_NUM FROM TBL_KEY_DETAIL D JOIN TBL_KEY K ON K.KEY_ID = D.KEY_ID WHERE K.NUM = " +
                     std::to_string(layout) + " AND D.NO_KEY <= 5 ORDER BY D.NO_KEY");
     }
-    void Exec(const std::string &sql) { ASSERT_TRUE(data->BaseConnect.Exec(sql).ok()) << sql; }
-
-    TShowFunctions saved;
 };
 
 TEST_F(KeyboardWindows, AutoFillGivesKeyNProductNAndEmptiesTheRest) {

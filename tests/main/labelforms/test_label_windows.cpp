@@ -1,11 +1,12 @@
 // The standard label picker, the label page of the wizard, the label library and the label editor,
 // headless on a copy of the shipped databases through the scripted dialog service.
-#include "formats/windows_fixture.h"
+#include "support/windowtest.h"
 
 #include "sharededitors/frmStringForm.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
+#include "formats/unitFormatWindows.h"
 #include "labelforms/frmLabelDetailForm.h"
 #include "labelforms/frmLabelRVForm.h"
 #include "labelforms/frmLabelSRForm.h"
@@ -57,14 +58,11 @@ int Yellow(const QImage &picture) {
     return n;
 }
 
-class LabelWindows : public FormatWindows {
+class LabelWindows : public WindowTest {
 protected:
-    void SetUp() override {
-        FormatWindows::SetUp();
-        RegisterLabelWindows(ShowFunctions());
-    }
+    LabelWindows() : WindowTest({RegisterFormatWindows, RegisterLabelWindows}) {}
     std::string LabelId(int num, bool reference = false) {
-        return Rows("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = " + std::to_string(num), reference);
+        return Table("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = " + std::to_string(num), reference);
     }
     // A scene for the scale text editor that types one line and applies it.
     void TextEditorScene(const QString &text) {
@@ -78,7 +76,7 @@ protected:
 // --- Standard label picker -------------------------------------------------------------------------
 
 TEST_F(LabelWindows, AStandardLabelIsCopiedWholeOverTheTarget) {
-    const std::string title = Rows("SELECT TITLE FROM TBL_LABEL WHERE NUM = 6", true);
+    const std::string title = Table("SELECT TITLE FROM TBL_LABEL WHERE NUM = 6", true);
     Exec("UPDATE TBL_LABEL SET TITLE = '" + title + "' WHERE NUM = 9");
     SceneOf<TStdLabelForm>([&](TStdLabelForm &picker) {
         EXPECT_EQ(picker.windowTitle(), "Стандартные этикетки");
@@ -97,12 +95,12 @@ TEST_F(LabelWindows, AStandardLabelIsCopiedWholeOverTheTarget) {
     });
     EXPECT_TRUE(PickStandardLabel(3, QStringLiteral("С составом 58x50")));
     EXPECT_EQ(BoxTexts(), QStringList{"Вы действительно хотите скопировать этикетку?"});
-    EXPECT_EQ(Rows("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), title + "_|5");
+    EXPECT_EQ(Table("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), title + "_|5");
     // Every element as the standard one, a parameter of none written as 0.
     const std::string elements = "SELECT NUM, X, Y, h, l, ifnull(PARAM, 0), STATUS_ID, TEXT_WATCH "
                                  "FROM TBL_LABEL_DETAIL WHERE LABEL_ID = ";
-    EXPECT_EQ(Rows(elements + LabelId(3) + " ORDER BY NUM"),
-              Rows(elements + LabelId(6, true) + " ORDER BY NUM", true));
+    EXPECT_EQ(Table(elements + LabelId(3) + " ORDER BY NUM"),
+              Table(elements + LabelId(6, true) + " ORDER BY NUM", true));
 }
 
 TEST_F(LabelWindows, ACopyOntoAMissingFormatIsReported) {
@@ -159,13 +157,13 @@ TEST_F(LabelWindows, LabelPageEditsAdvertisementsAndPicksTheFixedFormats) {
     TextEditorScene(QStringLiteral("Ждём снова"));
     page.btnAdvert[1]->click();
     EXPECT_EQ(page.teAdvert[1]->text(), "Ждём снова");
-    EXPECT_EQ(Rows("SELECT TEXT_WATCH, hex(TEXT_SCALE) FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " +
+    EXPECT_EQ(Table("SELECT TEXT_WATCH, hex(TEXT_SCALE) FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " +
                    LabelId(0)),
               "Ждём снова|000AC6E4B8EC20F1EDEEE2E00D");
     // A cancelled edit stores the old text again.
     SceneOf<TStringForm>([](TStringForm &editor) { editor.btnExit->click(); });
     page.btnAdvert[1]->click();
-    EXPECT_EQ(Rows("SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " + LabelId(0)),
+    EXPECT_EQ(Table("SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " + LabelId(0)),
               "Ждём снова");
 
     // A standard label without advertisement lines: nothing left to edit.
@@ -186,7 +184,7 @@ TEST_F(LabelWindows, LabelPageEditsAdvertisementsAndPicksTheFixedFormats) {
     });
     page.btnBar->click();
     EXPECT_EQ(page.teBar->text(), "Ценовой PP TTTTT ZZZZZ K"); // the title as it is in mode 2000
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_BAR WHERE NUM = 0"), "Ценовой PP TTTTT ZZZZZ K");
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_BAR WHERE NUM = 0"), "Ценовой PP TTTTT ZZZZZ K");
 }
 
 // --- Label library -------------------------------------------------------------------------------
@@ -244,7 +242,7 @@ TEST_F(LabelWindows, LibraryRefusesEveryFaultyFormat) {
         EXPECT_EQ(BoxTexts(), QStringList{QString::fromUtf8(c.message)});
         form.qryLabel.Cancel();
     }
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL"), "11");
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL"), "11");
 }
 
 TEST_F(LabelWindows, LibraryAddsAndDeletesFormatsInMode1000) {
@@ -260,26 +258,26 @@ TEST_F(LabelWindows, LibraryAddsAndDeletesFormatsInMode1000) {
     form.ControlFrame->btnSave->click();
     EXPECT_TRUE(script.Boxes().empty());
     const std::string id = LabelId(11);
-    EXPECT_EQ(Rows("SELECT TITLE, SIZE_ID, DEF FROM TBL_LABEL WHERE NUM = 11"), "Новая|3|0");
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id), "64");
+    EXPECT_EQ(Table("SELECT TITLE, SIZE_ID, DEF FROM TBL_LABEL WHERE NUM = 11"), "Новая|3|0");
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id), "64");
     EXPECT_TRUE(Type(*form.grLabel, row, TLabelRVForm::colTITLE, "Новая 2"));
     form.ControlFrame->btnSave->click();
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id), "64"); // once only
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id), "64"); // once only
 
     // Delete: No keeps it, Yes takes it with its elements; the default format stays.
     script.Reply(Answer::No).Reply(Answer::Yes);
     form.ControlFrame->btnDelete->click();
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL WHERE NUM = 11"), "1");
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL WHERE NUM = 11"), "1");
     form.ControlFrame->btnDelete->click();
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL WHERE NUM = 11") +
-                  Rows("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id),
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL WHERE NUM = 11") +
+                  Table("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + id),
               "00");
     EXPECT_EQ(form.grLabel->FooterText(TLabelRVForm::colNUM), "10");
     ASSERT_TRUE(form.qryLabel.Locate({"NUM"}, {db::Value(1)}));
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.ControlFrame->btnDelete->click();
     EXPECT_EQ(BoxTexts().back(), "Этикетку по умолчанию удалить невозможно!");
-    EXPECT_EQ(Rows("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + LabelId(1)), "64");
+    EXPECT_EQ(Table("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE LABEL_ID = " + LabelId(1)), "64");
 }
 
 TEST_F(LabelWindows, LibraryClearsSetsTheDefaultAndCopiesAStandardFormat) {
@@ -289,28 +287,28 @@ TEST_F(LabelWindows, LibraryClearsSetsTheDefaultAndCopiesAStandardFormat) {
     Exec("UPDATE TBL_LABEL SET TITLE = 'Пустая № 3' WHERE NUM = 8");
     script.Reply(Answer::No);
     form.btnClear->click();
-    EXPECT_EQ(Rows("SELECT SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "7");
+    EXPECT_EQ(Table("SELECT SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "7");
     SceneOf<TStdLabelForm>([&](TStdLabelForm &picker) {
         picker.grStd->SetCurrentSourceRow(4);
         script.Reply(Answer::Yes);
         picker.btnApply->click();
     });
     form.btnStandard->click();
-    EXPECT_EQ(Rows("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "С логотипом 58x60|4");
+    EXPECT_EQ(Table("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "С логотипом 58x60|4");
     EXPECT_EQ(form.qryLabel.Get("TITLE").AsText(), "С логотипом 58x60");
 
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form.btnClear->click();
     EXPECT_EQ(BoxTexts(), (QStringList{"Вы уверены?", "Вы действительно хотите скопировать этикетку?",
                                        "Вы уверены?", "Этикетка очищена!"}));
-    EXPECT_EQ(Rows("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "Пустая № 3_|7");
+    EXPECT_EQ(Table("SELECT TITLE, SIZE_ID FROM TBL_LABEL WHERE NUM = 3"), "Пустая № 3_|7");
     EXPECT_EQ(
-        Rows("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE X + Y + h + l > 0 AND LABEL_ID = " + LabelId(3)),
+        Table("SELECT count(*) FROM TBL_LABEL_DETAIL WHERE X + Y + h + l > 0 AND LABEL_ID = " + LabelId(3)),
         "0");
     EXPECT_EQ(form.PreviewFrame->LastArguments().labelId, std::stoll(LabelId(3)));
 
     form.btnDefault->click();
-    EXPECT_EQ(Rows("SELECT NUM FROM TBL_LABEL WHERE DEF = 1"), "3");
+    EXPECT_EQ(Table("SELECT NUM FROM TBL_LABEL WHERE DEF = 1"), "3");
     EXPECT_EQ(form.qryLabel.Get("NUM").AsInt64(), 3);
 
     // The editor opens on the current format.
@@ -357,7 +355,7 @@ TEST_F(LabelWindows, LeavingTheLibraryWithAChangedFormatAsksFirst) {
     });
     ShowLabelRVForm();
     EXPECT_EQ(BoxTexts(), QStringList(2, "Этикетка была изменена!\n\rСохранить изменения перед выходом?"));
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_LABEL WHERE NUM = 2"), "Моя");
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_LABEL WHERE NUM = 2"), "Моя");
 }
 
 // --- Label editor --------------------------------------------------------------------------------------
@@ -369,7 +367,7 @@ protected:
         id = LabelId(1);
     }
     std::string Element(int num, const char *columns = "X, Y, h, l, PARAM, PARAM_TEXT") {
-        return Rows(std::string("SELECT ") + columns +
+        return Table(std::string("SELECT ") + columns +
                     " FROM TBL_LABEL_DETAIL WHERE NUM = " + std::to_string(num) + " AND LABEL_ID = " + id);
     }
     std::string id;
@@ -389,7 +387,7 @@ TEST_F(LabelEditor, MovingAnElementNeverChangesItsParameter) {
     ASSERT_TRUE(editor.OpenRows().ok());
     EXPECT_EQ(Element(28, "PARAM_TEXT"), "Толщина 11");
     EXPECT_EQ(Cell(*editor.grNormal, 0, TLabelDetailForm::colNAME),
-              QString::fromStdString(Rows("SELECT NAME FROM SPR_LABEL_NAME WHERE NUM = 1", true)));
+              QString::fromStdString(Table("SELECT NAME FROM SPR_LABEL_NAME WHERE NUM = 1", true)));
 
     // Field 1 (a value, font 6) and line 28 (width 11) moved through the grid.
     ASSERT_TRUE(editor.qryNormal.Locate({"NUM"}, {db::Value(1)}));
@@ -400,7 +398,7 @@ TEST_F(LabelEditor, MovingAnElementNeverChangesItsParameter) {
     EXPECT_TRUE(Type(*editor.grNormal, row, TLabelDetailForm::colX, 3));
     editor.ControlFrame->btnSave->click();
     EXPECT_TRUE(script.Boxes().empty());
-    const std::string font6 = Rows("SELECT TITLE FROM SPR_FONT WHERE NUM = 6", true);
+    const std::string font6 = Table("SELECT TITLE FROM SPR_FONT WHERE NUM = 6", true);
     EXPECT_EQ(Element(1), "0|40|8|54|6|" + font6);
     EXPECT_EQ(Element(28), "3|23|0|54|11|Толщина 11");
 
@@ -531,7 +529,7 @@ TEST_F(LabelEditor, ABarCodeFormatRenamedInItsEditorRenamesItsElements) {
 
 TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
     const std::string logoElement =
-        Rows("SELECT MIN(D.NUM) FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME N ON N.NUM = D.NUM "
+        Table("SELECT MIN(D.NUM) FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME N ON N.NUM = D.NUM "
              "WHERE N.PARAM_TYPE = 4 AND N.SIDE = 1 AND D.LABEL_ID = " + id);
     ASSERT_NE(logoElement, "null");
     Exec("UPDATE TBL_LABEL_DETAIL SET PARAM = 1 WHERE NUM = " + logoElement + " AND LABEL_ID = " + id);
@@ -545,7 +543,7 @@ TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
     EXPECT_FALSE(Type(*editor.grLogo, row, 0, "7")); // the number is not edited here
 
     // Refused titles say why, in the logo editor's words, and keep the stored title.
-    const std::string stored = Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1");
+    const std::string stored = Table("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1");
     const struct {
         const char *title, *message;
     } refused[] = {{"", "Невозможно сохранить Логотип:\n\r- не указано Описание;"},
@@ -558,14 +556,14 @@ TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
         EXPECT_EQ(BoxTexts(), QStringList{QString::fromUtf8(c.message)}) << c.title;
         editor.qryLogo.Cancel();
     }
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), stored);
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), stored);
 
     // A new title is stored and the elements naming the logo follow it.
     script.Clear();
     EXPECT_TRUE(Type(*editor.grLogo, row, 1, "Свежее"));
     editor.grLogo->SetCurrentSourceRow(other);
     EXPECT_TRUE(BoxTexts().isEmpty());
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), "Свежее");
+    EXPECT_EQ(Table("SELECT TITLE FROM TBL_LOGO WHERE NUM = 1"), "Свежее");
     EXPECT_EQ(Element(std::stoi(logoElement), "PARAM_TEXT"), "Свежее");
     ASSERT_TRUE(editor.qryNormal.Locate({"NUM"}, {db::Value(std::stoll(logoElement))}));
     EXPECT_EQ(editor.qryNormal.Get("PARAM_TEXT").AsText(), "Свежее");

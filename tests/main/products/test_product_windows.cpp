@@ -1,7 +1,7 @@
 // The product catalogue and the product card, headless on the program's own databases, driven through
 // their handlers with the scripted dialog service. Modal windows run as "scenes": each window the
 // program opens modally takes the next scene, which acts on it and returns its result.
-#include "../startup/fixture.h"
+#include "support/windowtest.h"
 
 #include "base/unitUtils.h"
 #include "core/dmMainServices.h"
@@ -41,22 +41,8 @@ QString OnDesktop(const char *text) {
     return QString::fromUtf8(text).replace(QLatin1Char(','), QLocale::system().decimalPoint());
 }
 
-class ProductWindows : public ProgramFolder {
+class ProductWindows : public WindowTest {
 protected:
-
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
-        ASSERT_TRUE(script.Boxes().empty());
-        RunScenes();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(scenes.empty()) << scenes.size() << " scenes left";
-        TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
-    }
-
     // A card scene: the card shows its product (its timer, when it runs one), then `act` works on it; the
     // card is left by "Вернуться" unless `act` closed it.
     void CardScene(std::function<void(TPLUCardForm &)> act) {
@@ -308,7 +294,7 @@ TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
         script.Clear();
-        script.Reply(Answer::Ok).Reply(Answer::Ok);
+        script.Reply(Answer::Ok);
         CardScene([&](TPLUCardForm &card) {
             card.cePrice->setText(c.typed);
             card.btnSaveClick();
@@ -949,7 +935,6 @@ TEST_F(ProductWindows, MainWindowAndWizardOpenTheCatalogueInBothModes) {
         });
         EXPECT_EQ(ShowFunctions().ShowPLUForm(true), 10);
     }
-    ShowFunctions().ShowPLUForm = nullptr;
 }
 
 } // namespace

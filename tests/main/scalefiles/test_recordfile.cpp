@@ -1,6 +1,6 @@
 #include "scalefiles/recordfile.h"
 
-#include "hex.h"
+#include "support/hex.h"
 #include "support/bounded.h"
 #include "support/tempdir.h"
 

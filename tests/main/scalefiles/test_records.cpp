@@ -1,7 +1,7 @@
 // Expected bytes below are worked out from the record layouts by hand, field by field.
 #include "scalefiles/records.h"
 
-#include "hex.h"
+#include "support/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "scalefiles/scaletext.h"
 
-#include "hex.h"
+#include "support/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // refusals and failures leave the folder consistent), attaching, clearing, the old-database imports
 // through their reading interface, and the settings with the question on closing.
 #include "../imports/memory_old_database.h"
-#include "../startup/fixture.h"
+#include "support/windowtest.h"
 
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"
@@ -20,23 +20,19 @@ using dialogs::Answer;
 
 namespace {
 
-class SettingsWindow : public ProgramFolder {
+class SettingsWindow : public WindowTest {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase(QStringLiteral("Taleko.mdb"));
+        WindowTest::SetUp();
         UserBase(QStringLiteral("Other.mdb"));
-        ASSERT_TRUE(data->OpenDatabases(QStringLiteral("RUS"), false));
-        script.Clear();
         form = std::make_unique<TBaseForm>();
         form->FillLists();
         form->DisplaySettings();
     }
     void TearDown() override {
         form.reset();
-        TSimpleForm::ModalRunner = nullptr;
         TBaseForm::OpenOldDatabase = savedOpener;
-        ProgramFolder::TearDown();
+        WindowTest::TearDown();
     }
     QStringList Files() const {
         return QDir(Path("BASES")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -382,7 +378,6 @@ TEST_F(SettingsWindow, TheMainWindowsSettingsButtonOpensTheDialogAndShowsWhatCha
         main.btnOptionRV->click();
         EXPECT_EQ(main.sbPanels[2]->text(), "Other.mdb");
     }
-    ShowFunctions().ShowBaseForm = nullptr;
     EXPECT_TRUE(script.Finished());
 }
 
@@ -446,7 +441,6 @@ TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsM
                                        "только базы данных Pondera!\n\r"
                                        "Подключитесь к другой базе по кнопке \"Настройки\" в главном окне!",
                                        "База данных подключена!"}));
-    ShowFunctions() = TShowFunctions{};
     EXPECT_TRUE(script.Finished());
 }
 

@@ -1,5 +1,5 @@
 // The record edit bar and the data-set helpers on a small table of a real database file.
-#include "fixture.h"
+#include "support/programfolder.h"
 
 #include "startup/fraControlFrame.h"
 #include "startup/unitDataSetUtils.h"

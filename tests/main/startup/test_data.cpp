@@ -1,6 +1,6 @@
 // Start-up of the data module: opening the reference and user databases with their fall-backs,
 // version checks, settings, the database password, compaction and the language file.
-#include "fixture.h"
+#include "support/programfolder.h"
 
 #include "lang/translationeditor.h"
 #include "registry/registry.h"

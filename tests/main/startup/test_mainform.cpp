@@ -1,5 +1,5 @@
 // The main window, the language dialog, help and the translation-mode dialog, headless.
-#include "fixture.h"
+#include "support/programfolder.h"
 
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"

@@ -5,6 +5,7 @@
 #include "support/tempdir.h"
 
 #include "db/connection.h"
+#include "db/statement.h"
 
 #include <filesystem>
 #include <string>
@@ -33,6 +34,21 @@ inline db::Status OpenShippedCopy(const std::string &name, const std::string &pa
     if (!CopyShipped(name, path))
         return db::Status(db::ErrorCode::Other, "cannot copy " + ShippedPath(name) + " to " + path);
     return conn.Open(path, kPassword);
+}
+
+// One value of a query's first row on a shipped database or a copy of one: an integer (-999999 when
+// there is no row or the query failed) or a text ("<no row>").
+inline int64_t ScalarInt(db::Connection &conn, const std::string &sql) {
+    db::Statement st(conn, sql);
+    if (!st.Next())
+        return -999999;
+    return st.Column(0).AsInt64();
+}
+inline std::string ScalarText(db::Connection &conn, const std::string &sql) {
+    db::Statement st(conn, sql);
+    if (!st.Next())
+        return "<no row>";
+    return st.Column(0).AsText();
 }
 
 // A private copy of the empty user database: Default.mdb as Taleko.mdb in a temporary folder, open on

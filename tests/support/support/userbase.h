@@ -1,0 +1,43 @@
+// A private copy of the shipped empty user database with a FILES folder, and the query helpers of the
+// tests of the windowless layers on it.
+#pragma once
+
+#include "support/shipped_db.h"
+#include "db/connection.h"
+#include "db/statement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace testsupport {
+
+// Default.mdb copied to a temporary folder and opened; FILES/ made beside it.
+class UserBase : public UserBaseCopy {
+public:
+    UserBase() { EXPECT_TRUE(opened.ok()) << opened.message(); }
+    std::filesystem::path files() const { return filesDir; }
+    void Exec(const std::string &sql, const db::Params &params = {}) {
+        db::Status s = params.empty() ? conn.Exec(sql) : conn.Exec(sql, params);
+        ASSERT_TRUE(s.ok()) << s.message() << "\n" << sql;
+    }
+    int64_t Scalar(const std::string &sql, const db::Params &params = {}) {
+        db::Statement st(conn, sql);
+        (void)st.BindAll(params);
+        return st.Next() ? st.Column(0).AsInt64() : -999999;
+    }
+    std::string ScalarText(const std::string &sql, const db::Params &params = {}) {
+        db::Statement st(conn, sql);
+        (void)st.BindAll(params);
+        return st.Next() ? st.Column(0).AsText() : "<no row>";
+    }
+    std::string File(const std::string &name) const {
+        std::ifstream in(files() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool Exists(const std::string &name) const { return std::filesystem::exists(files() / name); }
+};
+
+} // namespace testsupport
