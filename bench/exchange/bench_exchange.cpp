@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
     if (first == "select") {
         // The builder's product query stepped through by the bare library calls, twice: what a fresh
         // process pays for reading and decrypting the pages, and the same query from the page cache.
-        const std::string sql = sqlite3_sql(maindata::qryTransPLUStored(data.BaseConnect).Handle());
+        const std::string sql = sqlite3_sql(core::qryTransPLUStored(data.BaseConnect).Handle());
         for (const char *name : {"first", "again"}) {
             rusage r0{}, r1{};
             getrusage(RUSAGE_SELF, &r0);

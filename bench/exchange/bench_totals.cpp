@@ -91,7 +91,7 @@ double Window(dialogs::ScriptedDialogs &script, int64_t &rows, QString &outcome)
 
 // ImportSummaryFile alone, no window.
 double Import(TMainData &data) {
-    maindata::NoProgress none;
+    core::NoProgress none;
     exchange::TScaleReader reader(data.BaseConnect, none, DataModuleTexts(), exchange::FilesFolder());
     benchsupport::ResetPeak();
     const auto t0 = Clock::now();

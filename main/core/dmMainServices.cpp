@@ -8,7 +8,7 @@
 #include <climits>
 #include <functional>
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -263,4 +263,4 @@ db::Status ClearAllData(db::Connection &conn, std::string_view emptyShe, std::st
     return tr.Commit();
 }
 
-} // namespace maindata
+} // namespace core

@@ -1,6 +1,6 @@
 #include "unitScaleAddress.h"
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -48,4 +48,4 @@ bool IsScaleAddress(int linkType, std::string_view address) {
     }
 }
 
-} // namespace maindata
+} // namespace core

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
 enum LinkType { ltSerial = 1, ltLan = 2 };
 
@@ -16,4 +16,4 @@ bool IsIpv4Address(std::string_view address);
 // The address fits the link type: serial a COM number, LAN an IPv4 address; other types: never.
 bool IsScaleAddress(int linkType, std::string_view address);
 
-} // namespace maindata
+} // namespace core

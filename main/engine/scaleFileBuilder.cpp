@@ -146,9 +146,9 @@ bool IsNull(const db::Statement &st, int i) {
 // An integer column as a 32-bit value (NULL reads as 0); a wider value is refused naming the column, so
 // that the record encoder never sees a value cut to its low bytes. The refusal comes worded.
 std::optional<std::string> Int32Value(int64_t v, const char *column, int32_t &out,
-                                      const maindata::TextLookup &texts) {
+                                      const core::TextLookup &texts) {
     if (v < INT32_MIN || v > INT32_MAX)
-        return maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column});
+        return core::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column});
     out = int32_t(v);
     return std::nullopt;
 }
@@ -362,8 +362,8 @@ private:
 // Encodes product rows and appends their records to products.dat.
 struct ProductWriter {
     int workMode;
-    const maindata::DefaultLabel &def;
-    const maindata::TextLookup &texts;
+    const core::DefaultLabel &def;
+    const core::TextLookup &texts;
     PendingFile &file;
     sf::ProductRecord r;
     std::string record; // one record's bytes, its storage reused
@@ -385,7 +385,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         take(row.labelFmt, "LABEL_FMT", labelFmt);
         take(row.barFmt, "BAR_FMT", barFmt);
     }
-    const maindata::ScaleFormats formats = maindata::ChooseScaleFormats(workMode, labelFmt, barFmt, def);
+    const core::ScaleFormats formats = core::ChooseScaleFormats(workMode, labelFmt, barFmt, def);
     r.labelFormat = int32_t(formats.label);
     r.barcodeFormat = int32_t(formats.barcode);
     take(row.barPr, "BAR_PR", r.barcodePrefix);
@@ -435,14 +435,14 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         return Fail(Text("IDS_22"), who + ": " + *error);
     }
     if (const int err = file.Append(record))
-        return Fail(Text("IDS_22"), maindata::FileFailureReason(err, texts));
+        return Fail(Text("IDS_22"), core::FileFailureReason(err, texts));
     return std::nullopt;
 }
 
 } // namespace
 
 ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                                   maindata::Progress &progress, const maindata::TextLookup &texts)
+                                   core::Progress &progress, const core::TextLookup &texts)
     : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress), texts_(texts) {
     if (workMode_ == 2000)
         first_ = last_ = 0;
@@ -457,23 +457,23 @@ std::string ScaleFileBuilder::ErrorText(const scalefiles::Error &error) const {
 }
 
 std::string ScaleFileBuilder::FileReason(int err) const {
-    return maindata::FileFailureReason(err, texts_);
+    return core::FileFailureReason(err, texts_);
 }
 
 std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
-    return Text("strDB_FAILURE") + maindata::DatabaseFailureReason(s, texts_);
+    return Text("strDB_FAILURE") + core::DatabaseFailureReason(s, texts_);
 }
 
 // Both bars advance together, and the window processes what is pending.
 void ScaleFileBuilder::Step() {
-    progress_.Step(maindata::Bar::kFile);
-    progress_.Step(maindata::Bar::kTotal);
+    progress_.Step(core::Bar::kFile);
+    progress_.Step(core::Bar::kTotal);
     progress_.KeepAlive();
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
-    maindata::DefaultLabel def;
-    db::Status s = maindata::GetDefaultLabel(conn_, workMode_, def);
+    core::DefaultLabel def;
+    db::Status s = core::GetDefaultLabel(conn_, workMode_, def);
     if (!s.ok())
         return Fail(Text("IDS_22"), DbDetail(s));
     if (auto f = WriteProducts(def))
@@ -487,7 +487,7 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
     return WriteLogos();
 }
 
-std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::DefaultLabel &def) {
+std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const core::DefaultLabel &def) {
     const int n = last_ - first_ + 1;
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
     if (const int err = file.Create())
@@ -496,12 +496,12 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
     // added) are read as stored, without a look-up through the number's index for each row. The
     // stored read starts first, so that the walk over the index (which also counts the rows for the
     // bars) and the rows read belong to the same reading of the file.
-    db::Statement st = maindata::qryTransPLUStored(conn_);
+    db::Statement st = core::qryTransPLUStored(conn_);
     bool more = st.Next();
     int64_t rows = 0;
     bool stored = true;
     {
-        db::Statement order = maindata::qryTransPLUOrder(conn_);
+        db::Statement order = core::qryTransPLUOrder(conn_);
         int64_t last = std::numeric_limits<int64_t>::min();
         while (order.Next()) {
             const int64_t id = order.ColumnInt64(0);
@@ -513,7 +513,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
             return Fail(Text("IDS_22"), DbDetail(order.status()));
     }
     if (!stored) {
-        st = maindata::qryTransPLU(conn_);
+        st = core::qryTransPLU(conn_);
         more = st.Next();
     }
     const PluColumns c(st);
@@ -523,8 +523,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
             DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU") : st.status()));
 
     const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
-    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
-    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
+    progress_.Start(core::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
+    progress_.Start(core::Bar::kFile, bars, Text("IDS_4"));
 
     // From here to the reader's end only its thread uses the connection; the rows are encoded,
     // written and shown on the bars here.
@@ -550,11 +550,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
-    progress_.Start(maindata::Bar::kFile, 66 * n, Text("IDS_26"));
+    progress_.Start(core::Bar::kFile, 66 * n, Text("IDS_26"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
     if (const int err = file.Create())
         return Fail(Text("IDS_28"), FileReason(err));
-    db::Statement st = maindata::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
+    db::Statement st = core::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
         sf::FormatRecord r;
         r.number = num;
@@ -588,11 +588,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
-    progress_.Start(maindata::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
+    progress_.Start(core::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
     if (const int err = file.Create())
         return Fail(Text("IDS_38"), FileReason(err));
-    db::Statement st = maindata::qryTransLabelText(conn_, first_); // prepared once, bound per format
+    db::Statement st = core::qryTransLabelText(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
         std::map<int64_t, std::string> texts; // first element of each text number
         if (num != first_)
@@ -628,11 +628,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
-    progress_.Start(maindata::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
+    progress_.Start(core::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
     if (const int err = file.Create())
         return Fail(Text("IDS_57"), FileReason(err));
-    db::Statement st = maindata::qryTransBar(conn_, first_); // prepared once, bound per format
+    db::Statement st = core::qryTransBar(conn_, first_); // prepared once, bound per format
     std::array<int, sf::kBarcodePositions> columns{};
     for (int p = 1; p <= sf::kBarcodePositions; ++p)
         columns[size_t(p - 1)] = st.ColumnIndex(std::to_string(p));
@@ -664,11 +664,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
-    progress_.Start(maindata::Bar::kFile, 4, Text("IDS_60"));
+    progress_.Start(core::Bar::kFile, 4, Text("IDS_60"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
     if (const int err = file.Create())
         return Fail(Text("IDS_62"), FileReason(err));
-    db::Statement st = maindata::qryTransLogo(conn_, 1); // prepared once, bound per logo
+    db::Statement st = core::qryTransLogo(conn_, 1); // prepared once, bound per logo
     for (int num = 1; num <= 4; ++num) {
         const std::string who = Text("strLOGO_NO") + std::to_string(num) + ": ";
         sf::LogoRecord r;
@@ -711,11 +711,11 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
 std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     if (workMode_ == 2000)
         layout = 0;
-    progress_.Start(maindata::Bar::kFile, 99, Text("IDS_47"));
+    progress_.Start(core::Bar::kFile, 99, Text("IDS_47"));
     PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
     if (const int err = file.Create())
         return Fail(Text("IDS_49"), FileReason(err));
-    db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
+    db::Statement st = core::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
         sf::KeyRecord r;
         std::optional<std::string> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);

@@ -118,7 +118,7 @@ LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSet
 // Takes in the fetched summary.dat before the scale's totals are reset, showing what it does on the
 // progress it is given; false when it failed (it has shown its own message). The totals are then left
 // in the scale.
-using TotalsReceiver = std::function<bool(maindata::Progress &progress)>;
+using TotalsReceiver = std::function<bool(core::Progress &progress)>;
 
 // Why the last exchange failed.
 enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWatchdog, kCancelled };
@@ -126,7 +126,7 @@ enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWat
 class TDornExchange {
 public:
     // `texts` gives the data module's messages ("IDS_196" ...).
-    TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts);
+    TDornExchange(DornApi &dorn, Waiter &waiter, const core::TextLookup &texts);
 
     void SetSettings(const ExchangeSettings &settings) { settings_ = settings; }
     const ExchangeSettings &Settings() const { return settings_; }
@@ -146,7 +146,7 @@ public:
     // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals). While
     // the engine is busy it is refused: the box "strEXCHANGE_BUSY" on `progress`, false, and the
     // running exchange goes on undisturbed (its LastFailure too).
-    bool StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address, int mode,
+    bool StartScaleExchange(core::Progress &progress, int linkType, const std::string &address, int mode,
                             HWND window);
     bool NoTotals() const { return noTotals_; }
     ExchangeFailure LastFailure() const { return failure_; }
@@ -160,7 +160,7 @@ public:
 
     // Broadcast search: `onAnswer` gets each answering address; true when the search ran to its end.
     // A search that cannot start is shown on `progress`; refused like an exchange while busy.
-    bool SearchScales(maindata::Progress &progress, HWND window,
+    bool SearchScales(core::Progress &progress, HWND window,
                       const std::function<void(const std::string &address)> &onAnswer);
 
     // Every message of an exchange or search; false for a message that is not one of them.
@@ -180,7 +180,7 @@ public:
 
 private:
     struct RunProgress;
-    bool RefusedWhileBusy(maindata::Progress &progress);
+    bool RefusedWhileBusy(core::Progress &progress);
     bool Ended() const { return !hDornDevice_ && !closing_; }
     // Error box: the result's text, two line breaks, "Сообщение:" and the operation.
     void ShowDeviceError(const std::string &operation, int result);
@@ -199,9 +199,9 @@ private:
 
     DornApi &dorn_;
     Waiter &waiter_;
-    const maindata::TextLookup &texts_;
-    maindata::NoProgress idle_;
-    maindata::Progress *progress_; // the running exchange's or search's; idle_ between them
+    const core::TextLookup &texts_;
+    core::NoProgress idle_;
+    core::Progress *progress_; // the running exchange's or search's; idle_ between them
     ExchangeSettings settings_;
     std::string filesFolder_ = "FILES/";
     std::chrono::milliseconds watchdog_{60000};

@@ -114,7 +114,7 @@ const char *ScaleFileReasonId(sf::Reason reason) {
     return TextOf(reason).id;
 }
 
-std::string ScaleFileErrorText(const sf::Error &error, const maindata::TextLookup &texts) {
+std::string ScaleFileErrorText(const sf::Error &error, const core::TextLookup &texts) {
     const ReasonText reason = TextOf(error.reason);
     if (!reason.id)
         return {};
@@ -123,8 +123,8 @@ std::string ScaleFileErrorText(const sf::Error &error, const maindata::TextLooku
         values.push_back(std::to_string(error.offset));
     std::string text;
     if (error.ofField)
-        text = maindata::FillIn(texts.Text("strSCALEFILE_FIELD"), {error.field});
-    text += maindata::FillInValues(texts.Text(reason.id), values);
+        text = core::FillIn(texts.Text("strSCALEFILE_FIELD"), {error.field});
+    text += core::FillInValues(texts.Text(reason.id), values);
     if (!error.where.empty())
         text += " (" + error.where + ")";
     return text;

@@ -30,7 +30,7 @@ std::vector<const char *> ScaleRowProblems(const std::string &title, int typeId,
 
 // Polls every scale of TBL_CONF in the table's order: STATUS 1 when it answers, else 0 (every status is
 // cleared first). The total bar counts the scales under `caption`. The first database failure ends it.
-db::Status PollScales(TDornExchange &engine, db::Connection &conn, maindata::Progress &progress,
+db::Status PollScales(TDornExchange &engine, db::Connection &conn, core::Progress &progress,
                       const std::string &caption);
 
 // The ticked scales (LOAD = 1) in the table's order.

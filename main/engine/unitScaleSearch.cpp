@@ -9,7 +9,7 @@ namespace exchange {
 namespace {
 
 bool Known(db::Connection &conn, int typeId, const std::string &addr) {
-    db::Statement q = maindata::qryFindConfCon(conn, typeId, addr, 0);
+    db::Statement q = core::qryFindConfCon(conn, typeId, addr, 0);
     return q.Next();
 }
 
@@ -17,29 +17,29 @@ bool Known(db::Connection &conn, int typeId, const std::string &addr) {
 // titles stay unique across searches. An address that is not one of its link type's is not added.
 void AddFound(db::Connection &conn, int typeId, const std::string &address, const std::string &findTitle,
               int &found) {
-    if (!maindata::IsScaleAddress(typeId, address) || Known(conn, typeId, address))
+    if (!core::IsScaleAddress(typeId, address) || Known(conn, typeId, address))
         return;
     std::string title = findTitle + " " + std::to_string(found);
     for (;;) {
         bool taken = false;
-        if (!maindata::IsTitleTaken(conn, maindata::tkConf, 0, title, 0, taken).ok() || !taken)
+        if (!core::IsTitleTaken(conn, core::tkConf, 0, title, 0, taken).ok() || !taken)
             break;
         title += "_";
     }
-    if (maindata::cmdAddConf(conn, typeId, title, address).ok())
+    if (core::cmdAddConf(conn, typeId, title, address).ok())
         ++found;
 }
 
 } // namespace
 
-bool SearchScales(TDornExchange &engine, maindata::Progress &progress, db::Connection &conn, HWND window,
+bool SearchScales(TDornExchange &engine, core::Progress &progress, db::Connection &conn, HWND window,
                   const std::vector<std::string> &serialPorts, const std::string &findTitle) {
     int found = 1; // number for the titles of the scales added by this search
     for (const std::string &name : serialPorts) {
         if (name.size() <= 3)
             continue;
         const std::string number = name.substr(3);
-        if (maindata::IsComNumber(number) && engine.IsScaleOnline(1, number))
+        if (core::IsComNumber(number) && engine.IsScaleOnline(1, number))
             AddFound(conn, 1, number, findTitle, found);
     }
     return engine.SearchScales(progress, window,

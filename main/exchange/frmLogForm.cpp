@@ -149,7 +149,7 @@ void TLogForm::btnClearAllClick() {
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
         return;
-    if (!ShowFailure(maindata::cmdDeleteLog(UserDb()), siLangRT))
+    if (!ShowFailure(core::cmdDeleteLog(UserDb()), siLangRT))
         return;
     Reopen();
     siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_4")));

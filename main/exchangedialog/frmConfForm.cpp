@@ -52,7 +52,7 @@ TConfForm::TConfForm(QWidget *parent)
     qryConf.events.beforePost = [this](db::DataSet &ds) { return qryConfBeforePost(ds); };
     // A new scale is a LAN scale on the first keyboard layout until the operator says otherwise.
     qryConf.events.onNewRecord = [](db::DataSet &ds) {
-        (void)ds.Set("TYPE_ID", maindata::ltLan);
+        (void)ds.Set("TYPE_ID", core::ltLan);
         (void)ds.Set("KEY_NUM", 1);
         (void)ds.Set("LOAD", 0);
         (void)ds.Set("STATUS", 0);
@@ -123,14 +123,14 @@ std::optional<std::string> TConfForm::qryConfBeforePost(db::DataSet &ds) {
             text += QStringLiteral("\n\r") + siLangRT.Text(QString::fromLatin1(id));
         return text.toStdString();
     }
-    db::Statement same = maindata::qryFindConfCon(UserDb(), typeId, address, confId);
+    db::Statement same = core::qryFindConfCon(UserDb(), typeId, address, confId);
     const bool linkTaken = same.Next();
     if (!same.status().ok())
         return DatabaseFailureMessage(same.status()).toStdString();
     if (linkTaken)
         return siLangRT.Text(QStringLiteral("IDS_24")).toStdString();
     bool taken = false;
-    if (db::Status s = maindata::IsTitleTaken(UserDb(), maindata::tkConf, confId, title, 0, taken); !s.ok())
+    if (db::Status s = core::IsTitleTaken(UserDb(), core::tkConf, confId, title, 0, taken); !s.ok())
         return DatabaseFailureMessage(s).toStdString();
     if (taken)
         return siLangRT.Text(QStringLiteral("IDS_27")).toStdString();
@@ -203,7 +203,7 @@ bool TConfForm::Report(const db::Status &status) const {
 
 int ShowConfForm() {
     TConfForm form;
-    if (!form.Report(maindata::cmdClearStatus(UserDb())) || !form.ReopenChoices() ||
+    if (!form.Report(core::cmdClearStatus(UserDb())) || !form.ReopenChoices() ||
         !form.Report(form.qryConf.Open()))
         return 0;
     form.Timer.start();

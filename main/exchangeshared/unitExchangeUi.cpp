@@ -118,7 +118,7 @@ std::string FilesFolder() {
     return (AppPath() + QStringLiteral("FILES/")).toStdString();
 }
 
-std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {
+std::unique_ptr<TScaleReader> MakeReader(core::Progress &progress) {
     TMainData *data = TMainData::Instance();
     return std::make_unique<TScaleReader>(data->BaseConnect, progress, DataModuleTexts(), FilesFolder());
 }

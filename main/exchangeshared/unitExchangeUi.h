@@ -35,7 +35,7 @@ void PrepareEngine(TDornExchange &engine);
 // AppPath + "FILES/".
 std::string FilesFolder();
 // A reader over the attached user database, showing on `progress`.
-std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress);
+std::unique_ptr<TScaleReader> MakeReader(core::Progress &progress);
 // Builds the six data files for a keyboard layout (the writer) on the bars of `progress`; false after
 // its own message, shown through `progress`.
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout);

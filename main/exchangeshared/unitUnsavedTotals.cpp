@@ -23,9 +23,9 @@ bool UnsavedTotals::Save() const {
     db::Transaction tx(conn_);
     db::Status s = tx.status();
     if (s.ok())
-        s = maindata::cmdCopyTmpLog(conn_);
+        s = core::cmdCopyTmpLog(conn_);
     if (s.ok())
-        s = maindata::cmdDeleteTmpLogAll(conn_);
+        s = core::cmdDeleteTmpLogAll(conn_);
     if (s.ok())
         s = tx.Commit();
     if (!ShowFailure(s, texts_))
@@ -68,7 +68,7 @@ bool UnsavedTotals::Empty(const char *warningId) const {
             return false;
         }
     }
-    return ShowFailure(maindata::cmdDeleteTmpLogAll(conn_), texts_);
+    return ShowFailure(core::cmdDeleteTmpLogAll(conn_), texts_);
 }
 
 bool UnsavedTotals::MayLeave() const {

@@ -165,7 +165,7 @@ void TLogoForm::btnClearClick() {
         return;
     if (siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_0"))) != dialogs::Answer::Yes || !SaveCurrent())
         return;
-    db::Status s = ClearCurrent(maindata::tkLogo, labeldata::ClearLogo);
+    db::Status s = ClearCurrent(core::tkLogo, labeldata::ClearLogo);
     if (s.ok())
         s = Requery();
     ShowPicture();

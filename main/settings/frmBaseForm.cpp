@@ -619,11 +619,11 @@ void TBaseForm::btnClearClick() {
     db::Transaction transaction(conn);
     db::Status s = transaction.status();
     if (s.ok())
-        s = maindata::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(), data->Msg("strEMPTY_HE").toStdString());
+        s = core::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(), data->Msg("strEMPTY_HE").toStdString());
     if (s.ok())
-        s = maindata::cmdDeleteConf(conn);
+        s = core::cmdDeleteConf(conn);
     if (s.ok())
-        s = maindata::cmdDeleteLog(conn);
+        s = core::cmdDeleteLog(conn);
     if (s.ok())
         s = transaction.Commit();
     if (!s.ok()) {

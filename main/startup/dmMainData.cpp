@@ -141,7 +141,7 @@ void PrefetchReferenceBase() {
         opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
         if (!opened.referenceStatus.ok())
             return opened;
-        db::Statement setting = maindata::qrySysSystem(opened.reference, "BASEfile");
+        db::Statement setting = core::qrySysSystem(opened.reference, "BASEfile");
         if (!setting.Next())
             return opened;
         const QString stored = QString::fromStdString(setting.Column("VALUE").AsText());
@@ -170,7 +170,7 @@ TMainData::TMainData(QObject *parent)
     // attached, once control is back from the refused change.
     BaseConnect.SetFileLostHandler(
         [this] { QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection); });
-    for (const maindata::MainDataText &t : maindata::MainDataTextTable())
+    for (const core::MainDataText &t : core::MainDataTextTable())
         (IsOldImportText(t.id) ? siLangRT_Ver2 : siLangRT_MainData)
             .Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
     mainFormTexts_.Add({
@@ -196,7 +196,7 @@ namespace {
 
 // The data module's component as the windowless code asks for it; without a data module the built-in
 // table answers.
-class TDataModuleTexts : public maindata::TextLookup {
+class TDataModuleTexts : public core::TextLookup {
 public:
     std::string Text(std::string_view id) const override {
         if (const TMainData *data = TMainData::Instance()) {
@@ -209,20 +209,20 @@ public:
     }
 
 private:
-    maindata::BuiltInTexts builtIn_;
+    core::BuiltInTexts builtIn_;
 };
 
 } // namespace
 
 bool IsOldImportText(std::string_view id) { return id.starts_with("strVER2_"); }
 
-const maindata::TextLookup &DataModuleTexts() {
+const core::TextLookup &DataModuleTexts() {
     static const TDataModuleTexts texts;
     return texts;
 }
 
 QString DatabaseFailureMessage(const db::Status &status, const QString &file) {
-    return QString::fromStdString(maindata::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
+    return QString::fromStdString(core::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
 }
 
 db::Connection *TMainData::ConnectionOf(int kind) {
@@ -322,7 +322,7 @@ bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
     if (!connection)
         return false;
     const std::string title = key.toStdString();
-    db::Statement query = maindata::qrySysSystem(*connection, title);
+    db::Statement query = core::qrySysSystem(*connection, title);
     if (query.Next()) {
         value = QString::fromStdString(query.Column("VALUE").AsText());
         return true;
@@ -353,7 +353,7 @@ bool TMainData::SetSystemValue(const QString &key, const QString &value, int kin
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
+    const db::Status status = core::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
     if (!status.ok()) { // the key may well be there: the file refused the change
         siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(key, FileOf(*connection)) + kLf +
                                 DbText(status));
@@ -401,7 +401,7 @@ bool TMainData::SaveSettings(int kind) {
     // same text (letter case counts) nothing is written: an unchanged start makes no write to the disk.
     {
         std::unordered_map<std::string, std::optional<std::string>> stored; // folded key -> text
-        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        db::Statement rows = core::qrySysSystemAll(*connection);
         while (rows.Next()) {
             const db::Value value = rows.Column(1);
             stored[db::FoldText(rows.Column(0).AsText())] =
@@ -438,7 +438,7 @@ bool TMainData::SaveSettings(int kind) {
     // Checked inside the transaction, so that a missing key is told as missing, not as unchanged.
     std::unordered_set<std::string> present; // folded keys
     {
-        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        db::Statement rows = core::qrySysSystemAll(*connection);
         while (rows.Next())
             present.insert(db::FoldText(rows.Column(0).AsText()));
         if (!rows.status().ok()) {
@@ -453,7 +453,7 @@ bool TMainData::SaveSettings(int kind) {
             siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(name));
             return false; // rolled back
         }
-        const db::Status status = maindata::cmdSetSystemIfChanged(*connection, key, text);
+        const db::Status status = core::cmdSetSystemIfChanged(*connection, key, text);
         if (!status.ok()) { // the key is there: the file refused the change
             siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(name, FileOf(*connection)) + kLf +
                                     DbText(status));

@@ -81,12 +81,12 @@ void PrefetchReferenceBase();
 // the reader, the old-database import): the text in the active language of siLangRT_MainData, or of
 // siLangRT_Ver2 for the old-database import's own messages, which hold every entry of the table of
 // core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
-const maindata::TextLookup &DataModuleTexts();
+const core::TextLookup &DataModuleTexts();
 // True for an identifier of the old-database import's messages (the "TVer2" component).
 bool IsOldImportText(std::string_view id);
 
 // A failure of the database layer as the operator reads it, in the data module's texts
-// (maindata::DatabaseFailureText): never the layer's English sentence where the program has its own.
+// (core::DatabaseFailureText): never the layer's English sentence where the program has its own.
 QString DatabaseFailureMessage(const db::Status &status, const QString &file = {});
 
 class TMainData : public QObject {

@@ -183,10 +183,10 @@ QString ExportFolder() {
 QString Export(const grid::GridView &grid, exports::Format format, const QString &name) {
     exports::Result r = grid::ExportGrid(grid, format, ExportFolder(), name);
     if (!r.ok) {
-        const maindata::TextLookup &texts = DataModuleTexts();
+        const core::TextLookup &texts = DataModuleTexts();
         const std::string file = QDir::toNativeSeparators(r.path).toStdString();
-        Error(QString::fromStdString(maindata::FillIn(texts.Text("strEXPORT_FAILED"), {file})) + kLf +
-              QString::fromStdString(maindata::FileFailureReason(
+        Error(QString::fromStdString(core::FillIn(texts.Text("strEXPORT_FAILED"), {file})) + kLf +
+              QString::fromStdString(core::FileFailureReason(
                   r.errorNumber, texts, r.errorNumber ? std::string() : r.error.toStdString())));
         return {};
     }

@@ -214,8 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
 
     db::Transaction outer(place.conn);
     FUZZ_CHECK(outer.status().ok());
-    maindata::BuiltInTexts texts;
-    maindata::NoProgress progress;
+    core::BuiltInTexts texts;
+    core::NoProgress progress;
     exchange::TScaleReader reader(place.conn, progress, texts, place.files.string());
     reader.SetClock([] { return kNow; });
 

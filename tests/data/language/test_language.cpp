@@ -509,7 +509,7 @@ TEST_F(Language, EveryWindowIsCrossedWithTabBothWays) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
         for (int num = 1; num <= 3 && code == std::string("RUS"); ++num) {
-            maindata::PluValues product = plu::StandardProduct();
+            core::PluValues product = plu::StandardProduct();
             product.pluNum = num;
             int64_t id = 0;
             ASSERT_TRUE(plu::AddPlu(data->BaseConnect, product, id).ok());

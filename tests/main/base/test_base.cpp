@@ -276,7 +276,7 @@ TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
 
 TEST_F(Base, PictureSetFallsBackToBuiltIn) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "PIC/Mine/";
     QDir().mkpath(folder);
     QImage red(64, 64, QImage::Format_RGB32);
@@ -307,7 +307,7 @@ TEST_F(Base, PictureSetFallsBackToBuiltIn) {
 
 TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     QImage strip(2048, 16, QImage::Format_Mono);
@@ -327,7 +327,7 @@ TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
 // words of the text table.
 TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     const QString font = folder + "FONTS/font_s_8x16.bmp";

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace maindata;
+using namespace core;
 using testsupport::ScalarInt;
 using testsupport::ScalarText;
 

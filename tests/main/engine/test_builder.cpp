@@ -393,9 +393,9 @@ TEST_F(Catalogue, FaultWhileReadingOrWritingProductsEndsTheBuildCleanly) {
               "INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH, PLU_PRICE) SELECT i, 'P' || i, i FROM n");
     struct ThrowingProgress : testsupport::RecordingProgress {
         int throwAt = -1;
-        void Step(maindata::Bar bar) override {
+        void Step(core::Bar bar) override {
             RecordingProgress::Step(bar);
-            if (bar == maindata::Bar::kFile && file.steps == throwAt)
+            if (bar == core::Bar::kFile && file.steps == throwAt)
                 throw std::runtime_error("window gone");
         }
     };

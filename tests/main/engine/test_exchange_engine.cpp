@@ -108,7 +108,7 @@ TEST(ExchangeEngine, OnlyCheckedAddressesReachASettingsString) {
                  {2, " 1.2.3.4", false}, {2, "1234.1.1.1", false}, {3, "1", false}};
     const ExchangeSettings s;
     for (const auto &c : cases) {
-        EXPECT_EQ(maindata::IsScaleAddress(c.type, c.address), c.valid) << c.type << " " << c.address;
+        EXPECT_EQ(core::IsScaleAddress(c.type, c.address), c.valid) << c.type << " " << c.address;
         EXPECT_EQ(ExchangeLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
         EXPECT_EQ(PollLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
     }
@@ -230,7 +230,7 @@ TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
     rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{c.summary}; };
     rig.dorn.resetReport = c.resetReport;
     int receiverAt = -1;
-    rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
+    rig.engine->SetTotalsReceiver([&](core::Progress &) {
         receiverAt = int(rig.dorn.log.size());
         return c.receiverOk;
     });
@@ -311,7 +311,7 @@ TEST(ExchangeEngine, TotalsLongerThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
         rig.engine->SetSettings(s);
         rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{{1, 1, 1, 0}, c.stated}; };
         bool received = false;
-        rig.engine->SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+        rig.engine->SetTotalsReceiver([&](core::Progress &) { return received = true; });
         EXPECT_EQ(rig.Run(kModeTotals), c.accepted);
         EXPECT_EQ(received, c.accepted);
         EXPECT_EQ(rig.dorn.Count("ResetFiles"), c.accepted ? 1 : 0);
@@ -331,9 +331,9 @@ namespace {
 // Presses the offered stop button once the file bar has reached `at`.
 struct PressingProgress : RecordingProgress {
     int64_t at = 2;
-    void Move(maindata::Bar bar, int64_t position, int64_t maximum) override {
+    void Move(core::Bar bar, int64_t position, int64_t maximum) override {
         RecordingProgress::Move(bar, position, maximum);
-        if (bar == maindata::Bar::kFile && position == at)
+        if (bar == core::Bar::kFile && position == at)
             PressCancel();
     }
 };
@@ -353,7 +353,7 @@ TEST(ExchangeEngine, TheOperatorStopsTheTransferAndNothingIsReset) {
         PressingProgress progress;
         progress.at = press ? 2 : -1;
         bool offeredDuringImport = true;
-        rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
+        rig.engine->SetTotalsReceiver([&](core::Progress &) {
             offeredDuringImport = bool(progress.cancel);
             return true;
         });
@@ -385,9 +385,9 @@ TEST(ExchangeEngine, OneExchangeAtATimeAndItsProgressStaysUntilItHasEnded) {
     RecordingProgress other;
     int stopsDuringImport = -1;
     bool receiverReplaced = true;
-    ASSERT_TRUE(rig.engine->SetTotalsReceiver([&](maindata::Progress &shown) {
+    ASSERT_TRUE(rig.engine->SetTotalsReceiver([&](core::Progress &shown) {
         // The import ends its own bars; the exchange's window stays busy all the same.
-        shown.Start(maindata::Bar::kTotal, 28, "Чтение итогов...");
+        shown.Start(core::Bar::kTotal, 28, "Чтение итогов...");
         shown.Stop();
         stopsDuringImport = rig.progress.stops;
         // Meanwhile nothing else starts on the engine, nor replaces what it shows or runs.

@@ -157,7 +157,7 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     size_t resetsWhenImported = 99;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
+    rig.engine.SetTotalsReceiver([&](core::Progress &) {
         resetsWhenImported = rig.sim.ResetMasks().size();
         return reader.ImportSummaryFile("Стандартные весы");
     });
@@ -176,7 +176,7 @@ TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
     ScaleRig rig;
     rig.SetLogClear(1);
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_TRUE(rig.engine.NoTotals());
@@ -191,7 +191,7 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return reader.ImportSummaryFile("x"); });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return reader.ImportSummaryFile("x"); });
     EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);
@@ -221,7 +221,7 @@ TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
         testsupport::RecordingProgress readerProgress;
         TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
         bool received = false;
-        rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
+        rig.engine.SetTotalsReceiver([&](core::Progress &) {
             received = true;
             return reader.ImportSummaryFile("Стандартные весы");
         });
@@ -242,7 +242,7 @@ TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
     rig.SetLogClear(1);
     rig.sim.ServeRepeatedFile(7, TotalsPattern(), 65534);
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_FALSE(received);
@@ -264,7 +264,7 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     rig.sim.ServeRepeatedFile(7, TotalsPattern(), 98); // 98 blocks, 30 s at this pace
     rig.sim.AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 300});
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     std::thread operatorHand([&] {
         if (rig.sim.WaitForRequests(0x85, 3, 20000))
             PostMessage(rig.window, kPressCancel, 0, reinterpret_cast<LPARAM>(&rig.progress));
@@ -282,7 +282,7 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     // The scale still serves its totals to the next read.
     rig.sim.ClearFaults();
     rig.sim.ServeFile(7, TotalsPattern());
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     EXPECT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
     EXPECT_TRUE(received);
 }
@@ -381,8 +381,8 @@ TEST_F(SearchOnANetwork, EveryAnsweringScaleIsAddedOnceUnderAFreeTitle) {
 
     // The scale list: a scale already listed stays as it is; the new ones get the search's numbered
     // titles, passing over a title another scale has.
-    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Найденные № 1", "10.0.0.8").ok());
-    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, 2, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, 2, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
     ASSERT_TRUE(SearchScales(rig.engine, rig.progress, rig.conn, rig.window, {}, "Найденные №"));
     rig.Settle();
     const std::string listed = "('10.0.0.8', '" + TestNetwork::ScaleAddress(1) + "')";

@@ -21,10 +21,10 @@ TEST(ScaleFileTexts, EveryReasonHasATextOfItsOwnInTheTable) {
     for (int r = int(sf::Reason::kNone) + 1; r < int(sf::Reason::kCount); ++r) {
         const char *id = exchange::ScaleFileReasonId(sf::Reason(r));
         ASSERT_NE(id, nullptr) << r;
-        EXPECT_NE(maindata::FindMainDataText(id), nullptr) << id;
+        EXPECT_NE(core::FindMainDataText(id), nullptr) << id;
         EXPECT_TRUE(ids.insert(id).second) << id;
     }
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     EXPECT_EQ(exchange::ScaleFileErrorText(sf::Error{}, texts), ""); // no reason, nothing to tell
     EXPECT_TRUE(texts.Misses().empty());
 }
@@ -59,7 +59,7 @@ TEST(ScaleFileTexts, RefusalsAreToldWithTheirValuesFieldAndPlace) {
         {"a logo that is no bitmap", [] { return sf::LogoDotsFromBmp("GIF89a").error(); },
          "Логотип не является файлом BMP"},
     };
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(exchange::ScaleFileErrorText(c.refuse(), texts), c.told);

@@ -83,13 +83,13 @@ protected:
         ProgramFolder::TearDown();
     }
     void AddProduct(int num, const std::string &name) {
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluNameScale = *scalefiles::MakeScaleTextLine(name, 1);
         v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
         v.pluPrice = 100 * num;
-        ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+        ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
     }
     int64_t Int(const std::string &sql) {
         db::Statement st(data->BaseConnect, sql);

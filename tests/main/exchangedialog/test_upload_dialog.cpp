@@ -58,13 +58,13 @@ protected:
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
         SystemSettings.LOGclear = 1;
         for (int num : {1, 2, 3}) {
-            maindata::PluValues v;
+            core::PluValues v;
             v.pluNum = num;
             v.pluNameWatch = "Товар " + std::to_string(num);
             v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
             v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
             v.pluPrice = 100 * num;
-            ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+            ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
         }
         // Three scales on one port number at three addresses; the first picks the port.
         for (int i = 0; i < 3; ++i) {

@@ -42,7 +42,7 @@ protected:
     }
 
     testsupport::UserBaseCopy base;
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     testsupport::RecordingProgress progress;
     imports::OldImportReport report;
 };
