@@ -5,6 +5,7 @@
 #include "exchangeshared/unitExchangeUi.h"
 
 using namespace exchange;
+using namespace exchangeshared;
 
 TLoadForm::TLoadForm(QWidget *parent)
     : TExchangeForm(QStringLiteral("TLoadForm"),

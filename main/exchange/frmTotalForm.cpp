@@ -8,6 +8,7 @@
 #include "exchangeshared/unitExchangeWindows.h"
 
 using namespace exchange;
+using namespace exchangeshared;
 
 namespace {
 db::Connection &UserDb() {

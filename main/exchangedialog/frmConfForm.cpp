@@ -160,7 +160,7 @@ void TConfForm::btnFindClick() {
                     ? qryConf.Post()
                     : db::Status()))
         return;
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
     TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
     if (engine.Busy()) {
         progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
@@ -169,7 +169,7 @@ void TConfForm::btnFindClick() {
     // The known scales first, then the serial ports and the network; new scales come in answering.
     if (Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, false))) {
         panForm->setEnabled(false);
-        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), SerialPorts(),
+        exchange::SearchScales(engine, progress, UserDb(), exchangeshared::ExchangeWindow(), SerialPorts(),
                                CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }

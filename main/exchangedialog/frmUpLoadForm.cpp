@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace exchange;
+using namespace exchangeshared;
 
 namespace {
 

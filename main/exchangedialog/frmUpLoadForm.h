@@ -77,7 +77,7 @@ public:
 
     bool Acting() const { return acting_; }
     TScaleGridModel *Model() const { return model_.get(); }
-    exchange::UnsavedTotals &Unsaved() { return unsaved_; }
+    exchangeshared::UnsavedTotals &Unsaved() { return unsaved_; }
     // Reads the keyboard layouts into lcbKeyboard again, keeping the chosen one.
     bool ReopenKeys();
     // Requeries the scales (keeping CONF_ID) and the totals (keeping LOG_ID); failures are shown.
@@ -119,7 +119,7 @@ private:
     int ChosenLayout();
 
     std::unique_ptr<TScaleGridModel> model_;
-    exchange::UnsavedTotals unsaved_;
+    exchangeshared::UnsavedTotals unsaved_;
     bool acting_ = false;
 };
 

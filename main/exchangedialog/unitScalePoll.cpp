@@ -17,10 +17,10 @@ QLabel *MakeScalePicture(QWidget *parent) {
 }
 
 db::Status PollScalesShown(QProgressBar &bar, QLabel &picture, lang::Translator &texts, bool hidePicture) {
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
     if (engine.Busy())
         return db::Status(); // an exchange holds the line; its own window shows it
-    exchange::PrepareEngine(engine);
+    exchangeshared::PrepareEngine(engine);
     picture.setPixmap(QPixmap::fromImage(TMainPictures::Instance().Picture(QStringLiteral("imgScale"))));
     picture.show();
     TWindowProgress progress(&bar, &bar, &texts);

@@ -5,7 +5,7 @@
 #include "db/transaction.h"
 #include "unitExchangeWindows.h"
 
-namespace exchange {
+namespace exchangeshared {
 
 UnsavedTotals::UnsavedTotals(db::Connection &conn, const lang::Translator &texts, const char *questionId,
                              std::function<void()> saved)
@@ -85,4 +85,4 @@ bool UnsavedTotals::MayLeave() const {
     }
 }
 
-} // namespace exchange
+} // namespace exchangeshared

@@ -77,7 +77,7 @@ protected:
             AddScale("Весы " + std::to_string(i + 1), o.bindAddress, i + 1);
         }
         SystemSettings.LANudp = sims[0]->Port();
-        exchange::ExchangeEngine().SetWatchdog(std::chrono::seconds(20));
+        exchangeshared::ExchangeEngine().SetWatchdog(std::chrono::seconds(20));
     }
     void TearDown() override {
         for (auto &s : sims)
@@ -218,7 +218,7 @@ TEST_F(UpLoad, OnlyAnAnsweringScaleCanBeTicked) {
 
 TEST_F(UpLoad, RestoresTheUserDatabaseFromExactlyOneScale) {
     TWindowProgress progress(nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 2));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 2));
     sims[1]->ServeDirectory((home.path() + "/FILES").toStdString());
     ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_PLU WHERE PLU_NUM = 2").ok());
     TUpLoadForm form;

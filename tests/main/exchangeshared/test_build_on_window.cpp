@@ -103,7 +103,7 @@ TEST_F(BuildOnWindow, TheExchangeBuildsOnItsWindowsProgress) {
         if (!window.panForm->isEnabled()) // a running bar
             formats << window.pbProc->format();
     });
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 1));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 1));
     ASSERT_FALSE(formats.isEmpty());
     EXPECT_TRUE(formats.contains("Формирование файла Логотипов...")) << formats.join('|').toStdString();
     for (const QString &format : formats)
