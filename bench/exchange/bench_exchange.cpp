@@ -75,10 +75,10 @@ double EngineSend() {
     form.show();
     QApplication::processEvents();
     TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
-    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     engine.SetTotalsReceiver(nullptr);
     const auto t0 = Clock::now();
-    if (!engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchangeshared::ExchangeWindow()))
+    if (!engine.StartScaleExchange(progress, 1, "5", engine::kModeSend, exchangeshared::ExchangeWindow()))
         std::exit(1);
     return benchsupport::Ms(Clock::now() - t0);
 }

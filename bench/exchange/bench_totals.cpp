@@ -92,7 +92,7 @@ double Window(dialogs::ScriptedDialogs &script, int64_t &rows, QString &outcome)
 // ImportSummaryFile alone, no window.
 double Import(TMainData &data) {
     core::NoProgress none;
-    exchange::TScaleReader reader(data.BaseConnect, none, DataModuleTexts(), exchangeshared::FilesFolder());
+    engine::TScaleReader reader(data.BaseConnect, none, DataModuleTexts(), exchangeshared::FilesFolder());
     benchsupport::ResetPeak();
     const auto t0 = Clock::now();
     if (!reader.ImportSummaryFile("Стандартные весы"))

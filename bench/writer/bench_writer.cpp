@@ -115,7 +115,7 @@ double Builder(db::Connection &conn, const std::string &folder) {
     const auto t0 = Clock::now();
     const core::BuiltInTexts texts;
     core::NoProgress progress;
-    exchange::ScaleFileBuilder builder(conn, 3000, folder, progress, texts);
+    engine::ScaleFileBuilder builder(conn, 3000, folder, progress, texts);
     if (auto failure = builder.BuildScaleFiles()) {
         std::fprintf(stderr, "build failed: %s\n", failure->message.c_str());
         std::exit(1);

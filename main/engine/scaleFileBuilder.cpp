@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 namespace sf = scalefiles;
 
@@ -743,4 +743,4 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     return std::nullopt;
 }
 
-} // namespace exchange
+} // namespace engine

@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 struct BuildFailure {
     std::string message;   // UTF-8, LF CR line breaks
@@ -72,4 +72,4 @@ private:
     int last_ = 10;
 };
 
-} // namespace exchange
+} // namespace engine

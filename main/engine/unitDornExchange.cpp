@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
@@ -635,4 +635,4 @@ void TDornExchange::OnSearchResult(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-} // namespace exchange
+} // namespace engine

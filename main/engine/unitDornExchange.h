@@ -46,7 +46,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 enum ExchangeMode { kModeSend = 1000, kModeGet = 2000, kModeTotals = 3000, kModeSearch = 4000 };
 
@@ -230,4 +230,4 @@ private:
     std::function<void(const std::string &)> onAnswer_;
 };
 
-} // namespace exchange
+} // namespace engine

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 namespace sf = scalefiles;
 
@@ -130,4 +130,4 @@ std::string ScaleFileErrorText(const sf::Error &error, const core::TextLookup &t
     return text;
 }
 
-} // namespace exchange
+} // namespace engine

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace exchange {
+namespace engine {
 
 // The table identifier of a reason's text; null for kNone and kCount.
 const char *ScaleFileReasonId(scalefiles::Reason reason);
@@ -19,4 +19,4 @@ const char *ScaleFileReasonId(scalefiles::Reason reason);
 // reason gives an empty text.
 std::string ScaleFileErrorText(const scalefiles::Error &error, const core::TextLookup &texts);
 
-} // namespace exchange
+} // namespace engine

@@ -4,7 +4,7 @@
 #include "core/unitScaleAddress.h"
 #include "db/statement.h"
 
-namespace exchange {
+namespace engine {
 
 std::vector<const char *> ScaleRowProblems(const std::string &title, int typeId, const std::string &address,
                                            int keyNum) {
@@ -75,4 +75,4 @@ db::Status ClearTicks(db::Connection &conn) {
     return conn.Exec("UPDATE TBL_CONF SET LOAD = 0");
 }
 
-} // namespace exchange
+} // namespace engine

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 // One row of the scale list as an action needs it.
 struct ScaleRow {
@@ -38,4 +38,4 @@ db::Status TickedScales(db::Connection &conn, std::vector<ScaleRow> &rows);
 // LOAD := 0 in every scale.
 db::Status ClearTicks(db::Connection &conn);
 
-} // namespace exchange
+} // namespace engine

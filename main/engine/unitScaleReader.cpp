@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
@@ -472,4 +472,4 @@ bool TScaleReader::RestoreFromCard(const std::string &card, int layout) {
     return true;
 }
 
-} // namespace exchange
+} // namespace engine

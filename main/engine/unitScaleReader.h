@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOrMinusOne(const std::string &path);
@@ -71,4 +71,4 @@ private:
 // "3 дн. 4 ч. 30 мин.": each part that is not 0; all 0 gives an empty text.
 std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const core::TextLookup &texts);
 
-} // namespace exchange
+} // namespace engine

@@ -4,7 +4,7 @@
 #include "core/dmMainServices.h"
 #include "core/unitScaleAddress.h"
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool SearchScales(TDornExchange &engine, core::Progress &progress, db::Connectio
                                [&](const std::string &address) { AddFound(conn, 2, address, findTitle, found); });
 }
 
-} // namespace exchange
+} // namespace engine

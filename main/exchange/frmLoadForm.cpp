@@ -4,7 +4,7 @@
 #include "startup/dmMainData.h"
 #include "exchangeshared/unitExchangeUi.h"
 
-using namespace exchange;
+using namespace engine;
 using namespace exchangeshared;
 
 TLoadForm::TLoadForm(QWidget *parent)

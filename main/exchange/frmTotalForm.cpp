@@ -7,7 +7,7 @@
 #include "exchangeshared/unitExchangeUi.h"
 #include "exchangeshared/unitExchangeWindows.h"
 
-using namespace exchange;
+using namespace engine;
 using namespace exchangeshared;
 
 namespace {

@@ -116,7 +116,7 @@ std::optional<std::string> TConfForm::qryConfBeforePost(db::DataSet &ds) {
     const std::string address = ds.Get("ADDR").AsText();
     const int64_t confId = ds.Get("CONF_ID").AsInt64();
     const std::vector<const char *> problems =
-        exchange::ScaleRowProblems(title, typeId, address, int(ds.Get("KEY_NUM").AsInt64()));
+        engine::ScaleRowProblems(title, typeId, address, int(ds.Get("KEY_NUM").AsInt64()));
     if (!problems.empty()) {
         QString text = siLangRT.Text(QStringLiteral("IDS_17"));
         for (const char *id : problems)
@@ -160,7 +160,7 @@ void TConfForm::btnFindClick() {
                     ? qryConf.Post()
                     : db::Status()))
         return;
-    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
     if (engine.Busy()) {
         progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
@@ -169,8 +169,8 @@ void TConfForm::btnFindClick() {
     // The known scales first, then the serial ports and the network; new scales come in answering.
     if (Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, false))) {
         panForm->setEnabled(false);
-        exchange::SearchScales(engine, progress, UserDb(), exchangeshared::ExchangeWindow(), SerialPorts(),
-                               CommonStrings.strFIND_SCALE.toStdString());
+        engine::SearchScales(engine, progress, UserDb(), exchangeshared::ExchangeWindow(), SerialPorts(),
+                             CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }
     imgScale->hide();

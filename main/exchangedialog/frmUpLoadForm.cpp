@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-using namespace exchange;
+using namespace engine;
 using namespace exchangeshared;
 
 namespace {
@@ -222,7 +222,7 @@ bool TUpLoadForm::TickedScales(std::vector<ScaleRow> &rows) {
     if ((qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert) &&
         !Report(qryConf.Post()))
         return false;
-    if (!Report(exchange::TickedScales(UserDb(), rows)))
+    if (!Report(engine::TickedScales(UserDb(), rows)))
         return false;
     if (rows.empty()) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_11")));

@@ -31,7 +31,7 @@
 #include <vector>
 
 class TWindowProgress;
-namespace exchange {
+namespace engine {
 class TDornExchange;
 }
 
@@ -89,8 +89,8 @@ private:
     // What one of the six actions on the ticked scales or the memory card hands its work.
     struct ActionWork {
         TWindowProgress &progress;             // the window's bars and boxes
-        exchange::TDornExchange *engine;       // the free engine (the scales' actions)
-        std::vector<exchange::ScaleRow> &rows; // the ticked scales (the scales' actions)
+        engine::TDornExchange *engine;         // the free engine (the scales' actions)
+        std::vector<engine::ScaleRow> &rows;   // the ticked scales (the scales' actions)
         db::DateTime stamp;                    // taken once, before the question
         int layout;                            // chosen in lcbKeyboard (the card actions that need one)
         std::string card;                      // the chosen card (the card actions)
@@ -112,7 +112,7 @@ private:
     void RunAction(const ActionSteps &steps);
     // The ticked scales, the pending tick posted first. False (nothing to do) after a failure or with
     // none ticked (IDS_11).
-    bool TickedScales(std::vector<exchange::ScaleRow> &rows);
+    bool TickedScales(std::vector<engine::ScaleRow> &rows);
     bool ConfirmTotalsRead();
     bool ConfirmRestore(const char *clearedId);
     // The layout chosen in lcbKeyboard; 0 after the error box IDS_26.

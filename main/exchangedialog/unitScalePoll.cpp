@@ -17,7 +17,7 @@ QLabel *MakeScalePicture(QWidget *parent) {
 }
 
 db::Status PollScalesShown(QProgressBar &bar, QLabel &picture, lang::Translator &texts, bool hidePicture) {
-    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     if (engine.Busy())
         return db::Status(); // an exchange holds the line; its own window shows it
     exchangeshared::PrepareEngine(engine);
@@ -26,7 +26,7 @@ db::Status PollScalesShown(QProgressBar &bar, QLabel &picture, lang::Translator 
     TWindowProgress progress(&bar, &bar, &texts);
     TMainData *data = TMainData::Instance();
     const db::Status s =
-        exchange::PollScales(engine, data->BaseConnect, progress, data->Msg("IDS_209").toStdString());
+        engine::PollScales(engine, data->BaseConnect, progress, data->Msg("IDS_209").toStdString());
     if (hidePicture)
         picture.hide();
     return s;

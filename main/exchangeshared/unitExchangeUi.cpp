@@ -21,7 +21,7 @@ namespace {
 // The engine's handlers on the main window's message table.
 class Handlers : public TExchangeHandlers {
 public:
-    explicit Handlers(exchange::TDornExchange &e) : e_(e) {}
+    explicit Handlers(engine::TDornExchange &e) : e_(e) {}
     void OnSearchResult(WPARAM w, LPARAM l) override { e_.OnSearchResult(w, l); }
     void OnConnected(WPARAM w, LPARAM l) override { e_.OnConnected(w, l); }
     void OnDisconnected(WPARAM w, LPARAM l) override { e_.OnDisconnected(w, l); }
@@ -32,16 +32,16 @@ public:
     void OnNextFile(WPARAM w, LPARAM l) override { e_.OnNextFile(w, l); }
 
 private:
-    exchange::TDornExchange &e_;
+    engine::TDornExchange &e_;
 };
 
 // A message window of this module, dispatched from the event loop, for a program without main window.
 class OwnWindow {
 public:
-    explicit OwnWindow(exchange::TDornExchange &e) {
+    explicit OwnWindow(engine::TDornExchange &e) {
         hwnd_ = CreateMessageWindow(
             [](HWND, UINT m, WPARAM w, LPARAM l, void *ctx) -> LRESULT {
-                static_cast<exchange::TDornExchange *>(ctx)->HandleMessage(m, w, l);
+                static_cast<engine::TDornExchange *>(ctx)->HandleMessage(m, w, l);
                 return 0;
             },
             &e);
@@ -57,7 +57,7 @@ private:
 
 struct Engine {
     TEventLoopWaiter waiter;
-    exchange::TDornExchange engine{exchange::LibraryDorn(), waiter, DataModuleTexts()};
+    engine::TDornExchange engine{engine::LibraryDorn(), waiter, DataModuleTexts()};
     Handlers handlers{engine};
     std::unique_ptr<OwnWindow> own;
 };
@@ -92,7 +92,7 @@ HWND ExchangeWindow() {
     return e.own->Handle();
 }
 
-exchange::TDornExchange &ExchangeEngine() {
+engine::TDornExchange &ExchangeEngine() {
     Engine &e = TheEngine();
     if (TMainForm *main = TMainForm::Instance())
         main->SetExchangeHandlers(&e.handlers);
@@ -100,10 +100,10 @@ exchange::TDornExchange &ExchangeEngine() {
     return e.engine;
 }
 
-void PrepareEngine(exchange::TDornExchange &engine) {
+void PrepareEngine(engine::TDornExchange &engine) {
     if (engine.Busy())
         return; // a running exchange keeps the settings and the folder it started with
-    exchange::ExchangeSettings s;
+    engine::ExchangeSettings s;
     s.COMbaud = SystemSettings.COMbaud;
     s.COMparity = SystemSettings.COMparity.toStdString();
     s.COMdatabits = SystemSettings.COMdatabits;
@@ -118,16 +118,16 @@ std::string FilesFolder() {
     return (AppPath() + QStringLiteral("FILES/")).toStdString();
 }
 
-std::unique_ptr<exchange::TScaleReader> MakeReader(core::Progress &progress) {
+std::unique_ptr<engine::TScaleReader> MakeReader(core::Progress &progress) {
     TMainData *data = TMainData::Instance();
-    return std::make_unique<exchange::TScaleReader>(data->BaseConnect, progress, DataModuleTexts(),
-                                                    FilesFolder());
+    return std::make_unique<engine::TScaleReader>(data->BaseConnect, progress, DataModuleTexts(),
+                                                  FilesFolder());
 }
 
 namespace {
 
 bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
-    return BuildOnWindow(progress, run, [&progress](const exchange::BuildFailure &failure) {
+    return BuildOnWindow(progress, run, [&progress](const engine::BuildFailure &failure) {
         if (failure.plainBox)
             progress.PlainBox(failure.message);
         else
@@ -138,8 +138,8 @@ bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
 } // namespace
 
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
-    return BuildOnProgress(progress, [layout](exchange::ScaleFileBuilder &builder) {
-        std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    return BuildOnProgress(progress, [layout](engine::ScaleFileBuilder &builder) {
+        std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
         if (!failure)
             failure = builder.BuildKeyboardFile(layout);
         return failure;
@@ -148,13 +148,12 @@ bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
 
 bool BuildCatalogueOnly(TWindowProgress &progress) {
     return BuildOnProgress(progress,
-                           [](exchange::ScaleFileBuilder &builder) { return builder.BuildScaleFiles(); });
+                           [](engine::ScaleFileBuilder &builder) { return builder.BuildScaleFiles(); });
 }
 
 bool BuildKeyboardOnly(TWindowProgress &progress, int layout) {
-    return BuildOnProgress(progress, [layout](exchange::ScaleFileBuilder &builder) {
-        return builder.BuildKeyboardFile(layout);
-    });
+    return BuildOnProgress(
+        progress, [layout](engine::ScaleFileBuilder &builder) { return builder.BuildKeyboardFile(layout); });
 }
 
 } // namespace exchangeshared

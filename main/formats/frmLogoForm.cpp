@@ -90,7 +90,7 @@ QString TLogoForm::PictureRefusal(const char *id) const {
 }
 
 QString TLogoForm::PictureRefusal(const scalefiles::Error &refusal) const {
-    return PictureRefusal(QString::fromStdString(exchange::ScaleFileErrorText(refusal, DataModuleTexts())));
+    return PictureRefusal(QString::fromStdString(engine::ScaleFileErrorText(refusal, DataModuleTexts())));
 }
 
 QString TLogoForm::PictureRefusal(QString text) const {

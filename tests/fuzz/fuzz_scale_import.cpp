@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     FUZZ_CHECK(outer.status().ok());
     core::BuiltInTexts texts;
     core::NoProgress progress;
-    exchange::TScaleReader reader(place.conn, progress, texts, place.files.string());
+    engine::TScaleReader reader(place.conn, progress, texts, place.files.string());
     reader.SetClock([] { return kNow; });
 
     bool taken = false;

@@ -290,7 +290,7 @@ TEST_F(Language, RefusalsOfTheScaleFilesAndLogoPicturesAreToldInEnglish) {
     ASSERT_TRUE(data->OpenDatabases("ENG", true));
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     for (int r = int(scalefiles::Reason::kNone) + 1; r < int(scalefiles::Reason::kCount); ++r) {
-        const char *id = exchange::ScaleFileReasonId(scalefiles::Reason(r));
+        const char *id = engine::ScaleFileReasonId(scalefiles::Reason(r));
         ASSERT_NE(id, nullptr) << r;
         const QString english = QString::fromStdString(DataModuleTexts().Text(id));
         EXPECT_FALSE(english.isEmpty() || english.contains(cyrillic)) << id << ": " << english.toStdString();

@@ -14,7 +14,7 @@
 
 namespace exchangetest {
 
-class FakeDorn : public exchange::DornApi {
+class FakeDorn : public engine::DornApi {
 public:
     // Script: what a fetch or send of a file type reports, block results then the final one.
     struct FileScript {

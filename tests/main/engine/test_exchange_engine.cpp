@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace exchange;
+using namespace engine;
 using exchangetest::FakeDorn;
 using testsupport::RecordingProgress;
 

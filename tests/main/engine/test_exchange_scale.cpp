@@ -20,7 +20,7 @@
 #include <thread>
 #include <tuple>
 
-using namespace exchange;
+using namespace engine;
 using namespace exchangetest;
 
 namespace {

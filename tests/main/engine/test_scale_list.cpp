@@ -28,7 +28,7 @@ TEST(ScaleRowProblems, EveryMissingOrWrongFieldInItsOrder) {
     };
     for (const auto &c : cases) {
         V got;
-        for (const char *id : exchange::ScaleRowProblems(c.title, c.type, c.address, c.key))
+        for (const char *id : engine::ScaleRowProblems(c.title, c.type, c.address, c.key))
             got.emplace_back(id);
         EXPECT_EQ(got, c.ids) << c.title << "|" << c.type << "|" << c.address;
     }

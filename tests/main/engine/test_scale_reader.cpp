@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace exchange;
+using namespace engine;
 using namespace exchangetest;
 namespace sf = scalefiles;
 

@@ -180,8 +180,8 @@ TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
     scalesim::ScaleSimulator tcp;
     ASSERT_TRUE(tcp.Start());
     SystemSettings.LANudp = tcp.Port();
-    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
-    ASSERT_TRUE(engine.StartScaleExchange(progress, 2, "127.0.0.1", exchange::kModeSend,
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    ASSERT_TRUE(engine.StartScaleExchange(progress, 2, "127.0.0.1", engine::kModeSend,
                                           exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix)
         EXPECT_EQ(tcp.ReceivedFile(type).value_or(std::vector<uint8_t>{}), Vec(ReadAll(Files(name)))) << name;
@@ -325,7 +325,7 @@ TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
         // Nor does any other window start an exchange meanwhile.
         TWindowProgress other(nullptr, nullptr, nullptr);
         script.Reply(Answer::Ok);
-        EXPECT_FALSE(exchangeshared::ExchangeEngine().StartScaleExchange(other, 1, "5", exchange::kModeSend,
+        EXPECT_FALSE(exchangeshared::ExchangeEngine().StartScaleExchange(other, 1, "5", engine::kModeSend,
                                                                          exchangeshared::ExchangeWindow()));
     });
     probe.start();
@@ -680,15 +680,15 @@ TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
     std::map<uint8_t, std::string> written;
     for (const auto &[type, name] : kSix)
         written[type] = ReadAll(Files(name));
-    exchange::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     ASSERT_TRUE(
-        engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchangeshared::ExchangeWindow()));
+        engine.StartScaleExchange(progress, 1, "5", engine::kModeSend, exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix) {
         sim->ServeFile(type, *sim->ReceivedFile(type));
         std::filesystem::remove(Files(name));
     }
     ASSERT_TRUE(
-        engine.StartScaleExchange(progress, 1, "5", exchange::kModeGet, exchangeshared::ExchangeWindow()));
+        engine.StartScaleExchange(progress, 1, "5", engine::kModeGet, exchangeshared::ExchangeWindow()));
     auto reader = exchangeshared::MakeReader(progress);
     ASSERT_TRUE(reader->ImportScaleFiles(0));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_PLU"), 3);

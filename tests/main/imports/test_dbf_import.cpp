@@ -290,8 +290,8 @@ TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
     EXPECT_TRUE(ByCode("GOOD").found);
 
     testsupport::CheckedTexts checked;
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
-    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    engine::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
     EXPECT_FALSE(failure) << failure->message;
 }
 

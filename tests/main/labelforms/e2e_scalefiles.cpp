@@ -30,7 +30,7 @@ int main(int argc, char **argv) {
     }
     core::NoProgress progress;
     core::BuiltInTexts texts;
-    exchange::ScaleFileBuilder builder(conn, 3000, argv[3], progress, texts);
+    engine::ScaleFileBuilder builder(conn, 3000, argv[3], progress, texts);
     if (auto failure = builder.BuildScaleFiles()) {
         std::fprintf(stderr, "build: %s\n", failure->message.c_str());
         return 1;

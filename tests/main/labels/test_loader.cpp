@@ -107,7 +107,7 @@ TEST_F(Loader, ProductFormatsAreTheOnesTheWriterSends) {
         testsupport::TempDir files;
         core::NoProgress progress;
         core::BuiltInTexts texts;
-        exchange::ScaleFileBuilder builder(user, mode, files.Path(), progress, texts);
+        engine::ScaleFileBuilder builder(user, mode, files.Path(), progress, texts);
         ASSERT_FALSE(builder.BuildScaleFiles()) << mode;
         std::ifstream in(files.Path("products.dat"), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
