@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace exchangetest {
+namespace enginetest {
 
 class FakeDorn : public engine::DornApi {
 public:
@@ -150,4 +150,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-} // namespace exchangetest
+} // namespace enginetest

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
-using exchangetest::FakeDorn;
+using enginetest::FakeDorn;
 using testsupport::RecordingProgress;
 
 namespace {

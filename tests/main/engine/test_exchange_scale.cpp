@@ -21,7 +21,7 @@
 #include <tuple>
 
 using namespace engine;
-using namespace exchangetest;
+using namespace enginetest;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 using namespace engine;
-using namespace exchangetest;
+using namespace enginetest;
 namespace sf = scalefiles;
 
 namespace {
