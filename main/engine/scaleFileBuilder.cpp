@@ -29,8 +29,6 @@
 
 namespace engine {
 
-namespace sf = scalefiles;
-
 namespace {
 
 const char *const kBreak = "\n\r";
@@ -57,7 +55,7 @@ int RenameInPlace(const std::filesystem::path &temp, const std::filesystem::path
 }
 
 // The system's error number a file error carries.
-int ErrorNumber(const sf::Error &e) {
+int ErrorNumber(const scalefiles::Error &e) {
     return e.value ? int(e.value) : EIO;
 }
 
@@ -79,19 +77,19 @@ public:
         std::filesystem::remove(target_, ec);
     }
     int Create() {
-        auto w = sf::RecordFileWriter::Create(temp_);
+        auto w = scalefiles::RecordFileWriter::Create(temp_);
         if (!w)
             return ErrorNumber(w.error());
         writer_.emplace(std::move(*w));
         return 0;
     }
     int Append(std::string_view record) {
-        const sf::Status s = writer_->Append(record);
+        const scalefiles::Status s = writer_->Append(record);
         return s ? 0 : ErrorNumber(s.error());
     }
     // Closes and renames.
     int Commit() {
-        if (const sf::Status s = writer_->Close(); !s)
+        if (const scalefiles::Status s = writer_->Close(); !s)
             return ErrorNumber(s.error());
         writer_.reset();
         if (const int err = RenameInPlace(temp_, target_))
@@ -102,7 +100,7 @@ public:
 
 private:
     std::filesystem::path target_, temp_;
-    std::optional<sf::RecordFileWriter> writer_;
+    std::optional<scalefiles::RecordFileWriter> writer_;
     bool committed_ = false;
 };
 
@@ -365,7 +363,7 @@ struct ProductWriter {
     const core::DefaultLabel &def;
     const core::TextLookup &texts;
     PendingFile &file;
-    sf::ProductRecord r;
+    scalefiles::ProductRecord r;
     std::string record; // one record's bytes, its storage reused
 
     std::string Text(std::string_view id) const { return texts.Text(id); }
@@ -400,10 +398,11 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         if (!dateError.ok())
             error = Text("strSALE_DATE");
         else if (date)
-            r.saleDate = sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
+            r.saleDate = scalefiles::SaleDate{date->year, date->month,  date->day,
+                                              date->hour, date->minute, date->second};
     }
     if (!error) {
-        auto minutes = sf::ShelfLifeMinutes(row.uptimeDay, row.uptimeHour, row.uptimeMin);
+        auto minutes = scalefiles::ShelfLifeMinutes(row.uptimeDay, row.uptimeHour, row.uptimeMin);
         if (minutes)
             r.shelfLifeMinutes = *minutes;
         else
@@ -416,7 +415,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
     r.advert.assign(batch.TextOf(row.advert));
     if (!error && workMode == 1000) {
         for (std::string *text : {&r.name, &r.contents, &r.advert}) {
-            auto cleared = sf::ClearFontBytes(*text);
+            auto cleared = scalefiles::ClearFontBytes(*text);
             if (!cleared) {
                 error = ScaleFileErrorText(cleared.error(), texts);
                 break;
@@ -425,7 +424,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         }
     }
     if (!error) {
-        if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
+        if (scalefiles::Status encoded = scalefiles::EncodeInto(r, record); !encoded)
             error = ScaleFileErrorText(encoded.error(), texts);
     }
     if (error) {
@@ -489,7 +488,7 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const core::DefaultLabel &def) {
     const int n = last_ - first_ + 1;
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kProducts));
     if (const int err = file.Create())
         return Fail(Text("IDS_1"), FileReason(err));
     // The products go by number. Rows stored in that order (the usual case: numbered as they were
@@ -551,30 +550,30 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const core::DefaultL
 std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
     progress_.Start(core::Bar::kFile, 66 * n, Text("IDS_26"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kFormats));
     if (const int err = file.Create())
         return Fail(Text("IDS_28"), FileReason(err));
     db::Statement st = core::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
-        sf::FormatRecord r;
+        scalefiles::FormatRecord r;
         r.number = num;
-        std::array<bool, sf::kSlotCount> filled{};
+        std::array<bool, scalefiles::kSlotCount> filled{};
         if (num != first_)
             (void)st.Bind("num", num);
         while (st.Next()) {
-            auto slot = sf::SlotIndexOf(int(Clamp32(st.ColumnInt64(0))));
+            auto slot = scalefiles::SlotIndexOf(int(Clamp32(st.ColumnInt64(0))));
             if (!slot || filled[*slot])
                 continue;
             filled[*slot] = true;
             // A value outside 32 bits is clamped, and then refused by the encoder's 0..255 check.
             auto col = [&st](int i) { return Clamp32(st.ColumnInt64(i)); };
-            r.slots[*slot] = sf::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
+            r.slots[*slot] = scalefiles::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
         }
         if (!st.status().ok())
             return Fail(Text("IDS_35"), DbDetail(st.status()));
-        for (size_t k = 0; k < sf::kSlotCount; ++k)
+        for (size_t k = 0; k < scalefiles::kSlotCount; ++k)
             Step();
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_35"),
                         Text("strLABEL_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
@@ -588,8 +587,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
-    progress_.Start(core::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
+    progress_.Start(core::Bar::kFile, scalefiles::kTextsPerFormat * n, Text("IDS_36"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kTexts));
     if (const int err = file.Create())
         return Fail(Text("IDS_38"), FileReason(err));
     db::Statement st = core::qryTransLabelText(conn_, first_); // prepared once, bound per format
@@ -599,19 +598,19 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
             (void)st.Bind("num", num);
         while (st.Next()) {
             int64_t t = st.ColumnInt64(1);
-            if (t >= 1 && t <= sf::kTextsPerFormat && !texts.count(t))
+            if (t >= 1 && t <= scalefiles::kTextsPerFormat && !texts.count(t))
                 texts.emplace(t, std::string(ScaleTextBytes(st, 2)));
         }
         if (!st.status().ok())
             return Fail(Text("IDS_43"), DbDetail(st.status()));
-        for (int t = 1; t <= sf::kTextsPerFormat; ++t) {
+        for (int t = 1; t <= scalefiles::kTextsPerFormat; ++t) {
             auto it = texts.find(t);
             if (it == texts.end()) {
                 BuildFailure f = Fail(Text("IDS_42"));
                 f.plainBox = true;
                 return f;
             }
-            auto bytes = sf::Encode(sf::TextRecord{num, t, it->second});
+            auto bytes = scalefiles::Encode(scalefiles::TextRecord{num, t, it->second});
             if (!bytes) {
                 return Fail(Text("IDS_43"), Text("strLABEL_NO") + std::to_string(num) +
                                                 Text("strLABEL_TEXT_NO") + std::to_string(t) + ": " +
@@ -629,20 +628,20 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
     progress_.Start(core::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kBarcodes));
     if (const int err = file.Create())
         return Fail(Text("IDS_57"), FileReason(err));
     db::Statement st = core::qryTransBar(conn_, first_); // prepared once, bound per format
-    std::array<int, sf::kBarcodePositions> columns{};
-    for (int p = 1; p <= sf::kBarcodePositions; ++p)
+    std::array<int, scalefiles::kBarcodePositions> columns{};
+    for (int p = 1; p <= scalefiles::kBarcodePositions; ++p)
         columns[size_t(p - 1)] = st.ColumnIndex(std::to_string(p));
     for (int num = first_; num <= last_; ++num) {
-        sf::BarcodeRecord r;
+        scalefiles::BarcodeRecord r;
         r.number = num;
         if (num != first_)
             (void)st.Bind("num", num);
         if (st.Next()) {
-            for (int p = 1; p <= sf::kBarcodePositions; ++p) {
+            for (int p = 1; p <= scalefiles::kBarcodePositions; ++p) {
                 const int i = columns[size_t(p - 1)];
                 if (i >= 0 && !IsNull(st, i))
                     r.positions[size_t(p - 1)] = std::string(st.ColumnText(i));
@@ -650,7 +649,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
         }
         if (!st.status().ok())
             return Fail(Text("IDS_59"), DbDetail(st.status()));
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_59"),
                         Text("strBAR_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
@@ -665,15 +664,15 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
     progress_.Start(core::Bar::kFile, 4, Text("IDS_60"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kLogos));
     if (const int err = file.Create())
         return Fail(Text("IDS_62"), FileReason(err));
     db::Statement st = core::qryTransLogo(conn_, 1); // prepared once, bound per logo
     for (int num = 1; num <= 4; ++num) {
         const std::string who = Text("strLOGO_NO") + std::to_string(num) + ": ";
-        sf::LogoRecord r;
+        scalefiles::LogoRecord r;
         r.number = num;
-        r.dots = sf::EmptyLogoDots();
+        r.dots = scalefiles::EmptyLogoDots();
         if (num != 1)
             (void)st.Bind("num", num);
         if (st.Next()) {
@@ -681,12 +680,12 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
             if (i >= 0 && !IsNull(st, i)) {
                 std::string_view picture =
                     st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
-                auto dots = sf::LogoDotsFromBmp(picture);
+                auto dots = scalefiles::LogoDotsFromBmp(picture);
                 if (!dots)
                     return Fail(Text("strLOGO_WRITE"), who + ErrorText(dots.error()));
                 r.dots = std::move(*dots);
                 // The picture as the scale gets it, left in the folder beside the file.
-                auto bmp = sf::LogoBmpFromDots(r.dots);
+                auto bmp = scalefiles::LogoBmpFromDots(r.dots);
                 const std::string name = std::to_string(num) + ".bmp";
                 const int err = bmp ? WriteWholeFile(folder_ / name, *bmp) : 0;
                 if (!bmp || err)
@@ -696,7 +695,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
         }
         if (!st.status().ok())
             return Fail(Text("strLOGO_WRITE"), DbDetail(st.status()));
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("strLOGO_WRITE"), who + ErrorText(bytes.error()));
         if (const int err = file.Append(*bytes))
@@ -712,20 +711,20 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     if (workMode_ == 2000)
         layout = 0;
     progress_.Start(core::Bar::kFile, 99, Text("IDS_47"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kKeyboard));
     if (const int err = file.Create())
         return Fail(Text("IDS_49"), FileReason(err));
     db::Statement st = core::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
-        sf::KeyRecord r;
+        scalefiles::KeyRecord r;
         std::optional<std::string> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);
         if (!error)
             error = Int32Value(st.ColumnInt64(1), "PLU_NUM", r.pluNum, texts_);
         if (!error)
             error = Int32Value(st.ColumnInt64(2), "KEY_TYPE", r.keyType, texts_);
-        std::optional<sf::Result<std::string>> bytes;
+        std::optional<scalefiles::Result<std::string>> bytes;
         if (!error) {
-            bytes.emplace(sf::Encode(r));
+            bytes.emplace(scalefiles::Encode(r));
             if (!*bytes)
                 error = ErrorText(bytes->error());
         }

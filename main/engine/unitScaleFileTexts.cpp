@@ -7,8 +7,6 @@
 
 namespace engine {
 
-namespace sf = scalefiles;
-
 namespace {
 
 struct ReasonText {
@@ -16,8 +14,8 @@ struct ReasonText {
     bool tellsOffset; // the offset is the last value
 };
 
-ReasonText TextOf(sf::Reason reason) {
-    using R = sf::Reason;
+ReasonText TextOf(scalefiles::Reason reason) {
+    using R = scalefiles::Reason;
     switch (reason) {
     case R::kNone:
     case R::kCount:
@@ -110,11 +108,11 @@ ReasonText TextOf(sf::Reason reason) {
 
 } // namespace
 
-const char *ScaleFileReasonId(sf::Reason reason) {
+const char *ScaleFileReasonId(scalefiles::Reason reason) {
     return TextOf(reason).id;
 }
 
-std::string ScaleFileErrorText(const sf::Error &error, const core::TextLookup &texts) {
+std::string ScaleFileErrorText(const scalefiles::Error &error, const core::TextLookup &texts) {
     const ReasonText reason = TextOf(error.reason);
     if (!reason.id)
         return {};

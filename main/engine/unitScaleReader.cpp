@@ -30,12 +30,11 @@ namespace {
 
 constexpr const char *kBreak = "\n\r";
 
-namespace sf = scalefiles;
-
 // Decodes every record of a file, each with the position behind it; false with the error when the file
 // is damaged.
 template <class R>
-bool DecodeAll(sf::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out, sf::Error &error) {
+bool DecodeAll(scalefiles::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out,
+               scalefiles::Error &error) {
     while (!cursor.atEnd()) {
         auto r = cursor.Next();
         if (!r) {
@@ -47,7 +46,7 @@ bool DecodeAll(sf::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &ou
     return true;
 }
 
-db::DateTime ToDateTime(const sf::SaleDate &d) {
+db::DateTime ToDateTime(const scalefiles::SaleDate &d) {
     return db::DateTime{d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
@@ -64,16 +63,16 @@ struct ImportTarget {
 class CatalogueImporter {
 public:
     virtual ~CatalogueImporter() = default;
-    virtual bool Decode(std::string_view bytes, sf::Error &error) = 0;
+    virtual bool Decode(std::string_view bytes, scalefiles::Error &error) = 0;
     // The status of the first statement that failed.
     virtual db::Status Write(const ImportTarget &to) const = 0;
 };
 
-template <class R, sf::Result<sf::Decoded<R>> (*DecodeRecord)(std::string_view)>
+template <class R, scalefiles::Result<scalefiles::Decoded<R>> (*DecodeRecord)(std::string_view)>
 class RecordImporter : public CatalogueImporter {
 public:
-    bool Decode(std::string_view bytes, sf::Error &error) override {
-        return DecodeAll(sf::RecordCursor<R>(bytes, DecodeRecord), records_, error);
+    bool Decode(std::string_view bytes, scalefiles::Error &error) override {
+        return DecodeAll(scalefiles::RecordCursor<R>(bytes, DecodeRecord), records_, error);
     }
 
 protected:
@@ -81,7 +80,7 @@ protected:
 };
 
 // products.dat: one product per record.
-class ProductImporter : public RecordImporter<sf::ProductRecord, sf::DecodeProduct> {
+class ProductImporter : public RecordImporter<scalefiles::ProductRecord, scalefiles::DecodeProduct> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[p, pos] : records_) {
@@ -96,7 +95,7 @@ public:
             v.codeNum = p.code;
             if (p.saleDate)
                 v.datSale = ToDateTime(*p.saleDate);
-            const sf::ShelfLife life = sf::SplitShelfLife(p.shelfLifeMinutes);
+            const scalefiles::ShelfLife life = scalefiles::SplitShelfLife(p.shelfLifeMinutes);
             v.uptimeDay = int64_t(life.days);
             v.uptimeHour = life.hours;
             v.uptimeMin = life.minutes;
@@ -108,7 +107,7 @@ public:
                 {&p.contents, {&v.pluContScale, &v.pluContWatch}},
                 {&p.advert, {&v.advertScale, &v.advertWatch}}};
             for (const auto &[src, dst] : fields) {
-                auto t = sf::ReadScaleTextLine(*src, 0);
+                auto t = scalefiles::ReadScaleTextLine(*src, 0);
                 *dst.first = t ? t->raw : *src;
                 *dst.second = t ? t->plain : std::string();
             }
@@ -121,17 +120,17 @@ public:
 };
 
 // format.dat: the placement of every slot of each label format.
-class FormatImporter : public RecordImporter<sf::FormatRecord, sf::DecodeFormat> {
+class FormatImporter : public RecordImporter<scalefiles::FormatRecord, scalefiles::DecodeFormat> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[f, pos] : records_) {
-            for (size_t k = 0; k < sf::kSlotCount; ++k) {
-                const sf::LabelSlot &slot = f.slots[k];
+            for (size_t k = 0; k < scalefiles::kSlotCount; ++k) {
+                const scalefiles::LabelSlot &slot = f.slots[k];
                 core::ElementPlacement e{slot.x, slot.y, slot.h, slot.l, slot.param, slot.status};
-                if (auto s = core::cmdTransLabelDetail(to.db, f.number, int(k) + sf::kFirstSlot, e);
+                if (auto s = core::cmdTransLabelDetail(to.db, f.number, int(k) + scalefiles::kFirstSlot, e);
                     !s.ok())
                     return s;
-                to.step(pos - sf::kFormatRecordBytes + 8 + (k + 1) * 6);
+                to.step(pos - scalefiles::kFormatRecordBytes + 8 + (k + 1) * 6);
             }
         }
         return {};
@@ -140,11 +139,11 @@ public:
 
 // text.dat: the texts of the label formats; then every label format is titled as loaded, and format 1
 // becomes the default.
-class TextImporter : public RecordImporter<sf::TextRecord, sf::DecodeText> {
+class TextImporter : public RecordImporter<scalefiles::TextRecord, scalefiles::DecodeText> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[t, pos] : records_) {
-            auto line = sf::ReadScaleTextLine(t.scaleText, 0);
+            auto line = scalefiles::ReadScaleTextLine(t.scaleText, 0);
             const std::string plain = line ? line->plain : std::string();
             if (auto s = core::cmdCopyLabelText(to.db, t.labelNumber, t.textNumber, t.scaleText, plain);
                 !s.ok())
@@ -159,7 +158,7 @@ public:
 };
 
 // keyboard.dat: the keys of the caller's layout (product 0: a free key); then the layout's title.
-class KeyImporter : public RecordImporter<sf::KeyRecord, sf::DecodeKey> {
+class KeyImporter : public RecordImporter<scalefiles::KeyRecord, scalefiles::DecodeKey> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[k, pos] : records_) {
@@ -176,14 +175,14 @@ public:
 };
 
 // barcode.dat: each bar-code format with its title.
-class BarcodeImporter : public RecordImporter<sf::BarcodeRecord, sf::DecodeBarcode> {
+class BarcodeImporter : public RecordImporter<scalefiles::BarcodeRecord, scalefiles::DecodeBarcode> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         const std::string loadHe = to.texts.Text("strLOAD_HE");
         for (const auto &[b, pos] : records_) {
             core::BarPositions positions;
             for (size_t i = 0; i < positions.size(); ++i) {
-                auto [letter, digit] = sf::SplitBarcodePosition(b.positions[i]);
+                auto [letter, digit] = scalefiles::SplitBarcodePosition(b.positions[i]);
                 positions[i] = {letter, digit};
             }
             if (auto s =
@@ -197,12 +196,12 @@ public:
 };
 
 // logo.dat: each logo's picture (an empty one stored white) with its title.
-class LogoImporter : public RecordImporter<sf::LogoRecord, sf::DecodeLogo> {
+class LogoImporter : public RecordImporter<scalefiles::LogoRecord, scalefiles::DecodeLogo> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         const std::string loadHe = to.texts.Text("strLOAD_HE");
         for (const auto &[l, pos] : records_) {
-            auto picture = sf::ImportedLogoPicture(l.dots);
+            auto picture = scalefiles::ImportedLogoPicture(l.dots);
             std::optional<std::string> logo;
             if (picture)
                 logo = std::move(*picture);
@@ -304,14 +303,14 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     std::array<Loaded, kFiles.size()> loaded;
     for (size_t i = 0; i < kFiles.size(); ++i) {
         const CatalogueFile &file = kFiles[i];
-        auto bytes = sf::ReadFileBytes(FilePath(file.name));
+        auto bytes = scalefiles::ReadFileBytes(FilePath(file.name));
         if (!bytes) {
             progress_.ErrorBox(Text(file.openError));
             progress_.Stop();
             return false;
         }
         loaded[i] = {int64_t(bytes->size()), file.importer()};
-        sf::Error error{sf::ErrorCode::kTruncated};
+        scalefiles::Error error{scalefiles::ErrorCode::kTruncated};
         if (!loaded[i].importer->Decode(*bytes, error)) {
             const std::string reason = ScaleFileErrorText(error, texts_);
             progress_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + file.name + Text("IDS_RECORD") +
