@@ -7,7 +7,7 @@
 #include "scalefiles/scaletext.h"
 
 #include "bench_support.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/transaction.h"
 #include "dorn/dorni.h"
 #include "startup/dmMainData.h"

@@ -3,7 +3,7 @@
 #include "codepage/plaintext.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "dmMainDataQueries.h"
+#include "unitSharedQueries.h"
 
 #include <climits>
 #include <functional>

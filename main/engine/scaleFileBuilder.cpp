@@ -1,11 +1,11 @@
 #include "scaleFileBuilder.h"
 #include "unitScaleFileTexts.h"
 
-#include "db/datetime.h"
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
+#include "core/unitSharedQueries.h"
+#include "db/datetime.h"
 #include "db/statement.h"
 
 #include "scalefiles/logo.h"

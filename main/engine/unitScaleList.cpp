@@ -1,7 +1,7 @@
 #include "unitScaleList.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 
 namespace engine {

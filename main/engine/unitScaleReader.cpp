@@ -1,16 +1,16 @@
 #include "unitScaleReader.h"
 #include "unitScaleFileTexts.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
+#include "core/unitFileCopy.h"
+#include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
+#include "db/transaction.h"
+#include "files/regularfile.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/recordfile.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
-#include "db/transaction.h"
-#include "core/unitFileCopy.h"
-#include "core/unitMainDataTexts.h"
-#include "files/regularfile.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "unitScaleSearch.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "frmLogForm.h"
 #include "unitExchangeRegistration.h"
 
-#include "startup/dmMainData.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
-#include "lang/qtlanguage.h"
 #include "exchangeshared/unitExchangeWindows.h"
+#include "lang/qtlanguage.h"
+#include "startup/dmMainData.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

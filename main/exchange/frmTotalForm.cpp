@@ -2,10 +2,10 @@
 #include "unitExchangeRegistration.h"
 
 #include "base/unitAppPath.h"
-#include "startup/dmMainData.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "exchangeshared/unitExchangeWindows.h"
+#include "startup/dmMainData.h"
 
 using namespace engine;
 using namespace exchangeshared;

@@ -1,16 +1,16 @@
 #include "frmConfForm.h"
 
-#include "core/dmMainDataQueries.h"
+#include "catalogue/unitRowEdit.h"
 #include "core/dmMainServices.h"
 #include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 #include "engine/unitScaleList.h"
 #include "engine/unitScaleSearch.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "serialmap/serialmap.h"
+#include "startup/dmMainData.h"
 #include "unitScaleGrid.h"
 #include "unitScalePoll.h"
-#include "exchangeshared/unitExchangeUi.h"
-#include "catalogue/unitRowEdit.h"
-#include "startup/dmMainData.h"
 
 #include <QColor>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "frmUpLoadForm.h"
 
 #include "base/unitAppPath.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "engine/unitScaleList.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "startup/dmMainData.h"

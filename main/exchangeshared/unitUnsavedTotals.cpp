@@ -1,6 +1,6 @@
 #include "unitUnsavedTotals.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "unitExchangeWindows.h"

@@ -1,7 +1,7 @@
 #include "baseFiles.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitFileCopy.h"
+#include "core/unitSharedQueries.h"
 
 #include <sqlite3.h>
 

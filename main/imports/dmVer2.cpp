@@ -1,9 +1,9 @@
 #include "dmVer2.h"
 
 #include "codepage/codepage.h"
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "importText.h"

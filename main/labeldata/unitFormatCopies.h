@@ -12,8 +12,8 @@
 // Threads: as the connections (one thread at a time).
 #pragma once
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitProgress.h"
+#include "core/unitSharedQueries.h"
 #include "db/connection.h"
 #include "db/status.h"
 

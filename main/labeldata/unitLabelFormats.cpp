@@ -2,7 +2,7 @@
 
 #include "unitFormatQueries.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 

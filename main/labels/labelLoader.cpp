@@ -1,8 +1,8 @@
 #include "labelLoader.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
 #include "core/unitScaleFormats.h"
+#include "core/unitSharedQueries.h"
 #include "db/datetime.h"
 #include "db/statement.h"
 

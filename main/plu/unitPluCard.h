@@ -10,8 +10,8 @@
 // Threads: as the connection (one thread at a time).
 #pragma once
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitProgress.h"
+#include "core/unitSharedQueries.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"

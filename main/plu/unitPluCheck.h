@@ -9,7 +9,7 @@
 // Threads: pure functions; any thread.
 #pragma once
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "core/unitTextLookup.h"
 #include "db/datetime.h"
 

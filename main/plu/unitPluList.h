@@ -2,7 +2,7 @@
 // choose a product, and the one standard product of working mode 1000.
 #pragma once
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 
 #include <string_view>
 

@@ -2,8 +2,8 @@
 
 #include "base/unitAppPath.h"
 #include "base/unitUtils.h"
-#include "core/dmMainDataQueries.h"
 #include "core/dmMainServices.h"
+#include "core/unitSharedQueries.h"
 #include "db/transaction.h"
 #include "frmSystemForm.h"
 #include "imports/accessDatabase.h"

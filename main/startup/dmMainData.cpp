@@ -1,17 +1,17 @@
 #include "dmMainData.h"
 
-#include "core/dmMainDataQueries.h"
+#include "base/unitAppPath.h"
+#include "base/unitPictures.h"
+#include "base/unitUtils.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
 #include "db/cipher.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "db/unocase.h"
-#include "base/unitAppPath.h"
-#include "base/unitPictures.h"
-#include "base/unitUtils.h"
 #include "files/boundedfile.h"
-#include "registry/registry.h"
 #include "lang/qtlanguage.h"
+#include "registry/registry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The shared queries and statements of the data module, run on a private copy of a shipped database.
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "support/shipped_db.h"
 
 #include <gtest/gtest.h>

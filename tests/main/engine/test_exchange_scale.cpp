@@ -2,12 +2,12 @@
 // over a serial pseudo-terminal, reading totals with the reset after the import, a scale without
 // totals, a dead scale, a catalogue fetched back from a scale, and the search for scales on a private
 // network.
+#include "core/unitSharedQueries.h"
+#include "engine/unitDornExchange.h"
+#include "engine/unitScaleSearch.h"
 #include "reader_fixture.h"
 #include "registry/registry.h"
 #include "scale_simulator.h"
-#include "core/dmMainDataQueries.h"
-#include "engine/unitDornExchange.h"
-#include "engine/unitScaleSearch.h"
 #include "support/testnetwork.h"
 
 #include "scalefiles/records.h"

@@ -1,7 +1,7 @@
 // Reading the scale files back into the user database, the totals file into TMP_LOG, memory cards.
 #include "reader_fixture.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"

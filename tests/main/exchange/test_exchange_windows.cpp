@@ -6,21 +6,21 @@
 
 #include "support/programfolder.h"
 
-#include "core/dmMainDataQueries.h"
+#include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
+#include "engine/scaleFileBuilder.h"
+#include "engine/unitScaleReader.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
 #include "exchange/unitExchangeRegistration.h"
-#include "registry/registry.h"
-#include "engine/scaleFileBuilder.h"
-#include "scale_simulator.h"
 #include "exchangeshared/unitExchangeUi.h"
-#include "base/unitUtils.h"
 #include "exchangeshared/unitExchangeWindows.h"
 #include "lang/translationeditor.h"
+#include "registry/registry.h"
+#include "scale_simulator.h"
 #include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
-#include "engine/unitScaleReader.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,12 +4,12 @@
 // are offered only while there are rows to work on.
 #include "support/programfolder.h"
 
-#include "core/dmMainDataQueries.h"
-#include "exchange/frmLogForm.h"
 #include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
+#include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
-#include "exchangeshared/unitExchangeWindows.h"
 #include "exchange/unitExchangeRegistration.h"
+#include "exchangeshared/unitExchangeWindows.h"
 #include "support/qttempdir.h"
 
 #include <QApplication>

@@ -7,14 +7,14 @@
 
 #include "support/windowtest.h"
 
-#include "core/dmMainDataQueries.h"
-#include "exchangeshared/unitExchangeUi.h"
-#include "exchangeshared/unitExchangeWindows.h"
+#include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
 #include "exchangedialog/frmUpLoadForm.h"
 #include "exchangedialog/unitExchangeDialogWindows.h"
+#include "exchangeshared/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeWindows.h"
 #include "scale_simulator.h"
 #include "startup/unitWindows.h"
-#include "base/unitUtils.h"
 #include "support/qttempdir.h"
 #include "support/tabwalk.h"
 

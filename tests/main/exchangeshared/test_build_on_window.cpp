@@ -1,7 +1,7 @@
 // The program's scale-file routines on a window's progress bars: the window busy while the files are
 // built and free again on every way out, the exchange building on its window's progress, and the
 // builder's refusals in the program's words, in the language shown and on a full disk.
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "exchangeshared/unitDornUsefull.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "scalefiles/scaletext.h"

@@ -1,4 +1,4 @@
-#include "dmMainDataQueries.h"
+#include "unitSharedQueries.h"
 
 #include <algorithm>
 #include <cctype>
