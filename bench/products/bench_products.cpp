@@ -10,7 +10,7 @@
 // bar, clears it and scrolls the grid to the last row. Each child also reports how many rows' texts the
 // grid asked for while it was opened and scrolled to the end.
 #include "base/unitAppPath.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"

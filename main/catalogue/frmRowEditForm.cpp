@@ -2,7 +2,7 @@
 
 #include "unitRowEdit.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitDataSetUtils.h"
 

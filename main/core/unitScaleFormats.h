@@ -5,7 +5,7 @@
 // Pure functions: any thread.
 #pragma once
 
-#include "dmMainServices.h"
+#include "unitDataServices.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "scaleFileBuilder.h"
 #include "unitScaleFileTexts.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
 #include "core/unitSharedQueries.h"

@@ -21,7 +21,7 @@
 // BuildScaleFiles goes on or returns, whatever the way out.
 #pragma once
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"

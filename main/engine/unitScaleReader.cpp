@@ -1,7 +1,7 @@
 #include "unitScaleReader.h"
 #include "unitScaleFileTexts.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitFileCopy.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitSharedQueries.h"

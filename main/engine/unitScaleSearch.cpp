@@ -1,6 +1,6 @@
 #include "unitScaleSearch.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitScaleAddress.h"
 #include "core/unitSharedQueries.h"
 

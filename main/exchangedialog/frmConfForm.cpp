@@ -1,7 +1,7 @@
 #include "frmConfForm.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitScaleAddress.h"
 #include "core/unitSharedQueries.h"
 #include "engine/unitScaleList.h"

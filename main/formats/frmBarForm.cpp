@@ -8,7 +8,7 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 

@@ -9,7 +9,7 @@
 #include "labeldata/unitLogoPicture.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "engine/unitScaleFileTexts.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"

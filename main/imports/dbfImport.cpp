@@ -1,6 +1,6 @@
 #include "dbfImport.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"

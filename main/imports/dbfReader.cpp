@@ -2,7 +2,7 @@
 
 #include "codepage/codepage.h"
 #include "codepage/cp866.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "dmVer2.h"
 
 #include "codepage/codepage.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitSharedQueries.h"
 #include "db/statement.h"

@@ -2,8 +2,8 @@
 
 #include "unitKeyboards.h"
 
-#include "core/dmMainServices.h"
 #include "catalogue/unitRowEdit.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindows.h"

@@ -2,7 +2,7 @@
 
 #include "unitLogoPicture.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "unitFormatQueries.h"
 
 #include "codepage/plaintext.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 

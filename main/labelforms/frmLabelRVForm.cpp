@@ -8,7 +8,7 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"

@@ -2,10 +2,10 @@
 
 #include "frmStdLabelForm.h"
 
-#include "core/dmMainServices.h"
-#include "sharededitors/frmStringForm.h"
+#include "core/unitDataServices.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 #include "startup/unitWizard.h"

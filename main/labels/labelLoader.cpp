@@ -1,6 +1,6 @@
 #include "labelLoader.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitScaleFormats.h"
 #include "core/unitSharedQueries.h"
 #include "db/datetime.h"

@@ -1,6 +1,6 @@
 #include "unitPluCard.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "fixedpoint/fixedpoint.h"

@@ -1,7 +1,7 @@
 #include "unitPluCheck.h"
 
 #include "codepage/codepage.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/unocase.h"
 #include "scalefiles/bytefields.h"
 #include "scalefiles/records.h"

@@ -8,10 +8,10 @@
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindowProgress.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
+#include "lang/numbertext.h"
 #include "plu/unitPluCheck.h"
 #include "plu/unitSertMask.h"
-#include "lang/numbertext.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

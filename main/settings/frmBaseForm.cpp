@@ -2,7 +2,7 @@
 
 #include "base/unitAppPath.h"
 #include "base/unitUtils.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitSharedQueries.h"
 #include "db/transaction.h"
 #include "frmSystemForm.h"

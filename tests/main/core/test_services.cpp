@@ -1,5 +1,5 @@
 // Shared services of the data module on a copy of the shipped empty user database.
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
 #include "support/userbase.h"

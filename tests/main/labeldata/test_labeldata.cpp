@@ -7,7 +7,7 @@
 #include "labeldata/unitLogoPicture.h"
 #include "labeldata/unitParamLists.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "scalefiles/logo.h"
 #include "support/recording_progress.h"

@@ -1,6 +1,6 @@
 // The products without windows, on a copy of the shipped empty user database: the list query, the
 // card's checks, the row it writes, and its writes (one product, a group, a delete).
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "db/dataset.h"
 #include "db/statement.h"

@@ -1,4 +1,4 @@
-#include "dmMainServices.h"
+#include "unitDataServices.h"
 
 #include "codepage/plaintext.h"
 #include "db/statement.h"
