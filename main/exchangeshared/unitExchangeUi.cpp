@@ -1,9 +1,9 @@
 #include "unitExchangeUi.h"
 
-#include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
-#include "startup/frmMainForm.h"
 #include "base/unitAppPath.h"
+#include "startup/dmMainData.h"
+#include "startup/frmMainForm.h"
+#include "startup/unitWindowServices.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"

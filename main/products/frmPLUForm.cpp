@@ -4,9 +4,9 @@
 
 #include "plu/unitPluList.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindowProgress.h"
+#include "startup/unitWindowServices.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "unitWindowProgress.h"
 
-#include "dmMainDataServices.h"
+#include "unitWindowServices.h"
 
 #include "dialogs/dialogs.h"
 

@@ -3,8 +3,8 @@
 // service.
 #include "core/unitMainDataTexts.h"
 #include "grid/gridview.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
+#include "startup/unitWindowServices.h"
 #include "support/barswindow.h"
 #include "support/programfolder.h"
 #include "support/scratchmount.h"

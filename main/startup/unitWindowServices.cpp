@@ -1,4 +1,4 @@
-#include "dmMainDataServices.h"
+#include "unitWindowServices.h"
 
 #include "dmMainData.h"
 #include "frmSimpleForm.h"
