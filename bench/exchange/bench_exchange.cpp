@@ -78,7 +78,8 @@ double EngineSend() {
     engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     engine.SetTotalsReceiver(nullptr);
     const auto t0 = Clock::now();
-    if (!engine.StartScaleExchange(progress, 1, "5", engine::kModeSend, exchangeshared::ExchangeWindow()))
+    if (!engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeSend,
+                                   exchangeshared::ExchangeWindow()))
         std::exit(1);
     return benchsupport::Ms(Clock::now() - t0);
 }

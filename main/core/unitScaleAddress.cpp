@@ -37,7 +37,7 @@ bool IsIpv4Address(std::string_view address) {
     return true;
 }
 
-bool IsScaleAddress(int linkType, std::string_view address) {
+bool IsScaleAddress(LinkType linkType, std::string_view address) {
     switch (linkType) {
     case ltSerial:
         return IsComNumber(address);

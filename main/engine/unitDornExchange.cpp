@@ -86,18 +86,18 @@ std::string GetLanPortText(const ExchangeSettings &s) {
 
 // An address that is not one of its link type's gives no settings string: the library is never asked
 // to open what the address check refused.
-LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s) {
+LinkStrings ExchangeLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s) {
     if (!core::IsScaleAddress(linkType, address))
         return {};
-    if (linkType == 1)
+    if (linkType == core::ltSerial)
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
-    if (linkType == 2)
+    if (linkType == core::ltLan)
         return {"LAN:TCP", "CONNECT:" + address + GetLanPortText(s)};
     return {};
 }
 
-LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s) {
-    if (linkType == 1) {
+LinkStrings PollLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s) {
+    if (linkType == core::ltSerial) {
         if (!core::IsComNumber(address))
             return {};
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
@@ -180,8 +180,8 @@ void TDornExchange::DisconnectAndRelease() {
         DestroyOnce(device); // no report will come; nothing of this device is running any more
 }
 
-bool TDornExchange::StartScaleExchange(core::Progress &progress, int linkType, const std::string &address,
-                                       int mode, HWND window) {
+bool TDornExchange::StartScaleExchange(core::Progress &progress, core::LinkType linkType,
+                                       const std::string &address, int mode, HWND window) {
     if (RefusedWhileBusy(progress))
         return false;
     const RunProgress run(*this, progress);
@@ -565,7 +565,7 @@ void TDornExchange::Abandon() {
         ShowDeviceError(giveUpBox_, giveUpResult_);
 }
 
-bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
+bool TDornExchange::IsScaleOnline(core::LinkType linkType, const std::string &address) {
     const LinkStrings link = PollLink(linkType, address, settings_);
     if (link.type.empty())
         return false;

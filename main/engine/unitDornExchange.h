@@ -34,6 +34,7 @@
 #pragma once
 
 #include "core/unitProgress.h"
+#include "core/unitScaleAddress.h"
 #include "core/unitTextLookup.h"
 #include "dorn/dorni.h"
 #include "unitDornMessages.h"
@@ -111,9 +112,9 @@ std::string GetComSettingsText(const ExchangeSettings &s); // ":9600,N,8,1"
 std::string GetLanPortText(const ExchangeSettings &s);     // ":5001"
 // For an exchange: serial "SERIAL"/"COM<addr>..." or LAN "LAN:TCP"/"CONNECT:<addr>:<port>"; any
 // other link type gives two empty texts.
-LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s);
+LinkStrings ExchangeLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s);
 // For a presence poll: serial as above, anything else "LAN:UDP"/"TO:<addr>:<port>".
-LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s);
+LinkStrings PollLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s);
 
 // Takes in the fetched summary.dat before the scale's totals are reset, showing what it does on the
 // progress it is given; false when it failed (it has shown its own message). The totals are then left
@@ -146,8 +147,8 @@ public:
     // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals). While
     // the engine is busy it is refused: the box "strEXCHANGE_BUSY" on `progress`, false, and the
     // running exchange goes on undisturbed (its LastFailure too).
-    bool StartScaleExchange(core::Progress &progress, int linkType, const std::string &address, int mode,
-                            HWND window);
+    bool StartScaleExchange(core::Progress &progress, core::LinkType linkType, const std::string &address,
+                            int mode, HWND window);
     bool NoTotals() const { return noTotals_; }
     ExchangeFailure LastFailure() const { return failure_; }
     // The operator stops the running exchange while its files go (offered on its progress from the
@@ -156,7 +157,7 @@ public:
     void Cancel();
 
     // Presence poll: true when the scale answers (Dorn_IsDeviceConnected 0).
-    bool IsScaleOnline(int linkType, const std::string &address);
+    bool IsScaleOnline(core::LinkType linkType, const std::string &address);
 
     // Broadcast search: `onAnswer` gets each answering address; true when the search ran to its end.
     // A search that cannot start is shown on `progress`; refused like an exchange while busy.

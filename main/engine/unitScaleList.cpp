@@ -32,7 +32,7 @@ db::Status ReadScales(db::Connection &conn, const char *sql, std::vector<ScaleRo
     while (st.Next()) {
         ScaleRow r;
         r.confId = st.Column(0).AsInt64();
-        r.typeId = int(st.Column(1).AsInt64());
+        r.typeId = core::LinkType(st.Column(1).AsInt64());
         r.keyNum = int(st.Column(2).AsInt64());
         r.title = st.Column(3).AsText();
         r.address = st.Column(4).AsText();

@@ -2,6 +2,7 @@
 // poll of every listed scale, and the ticked scales of the next action.
 #pragma once
 
+#include "core/unitScaleAddress.h"
 #include "db/connection.h"
 #include "db/status.h"
 #include "unitDornExchange.h"
@@ -15,7 +16,7 @@ namespace engine {
 // One row of the scale list as an action needs it.
 struct ScaleRow {
     int64_t confId = 0;
-    int typeId = 0;
+    core::LinkType typeId{};
     int keyNum = 0;
     std::string title;
     std::string address;

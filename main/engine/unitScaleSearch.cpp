@@ -8,15 +8,15 @@ namespace engine {
 
 namespace {
 
-bool Known(db::Connection &conn, int typeId, const std::string &addr) {
+bool Known(db::Connection &conn, core::LinkType typeId, const std::string &addr) {
     db::Statement q = core::qryFindConfCon(conn, typeId, addr, 0);
     return q.Next();
 }
 
 // Adds a found scale under "<findTitle> <n>", one "_" appended while another scale has that title, so
 // titles stay unique across searches. An address that is not one of its link type's is not added.
-void AddFound(db::Connection &conn, int typeId, const std::string &address, const std::string &findTitle,
-              int &found) {
+void AddFound(db::Connection &conn, core::LinkType typeId, const std::string &address,
+              const std::string &findTitle, int &found) {
     if (!core::IsScaleAddress(typeId, address) || Known(conn, typeId, address))
         return;
     std::string title = findTitle + " " + std::to_string(found);
@@ -39,11 +39,12 @@ bool SearchScales(TDornExchange &engine, core::Progress &progress, db::Connectio
         if (name.size() <= 3)
             continue;
         const std::string number = name.substr(3);
-        if (core::IsComNumber(number) && engine.IsScaleOnline(1, number))
-            AddFound(conn, 1, number, findTitle, found);
+        if (core::IsComNumber(number) && engine.IsScaleOnline(core::ltSerial, number))
+            AddFound(conn, core::ltSerial, number, findTitle, found);
     }
-    return engine.SearchScales(progress, window,
-                               [&](const std::string &address) { AddFound(conn, 2, address, findTitle, found); });
+    return engine.SearchScales(progress, window, [&](const std::string &address) {
+        AddFound(conn, core::ltLan, address, findTitle, found);
+    });
 }
 
 } // namespace engine

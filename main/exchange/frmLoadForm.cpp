@@ -52,7 +52,8 @@ void TLoadForm::btnLoadCOMClick() {
         failed = true;
     } else {
         TDornExchange &engine = ExchangeEngine();
-        if (!engine.StartScaleExchange(progress, 1, port.toStdString(), kModeSend, ExchangeWindow())) {
+        if (!engine.StartScaleExchange(progress, core::ltSerial, port.toStdString(), kModeSend,
+                                       ExchangeWindow())) {
             siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE +
                            QLatin1Char('"'));
             failed = true;

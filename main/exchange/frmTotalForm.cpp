@@ -119,8 +119,8 @@ void TTotalForm::btnTotalCOMClick() {
     }
     engine.SetTotalsReceiver(
         [&title](core::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
-    const bool exchanged =
-        engine.StartScaleExchange(progress, 1, port.toStdString(), kModeTotals, ExchangeWindow());
+    const bool exchanged = engine.StartScaleExchange(progress, core::ltSerial, port.toStdString(),
+                                                     kModeTotals, ExchangeWindow());
     engine.SetTotalsReceiver(nullptr);
     bool failed = false;
     if (!exchanged) {

@@ -114,13 +114,13 @@ TEST_P(LoadOverLink, TheScaleHoldsExactlyTheBytesOfTheSixFiles) {
     ScaleRig rig(GetParam());
     for (size_t i = 0; i < kSix.size(); ++i)
         WriteFile(rig.files + "/" + kSix[i].second, Bytes(i == 0 ? 5000 : 300 + i, int(i)));
-    int link = 2;
+    core::LinkType link = core::ltLan;
     std::string address = "127.0.0.1";
     if (GetParam() == scalesim::Transport::Pty) {
         // A machine hive of this test's own, so that no other test's serial map is touched.
         setenv("TALEKO_MACHINE_REGISTRY", rig.dir.Path("machine.ini").c_str(), 1);
         ASSERT_TRUE(registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM7", rig.sim.PtyPath()));
-        link = 1;
+        link = core::ltSerial;
         address = "7";
     }
     ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, link, address, kModeSend, rig.window))
@@ -161,7 +161,8 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
         resetsWhenImported = rig.sim.ResetMasks().size();
         return reader.ImportSummaryFile("Стандартные весы");
     });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window))
+    ASSERT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window))
         << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     EXPECT_FALSE(rig.engine.NoTotals());
@@ -177,7 +178,8 @@ TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
     rig.SetLogClear(1);
     bool received = false;
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    ASSERT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_TRUE(rig.engine.NoTotals());
     EXPECT_FALSE(received);
@@ -192,7 +194,8 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return reader.ImportSummaryFile("x"); });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
@@ -225,7 +228,8 @@ TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
             received = true;
             return reader.ImportSummaryFile("Стандартные весы");
         });
-        EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+        EXPECT_FALSE(
+            rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
         rig.Settle();
         EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kExchange);
         EXPECT_FALSE(received);
@@ -243,7 +247,8 @@ TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
     rig.sim.ServeRepeatedFile(7, TotalsPattern(), 65534);
     bool received = false;
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_FALSE(received);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
@@ -269,7 +274,8 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
         if (rig.sim.WaitForRequests(0x85, 3, 20000))
             PostMessage(rig.window, kPressCancel, 0, reinterpret_cast<LPARAM>(&rig.progress));
     });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     const size_t asked = rig.sim.RequestCount(0x85);
     operatorHand.join();
     rig.Settle();
@@ -283,7 +289,8 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     rig.sim.ClearFaults();
     rig.sim.ServeFile(7, TotalsPattern());
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
-    EXPECT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     EXPECT_TRUE(received);
 }
 
@@ -292,7 +299,8 @@ TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {
     ExchangeSettings s = rig.engine.Settings();
     rig.sim.Stop(); // its port is free now: nobody answers there
     rig.engine.SetSettings(s);
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeSend, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeSend, rig.window));
     ASSERT_EQ(rig.progress.boxes.size(), 1u);
     EXPECT_EQ(rig.progress.boxes[0],
               "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
@@ -322,7 +330,7 @@ TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
         {6, *scalefiles::Encode(k)}, {3, *scalefiles::Encode(b)}, {4, *scalefiles::Encode(l)}};
     for (const auto &[type, bytes] : served)
         rig.sim.ServeFile(type, Vec(bytes));
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeGet, rig.window))
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeGet, rig.window))
         << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     for (const auto &[type, bytes] : served)
@@ -381,8 +389,8 @@ TEST_F(SearchOnANetwork, EveryAnsweringScaleIsAddedOnceUnderAFreeTitle) {
 
     // The scale list: a scale already listed stays as it is; the new ones get the search's numbered
     // titles, passing over a title another scale has.
-    ASSERT_TRUE(core::cmdAddConf(rig.conn, 2, "Найденные № 1", "10.0.0.8").ok());
-    ASSERT_TRUE(core::cmdAddConf(rig.conn, 2, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, core::ltLan, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, core::ltLan, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
     ASSERT_TRUE(SearchScales(rig.engine, rig.progress, rig.conn, rig.window, {}, "Найденные №"));
     rig.Settle();
     const std::string listed = "('10.0.0.8', '" + TestNetwork::ScaleAddress(1) + "')";

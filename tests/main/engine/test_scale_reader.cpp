@@ -359,8 +359,8 @@ TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     TDornExchange engine(dorn, waiter, texts);
     HWND window = CreateMessageWindow(SearchProc, &engine);
     waiter = PumpWaiter(window);
-    ASSERT_TRUE(core::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());
-    ASSERT_TRUE(core::cmdAddConf(base.conn, 2, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(core::cmdAddConf(base.conn, core::ltLan, "Найденные № 2", "10.0.0.9").ok());
+    ASSERT_TRUE(core::cmdAddConf(base.conn, core::ltLan, "Найденные № 1", "10.0.0.8").ok());
     // An answer that is no IPv4 address is never added.
     dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9", "127.0.0.256", "127.0.0.7:1"};
     EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));

@@ -181,7 +181,7 @@ TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
     ASSERT_TRUE(tcp.Start());
     SystemSettings.LANudp = tcp.Port();
     engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
-    ASSERT_TRUE(engine.StartScaleExchange(progress, 2, "127.0.0.1", engine::kModeSend,
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltLan, "127.0.0.1", engine::kModeSend,
                                           exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix)
         EXPECT_EQ(tcp.ReceivedFile(type).value_or(std::vector<uint8_t>{}), Vec(ReadAll(Files(name)))) << name;
@@ -325,8 +325,8 @@ TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
         // Nor does any other window start an exchange meanwhile.
         TWindowProgress other(nullptr, nullptr, nullptr);
         script.Reply(Answer::Ok);
-        EXPECT_FALSE(exchangeshared::ExchangeEngine().StartScaleExchange(other, 1, "5", engine::kModeSend,
-                                                                         exchangeshared::ExchangeWindow()));
+        EXPECT_FALSE(exchangeshared::ExchangeEngine().StartScaleExchange(
+            other, core::ltSerial, "5", engine::kModeSend, exchangeshared::ExchangeWindow()));
     });
     probe.start();
     script.Reply(Answer::Yes).Reply(Answer::Ok);
@@ -681,14 +681,14 @@ TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
     for (const auto &[type, name] : kSix)
         written[type] = ReadAll(Files(name));
     engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
-    ASSERT_TRUE(
-        engine.StartScaleExchange(progress, 1, "5", engine::kModeSend, exchangeshared::ExchangeWindow()));
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeSend,
+                                          exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix) {
         sim->ServeFile(type, *sim->ReceivedFile(type));
         std::filesystem::remove(Files(name));
     }
-    ASSERT_TRUE(
-        engine.StartScaleExchange(progress, 1, "5", engine::kModeGet, exchangeshared::ExchangeWindow()));
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeGet,
+                                          exchangeshared::ExchangeWindow()));
     auto reader = exchangeshared::MakeReader(progress);
     ASSERT_TRUE(reader->ImportScaleFiles(0));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_PLU"), 3);
