@@ -136,7 +136,7 @@ int Window(const QString &home, int argc, char **argv) {
     QApplication app(argc, argv);
     SetAppPath(home);
     TMainData data;
-    if (!data.OpenDatabases(QStringLiteral("RUS"), false))
+    if (!data.OpenDatabases(kBuiltInLanguage, false))
         Fail("databases");
     WorkMode = 3000;
 

@@ -182,14 +182,14 @@ QString ProgramPath(const QString &stored) {
 }
 
 QString LanguageFolder(const QString &code) {
-    if (code == QLatin1String("RUS"))
+    if (code == kBuiltInLanguage)
         return AppPath() + QStringLiteral("DATA/");
     return AppPath() + QStringLiteral("LANGUAGE/") + code + QLatin1Char('/');
 }
 
 QString EmptyUserBase(const QString &code) {
     const QString own = LanguageFolder(code) + QStringLiteral("Default.mdb");
-    if (code != QLatin1String("RUS") && IsPlainName(code) && QFileInfo(own).isFile())
+    if (code != kBuiltInLanguage && IsPlainName(code) && QFileInfo(own).isFile())
         return own;
     return AppPath() + QStringLiteral("DATA/Default.mdb");
 }

@@ -57,7 +57,11 @@ bool PrepareProgramFolder(QString *error);
 // the program folder. The result is cleaned (no "." or ".." parts, no doubled separators).
 QString ProgramPath(const QString &stored);
 
-// The language folder of a language code: DATA/ for "RUS", otherwise LANGUAGE/<code>/.
+// The code of the built-in language, the one whose files are DATA/ itself; every other language is a
+// folder LANGUAGE/<code>/. The registry keeps the chosen code, so its text never changes.
+inline constexpr QLatin1StringView kBuiltInLanguage("RUS");
+
+// The language folder of a language code: DATA/ for the built-in language, otherwise LANGUAGE/<code>/.
 QString LanguageFolder(const QString &code);
 
 // The empty user database a new user database is copied from for a language: the language folder's

@@ -309,8 +309,8 @@ void TBaseForm::FillLists() {
             const QImage flag = item.picture >= 0 ? data->ilFlag.value(item.picture) : QImage();
             icbTrans->addItem(QIcon(QPixmap::fromImage(flag)), item.description, item.value);
         }
-    if (icbTrans->findData(QStringLiteral("RUS")) < 0)
-        icbTrans->insertItem(0, QStringLiteral("RUS"), QStringLiteral("RUS"));
+    if (icbTrans->findData(QString(kBuiltInLanguage)) < 0)
+        icbTrans->insertItem(0, kBuiltInLanguage, QString(kBuiltInLanguage));
     QStringList sets = ListFiles(AppPath() + QStringLiteral("PIC/"), QString(), true);
     if (!sets.contains(QStringLiteral("Classic"), Qt::CaseInsensitive))
         sets << QStringLiteral("Classic");

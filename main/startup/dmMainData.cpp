@@ -117,7 +117,7 @@ QString DatabasePassword() {
 
 void PrefetchReferenceBase() {
     const QString code = ReadUserRegString(QStringLiteral("Language"), QString());
-    if (code.isEmpty() || (code != QLatin1String("RUS") && !IsPlainName(code)))
+    if (code.isEmpty() || (code != kBuiltInLanguage && !IsPlainName(code)))
         return; // the language is asked for first
     Prefetch prefetch;
     // The crypto library readies its page cipher while the keys are derived.
@@ -526,10 +526,10 @@ bool TMainData::TryUserBase(const QString &path) {
 }
 
 bool TMainData::RetryDefaultLanguage() {
-    siLangRT_MainData.Information(Msg("IDS_128") + Quoted(QStringLiteral("RUS")));
-    const bool ok = OpenDatabases(QStringLiteral("RUS"), false);
+    siLangRT_MainData.Information(Msg("IDS_128") + Quoted(kBuiltInLanguage));
+    const bool ok = OpenDatabases(kBuiltInLanguage, false);
     if (!ok)
-        siLangRT_MainData.Error(Msg("IDS_129") + Quoted(QStringLiteral("RUS")) + kLf + Msg("IDS_130"));
+        siLangRT_MainData.Error(Msg("IDS_129") + Quoted(kBuiltInLanguage) + kLf + Msg("IDS_130"));
     return ok;
 }
 
@@ -622,9 +622,9 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     if (LanguageCode.isEmpty() && ChooseLanguage)
         LanguageCode = ChooseLanguage();
     if (LanguageCode.isEmpty())
-        LanguageCode = QStringLiteral("RUS");
-    if (LanguageCode != QLatin1String("RUS") && !IsPlainName(LanguageCode))
-        LanguageCode = QStringLiteral("RUS"); // only a folder of LANGUAGE/ names a language
+        LanguageCode = kBuiltInLanguage;
+    if (LanguageCode != kBuiltInLanguage && !IsPlainName(LanguageCode))
+        LanguageCode = kBuiltInLanguage; // only a folder of LANGUAGE/ names a language
 
     // 3-5: the reference database and its settings.
     const QString folder = LanguageFolder(LanguageCode);
@@ -744,7 +744,7 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
     items.clear();
     ilFlag.clear();
     ilFlag.append(TMainPictures::Instance().Flag());
-    items.append({QStringLiteral("RUS"), QStringLiteral("RUS"), 0});
+    items.append({kBuiltInLanguage, kBuiltInLanguage, 0});
     for (const QString &name : ListFiles(folder, QString(), true)) {
         // Through the bounded read: a flag that is a pipe or a device is no flag, and never waited on.
         const QImage flag = ReadPictureFile(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"), "BMP");
