@@ -61,7 +61,13 @@ QString ProgramPath(const QString &stored);
 // folder LANGUAGE/<code>/. The registry keeps the chosen code, so its text never changes.
 inline constexpr QLatin1StringView kBuiltInLanguage("RUS");
 
-// The language folder of a language code: DATA/ for the built-in language, otherwise LANGUAGE/<code>/.
+// True for a code that names a language: the built-in one or a plain folder name (IsPlainName) of
+// LANGUAGE/. Empty, ".", ".." and names with a separator are none.
+bool IsLanguageCode(const QString &code);
+
+// The language folder of a language code: DATA/ for the built-in language, LANGUAGE/<code>/ for another
+// language code. A code that names no language (IsLanguageCode) gets the built-in language's folder,
+// so no code reaches a path outside LANGUAGE/.
 QString LanguageFolder(const QString &code);
 
 // The empty user database a new user database is copied from for a language: the language folder's

@@ -117,7 +117,7 @@ QString DatabasePassword() {
 
 void PrefetchReferenceBase() {
     const QString code = ReadUserRegString(QStringLiteral("Language"), QString());
-    if (code.isEmpty() || (code != kBuiltInLanguage && !IsPlainName(code)))
+    if (!IsLanguageCode(code))
         return; // the language is asked for first
     Prefetch prefetch;
     // The crypto library readies its page cipher while the keys are derived.
@@ -621,10 +621,8 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     LanguageCode = code.isEmpty() ? ReadUserRegString(QStringLiteral("Language"), QString()) : code;
     if (LanguageCode.isEmpty() && ChooseLanguage)
         LanguageCode = ChooseLanguage();
-    if (LanguageCode.isEmpty())
-        LanguageCode = kBuiltInLanguage;
-    if (LanguageCode != kBuiltInLanguage && !IsPlainName(LanguageCode))
-        LanguageCode = kBuiltInLanguage; // only a folder of LANGUAGE/ names a language
+    if (!IsLanguageCode(LanguageCode))
+        LanguageCode = kBuiltInLanguage; // none chosen, or no folder of LANGUAGE/
 
     // 3-5: the reference database and its settings.
     const QString folder = LanguageFolder(LanguageCode);

@@ -50,6 +50,19 @@ TEST_F(Base, ProgramPathResolvesStoredPaths) {
     EXPECT_EQ(LanguageFolder("ENG"), app + "LANGUAGE/ENG/");
 }
 
+// A code names the built-in language or a folder of LANGUAGE/; any other text (from the registry, say)
+// never becomes a path: its folder is the built-in language's.
+TEST_F(Base, OnlyALanguageCodeNamesALanguageFolder) {
+    const QString app = AppPath();
+    for (const char *good : {"RUS", "ENG"})
+        EXPECT_TRUE(IsLanguageCode(good)) << good;
+    for (const char *bad : {"", ".", "..", "../DATA", "ENG/..", "/etc", "a\\b"}) {
+        EXPECT_FALSE(IsLanguageCode(bad)) << bad;
+        EXPECT_EQ(LanguageFolder(bad), app + "DATA/") << bad;
+        EXPECT_EQ(EmptyUserBase(bad), app + "DATA/Default.mdb") << bad;
+    }
+}
+
 QByteArray Content(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

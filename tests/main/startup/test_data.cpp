@@ -336,6 +336,18 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     EXPECT_EQ(BoxTexts().size(), 1);
 }
 
+// A remembered code that names no folder of LANGUAGE/ opens the built-in language, and is forgotten.
+TEST_F(Data, RememberedCodeOutsideTheLanguageFolderOpensTheBuiltInLanguage) {
+    UserBase("Taleko.mdb");
+    ASSERT_TRUE(WriteUserRegString("Language", "../DATA"));
+    PrefetchReferenceBase();
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(LanguageCode, "RUS");
+    EXPECT_EQ(ReadUserRegString("Language", ""), "RUS");
+    EXPECT_EQ(ProgramPath(QString::fromStdString(data->DataConnect.Path())), Path("DATA/Data.mdb"));
+}
+
 TEST_F(Data, LanguageFolderWithoutReferenceBaseFallsBackToRussian) {
     QDir(Path("LANGUAGE")).mkdir("ENG");
     UserBase("u.mdb");
