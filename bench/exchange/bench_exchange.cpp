@@ -75,10 +75,11 @@ double EngineSend() {
     form.show();
     QApplication::processEvents();
     TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     engine.SetTotalsReceiver(nullptr);
     const auto t0 = Clock::now();
-    if (!engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchange::ExchangeWindow()))
+    if (!engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeSend,
+                                   exchangeshared::ExchangeWindow()))
         std::exit(1);
     return benchsupport::Ms(Clock::now() - t0);
 }
@@ -90,7 +91,7 @@ double Writer() {
     QApplication::processEvents();
     TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
     const auto t0 = Clock::now();
-    if (!exchange::BuildCatalogueFiles(progress, 0))
+    if (!exchangeshared::BuildCatalogueFiles(progress, 0))
         std::exit(1);
     return benchsupport::Ms(Clock::now() - t0);
 }
@@ -141,11 +142,11 @@ int main(int argc, char **argv) {
     }
     const std::string settings = "COM5:115200,N,8,1";
     Bare b;
-    b.folder = exchange::FilesFolder();
+    b.folder = exchangeshared::FilesFolder();
     if (first == "select") {
         // The builder's product query stepped through by the bare library calls, twice: what a fresh
         // process pays for reading and decrypting the pages, and the same query from the page cache.
-        const std::string sql = sqlite3_sql(maindata::qryTransPLUStored(data.BaseConnect).Handle());
+        const std::string sql = sqlite3_sql(core::qryTransPLUStored(data.BaseConnect).Handle());
         for (const char *name : {"first", "again"}) {
             rusage r0{}, r1{};
             getrusage(RUSAGE_SELF, &r0);

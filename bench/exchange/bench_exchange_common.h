@@ -7,7 +7,7 @@
 #include "scalefiles/scaletext.h"
 
 #include "bench_support.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/transaction.h"
 #include "dorn/dorni.h"
 #include "startup/dmMainData.h"
@@ -26,7 +26,7 @@ inline const uint8_t kTypes[] = {1, 2, 5, 6, 3, 4};
 inline void MakeProducts(TMainData &data, int products) {
     db::Transaction tx(data.BaseConnect);
     for (int i = 1; i <= products; ++i) {
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = i;
         v.pluPrice = 1000 + i;
         v.pluNameWatch = "Товар номер " + std::to_string(i);
@@ -34,7 +34,7 @@ inline void MakeProducts(TMainData &data, int products) {
         v.pluContWatch = "Состав: молоко, соль, вода";
         v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 2);
         v.advertScale = scalefiles::EmptyScaleText();
-        (void)maindata::cmdInsertPLU(data.BaseConnect, v);
+        (void)core::cmdInsertPLU(data.BaseConnect, v);
     }
     (void)tx.Commit();
 }

@@ -59,7 +59,7 @@ std::vector<uint8_t> Pattern() {
 // summary.dat of `blocks` full blocks in FILES/, written piece by piece.
 void WriteSummary(int blocks) {
     const std::vector<uint8_t> pattern = Pattern();
-    std::ofstream out(exchange::FilesFolder() + "summary.dat", std::ios::binary | std::ios::trunc);
+    std::ofstream out(exchangeshared::FilesFolder() + "summary.dat", std::ios::binary | std::ios::trunc);
     std::vector<char> block(1024);
     for (int64_t b = 0; b < blocks; ++b) {
         for (size_t i = 0; i < block.size(); ++i)
@@ -91,8 +91,8 @@ double Window(dialogs::ScriptedDialogs &script, int64_t &rows, QString &outcome)
 
 // ImportSummaryFile alone, no window.
 double Import(TMainData &data) {
-    maindata::NoProgress none;
-    exchange::TScaleReader reader(data.BaseConnect, none, DataModuleTexts(), exchange::FilesFolder());
+    core::NoProgress none;
+    engine::TScaleReader reader(data.BaseConnect, none, DataModuleTexts(), exchangeshared::FilesFolder());
     benchsupport::ResetPeak();
     const auto t0 = Clock::now();
     if (!reader.ImportSummaryFile("Стандартные весы"))
@@ -110,7 +110,7 @@ double Bare(TMainData &data) {
                          ":mc, :td, :cd, :b)");
     benchsupport::ResetPeak();
     const auto t0 = Clock::now();
-    std::ifstream in(exchange::FilesFolder() + "summary.dat", std::ios::binary);
+    std::ifstream in(exchangeshared::FilesFolder() + "summary.dat", std::ios::binary);
     db::Transaction tx(conn);
     const db::DateTime now = db::DateTime::Now();
     std::string piece(28 * 2048, '\0');
@@ -199,7 +199,8 @@ int main(int argc, char **argv) {
             ms = first == "import" ? Import(data) : Bare(data);
             db::Statement count(data.BaseConnect, "SELECT COUNT(*) FROM TMP_LOG");
             rows = count.Next() ? count.Column(0).AsInt64() : -1;
-            QFile::remove(QString::fromStdString(exchange::FilesFolder()) + QStringLiteral("summary.dat"));
+            QFile::remove(QString::fromStdString(exchangeshared::FilesFolder()) +
+                          QStringLiteral("summary.dat"));
         }
         benchsupport::PrintFirst(ms);
         benchsupport::PrintFigure("peak_kb", double(benchsupport::StatusKb("VmHWM:")));

@@ -87,7 +87,7 @@ double Keyboards(int scales) {
     TWindowProgress progress(form.pbProc, form.pbTotal, &form.siLangRT);
     const auto t0 = Clock::now();
     for (int i = 0; i < scales; ++i)
-        if (!exchange::BuildKeyboardOnly(progress, i % 10 + 1))
+        if (!exchangeshared::BuildKeyboardOnly(progress, i % 10 + 1))
             std::exit(1);
     return benchsupport::Ms(Clock::now() - t0) / scales;
 }
@@ -151,7 +151,7 @@ int main(int argc, char **argv) {
     SystemSettings.LANudp = qEnvironmentVariableIntValue(kPortVariable);
     const std::string settings = "CONNECT:" + Address(0) + ":" + std::to_string(SystemSettings.LANudp);
     benchexchange::Bare b;
-    b.folder = exchange::FilesFolder();
+    b.folder = exchangeshared::FilesFolder();
     if (!first.empty()) {
         benchsupport::PrintFirst(first == "all"   ? Button(data, script, scales)
                                  : first == "one" ? Button(data, script, 1)

@@ -167,7 +167,7 @@ int main(int argc, char **argv) {
             const auto t0 = Clock::now();
             table.Open(file, why);
             const auto t1 = Clock::now();
-            maindata::NoProgress none;
+            core::NoProgress none;
             const imports::DbfImportResult result = imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
             if (!result.status.ok())
                 std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());

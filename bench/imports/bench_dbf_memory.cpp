@@ -120,8 +120,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
-        maindata::BuiltInTexts texts;
-        maindata::NoProgress none;
+        core::BuiltInTexts texts;
+        core::NoProgress none;
         const imports::DbfImportResult result = imports::ImportDbfProducts(base.conn, table, {}, texts, none);
         if (!result.status.ok()) {
             std::fprintf(stderr, "%s\n", result.status.message().c_str());

@@ -10,8 +10,8 @@
 // bar, clears it and scrolls the grid to the last row. Each child also reports how many rows' texts the
 // grid asked for while it was opened and scrolled to the end.
 #include "base/unitAppPath.h"
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "plu/unitPluCard.h"
@@ -56,7 +56,7 @@ void MakeProducts(const QString &path) {
     std::mt19937 random(7);
     const char *words[] = {"Молоко", "сыр", "Хлеб", "масло", "Kefir", "йогурт", "Сметана", "творог"};
     for (int i = 1; i <= kProducts; ++i) {
-        maindata::PluValues v = plu::StandardProduct();
+        core::PluValues v = plu::StandardProduct();
         v.pluNum = i;
         v.codeNum = int64_t(random() % 1000000);
         v.pluPrice = int64_t(random() % 15999999);
@@ -64,7 +64,7 @@ void MakeProducts(const QString &path) {
         v.labelFmt = 1 + int(random() % 3);
         v.barFmt = 1;
         v.uptimeDay = int(random() % 30);
-        v.uptime = maindata::FormatShelfLife(v.uptimeDay, 0, 0);
+        v.uptime = core::FormatShelfLife(v.uptimeDay, 0, 0);
         if (i % 3 == 0)
             v.datSale = db::DateTime{2020 + i % 10, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0};
         v.pluNameWatch =
@@ -72,7 +72,7 @@ void MakeProducts(const QString &path) {
         v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
         v.pluContWatch = std::string(words[random() % 8]) + ", " + words[random() % 8];
         v.pluContScale = *scalefiles::MakeScaleTextLine(v.pluContWatch, 0);
-        if (!maindata::cmdInsertPLU(conn, v).ok())
+        if (!core::cmdInsertPLU(conn, v).ok())
             Fail("insert");
     }
     if (!tr.Commit().ok())
@@ -136,7 +136,7 @@ int Window(const QString &home, int argc, char **argv) {
     QApplication app(argc, argv);
     SetAppPath(home);
     TMainData data;
-    if (!data.OpenDatabases(QStringLiteral("RUS"), false))
+    if (!data.OpenDatabases(kBuiltInLanguage, false))
         Fail("databases");
     WorkMode = 3000;
 

@@ -8,8 +8,8 @@
 #include "base/unitAppPath.h"
 #include "bench_home.h"
 #include "bench_support.h"
-#include "core/dmMainDataQueries.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "dialogs/scripteddialogs.h"
@@ -79,7 +79,7 @@ uint64_t checksum = 0;
 // order, so read as stored), by the library's own calls: prepared on the clock, stepped through,
 // every column read, nothing copied.
 double BareSelect(db::Connection &conn) {
-    static const std::string sql = sqlite3_sql(maindata::qryTransPLUStored(conn).Handle()); // its text only
+    static const std::string sql = sqlite3_sql(core::qryTransPLUStored(conn).Handle()); // its text only
     const auto t0 = Clock::now();
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(conn.Handle(), sql.c_str(), int(sql.size()), &st, nullptr);
@@ -113,9 +113,9 @@ double BareSelect(db::Connection &conn) {
 // The builder alone, no bars.
 double Builder(db::Connection &conn, const std::string &folder) {
     const auto t0 = Clock::now();
-    const maindata::BuiltInTexts texts;
-    maindata::NoProgress progress;
-    exchange::ScaleFileBuilder builder(conn, 3000, folder, progress, texts);
+    const core::BuiltInTexts texts;
+    core::NoProgress progress;
+    engine::ScaleFileBuilder builder(conn, 3000, folder, progress, texts);
     if (auto failure = builder.BuildScaleFiles()) {
         std::fprintf(stderr, "build failed: %s\n", failure->message.c_str());
         std::exit(1);

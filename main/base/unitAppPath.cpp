@@ -181,16 +181,20 @@ QString ProgramPath(const QString &stored) {
     return QDir::cleanPath(path);
 }
 
+bool IsLanguageCode(const QString &code) {
+    return code == kBuiltInLanguage || IsPlainName(code);
+}
+
 QString LanguageFolder(const QString &code) {
-    if (code == QLatin1String("RUS"))
+    if (code == kBuiltInLanguage || !IsLanguageCode(code))
         return AppPath() + QStringLiteral("DATA/");
     return AppPath() + QStringLiteral("LANGUAGE/") + code + QLatin1Char('/');
 }
 
 QString EmptyUserBase(const QString &code) {
     const QString own = LanguageFolder(code) + QStringLiteral("Default.mdb");
-    if (code != QLatin1String("RUS") && IsPlainName(code) && QFileInfo(own).isFile())
-        return own;
+    if (QFileInfo(own).isFile())
+        return own; // the built-in language's own is DATA/Default.mdb itself
     return AppPath() + QStringLiteral("DATA/Default.mdb");
 }
 

@@ -57,7 +57,17 @@ bool PrepareProgramFolder(QString *error);
 // the program folder. The result is cleaned (no "." or ".." parts, no doubled separators).
 QString ProgramPath(const QString &stored);
 
-// The language folder of a language code: DATA/ for "RUS", otherwise LANGUAGE/<code>/.
+// The code of the built-in language, the one whose files are DATA/ itself; every other language is a
+// folder LANGUAGE/<code>/. The registry keeps the chosen code, so its text never changes.
+inline constexpr QLatin1StringView kBuiltInLanguage("RUS");
+
+// True for a code that names a language: the built-in one or a plain folder name (IsPlainName) of
+// LANGUAGE/. Empty, ".", ".." and names with a separator are none.
+bool IsLanguageCode(const QString &code);
+
+// The language folder of a language code: DATA/ for the built-in language, LANGUAGE/<code>/ for another
+// language code. A code that names no language (IsLanguageCode) gets the built-in language's folder,
+// so no code reaches a path outside LANGUAGE/.
 QString LanguageFolder(const QString &code);
 
 // The empty user database a new user database is copied from for a language: the language folder's

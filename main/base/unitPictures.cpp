@@ -86,17 +86,17 @@ QSize FontStripSize(const QString &name) {
 
 namespace {
 
-QString Said(const maindata::TextLookup &texts, const char *id, std::initializer_list<std::string_view> values) {
-    return QString::fromStdString(maindata::FillIn(texts.Text(id), values));
+QString Said(const core::TextLookup &texts, const char *id, std::initializer_list<std::string_view> values) {
+    return QString::fromStdString(core::FillIn(texts.Text(id), values));
 }
 
 // The picture, or why it is none (when `texts` is given).
-QImage ReadPicture(const QString &path, const char *format, const maindata::TextLookup *texts, QString *why) {
+QImage ReadPicture(const QString &path, const char *format, const core::TextLookup *texts, QString *why) {
     const files::ReadResult file = files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxPictureBytes);
     if (!file.ok()) {
         if (texts)
             *why = QString::fromStdString(
-                maindata::UnreadableFileText(file.error, path.toStdString(), files::kMaxPictureBytes, *texts));
+                core::UnreadableFileText(file.error, path.toStdString(), files::kMaxPictureBytes, *texts));
         return {};
     }
     QImage image;
@@ -112,7 +112,7 @@ QImage ReadPictureFile(const QString &path, const char *format) {
     return ReadPicture(path, format, nullptr, nullptr);
 }
 
-QImage ReadPictureFile(const QString &path, const char *format, const maindata::TextLookup &texts, QString &why) {
+QImage ReadPictureFile(const QString &path, const char *format, const core::TextLookup &texts, QString &why) {
     return ReadPicture(path, format, &texts, &why);
 }
 
@@ -194,7 +194,7 @@ void TMainPictures::UseBuiltInPictures() {
     emit PicturesChanged();
 }
 
-bool TMainPictures::LoadPictureSet(QString &setName, const maindata::TextLookup &texts, QString *failure) {
+bool TMainPictures::LoadPictureSet(QString &setName, const core::TextLookup &texts, QString *failure) {
     if (setName == QLatin1String("Classic")) {
         UseBuiltInPictures();
         return true;
@@ -230,7 +230,7 @@ void TMainPictures::UseBuiltInFonts() {
     fonts_.clear(); // a working font not loaded from a language folder is its built-in one
 }
 
-bool TMainPictures::LoadFonts(const QString &languageFolder, const maindata::TextLookup &texts, QString *failure) {
+bool TMainPictures::LoadFonts(const QString &languageFolder, const core::TextLookup &texts, QString *failure) {
     for (const QString &name : LoadOrder()) {
         const QString path = languageFolder + QStringLiteral("FONTS/") + name + QStringLiteral(".bmp");
         QString why;

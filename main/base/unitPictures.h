@@ -20,7 +20,7 @@
 // decoded from the bytes read as the given format. A null picture on failure; with `texts`, `why`
 // tells what is wrong in the texts' words (core/unitMainDataTexts.h), naming the file.
 QImage ReadPictureFile(const QString &path, const char *format);
-QImage ReadPictureFile(const QString &path, const char *format, const maindata::TextLookup &texts,
+QImage ReadPictureFile(const QString &path, const char *format, const core::TextLookup &texts,
                        QString &why);
 
 class TMainPictures : public QObject {
@@ -49,13 +49,13 @@ public:
     // must be a plain folder name of PIC/ whose PNG files load in the fixed order. On failure the set
     // name becomes "Classic", the built-in pictures are used, *failure tells why in the texts' words and
     // the result is false.
-    bool LoadPictureSet(QString &setName, const maindata::TextLookup &texts, QString *failure);
+    bool LoadPictureSet(QString &setName, const core::TextLookup &texts, QString *failure);
 
     // Copies the built-in fonts into the working ones.
     void UseBuiltInFonts();
     // Loads the ten fonts from <folder>FONTS/<name>.bmp in the language order; stops at the first
     // failure (the fonts loaded before it stay), telling why in the texts' words.
-    bool LoadFonts(const QString &languageFolder, const maindata::TextLookup &texts, QString *failure);
+    bool LoadFonts(const QString &languageFolder, const core::TextLookup &texts, QString *failure);
 
 signals:
     void PicturesChanged();

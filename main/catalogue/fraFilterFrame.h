@@ -35,7 +35,7 @@ public:
     void LoadColumns();
     // The grid column filtered now; -1 only while the choice changes.
     int FilterColumn() const { return filterColumn_; }
-    maindata::ColumnFilter &Filter() { return filter_; }
+    core::ColumnFilter &Filter() { return filter_; }
 
     void cbFilterColumnPropertiesChange();
     void teFilterParamPropertiesChange();
@@ -46,7 +46,7 @@ private:
     std::string FieldOf(int column) const;
 
     TDataSetGrid &list_;
-    maindata::ColumnFilter filter_;
+    core::ColumnFilter filter_;
     QList<int> listed_; // the grid column of each item of the list
     int filterColumn_ = -1;
 };

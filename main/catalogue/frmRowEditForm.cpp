@@ -2,7 +2,7 @@
 
 #include "unitRowEdit.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitDataSetUtils.h"
 
@@ -84,7 +84,7 @@ db::Status TRowEditForm::ClearCurrent(
     db::Connection &conn = rows_.connection();
     const int64_t id = rows_.Get(keyField_).AsInt64();
     std::string title;
-    db::Status s = maindata::MakeDefaultTitle(conn, titleKind, id, CurrentNum(),
+    db::Status s = core::MakeDefaultTitle(conn, titleKind, id, CurrentNum(),
                                               CommonStrings.strEMPTY_SHE.toStdString(),
                                               CommonStrings.strEMPTY_HE.toStdString(), title);
     if (s.ok())

@@ -1,6 +1,6 @@
 #include "unitColumnFilter.h"
 
-namespace maindata {
+namespace core {
 
 db::Status ColumnFilter::SetText(std::string_view field, std::string_view typed) {
     if (typed.empty())
@@ -24,4 +24,4 @@ std::string ColumnFilter::TextOf(std::string_view field) const {
     return c ? c->displayText : std::string();
 }
 
-} // namespace maindata
+} // namespace core

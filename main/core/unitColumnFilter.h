@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
 class ColumnFilter {
 public:
@@ -30,4 +30,4 @@ private:
     db::DataSet &ds_;
 };
 
-} // namespace maindata
+} // namespace core

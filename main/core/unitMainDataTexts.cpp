@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -475,4 +475,4 @@ std::string BuiltInTexts::Text(std::string_view id) const {
     return std::string(id);
 }
 
-} // namespace maindata
+} // namespace core

@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
 struct MainDataText {
     const char *id;
@@ -76,4 +76,4 @@ private:
     mutable std::set<std::string, std::less<>> misses_;
 };
 
-} // namespace maindata
+} // namespace core

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-namespace maindata {
+namespace core {
 
 enum class Bar {
     kFile,  // pbProc: the file being written, sent or read
@@ -87,4 +87,4 @@ private:
     Progress &outer_;
 };
 
-} // namespace maindata
+} // namespace core

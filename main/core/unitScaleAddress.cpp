@@ -1,6 +1,6 @@
 #include "unitScaleAddress.h"
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -37,7 +37,7 @@ bool IsIpv4Address(std::string_view address) {
     return true;
 }
 
-bool IsScaleAddress(int linkType, std::string_view address) {
+bool IsScaleAddress(LinkType linkType, std::string_view address) {
     switch (linkType) {
     case ltSerial:
         return IsComNumber(address);
@@ -48,4 +48,4 @@ bool IsScaleAddress(int linkType, std::string_view address) {
     }
 }
 
-} // namespace maindata
+} // namespace core

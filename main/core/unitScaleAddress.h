@@ -5,15 +5,17 @@
 
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
-enum LinkType { ltSerial = 1, ltLan = 2 };
+// The link of a scale (TBL_CONF.TYPE_ID, by the rows of SPR_TYPE). A stored number is taken as it is,
+// so a row of another type reaches the checks below, and IsScaleAddress refuses it.
+enum LinkType : int { ltSerial = 1, ltLan = 2 };
 
 // A COM port number 1 to 255 (digits only).
 bool IsComNumber(std::string_view address);
 // An IPv4 address of four decimal numbers 0 to 255 (one to three digits each), separated by points.
 bool IsIpv4Address(std::string_view address);
 // The address fits the link type: serial a COM number, LAN an IPv4 address; other types: never.
-bool IsScaleAddress(int linkType, std::string_view address);
+bool IsScaleAddress(LinkType linkType, std::string_view address);
 
-} // namespace maindata
+} // namespace core

@@ -1,6 +1,6 @@
 #include "unitScaleFormats.h"
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -20,4 +20,4 @@ int64_t StoredFormatNumber(int workMode, int64_t scaleNumber) {
     return workMode == 2000 ? 0 : scaleNumber;
 }
 
-} // namespace maindata
+} // namespace core

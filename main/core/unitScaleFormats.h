@@ -5,11 +5,11 @@
 // Pure functions: any thread.
 #pragma once
 
-#include "dmMainServices.h"
+#include "unitDataServices.h"
 
 #include <cstdint>
 
-namespace maindata {
+namespace core {
 
 // Format numbers as the scale receives them (never 0).
 struct ScaleFormats {
@@ -27,4 +27,4 @@ ScaleFormats ChooseScaleFormats(int workMode, int64_t labelFmt, int64_t barFmt, 
 // sent: in working mode 2000 the fixed format 0 (sent as 1); otherwise the number itself.
 int64_t StoredFormatNumber(int workMode, int64_t scaleNumber);
 
-} // namespace maindata
+} // namespace core

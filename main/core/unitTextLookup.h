@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
 class TextLookup {
 public:
@@ -19,4 +19,4 @@ public:
     virtual std::string Text(std::string_view id) const = 0;
 };
 
-} // namespace maindata
+} // namespace core

@@ -1,11 +1,11 @@
 #include "scaleFileBuilder.h"
 #include "unitScaleFileTexts.h"
 
-#include "db/datetime.h"
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitScaleFormats.h"
+#include "core/unitSharedQueries.h"
+#include "db/datetime.h"
 #include "db/statement.h"
 
 #include "scalefiles/logo.h"
@@ -27,9 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace exchange {
-
-namespace sf = scalefiles;
+namespace engine {
 
 namespace {
 
@@ -57,7 +55,7 @@ int RenameInPlace(const std::filesystem::path &temp, const std::filesystem::path
 }
 
 // The system's error number a file error carries.
-int ErrorNumber(const sf::Error &e) {
+int ErrorNumber(const scalefiles::Error &e) {
     return e.value ? int(e.value) : EIO;
 }
 
@@ -79,19 +77,19 @@ public:
         std::filesystem::remove(target_, ec);
     }
     int Create() {
-        auto w = sf::RecordFileWriter::Create(temp_);
+        auto w = scalefiles::RecordFileWriter::Create(temp_);
         if (!w)
             return ErrorNumber(w.error());
         writer_.emplace(std::move(*w));
         return 0;
     }
     int Append(std::string_view record) {
-        const sf::Status s = writer_->Append(record);
+        const scalefiles::Status s = writer_->Append(record);
         return s ? 0 : ErrorNumber(s.error());
     }
     // Closes and renames.
     int Commit() {
-        if (const sf::Status s = writer_->Close(); !s)
+        if (const scalefiles::Status s = writer_->Close(); !s)
             return ErrorNumber(s.error());
         writer_.reset();
         if (const int err = RenameInPlace(temp_, target_))
@@ -102,7 +100,7 @@ public:
 
 private:
     std::filesystem::path target_, temp_;
-    std::optional<sf::RecordFileWriter> writer_;
+    std::optional<scalefiles::RecordFileWriter> writer_;
     bool committed_ = false;
 };
 
@@ -146,9 +144,9 @@ bool IsNull(const db::Statement &st, int i) {
 // An integer column as a 32-bit value (NULL reads as 0); a wider value is refused naming the column, so
 // that the record encoder never sees a value cut to its low bytes. The refusal comes worded.
 std::optional<std::string> Int32Value(int64_t v, const char *column, int32_t &out,
-                                      const maindata::TextLookup &texts) {
+                                      const core::TextLookup &texts) {
     if (v < INT32_MIN || v > INT32_MAX)
-        return maindata::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column});
+        return core::FillIn(texts.Text("strFIELD_RANGE"), {std::to_string(v), column});
     out = int32_t(v);
     return std::nullopt;
 }
@@ -362,10 +360,10 @@ private:
 // Encodes product rows and appends their records to products.dat.
 struct ProductWriter {
     int workMode;
-    const maindata::DefaultLabel &def;
-    const maindata::TextLookup &texts;
+    const core::DefaultLabel &def;
+    const core::TextLookup &texts;
     PendingFile &file;
-    sf::ProductRecord r;
+    scalefiles::ProductRecord r;
     std::string record; // one record's bytes, its storage reused
 
     std::string Text(std::string_view id) const { return texts.Text(id); }
@@ -385,7 +383,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         take(row.labelFmt, "LABEL_FMT", labelFmt);
         take(row.barFmt, "BAR_FMT", barFmt);
     }
-    const maindata::ScaleFormats formats = maindata::ChooseScaleFormats(workMode, labelFmt, barFmt, def);
+    const core::ScaleFormats formats = core::ChooseScaleFormats(workMode, labelFmt, barFmt, def);
     r.labelFormat = int32_t(formats.label);
     r.barcodeFormat = int32_t(formats.barcode);
     take(row.barPr, "BAR_PR", r.barcodePrefix);
@@ -400,10 +398,11 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         if (!dateError.ok())
             error = Text("strSALE_DATE");
         else if (date)
-            r.saleDate = sf::SaleDate{date->year, date->month, date->day, date->hour, date->minute, date->second};
+            r.saleDate = scalefiles::SaleDate{date->year, date->month,  date->day,
+                                              date->hour, date->minute, date->second};
     }
     if (!error) {
-        auto minutes = sf::ShelfLifeMinutes(row.uptimeDay, row.uptimeHour, row.uptimeMin);
+        auto minutes = scalefiles::ShelfLifeMinutes(row.uptimeDay, row.uptimeHour, row.uptimeMin);
         if (minutes)
             r.shelfLifeMinutes = *minutes;
         else
@@ -416,7 +415,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
     r.advert.assign(batch.TextOf(row.advert));
     if (!error && workMode == 1000) {
         for (std::string *text : {&r.name, &r.contents, &r.advert}) {
-            auto cleared = sf::ClearFontBytes(*text);
+            auto cleared = scalefiles::ClearFontBytes(*text);
             if (!cleared) {
                 error = ScaleFileErrorText(cleared.error(), texts);
                 break;
@@ -425,7 +424,7 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         }
     }
     if (!error) {
-        if (sf::Status encoded = sf::EncodeInto(r, record); !encoded)
+        if (scalefiles::Status encoded = scalefiles::EncodeInto(r, record); !encoded)
             error = ScaleFileErrorText(encoded.error(), texts);
     }
     if (error) {
@@ -435,14 +434,14 @@ std::optional<BuildFailure> ProductWriter::Write(const ProductRow &row, const Pr
         return Fail(Text("IDS_22"), who + ": " + *error);
     }
     if (const int err = file.Append(record))
-        return Fail(Text("IDS_22"), maindata::FileFailureReason(err, texts));
+        return Fail(Text("IDS_22"), core::FileFailureReason(err, texts));
     return std::nullopt;
 }
 
 } // namespace
 
 ScaleFileBuilder::ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                                   maindata::Progress &progress, const maindata::TextLookup &texts)
+                                   core::Progress &progress, const core::TextLookup &texts)
     : conn_(conn), workMode_(workMode), folder_(std::move(folder)), progress_(progress), texts_(texts) {
     if (workMode_ == 2000)
         first_ = last_ = 0;
@@ -457,23 +456,23 @@ std::string ScaleFileBuilder::ErrorText(const scalefiles::Error &error) const {
 }
 
 std::string ScaleFileBuilder::FileReason(int err) const {
-    return maindata::FileFailureReason(err, texts_);
+    return core::FileFailureReason(err, texts_);
 }
 
 std::string ScaleFileBuilder::DbDetail(const db::Status &s) const {
-    return Text("strDB_FAILURE") + maindata::DatabaseFailureReason(s, texts_);
+    return Text("strDB_FAILURE") + core::DatabaseFailureReason(s, texts_);
 }
 
 // Both bars advance together, and the window processes what is pending.
 void ScaleFileBuilder::Step() {
-    progress_.Step(maindata::Bar::kFile);
-    progress_.Step(maindata::Bar::kTotal);
+    progress_.Step(core::Bar::kFile);
+    progress_.Step(core::Bar::kTotal);
     progress_.KeepAlive();
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
-    maindata::DefaultLabel def;
-    db::Status s = maindata::GetDefaultLabel(conn_, workMode_, def);
+    core::DefaultLabel def;
+    db::Status s = core::GetDefaultLabel(conn_, workMode_, def);
     if (!s.ok())
         return Fail(Text("IDS_22"), DbDetail(s));
     if (auto f = WriteProducts(def))
@@ -487,21 +486,21 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildScaleFiles() {
     return WriteLogos();
 }
 
-std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::DefaultLabel &def) {
+std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const core::DefaultLabel &def) {
     const int n = last_ - first_ + 1;
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kProducts));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kProducts));
     if (const int err = file.Create())
         return Fail(Text("IDS_1"), FileReason(err));
     // The products go by number. Rows stored in that order (the usual case: numbered as they were
     // added) are read as stored, without a look-up through the number's index for each row. The
     // stored read starts first, so that the walk over the index (which also counts the rows for the
     // bars) and the rows read belong to the same reading of the file.
-    db::Statement st = maindata::qryTransPLUStored(conn_);
+    db::Statement st = core::qryTransPLUStored(conn_);
     bool more = st.Next();
     int64_t rows = 0;
     bool stored = true;
     {
-        db::Statement order = maindata::qryTransPLUOrder(conn_);
+        db::Statement order = core::qryTransPLUOrder(conn_);
         int64_t last = std::numeric_limits<int64_t>::min();
         while (order.Next()) {
             const int64_t id = order.ColumnInt64(0);
@@ -513,7 +512,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
             return Fail(Text("IDS_22"), DbDetail(order.status()));
     }
     if (!stored) {
-        st = maindata::qryTransPLU(conn_);
+        st = core::qryTransPLU(conn_);
         more = st.Next();
     }
     const PluColumns c(st);
@@ -523,8 +522,8 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
             DbDetail(st.status().ok() ? db::Status(db::ErrorCode::NoSuchField, "TBL_PLU") : st.status()));
 
     const int bars = int(std::min<int64_t>(rows, INT_MAX - 87 * 10 - 103));
-    progress_.Start(maindata::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
-    progress_.Start(maindata::Bar::kFile, bars, Text("IDS_4"));
+    progress_.Start(core::Bar::kTotal, bars + 87 * n + 103, Text("IDS_2"));
+    progress_.Start(core::Bar::kFile, bars, Text("IDS_4"));
 
     // From here to the reader's end only its thread uses the connection; the rows are encoded,
     // written and shown on the bars here.
@@ -550,31 +549,31 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteProducts(const maindata::Defa
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
     const int n = last_ - first_ + 1;
-    progress_.Start(maindata::Bar::kFile, 66 * n, Text("IDS_26"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kFormats));
+    progress_.Start(core::Bar::kFile, 66 * n, Text("IDS_26"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kFormats));
     if (const int err = file.Create())
         return Fail(Text("IDS_28"), FileReason(err));
-    db::Statement st = maindata::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
+    db::Statement st = core::qryTransLabelDetail(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
-        sf::FormatRecord r;
+        scalefiles::FormatRecord r;
         r.number = num;
-        std::array<bool, sf::kSlotCount> filled{};
+        std::array<bool, scalefiles::kSlotCount> filled{};
         if (num != first_)
             (void)st.Bind("num", num);
         while (st.Next()) {
-            auto slot = sf::SlotIndexOf(int(Clamp32(st.ColumnInt64(0))));
+            auto slot = scalefiles::SlotIndexOf(int(Clamp32(st.ColumnInt64(0))));
             if (!slot || filled[*slot])
                 continue;
             filled[*slot] = true;
             // A value outside 32 bits is clamped, and then refused by the encoder's 0..255 check.
             auto col = [&st](int i) { return Clamp32(st.ColumnInt64(i)); };
-            r.slots[*slot] = sf::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
+            r.slots[*slot] = scalefiles::LabelSlot{col(1), col(2), col(3), col(4), col(5), col(6)};
         }
         if (!st.status().ok())
             return Fail(Text("IDS_35"), DbDetail(st.status()));
-        for (size_t k = 0; k < sf::kSlotCount; ++k)
+        for (size_t k = 0; k < scalefiles::kSlotCount; ++k)
             Step();
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_35"),
                         Text("strLABEL_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
@@ -588,30 +587,30 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteFormats() {
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
     const int n = last_ - first_ + 1;
-    progress_.Start(maindata::Bar::kFile, sf::kTextsPerFormat * n, Text("IDS_36"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kTexts));
+    progress_.Start(core::Bar::kFile, scalefiles::kTextsPerFormat * n, Text("IDS_36"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kTexts));
     if (const int err = file.Create())
         return Fail(Text("IDS_38"), FileReason(err));
-    db::Statement st = maindata::qryTransLabelText(conn_, first_); // prepared once, bound per format
+    db::Statement st = core::qryTransLabelText(conn_, first_); // prepared once, bound per format
     for (int num = first_; num <= last_; ++num) {
         std::map<int64_t, std::string> texts; // first element of each text number
         if (num != first_)
             (void)st.Bind("num", num);
         while (st.Next()) {
             int64_t t = st.ColumnInt64(1);
-            if (t >= 1 && t <= sf::kTextsPerFormat && !texts.count(t))
+            if (t >= 1 && t <= scalefiles::kTextsPerFormat && !texts.count(t))
                 texts.emplace(t, std::string(ScaleTextBytes(st, 2)));
         }
         if (!st.status().ok())
             return Fail(Text("IDS_43"), DbDetail(st.status()));
-        for (int t = 1; t <= sf::kTextsPerFormat; ++t) {
+        for (int t = 1; t <= scalefiles::kTextsPerFormat; ++t) {
             auto it = texts.find(t);
             if (it == texts.end()) {
                 BuildFailure f = Fail(Text("IDS_42"));
                 f.plainBox = true;
                 return f;
             }
-            auto bytes = sf::Encode(sf::TextRecord{num, t, it->second});
+            auto bytes = scalefiles::Encode(scalefiles::TextRecord{num, t, it->second});
             if (!bytes) {
                 return Fail(Text("IDS_43"), Text("strLABEL_NO") + std::to_string(num) +
                                                 Text("strLABEL_TEXT_NO") + std::to_string(t) + ": " +
@@ -628,21 +627,21 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteTexts() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
-    progress_.Start(maindata::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kBarcodes));
+    progress_.Start(core::Bar::kFile, last_ - first_ + 1, Text("IDS_55"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kBarcodes));
     if (const int err = file.Create())
         return Fail(Text("IDS_57"), FileReason(err));
-    db::Statement st = maindata::qryTransBar(conn_, first_); // prepared once, bound per format
-    std::array<int, sf::kBarcodePositions> columns{};
-    for (int p = 1; p <= sf::kBarcodePositions; ++p)
+    db::Statement st = core::qryTransBar(conn_, first_); // prepared once, bound per format
+    std::array<int, scalefiles::kBarcodePositions> columns{};
+    for (int p = 1; p <= scalefiles::kBarcodePositions; ++p)
         columns[size_t(p - 1)] = st.ColumnIndex(std::to_string(p));
     for (int num = first_; num <= last_; ++num) {
-        sf::BarcodeRecord r;
+        scalefiles::BarcodeRecord r;
         r.number = num;
         if (num != first_)
             (void)st.Bind("num", num);
         if (st.Next()) {
-            for (int p = 1; p <= sf::kBarcodePositions; ++p) {
+            for (int p = 1; p <= scalefiles::kBarcodePositions; ++p) {
                 const int i = columns[size_t(p - 1)];
                 if (i >= 0 && !IsNull(st, i))
                     r.positions[size_t(p - 1)] = std::string(st.ColumnText(i));
@@ -650,7 +649,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
         }
         if (!st.status().ok())
             return Fail(Text("IDS_59"), DbDetail(st.status()));
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("IDS_59"),
                         Text("strBAR_NO") + std::to_string(num) + ": " + ErrorText(bytes.error()));
@@ -664,16 +663,16 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteBarcodes() {
 }
 
 std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
-    progress_.Start(maindata::Bar::kFile, 4, Text("IDS_60"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kLogos));
+    progress_.Start(core::Bar::kFile, 4, Text("IDS_60"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kLogos));
     if (const int err = file.Create())
         return Fail(Text("IDS_62"), FileReason(err));
-    db::Statement st = maindata::qryTransLogo(conn_, 1); // prepared once, bound per logo
+    db::Statement st = core::qryTransLogo(conn_, 1); // prepared once, bound per logo
     for (int num = 1; num <= 4; ++num) {
         const std::string who = Text("strLOGO_NO") + std::to_string(num) + ": ";
-        sf::LogoRecord r;
+        scalefiles::LogoRecord r;
         r.number = num;
-        r.dots = sf::EmptyLogoDots();
+        r.dots = scalefiles::EmptyLogoDots();
         if (num != 1)
             (void)st.Bind("num", num);
         if (st.Next()) {
@@ -681,12 +680,12 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
             if (i >= 0 && !IsNull(st, i)) {
                 std::string_view picture =
                     st.ColumnType(i) == db::ValueType::Blob ? st.ColumnBlob(i) : st.ColumnText(i);
-                auto dots = sf::LogoDotsFromBmp(picture);
+                auto dots = scalefiles::LogoDotsFromBmp(picture);
                 if (!dots)
                     return Fail(Text("strLOGO_WRITE"), who + ErrorText(dots.error()));
                 r.dots = std::move(*dots);
                 // The picture as the scale gets it, left in the folder beside the file.
-                auto bmp = sf::LogoBmpFromDots(r.dots);
+                auto bmp = scalefiles::LogoBmpFromDots(r.dots);
                 const std::string name = std::to_string(num) + ".bmp";
                 const int err = bmp ? WriteWholeFile(folder_ / name, *bmp) : 0;
                 if (!bmp || err)
@@ -696,7 +695,7 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
         }
         if (!st.status().ok())
             return Fail(Text("strLOGO_WRITE"), DbDetail(st.status()));
-        auto bytes = sf::Encode(r);
+        auto bytes = scalefiles::Encode(r);
         if (!bytes)
             return Fail(Text("strLOGO_WRITE"), who + ErrorText(bytes.error()));
         if (const int err = file.Append(*bytes))
@@ -711,21 +710,21 @@ std::optional<BuildFailure> ScaleFileBuilder::WriteLogos() {
 std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     if (workMode_ == 2000)
         layout = 0;
-    progress_.Start(maindata::Bar::kFile, 99, Text("IDS_47"));
-    PendingFile file(folder_ / sf::ScaleFileName(sf::ScaleFileType::kKeyboard));
+    progress_.Start(core::Bar::kFile, 99, Text("IDS_47"));
+    PendingFile file(folder_ / scalefiles::ScaleFileName(scalefiles::ScaleFileType::kKeyboard));
     if (const int err = file.Create())
         return Fail(Text("IDS_49"), FileReason(err));
-    db::Statement st = maindata::qryTransKeyDetail(conn_, layout);
+    db::Statement st = core::qryTransKeyDetail(conn_, layout);
     while (st.Next()) {
-        sf::KeyRecord r;
+        scalefiles::KeyRecord r;
         std::optional<std::string> error = Int32Value(st.ColumnInt64(0), "NO_KEY", r.keyNumber, texts_);
         if (!error)
             error = Int32Value(st.ColumnInt64(1), "PLU_NUM", r.pluNum, texts_);
         if (!error)
             error = Int32Value(st.ColumnInt64(2), "KEY_TYPE", r.keyType, texts_);
-        std::optional<sf::Result<std::string>> bytes;
+        std::optional<scalefiles::Result<std::string>> bytes;
         if (!error) {
-            bytes.emplace(sf::Encode(r));
+            bytes.emplace(scalefiles::Encode(r));
             if (!*bytes)
                 error = ErrorText(bytes->error());
         }
@@ -743,4 +742,4 @@ std::optional<BuildFailure> ScaleFileBuilder::BuildKeyboardFile(int layout) {
     return std::nullopt;
 }
 
-} // namespace exchange
+} // namespace engine

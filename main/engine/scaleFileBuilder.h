@@ -21,7 +21,7 @@
 // BuildScaleFiles goes on or returns, whatever the way out.
 #pragma once
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitProgress.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 struct BuildFailure {
     std::string message;   // UTF-8, LF CR line breaks
@@ -44,7 +44,7 @@ public:
     // `workMode` 1000, 2000 or 3000; `folder` is AppPath + "FILES/" (it must exist); `progress` shows
     // the calling window's bars; `texts` gives the data module's messages.
     ScaleFileBuilder(db::Connection &conn, int workMode, std::filesystem::path folder,
-                     maindata::Progress &progress, const maindata::TextLookup &texts);
+                     core::Progress &progress, const core::TextLookup &texts);
 
     // products.dat, format.dat, text.dat, barcode.dat, logo.dat in that order; none on success.
     std::optional<BuildFailure> BuildScaleFiles();
@@ -52,7 +52,7 @@ public:
     std::optional<BuildFailure> BuildKeyboardFile(int layout);
 
 private:
-    std::optional<BuildFailure> WriteProducts(const maindata::DefaultLabel &def);
+    std::optional<BuildFailure> WriteProducts(const core::DefaultLabel &def);
     std::optional<BuildFailure> WriteFormats();
     std::optional<BuildFailure> WriteTexts();
     std::optional<BuildFailure> WriteBarcodes();
@@ -66,10 +66,10 @@ private:
     db::Connection &conn_;
     int workMode_;
     std::filesystem::path folder_;
-    maindata::Progress &progress_;
-    const maindata::TextLookup &texts_;
+    core::Progress &progress_;
+    const core::TextLookup &texts_;
     int first_ = 1; // label and bar-code format numbers of the working mode
     int last_ = 10;
 };
 
-} // namespace exchange
+} // namespace engine

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
@@ -86,34 +86,34 @@ std::string GetLanPortText(const ExchangeSettings &s) {
 
 // An address that is not one of its link type's gives no settings string: the library is never asked
 // to open what the address check refused.
-LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s) {
-    if (!maindata::IsScaleAddress(linkType, address))
+LinkStrings ExchangeLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s) {
+    if (!core::IsScaleAddress(linkType, address))
         return {};
-    if (linkType == 1)
+    if (linkType == core::ltSerial)
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
-    if (linkType == 2)
+    if (linkType == core::ltLan)
         return {"LAN:TCP", "CONNECT:" + address + GetLanPortText(s)};
     return {};
 }
 
-LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s) {
-    if (linkType == 1) {
-        if (!maindata::IsComNumber(address))
+LinkStrings PollLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s) {
+    if (linkType == core::ltSerial) {
+        if (!core::IsComNumber(address))
             return {};
         return {"SERIAL", "COM" + address + GetComSettingsText(s)};
     }
-    if (!maindata::IsIpv4Address(address))
+    if (!core::IsIpv4Address(address))
         return {};
     return {"LAN:UDP", "TO:" + address + GetLanPortText(s)};
 }
 
-TDornExchange::TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts)
+TDornExchange::TDornExchange(DornApi &dorn, Waiter &waiter, const core::TextLookup &texts)
     : dorn_(dorn), waiter_(waiter), texts_(texts), progress_(&idle_) {}
 
 // What a run shows goes to its caller's progress until the run returns; meanwhile the engine is busy.
 struct TDornExchange::RunProgress {
     TDornExchange &engine;
-    RunProgress(TDornExchange &e, maindata::Progress &progress) : engine(e) {
+    RunProgress(TDornExchange &e, core::Progress &progress) : engine(e) {
         engine.progress_ = &progress;
         engine.busy_ = true;
     }
@@ -123,7 +123,7 @@ struct TDornExchange::RunProgress {
     }
 };
 
-bool TDornExchange::RefusedWhileBusy(maindata::Progress &progress) {
+bool TDornExchange::RefusedWhileBusy(core::Progress &progress) {
     if (!busy_)
         return false;
     // Shown to the one who asked; the running exchange, its progress and its outcome stay as they are.
@@ -180,8 +180,8 @@ void TDornExchange::DisconnectAndRelease() {
         DestroyOnce(device); // no report will come; nothing of this device is running any more
 }
 
-bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address,
-                                       int mode, HWND window) {
+bool TDornExchange::StartScaleExchange(core::Progress &progress, core::LinkType linkType,
+                                       const std::string &address, int mode, HWND window) {
     if (RefusedWhileBusy(progress))
         return false;
     const RunProgress run(*this, progress);
@@ -234,8 +234,8 @@ bool TDornExchange::StartScaleExchange(maindata::Progress &progress, int linkTyp
         return false;
     }
 
-    progress_->Start(maindata::Bar::kTotal, totalMax, totalCaption_);
-    progress_->Start(maindata::Bar::kFile, 0, std::string());
+    progress_->Start(core::Bar::kTotal, totalMax, totalCaption_);
+    progress_->Start(core::Bar::kFile, 0, std::string());
     Touch();
     bool timedOut = false;
     // The exchange has ended when its device is released: disconnected and destroyed.
@@ -398,8 +398,8 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
     }
     Touch();
     blocksSeen_ = 0;
-    progress_->Step(maindata::Bar::kTotal);
-    progress_->Caption(maindata::Bar::kFile, Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") +
+    progress_->Step(core::Bar::kTotal);
+    progress_->Caption(core::Bar::kFile, Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") +
                                                  Text("IDS_260") + Text(captionId) + "...");
     const std::string path = filesFolder_ + currentFileName_;
     const auto type = static_cast<uint8_t>(currentFileType_);
@@ -420,11 +420,11 @@ void TDornExchange::FinishTotals() {
     // the exchange's bars and cannot end the exchange's hold on the window; the bars are the
     // exchange's again afterwards.
     if (totalsReceiver_) {
-        maindata::NestedProgress inner(*progress_);
+        core::NestedProgress inner(*progress_);
         const bool taken = totalsReceiver_(inner);
-        progress_->Start(maindata::Bar::kTotal, 2, totalCaption_);
-        progress_->Move(maindata::Bar::kTotal, 1);
-        progress_->Start(maindata::Bar::kFile, 0, std::string());
+        progress_->Start(core::Bar::kTotal, 2, totalCaption_);
+        progress_->Move(core::Bar::kTotal, 1);
+        progress_->Start(core::Bar::kFile, 0, std::string());
         Touch();
         if (!taken) {
             Fail(ExchangeFailure::kTotalsImport);
@@ -518,9 +518,9 @@ void TDornExchange::OnFileProgress(WPARAM wParam, LPARAM lParam, bool get) {
         ++blocksSeen_;
     // A block number of 0 (an empty file's end) advances the bar by one.
     if (p->nCurrentNum == 0)
-        progress_->Step(maindata::Bar::kFile);
+        progress_->Step(core::Bar::kFile);
     else
-        progress_->Move(maindata::Bar::kFile, p->nCurrentNum, p->nTotalCount);
+        progress_->Move(core::Bar::kFile, p->nCurrentNum, p->nTotalCount);
     if (p->nResult == 0)
         PostMessage(exchangeWindow_, WMFileNext, serial_, lParam);
 }
@@ -565,7 +565,7 @@ void TDornExchange::Abandon() {
         ShowDeviceError(giveUpBox_, giveUpResult_);
 }
 
-bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
+bool TDornExchange::IsScaleOnline(core::LinkType linkType, const std::string &address) {
     const LinkStrings link = PollLink(linkType, address, settings_);
     if (link.type.empty())
         return false;
@@ -573,7 +573,7 @@ bool TDornExchange::IsScaleOnline(int linkType, const std::string &address) {
     return dorn_.IsDeviceConnected(link.type.c_str(), link.settings.c_str(), timeout) == 0;
 }
 
-bool TDornExchange::SearchScales(maindata::Progress &progress, HWND window,
+bool TDornExchange::SearchScales(core::Progress &progress, HWND window,
                                  const std::function<void(const std::string &)> &onAnswer) {
     if (RefusedWhileBusy(progress))
         return false;
@@ -635,4 +635,4 @@ void TDornExchange::OnSearchResult(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-} // namespace exchange
+} // namespace engine

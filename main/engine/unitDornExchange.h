@@ -34,6 +34,7 @@
 #pragma once
 
 #include "core/unitProgress.h"
+#include "core/unitScaleAddress.h"
 #include "core/unitTextLookup.h"
 #include "dorn/dorni.h"
 #include "unitDornMessages.h"
@@ -46,7 +47,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 enum ExchangeMode { kModeSend = 1000, kModeGet = 2000, kModeTotals = 3000, kModeSearch = 4000 };
 
@@ -111,14 +112,14 @@ std::string GetComSettingsText(const ExchangeSettings &s); // ":9600,N,8,1"
 std::string GetLanPortText(const ExchangeSettings &s);     // ":5001"
 // For an exchange: serial "SERIAL"/"COM<addr>..." or LAN "LAN:TCP"/"CONNECT:<addr>:<port>"; any
 // other link type gives two empty texts.
-LinkStrings ExchangeLink(int linkType, const std::string &address, const ExchangeSettings &s);
+LinkStrings ExchangeLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s);
 // For a presence poll: serial as above, anything else "LAN:UDP"/"TO:<addr>:<port>".
-LinkStrings PollLink(int linkType, const std::string &address, const ExchangeSettings &s);
+LinkStrings PollLink(core::LinkType linkType, const std::string &address, const ExchangeSettings &s);
 
 // Takes in the fetched summary.dat before the scale's totals are reset, showing what it does on the
 // progress it is given; false when it failed (it has shown its own message). The totals are then left
 // in the scale.
-using TotalsReceiver = std::function<bool(maindata::Progress &progress)>;
+using TotalsReceiver = std::function<bool(core::Progress &progress)>;
 
 // Why the last exchange failed.
 enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWatchdog, kCancelled };
@@ -126,7 +127,7 @@ enum class ExchangeFailure { kNone, kExchange, kTotalsImport, kTotalsReset, kWat
 class TDornExchange {
 public:
     // `texts` gives the data module's messages ("IDS_196" ...).
-    TDornExchange(DornApi &dorn, Waiter &waiter, const maindata::TextLookup &texts);
+    TDornExchange(DornApi &dorn, Waiter &waiter, const core::TextLookup &texts);
 
     void SetSettings(const ExchangeSettings &settings) { settings_ = settings; }
     const ExchangeSettings &Settings() const { return settings_; }
@@ -146,8 +147,8 @@ public:
     // reached its normal end (mode 3000: also when the scale holds no totals, see NoTotals). While
     // the engine is busy it is refused: the box "strEXCHANGE_BUSY" on `progress`, false, and the
     // running exchange goes on undisturbed (its LastFailure too).
-    bool StartScaleExchange(maindata::Progress &progress, int linkType, const std::string &address, int mode,
-                            HWND window);
+    bool StartScaleExchange(core::Progress &progress, core::LinkType linkType, const std::string &address,
+                            int mode, HWND window);
     bool NoTotals() const { return noTotals_; }
     ExchangeFailure LastFailure() const { return failure_; }
     // The operator stops the running exchange while its files go (offered on its progress from the
@@ -156,11 +157,11 @@ public:
     void Cancel();
 
     // Presence poll: true when the scale answers (Dorn_IsDeviceConnected 0).
-    bool IsScaleOnline(int linkType, const std::string &address);
+    bool IsScaleOnline(core::LinkType linkType, const std::string &address);
 
     // Broadcast search: `onAnswer` gets each answering address; true when the search ran to its end.
     // A search that cannot start is shown on `progress`; refused like an exchange while busy.
-    bool SearchScales(maindata::Progress &progress, HWND window,
+    bool SearchScales(core::Progress &progress, HWND window,
                       const std::function<void(const std::string &address)> &onAnswer);
 
     // Every message of an exchange or search; false for a message that is not one of them.
@@ -180,7 +181,7 @@ public:
 
 private:
     struct RunProgress;
-    bool RefusedWhileBusy(maindata::Progress &progress);
+    bool RefusedWhileBusy(core::Progress &progress);
     bool Ended() const { return !hDornDevice_ && !closing_; }
     // Error box: the result's text, two line breaks, "Сообщение:" and the operation.
     void ShowDeviceError(const std::string &operation, int result);
@@ -199,9 +200,9 @@ private:
 
     DornApi &dorn_;
     Waiter &waiter_;
-    const maindata::TextLookup &texts_;
-    maindata::NoProgress idle_;
-    maindata::Progress *progress_; // the running exchange's or search's; idle_ between them
+    const core::TextLookup &texts_;
+    core::NoProgress idle_;
+    core::Progress *progress_; // the running exchange's or search's; idle_ between them
     ExchangeSettings settings_;
     std::string filesFolder_ = "FILES/";
     std::chrono::milliseconds watchdog_{60000};
@@ -230,4 +231,4 @@ private:
     std::function<void(const std::string &)> onAnswer_;
 };
 
-} // namespace exchange
+} // namespace engine

@@ -1,7 +1,7 @@
 // The device library itself behind the engine's DornApi.
 #include "unitDornExchange.h"
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
@@ -46,4 +46,4 @@ DornApi &LibraryDorn() {
     return library;
 }
 
-} // namespace exchange
+} // namespace engine

@@ -4,7 +4,7 @@
 
 #include "winmsg/winmsg.h"
 
-namespace exchange {
+namespace engine {
 
 enum : UINT {
     WMDornSearch = WM_USER + 1,
@@ -16,4 +16,4 @@ enum : UINT {
     WMFileNext = WM_USER + 100,
 };
 
-} // namespace exchange
+} // namespace engine

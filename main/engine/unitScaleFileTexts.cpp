@@ -5,9 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace exchange {
-
-namespace sf = scalefiles;
+namespace engine {
 
 namespace {
 
@@ -16,8 +14,8 @@ struct ReasonText {
     bool tellsOffset; // the offset is the last value
 };
 
-ReasonText TextOf(sf::Reason reason) {
-    using R = sf::Reason;
+ReasonText TextOf(scalefiles::Reason reason) {
+    using R = scalefiles::Reason;
     switch (reason) {
     case R::kNone:
     case R::kCount:
@@ -110,11 +108,11 @@ ReasonText TextOf(sf::Reason reason) {
 
 } // namespace
 
-const char *ScaleFileReasonId(sf::Reason reason) {
+const char *ScaleFileReasonId(scalefiles::Reason reason) {
     return TextOf(reason).id;
 }
 
-std::string ScaleFileErrorText(const sf::Error &error, const maindata::TextLookup &texts) {
+std::string ScaleFileErrorText(const scalefiles::Error &error, const core::TextLookup &texts) {
     const ReasonText reason = TextOf(error.reason);
     if (!reason.id)
         return {};
@@ -123,11 +121,11 @@ std::string ScaleFileErrorText(const sf::Error &error, const maindata::TextLooku
         values.push_back(std::to_string(error.offset));
     std::string text;
     if (error.ofField)
-        text = maindata::FillIn(texts.Text("strSCALEFILE_FIELD"), {error.field});
-    text += maindata::FillInValues(texts.Text(reason.id), values);
+        text = core::FillIn(texts.Text("strSCALEFILE_FIELD"), {error.field});
+    text += core::FillInValues(texts.Text(reason.id), values);
     if (!error.where.empty())
         text += " (" + error.where + ")";
     return text;
 }
 
-} // namespace exchange
+} // namespace engine

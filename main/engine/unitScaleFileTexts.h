@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace exchange {
+namespace engine {
 
 // The table identifier of a reason's text; null for kNone and kCount.
 const char *ScaleFileReasonId(scalefiles::Reason reason);
@@ -17,6 +17,6 @@ const char *ScaleFileReasonId(scalefiles::Reason reason);
 // One sentence: the reason's text with its values (and the offset where it tells one), after the
 // field's name for a record's text field, with the place in the record in brackets. An error without
 // reason gives an empty text.
-std::string ScaleFileErrorText(const scalefiles::Error &error, const maindata::TextLookup &texts);
+std::string ScaleFileErrorText(const scalefiles::Error &error, const core::TextLookup &texts);
 
-} // namespace exchange
+} // namespace engine

@@ -1,10 +1,10 @@
 #include "unitScaleList.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 
-namespace exchange {
+namespace engine {
 
 std::vector<const char *> ScaleRowProblems(const std::string &title, int typeId, const std::string &address,
                                            int keyNum) {
@@ -15,9 +15,9 @@ std::vector<const char *> ScaleRowProblems(const std::string &title, int typeId,
         problems.push_back("IDS_6");
     if (address.empty())
         problems.push_back("IDS_8");
-    else if (typeId == maindata::ltSerial && !maindata::IsComNumber(address))
+    else if (typeId == core::ltSerial && !core::IsComNumber(address))
         problems.push_back("IDS_11");
-    else if (typeId == maindata::ltLan && !maindata::IsIpv4Address(address))
+    else if (typeId == core::ltLan && !core::IsIpv4Address(address))
         problems.push_back("IDS_14");
     if (keyNum == 0)
         problems.push_back("IDS_16");
@@ -32,7 +32,7 @@ db::Status ReadScales(db::Connection &conn, const char *sql, std::vector<ScaleRo
     while (st.Next()) {
         ScaleRow r;
         r.confId = st.Column(0).AsInt64();
-        r.typeId = int(st.Column(1).AsInt64());
+        r.typeId = core::LinkType(st.Column(1).AsInt64());
         r.keyNum = int(st.Column(2).AsInt64());
         r.title = st.Column(3).AsText();
         r.address = st.Column(4).AsText();
@@ -43,23 +43,23 @@ db::Status ReadScales(db::Connection &conn, const char *sql, std::vector<ScaleRo
 
 } // namespace
 
-db::Status PollScales(TDornExchange &engine, db::Connection &conn, maindata::Progress &progress,
+db::Status PollScales(TDornExchange &engine, db::Connection &conn, core::Progress &progress,
                       const std::string &caption) {
     std::vector<ScaleRow> rows;
-    db::Status s = maindata::cmdClearStatus(conn);
+    db::Status s = core::cmdClearStatus(conn);
     if (s.ok())
         s = ReadScales(conn, "SELECT CONF_ID, TYPE_ID, KEY_NUM, TITLE, ADDR FROM TBL_CONF ORDER BY CONF_ID", rows);
     if (!s.ok())
         return s;
-    progress.Start(maindata::Bar::kTotal, int64_t(rows.size()), caption);
+    progress.Start(core::Bar::kTotal, int64_t(rows.size()), caption);
     int64_t done = 0;
     for (const ScaleRow &r : rows) {
         // An address that is not one of its link type's never reaches a link settings string.
-        const bool online = maindata::IsScaleAddress(r.typeId, r.address) && engine.IsScaleOnline(r.typeId, r.address);
-        s = maindata::cmdSetScaleStatus(conn, r.confId, online ? 1 : 0);
+        const bool online = core::IsScaleAddress(r.typeId, r.address) && engine.IsScaleOnline(r.typeId, r.address);
+        s = core::cmdSetScaleStatus(conn, r.confId, online ? 1 : 0);
         if (!s.ok())
             break;
-        progress.Move(maindata::Bar::kTotal, ++done);
+        progress.Move(core::Bar::kTotal, ++done);
         progress.KeepAlive();
     }
     progress.Stop();
@@ -75,4 +75,4 @@ db::Status ClearTicks(db::Connection &conn) {
     return conn.Exec("UPDATE TBL_CONF SET LOAD = 0");
 }
 
-} // namespace exchange
+} // namespace engine

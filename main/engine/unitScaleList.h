@@ -2,6 +2,7 @@
 // poll of every listed scale, and the ticked scales of the next action.
 #pragma once
 
+#include "core/unitScaleAddress.h"
 #include "db/connection.h"
 #include "db/status.h"
 #include "unitDornExchange.h"
@@ -10,12 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 // One row of the scale list as an action needs it.
 struct ScaleRow {
     int64_t confId = 0;
-    int typeId = 0;
+    core::LinkType typeId{};
     int keyNum = 0;
     std::string title;
     std::string address;
@@ -30,7 +31,7 @@ std::vector<const char *> ScaleRowProblems(const std::string &title, int typeId,
 
 // Polls every scale of TBL_CONF in the table's order: STATUS 1 when it answers, else 0 (every status is
 // cleared first). The total bar counts the scales under `caption`. The first database failure ends it.
-db::Status PollScales(TDornExchange &engine, db::Connection &conn, maindata::Progress &progress,
+db::Status PollScales(TDornExchange &engine, db::Connection &conn, core::Progress &progress,
                       const std::string &caption);
 
 // The ticked scales (LOAD = 1) in the table's order.
@@ -38,4 +39,4 @@ db::Status TickedScales(db::Connection &conn, std::vector<ScaleRow> &rows);
 // LOAD := 0 in every scale.
 db::Status ClearTicks(db::Connection &conn);
 
-} // namespace exchange
+} // namespace engine

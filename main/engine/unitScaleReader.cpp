@@ -1,16 +1,16 @@
 #include "unitScaleReader.h"
 #include "unitScaleFileTexts.h"
 
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
+#include "core/unitFileCopy.h"
+#include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
+#include "db/transaction.h"
+#include "files/regularfile.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/recordfile.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
-#include "db/transaction.h"
-#include "core/unitFileCopy.h"
-#include "core/unitMainDataTexts.h"
-#include "files/regularfile.h"
 
 #include <algorithm>
 #include <array>
@@ -24,18 +24,17 @@
 #include <utility>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 namespace {
 
 constexpr const char *kBreak = "\n\r";
 
-namespace sf = scalefiles;
-
 // Decodes every record of a file, each with the position behind it; false with the error when the file
 // is damaged.
 template <class R>
-bool DecodeAll(sf::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out, sf::Error &error) {
+bool DecodeAll(scalefiles::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &out,
+               scalefiles::Error &error) {
     while (!cursor.atEnd()) {
         auto r = cursor.Next();
         if (!r) {
@@ -47,14 +46,14 @@ bool DecodeAll(sf::RecordCursor<R> cursor, std::vector<std::pair<R, size_t>> &ou
     return true;
 }
 
-db::DateTime ToDateTime(const sf::SaleDate &d) {
+db::DateTime ToDateTime(const scalefiles::SaleDate &d) {
     return db::DateTime{d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
 // What an importer writes into, and how it reports its way through the file.
 struct ImportTarget {
     db::Connection &db;
-    const maindata::TextLookup &texts;
+    const core::TextLookup &texts;
     int layout;                                // the keyboard layout that receives keyboard.dat
     std::function<void(size_t position)> step; // after each record (each slot of format.dat)
 };
@@ -64,16 +63,16 @@ struct ImportTarget {
 class CatalogueImporter {
 public:
     virtual ~CatalogueImporter() = default;
-    virtual bool Decode(std::string_view bytes, sf::Error &error) = 0;
+    virtual bool Decode(std::string_view bytes, scalefiles::Error &error) = 0;
     // The status of the first statement that failed.
     virtual db::Status Write(const ImportTarget &to) const = 0;
 };
 
-template <class R, sf::Result<sf::Decoded<R>> (*DecodeRecord)(std::string_view)>
+template <class R, scalefiles::Result<scalefiles::Decoded<R>> (*DecodeRecord)(std::string_view)>
 class RecordImporter : public CatalogueImporter {
 public:
-    bool Decode(std::string_view bytes, sf::Error &error) override {
-        return DecodeAll(sf::RecordCursor<R>(bytes, DecodeRecord), records_, error);
+    bool Decode(std::string_view bytes, scalefiles::Error &error) override {
+        return DecodeAll(scalefiles::RecordCursor<R>(bytes, DecodeRecord), records_, error);
     }
 
 protected:
@@ -81,11 +80,11 @@ protected:
 };
 
 // products.dat: one product per record.
-class ProductImporter : public RecordImporter<sf::ProductRecord, sf::DecodeProduct> {
+class ProductImporter : public RecordImporter<scalefiles::ProductRecord, scalefiles::DecodeProduct> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[p, pos] : records_) {
-            maindata::PluValues v;
+            core::PluValues v;
             v.pluNum = p.pluNum;
             v.pluStat = p.pluStat;
             v.labelFmt = p.labelFormat;
@@ -96,7 +95,7 @@ public:
             v.codeNum = p.code;
             if (p.saleDate)
                 v.datSale = ToDateTime(*p.saleDate);
-            const sf::ShelfLife life = sf::SplitShelfLife(p.shelfLifeMinutes);
+            const scalefiles::ShelfLife life = scalefiles::SplitShelfLife(p.shelfLifeMinutes);
             v.uptimeDay = int64_t(life.days);
             v.uptimeHour = life.hours;
             v.uptimeMin = life.minutes;
@@ -108,11 +107,11 @@ public:
                 {&p.contents, {&v.pluContScale, &v.pluContWatch}},
                 {&p.advert, {&v.advertScale, &v.advertWatch}}};
             for (const auto &[src, dst] : fields) {
-                auto t = sf::ReadScaleTextLine(*src, 0);
+                auto t = scalefiles::ReadScaleTextLine(*src, 0);
                 *dst.first = t ? t->raw : *src;
                 *dst.second = t ? t->plain : std::string();
             }
-            if (auto s = maindata::cmdInsertPLU(to.db, v); !s.ok())
+            if (auto s = core::cmdInsertPLU(to.db, v); !s.ok())
                 return s;
             to.step(pos);
         }
@@ -121,17 +120,17 @@ public:
 };
 
 // format.dat: the placement of every slot of each label format.
-class FormatImporter : public RecordImporter<sf::FormatRecord, sf::DecodeFormat> {
+class FormatImporter : public RecordImporter<scalefiles::FormatRecord, scalefiles::DecodeFormat> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[f, pos] : records_) {
-            for (size_t k = 0; k < sf::kSlotCount; ++k) {
-                const sf::LabelSlot &slot = f.slots[k];
-                maindata::ElementPlacement e{slot.x, slot.y, slot.h, slot.l, slot.param, slot.status};
-                if (auto s = maindata::cmdTransLabelDetail(to.db, f.number, int(k) + sf::kFirstSlot, e);
+            for (size_t k = 0; k < scalefiles::kSlotCount; ++k) {
+                const scalefiles::LabelSlot &slot = f.slots[k];
+                core::ElementPlacement e{slot.x, slot.y, slot.h, slot.l, slot.param, slot.status};
+                if (auto s = core::cmdTransLabelDetail(to.db, f.number, int(k) + scalefiles::kFirstSlot, e);
                     !s.ok())
                     return s;
-                to.step(pos - sf::kFormatRecordBytes + 8 + (k + 1) * 6);
+                to.step(pos - scalefiles::kFormatRecordBytes + 8 + (k + 1) * 6);
             }
         }
         return {};
@@ -140,54 +139,54 @@ public:
 
 // text.dat: the texts of the label formats; then every label format is titled as loaded, and format 1
 // becomes the default.
-class TextImporter : public RecordImporter<sf::TextRecord, sf::DecodeText> {
+class TextImporter : public RecordImporter<scalefiles::TextRecord, scalefiles::DecodeText> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[t, pos] : records_) {
-            auto line = sf::ReadScaleTextLine(t.scaleText, 0);
+            auto line = scalefiles::ReadScaleTextLine(t.scaleText, 0);
             const std::string plain = line ? line->plain : std::string();
-            if (auto s = maindata::cmdCopyLabelText(to.db, t.labelNumber, t.textNumber, t.scaleText, plain);
+            if (auto s = core::cmdCopyLabelText(to.db, t.labelNumber, t.textNumber, t.scaleText, plain);
                 !s.ok())
                 return s;
             to.step(pos);
         }
         const std::string loadShe = to.texts.Text("strLOAD_SHE");
-        if (auto s = maindata::cmdClearAllLabel(to.db, loadShe); !s.ok())
+        if (auto s = core::cmdClearAllLabel(to.db, loadShe); !s.ok())
             return s;
-        return maindata::cmdCopyLabel(to.db, 1, loadShe + " 1", 7, 1);
+        return core::cmdCopyLabel(to.db, 1, loadShe + " 1", 7, 1);
     }
 };
 
 // keyboard.dat: the keys of the caller's layout (product 0: a free key); then the layout's title.
-class KeyImporter : public RecordImporter<sf::KeyRecord, sf::DecodeKey> {
+class KeyImporter : public RecordImporter<scalefiles::KeyRecord, scalefiles::DecodeKey> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         for (const auto &[k, pos] : records_) {
             std::optional<int> plu;
             if (k.pluNum != 0)
                 plu = k.pluNum;
-            if (auto s = maindata::cmdCopyKeyDetail(to.db, to.layout, k.keyNumber, plu, k.keyType); !s.ok())
+            if (auto s = core::cmdCopyKeyDetail(to.db, to.layout, k.keyNumber, plu, k.keyType); !s.ok())
                 return s;
             to.step(pos);
         }
-        return maindata::cmdCopyKey(to.db, to.layout,
+        return core::cmdCopyKey(to.db, to.layout,
                                     to.texts.Text("strLOAD_SHE") + " " + std::to_string(to.layout));
     }
 };
 
 // barcode.dat: each bar-code format with its title.
-class BarcodeImporter : public RecordImporter<sf::BarcodeRecord, sf::DecodeBarcode> {
+class BarcodeImporter : public RecordImporter<scalefiles::BarcodeRecord, scalefiles::DecodeBarcode> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         const std::string loadHe = to.texts.Text("strLOAD_HE");
         for (const auto &[b, pos] : records_) {
-            maindata::BarPositions positions;
+            core::BarPositions positions;
             for (size_t i = 0; i < positions.size(); ++i) {
-                auto [letter, digit] = sf::SplitBarcodePosition(b.positions[i]);
+                auto [letter, digit] = scalefiles::SplitBarcodePosition(b.positions[i]);
                 positions[i] = {letter, digit};
             }
             if (auto s =
-                    maindata::cmdCopyBar(to.db, b.number, loadHe + " " + std::to_string(b.number), positions);
+                    core::cmdCopyBar(to.db, b.number, loadHe + " " + std::to_string(b.number), positions);
                 !s.ok())
                 return s;
             to.step(pos);
@@ -197,17 +196,17 @@ public:
 };
 
 // logo.dat: each logo's picture (an empty one stored white) with its title.
-class LogoImporter : public RecordImporter<sf::LogoRecord, sf::DecodeLogo> {
+class LogoImporter : public RecordImporter<scalefiles::LogoRecord, scalefiles::DecodeLogo> {
 public:
     db::Status Write(const ImportTarget &to) const override {
         const std::string loadHe = to.texts.Text("strLOAD_HE");
         for (const auto &[l, pos] : records_) {
-            auto picture = sf::ImportedLogoPicture(l.dots);
+            auto picture = scalefiles::ImportedLogoPicture(l.dots);
             std::optional<std::string> logo;
             if (picture)
                 logo = std::move(*picture);
             if (auto s =
-                    maindata::cmdCopyLogo(to.db, l.number, loadHe + " " + std::to_string(l.number), logo);
+                    core::cmdCopyLogo(to.db, l.number, loadHe + " " + std::to_string(l.number), logo);
                 !s.ok())
                 return s;
             to.step(pos);
@@ -247,13 +246,13 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
     return static_cast<int64_t>(size);
 }
 
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts) {
-    return maindata::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"),
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const core::TextLookup &texts) {
+    return core::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"),
                                      texts.Text("IDS_45"), texts.Text("IDS_46"));
 }
 
-TScaleReader::TScaleReader(db::Connection &user, maindata::Progress &progress,
-                           const maindata::TextLookup &texts, std::string filesFolder)
+TScaleReader::TScaleReader(db::Connection &user, core::Progress &progress,
+                           const core::TextLookup &texts, std::string filesFolder)
     : db_(user), progress_(progress), texts_(texts), folder_(std::move(filesFolder)) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
@@ -264,8 +263,8 @@ std::string TScaleReader::Text(std::string_view id) const {
 }
 
 void TScaleReader::Position(int64_t file, int64_t total) {
-    progress_.Move(maindata::Bar::kFile, file);
-    progress_.Move(maindata::Bar::kTotal, total);
+    progress_.Move(core::Bar::kFile, file);
+    progress_.Move(core::Bar::kTotal, total);
     progress_.KeepAlive();
 }
 
@@ -275,16 +274,16 @@ std::string TScaleReader::FilePath(std::string_view name) const {
 
 std::string TScaleReader::GetPLUNameByNum(int num) {
     std::string name;
-    if (!maindata::GetPLUNameByNum(db_, num, Text("strPLU_NOT_CODE"), Text("strPLU_NOT_FOUND"), name).ok())
+    if (!core::GetPLUNameByNum(db_, num, Text("strPLU_NOT_CODE"), Text("strPLU_NOT_FOUND"), name).ok())
         return Text("strPLU_NOT_FOUND");
     return name;
 }
 
 bool TScaleReader::ClearAllData() {
     // Inside the caller's transaction this runs as a savepoint: all of it or nothing.
-    const db::Status s = maindata::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
+    const db::Status s = core::ClearAllData(db_, Text("strEMPTY_SHE"), Text("strEMPTY_HE"));
     if (!s.ok()) {
-        progress_.ErrorBox(Text("IDS_DB") + maindata::DatabaseFailureReason(s, texts_));
+        progress_.ErrorBox(Text("IDS_DB") + core::DatabaseFailureReason(s, texts_));
         return false;
     }
     return true;
@@ -294,7 +293,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     int64_t total = 0;
     for (const auto &f : kFiles)
         total += FileSizeOrMinusOne(FilePath(f.name));
-    progress_.Start(maindata::Bar::kTotal, total, Text("IDS_76"));
+    progress_.Start(core::Bar::kTotal, total, Text("IDS_76"));
 
     // First every file is read and decoded whole: nothing is cleared before all six are sound.
     struct Loaded {
@@ -304,14 +303,14 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     std::array<Loaded, kFiles.size()> loaded;
     for (size_t i = 0; i < kFiles.size(); ++i) {
         const CatalogueFile &file = kFiles[i];
-        auto bytes = sf::ReadFileBytes(FilePath(file.name));
+        auto bytes = scalefiles::ReadFileBytes(FilePath(file.name));
         if (!bytes) {
             progress_.ErrorBox(Text(file.openError));
             progress_.Stop();
             return false;
         }
         loaded[i] = {int64_t(bytes->size()), file.importer()};
-        sf::Error error{sf::ErrorCode::kTruncated};
+        scalefiles::Error error{scalefiles::ErrorCode::kTruncated};
         if (!loaded[i].importer->Decode(*bytes, error)) {
             const std::string reason = ScaleFileErrorText(error, texts_);
             progress_.ErrorBox(Text("IDS_201") + kBreak + Text("IDS_FILE") + file.name + Text("IDS_RECORD") +
@@ -323,7 +322,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
 
     db::Transaction tx(db_);
     auto dbFailed = [&](const db::Status &s) {
-        progress_.ErrorBox(Text("IDS_DB") + maindata::DatabaseFailureReason(s, texts_));
+        progress_.ErrorBox(Text("IDS_DB") + core::DatabaseFailureReason(s, texts_));
         progress_.Stop();
         return false; // the transaction rolls back: the catalogue stays as it was
     };
@@ -337,7 +336,7 @@ bool TScaleReader::ImportScaleFiles(int layout) {
     const ImportTarget target{db_, texts_, layout,
                               [&](size_t pos) { Position(int64_t(pos), done + int64_t(pos)); }};
     for (size_t i = 0; i < kFiles.size(); ++i) {
-        progress_.Start(maindata::Bar::kFile, loaded[i].size, Text(kFiles[i].caption));
+        progress_.Start(core::Bar::kFile, loaded[i].size, Text(kFiles[i].caption));
         if (auto s = loaded[i].importer->Write(target); !s.ok())
             return dbFailed(s);
         done += loaded[i].size;
@@ -364,8 +363,8 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
         return false;
     }
     const int64_t size = file.Size();
-    progress_.Start(maindata::Bar::kTotal, size, Text("IDS_158"));
-    progress_.Start(maindata::Bar::kFile, size, Text("IDS_159"));
+    progress_.Start(core::Bar::kTotal, size, Text("IDS_158"));
+    progress_.Start(core::Bar::kFile, size, Text("IDS_159"));
     const db::DateTime now = now_ ? now_() : db::DateTime::Now();
     const auto failed = [&](const std::string &reason) {
         progress_.ErrorBox(Text("IDS_160") + kBreak + reason);
@@ -382,7 +381,7 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
             file.ReadAt(at, piece.data(), size_t(std::min<int64_t>(int64_t(piece.size()), size - at)));
         if (got < 0) {
             const std::string values[] = {FilePath("summary.dat"), std::strerror(EIO)};
-            return failed(maindata::FillInValues(Text("strSCALEFILE_READ"), values));
+            return failed(core::FillInValues(Text("strSCALEFILE_READ"), values));
         }
         if (got == 0)
             break; // the file has shrunk since it was opened
@@ -392,7 +391,7 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
             if (!r)
                 return failed(Text("IDS_FILE") + "summary.dat" + Text("IDS_RECORD") +
                               std::to_string(at + int64_t(r.error().offset)));
-            maindata::TotalsValues v;
+            core::TotalsValues v;
             v.pluNum = r->pluNum;
             v.pluName = GetPLUNameByNum(r->pluNum);
             v.dayWeight = int64_t(r->dayWeight);
@@ -404,22 +403,22 @@ bool TScaleReader::ImportSummaryFile(const std::string &scaleName) {
                     r->transDate->year, r->transDate->month, r->transDate->day, r->transDate->hour, 0, 0};
             v.createDate = now;
             v.balance = scaleName;
-            if (auto s = maindata::cmdInsertTmpLog(db_, v); !s.ok())
-                return failed(maindata::DatabaseFailureReason(s, texts_));
+            if (auto s = core::cmdInsertTmpLog(db_, v); !s.ok())
+                return failed(core::DatabaseFailureReason(s, texts_));
             Position(at + int64_t(cursor.pos()), at + int64_t(cursor.pos()));
         }
         at += got;
     }
     if (auto s = tx.Commit(); !s.ok())
-        return failed(maindata::DatabaseFailureReason(s, texts_));
+        return failed(core::DatabaseFailureReason(s, texts_));
     progress_.Stop();
     return true;
 }
 
 bool TScaleReader::CopyScaleFiles(const std::string &card, int mode) {
     const int count = mode == kCopyTotalsFromCard ? 1 : 6;
-    progress_.Start(maindata::Bar::kTotal, count, Text("IDS_187"));
-    progress_.Start(maindata::Bar::kFile, count, Text("IDS_187"));
+    progress_.Start(core::Bar::kTotal, count, Text("IDS_187"));
+    progress_.Start(core::Bar::kFile, count, Text("IDS_187"));
     std::string cardFolder = card;
     if (!cardFolder.empty() && cardFolder.back() != '/')
         cardFolder += '/';
@@ -472,4 +471,4 @@ bool TScaleReader::RestoreFromCard(const std::string &card, int layout) {
     return true;
 }
 
-} // namespace exchange
+} // namespace engine

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-namespace exchange {
+namespace engine {
 
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOrMinusOne(const std::string &path);
@@ -31,7 +31,7 @@ enum CopyMode { kCopyFromCard = 1000, kCopyToCard = 2000, kCopyTotalsFromCard = 
 class TScaleReader {
 public:
     // `texts` gives the data module's messages ("IDS_76", "strLOAD_SHE", ...).
-    TScaleReader(db::Connection &user, maindata::Progress &progress, const maindata::TextLookup &texts,
+    TScaleReader(db::Connection &user, core::Progress &progress, const core::TextLookup &texts,
                  std::string filesFolder);
 
     // Builds the six files in FILES/ for the keyboard layout (the writer); used by WriteMemoryCard.
@@ -61,14 +61,14 @@ private:
     // Both bars to their positions; then the window processes what is pending.
     void Position(int64_t file, int64_t total);
     db::Connection &db_;
-    maindata::Progress &progress_;
-    const maindata::TextLookup &texts_;
+    core::Progress &progress_;
+    const core::TextLookup &texts_;
     std::string folder_;
     std::function<bool(int)> build_;
     std::function<db::DateTime()> now_;
 };
 
 // "3 дн. 4 ч. 30 мин.": each part that is not 0; all 0 gives an empty text.
-std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const maindata::TextLookup &texts);
+std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const core::TextLookup &texts);
 
-} // namespace exchange
+} // namespace engine

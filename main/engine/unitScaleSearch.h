@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace exchange {
+namespace engine {
 
 // serialPorts: names such as "COM3" (the number is the text after the first three characters).
 // findTitle: the common text strFIND_SCALE. True when the broadcast search ran to its end; a search
 // that cannot start is shown on `progress`.
-bool SearchScales(TDornExchange &engine, maindata::Progress &progress, db::Connection &conn, HWND window,
+bool SearchScales(TDornExchange &engine, core::Progress &progress, db::Connection &conn, HWND window,
                   const std::vector<std::string> &serialPorts, const std::string &findTitle);
 
-} // namespace exchange
+} // namespace engine

@@ -4,7 +4,8 @@
 #include "startup/dmMainData.h"
 #include "exchangeshared/unitExchangeUi.h"
 
-using namespace exchange;
+using namespace engine;
+using namespace exchangeshared;
 
 TLoadForm::TLoadForm(QWidget *parent)
     : TExchangeForm(QStringLiteral("TLoadForm"),
@@ -51,7 +52,8 @@ void TLoadForm::btnLoadCOMClick() {
         failed = true;
     } else {
         TDornExchange &engine = ExchangeEngine();
-        if (!engine.StartScaleExchange(progress, 1, port.toStdString(), kModeSend, ExchangeWindow())) {
+        if (!engine.StartScaleExchange(progress, core::ltSerial, port.toStdString(), kModeSend,
+                                       ExchangeWindow())) {
             siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_2")) + CommonStrings.strSCALE_TITLE +
                            QLatin1Char('"'));
             failed = true;

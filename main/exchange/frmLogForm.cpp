@@ -1,11 +1,11 @@
 #include "frmLogForm.h"
 #include "unitExchangeRegistration.h"
 
-#include "startup/dmMainData.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
-#include "lang/qtlanguage.h"
 #include "exchangeshared/unitExchangeWindows.h"
+#include "lang/qtlanguage.h"
+#include "startup/dmMainData.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -149,7 +149,7 @@ void TLogForm::btnClearAllClick() {
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes)
         return;
-    if (!ShowFailure(maindata::cmdDeleteLog(UserDb()), siLangRT))
+    if (!ShowFailure(core::cmdDeleteLog(UserDb()), siLangRT))
         return;
     Reopen();
     siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_4")));

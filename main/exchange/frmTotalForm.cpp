@@ -2,12 +2,13 @@
 #include "unitExchangeRegistration.h"
 
 #include "base/unitAppPath.h"
-#include "startup/dmMainData.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "exchangeshared/unitExchangeWindows.h"
+#include "startup/dmMainData.h"
 
-using namespace exchange;
+using namespace engine;
+using namespace exchangeshared;
 
 namespace {
 db::Connection &UserDb() {
@@ -44,8 +45,8 @@ TTotalForm::TTotalForm(QWidget *parent)
                   {"strCLEARED_BEFORE_READ", "Внимание! Перед выгрузкой таблица итогов будет очищена!"},
                   {"strUNSAVED_LEFT", "Внимание! В таблице итогов остались итоги, не записанные в журнал."},
                   {"strRESET_FAILED", "Итоги получены, но не очищены в весах \""}});
-    qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
-    qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
+    qryTmpLog.SetSql(std::string(core::sql::kTmpLog));
+    qryTmpLogSCV.SetSql(std::string(core::sql::kTmpLogSCV));
 
     btnTotalCOM = btnCOM;
     btnTotalSD = btnSD;
@@ -117,9 +118,9 @@ void TTotalForm::btnTotalCOMClick() {
         return;
     }
     engine.SetTotalsReceiver(
-        [&title](maindata::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
-    const bool exchanged =
-        engine.StartScaleExchange(progress, 1, port.toStdString(), kModeTotals, ExchangeWindow());
+        [&title](core::Progress &shown) { return MakeReader(shown)->ImportSummaryFile(title); });
+    const bool exchanged = engine.StartScaleExchange(progress, core::ltSerial, port.toStdString(),
+                                                     kModeTotals, ExchangeWindow());
     engine.SetTotalsReceiver(nullptr);
     bool failed = false;
     if (!exchanged) {
@@ -161,7 +162,7 @@ void TTotalForm::btnSaveToLogClick() {
 
 void TTotalForm::btnDeleteClick() {
     DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_0", "IDS_4", "IDS_1", "IDS_2"},
-                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); });
+                  [](qint64 id) { return core::cmdDeleteTmpLog(UserDb(), id); });
 }
 
 void TTotalForm::btnLogClick() {

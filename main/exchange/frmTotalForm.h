@@ -42,5 +42,5 @@ public:
 
 private:
     bool ConfirmRead();
-    exchange::UnsavedTotals unsaved_;
+    exchangeshared::UnsavedTotals unsaved_;
 };

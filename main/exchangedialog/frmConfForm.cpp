@@ -1,16 +1,16 @@
 #include "frmConfForm.h"
 
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "catalogue/unitRowEdit.h"
+#include "core/unitDataServices.h"
 #include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 #include "engine/unitScaleList.h"
 #include "engine/unitScaleSearch.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "serialmap/serialmap.h"
+#include "startup/dmMainData.h"
 #include "unitScaleGrid.h"
 #include "unitScalePoll.h"
-#include "exchangeshared/unitExchangeUi.h"
-#include "catalogue/unitRowEdit.h"
-#include "startup/dmMainData.h"
 
 #include <QColor>
 #include <QGroupBox>
@@ -52,7 +52,7 @@ TConfForm::TConfForm(QWidget *parent)
     qryConf.events.beforePost = [this](db::DataSet &ds) { return qryConfBeforePost(ds); };
     // A new scale is a LAN scale on the first keyboard layout until the operator says otherwise.
     qryConf.events.onNewRecord = [](db::DataSet &ds) {
-        (void)ds.Set("TYPE_ID", maindata::ltLan);
+        (void)ds.Set("TYPE_ID", core::ltLan);
         (void)ds.Set("KEY_NUM", 1);
         (void)ds.Set("LOAD", 0);
         (void)ds.Set("STATUS", 0);
@@ -116,21 +116,21 @@ std::optional<std::string> TConfForm::qryConfBeforePost(db::DataSet &ds) {
     const std::string address = ds.Get("ADDR").AsText();
     const int64_t confId = ds.Get("CONF_ID").AsInt64();
     const std::vector<const char *> problems =
-        exchange::ScaleRowProblems(title, typeId, address, int(ds.Get("KEY_NUM").AsInt64()));
+        engine::ScaleRowProblems(title, typeId, address, int(ds.Get("KEY_NUM").AsInt64()));
     if (!problems.empty()) {
         QString text = siLangRT.Text(QStringLiteral("IDS_17"));
         for (const char *id : problems)
             text += QStringLiteral("\n\r") + siLangRT.Text(QString::fromLatin1(id));
         return text.toStdString();
     }
-    db::Statement same = maindata::qryFindConfCon(UserDb(), typeId, address, confId);
+    db::Statement same = core::qryFindConfCon(UserDb(), typeId, address, confId);
     const bool linkTaken = same.Next();
     if (!same.status().ok())
         return DatabaseFailureMessage(same.status()).toStdString();
     if (linkTaken)
         return siLangRT.Text(QStringLiteral("IDS_24")).toStdString();
     bool taken = false;
-    if (db::Status s = maindata::IsTitleTaken(UserDb(), maindata::tkConf, confId, title, 0, taken); !s.ok())
+    if (db::Status s = core::IsTitleTaken(UserDb(), core::tkConf, confId, title, 0, taken); !s.ok())
         return DatabaseFailureMessage(s).toStdString();
     if (taken)
         return siLangRT.Text(QStringLiteral("IDS_27")).toStdString();
@@ -160,7 +160,7 @@ void TConfForm::btnFindClick() {
                     ? qryConf.Post()
                     : db::Status()))
         return;
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     TWindowProgress progress(pbTotal, pbTotal, &siLangRT);
     if (engine.Busy()) {
         progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
@@ -169,8 +169,8 @@ void TConfForm::btnFindClick() {
     // The known scales first, then the serial ports and the network; new scales come in answering.
     if (Report(PollScalesShown(*pbTotal, *imgScale, siLangRT, false))) {
         panForm->setEnabled(false);
-        exchange::SearchScales(engine, progress, UserDb(), exchange::ExchangeWindow(), SerialPorts(),
-                               CommonStrings.strFIND_SCALE.toStdString());
+        engine::SearchScales(engine, progress, UserDb(), exchangeshared::ExchangeWindow(), SerialPorts(),
+                             CommonStrings.strFIND_SCALE.toStdString());
         panForm->setEnabled(true);
     }
     imgScale->hide();
@@ -203,7 +203,7 @@ bool TConfForm::Report(const db::Status &status) const {
 
 int ShowConfForm() {
     TConfForm form;
-    if (!form.Report(maindata::cmdClearStatus(UserDb())) || !form.ReopenChoices() ||
+    if (!form.Report(core::cmdClearStatus(UserDb())) || !form.ReopenChoices() ||
         !form.Report(form.qryConf.Open()))
         return 0;
     form.Timer.start();

@@ -1,7 +1,7 @@
 #include "frmUpLoadForm.h"
 
 #include "base/unitAppPath.h"
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "engine/unitScaleList.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "startup/dmMainData.h"
@@ -13,7 +13,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-using namespace exchange;
+using namespace engine;
+using namespace exchangeshared;
 
 namespace {
 
@@ -83,8 +84,8 @@ TUpLoadForm::TUpLoadForm(QWidget *parent)
     AddScaleColumnTexts(siLangRT, kConfColumns);
     qryConf.SetSql(kScaleListSql);
     qryConf.SetUpdateTable("TBL_CONF", {"CONF_ID"});
-    qryTmpLog.SetSql(std::string(maindata::sql::kTmpLog));
-    qryTmpLogSCV.SetSql(std::string(maindata::sql::kTmpLogSCV));
+    qryTmpLog.SetSql(std::string(core::sql::kTmpLog));
+    qryTmpLogSCV.SetSql(std::string(core::sql::kTmpLogSCV));
 
     auto *main = new QVBoxLayout(panMain);
     auto *top = new QHBoxLayout;
@@ -221,7 +222,7 @@ bool TUpLoadForm::TickedScales(std::vector<ScaleRow> &rows) {
     if ((qryConf.State() == db::DataSetState::Edit || qryConf.State() == db::DataSetState::Insert) &&
         !Report(qryConf.Post()))
         return false;
-    if (!Report(exchange::TickedScales(UserDb(), rows)))
+    if (!Report(engine::TickedScales(UserDb(), rows)))
         return false;
     if (rows.empty()) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_11")));
@@ -255,7 +256,7 @@ int TUpLoadForm::ChosenLayout() {
 namespace {
 
 // The engine for one action, or none after the box that another exchange runs.
-TDornExchange *FreeEngine(maindata::Progress &progress) {
+TDornExchange *FreeEngine(core::Progress &progress) {
     TDornExchange &engine = ExchangeEngine();
     if (engine.Busy()) {
         progress.ErrorBox(DataModuleTexts().Text("strEXCHANGE_BUSY"));
@@ -342,7 +343,7 @@ void TUpLoadForm::btnLoadClick() {
                      siLangRT.Error(Named(siLangRT, "IDS_19", row.title) + QLatin1Char('!'));
                      return false;
                  }
-                 if (!Report(maindata::cmdSetConfLoadDate(UserDb(), row.confId, w.stamp)))
+                 if (!Report(core::cmdSetConfLoadDate(UserDb(), row.confId, w.stamp)))
                      return false;
              }
              return true;
@@ -358,7 +359,7 @@ void TUpLoadForm::btnTotalClick() {
                        // The totals are taken in, with the scale's title, before the scale is asked to
                        // forget them.
                        const std::string title = row.title;
-                       w.engine->SetTotalsReceiver([&title](maindata::Progress &shown) {
+                       w.engine->SetTotalsReceiver([&title](core::Progress &shown) {
                            return MakeReader(shown)->ImportSummaryFile(title);
                        });
                        const bool read = w.engine->StartScaleExchange(w.progress, row.typeId, row.address,
@@ -368,7 +369,7 @@ void TUpLoadForm::btnTotalClick() {
                        // The date tells when the scale's totals were last taken in: also when its reset
                        // failed.
                        if (read || why == ExchangeFailure::kTotalsReset)
-                           failed |= !Report(maindata::cmdSetConfTotalDate(UserDb(), row.confId, w.stamp));
+                           failed |= !Report(core::cmdSetConfTotalDate(UserDb(), row.confId, w.stamp));
                        if (!read) {
                            const char *id = why == ExchangeFailure::kTotalsImport  ? "IDS_73"
                                             : why == ExchangeFailure::kTotalsReset ? "strRESET_FAILED"
@@ -399,7 +400,7 @@ void TUpLoadForm::btnUpLoadClick() {
                        siLangRT.Error(Named(siLangRT, "IDS_42", row.title));
                        return false;
                    }
-                   return Report(maindata::cmdSetConfUpLoadDate(UserDb(), row.confId, w.stamp));
+                   return Report(core::cmdSetConfUpLoadDate(UserDb(), row.confId, w.stamp));
                },
                "IDS_47", "IDS_48", [this] { ReopenKeys(); }});
 }
@@ -453,7 +454,7 @@ void TUpLoadForm::btnDeleteClick() {
     if (!action)
         return;
     DeleteLogRows(*LogFrame, qryTmpLog, pbDelete, siLangRT, {"IDS_3", "IDS_7", "IDS_4", "IDS_5"},
-                  [](qint64 id) { return maindata::cmdDeleteTmpLog(UserDb(), id); });
+                  [](qint64 id) { return core::cmdDeleteTmpLog(UserDb(), id); });
 }
 
 void TUpLoadForm::btnLogClick() {
@@ -492,7 +493,7 @@ void TUpLoadForm::done(int result) {
 int ShowUpLoadForm() {
     TUpLoadForm form;
     // No scale is ticked or counted as answering until the first poll.
-    if (!form.Report(ClearTicks(UserDb())) || !form.Report(maindata::cmdClearStatus(UserDb())))
+    if (!form.Report(ClearTicks(UserDb())) || !form.Report(core::cmdClearStatus(UserDb())))
         return 0;
     form.ReopenKeys();
     if (!form.ReopenConf())

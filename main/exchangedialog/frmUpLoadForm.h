@@ -31,7 +31,7 @@
 #include <vector>
 
 class TWindowProgress;
-namespace exchange {
+namespace engine {
 class TDornExchange;
 }
 
@@ -77,7 +77,7 @@ public:
 
     bool Acting() const { return acting_; }
     TScaleGridModel *Model() const { return model_.get(); }
-    exchange::UnsavedTotals &Unsaved() { return unsaved_; }
+    exchangeshared::UnsavedTotals &Unsaved() { return unsaved_; }
     // Reads the keyboard layouts into lcbKeyboard again, keeping the chosen one.
     bool ReopenKeys();
     // Requeries the scales (keeping CONF_ID) and the totals (keeping LOG_ID); failures are shown.
@@ -89,8 +89,8 @@ private:
     // What one of the six actions on the ticked scales or the memory card hands its work.
     struct ActionWork {
         TWindowProgress &progress;             // the window's bars and boxes
-        exchange::TDornExchange *engine;       // the free engine (the scales' actions)
-        std::vector<exchange::ScaleRow> &rows; // the ticked scales (the scales' actions)
+        engine::TDornExchange *engine;         // the free engine (the scales' actions)
+        std::vector<engine::ScaleRow> &rows;   // the ticked scales (the scales' actions)
         db::DateTime stamp;                    // taken once, before the question
         int layout;                            // chosen in lcbKeyboard (the card actions that need one)
         std::string card;                      // the chosen card (the card actions)
@@ -112,14 +112,14 @@ private:
     void RunAction(const ActionSteps &steps);
     // The ticked scales, the pending tick posted first. False (nothing to do) after a failure or with
     // none ticked (IDS_11).
-    bool TickedScales(std::vector<exchange::ScaleRow> &rows);
+    bool TickedScales(std::vector<engine::ScaleRow> &rows);
     bool ConfirmTotalsRead();
     bool ConfirmRestore(const char *clearedId);
     // The layout chosen in lcbKeyboard; 0 after the error box IDS_26.
     int ChosenLayout();
 
     std::unique_ptr<TScaleGridModel> model_;
-    exchange::UnsavedTotals unsaved_;
+    exchangeshared::UnsavedTotals unsaved_;
     bool acting_ = false;
 };
 

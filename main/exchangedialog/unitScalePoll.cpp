@@ -17,16 +17,16 @@ QLabel *MakeScalePicture(QWidget *parent) {
 }
 
 db::Status PollScalesShown(QProgressBar &bar, QLabel &picture, lang::Translator &texts, bool hidePicture) {
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
     if (engine.Busy())
         return db::Status(); // an exchange holds the line; its own window shows it
-    exchange::PrepareEngine(engine);
+    exchangeshared::PrepareEngine(engine);
     picture.setPixmap(QPixmap::fromImage(TMainPictures::Instance().Picture(QStringLiteral("imgScale"))));
     picture.show();
     TWindowProgress progress(&bar, &bar, &texts);
     TMainData *data = TMainData::Instance();
     const db::Status s =
-        exchange::PollScales(engine, data->BaseConnect, progress, data->Msg("IDS_209").toStdString());
+        engine::PollScales(engine, data->BaseConnect, progress, data->Msg("IDS_209").toStdString());
     if (hidePicture)
         picture.hide();
     return s;

@@ -12,7 +12,7 @@
 
 namespace {
 
-void Report(const exchange::BuildFailure &failure) {
+void Report(const engine::BuildFailure &failure) {
     const QString text = QString::fromStdString(failure.message);
     TMainData *data = TMainData::Instance();
     const auto kind = failure.plainBox ? dialogs::BoxKind::Information : dialogs::BoxKind::Error;
@@ -30,7 +30,7 @@ bool BuildOnWindow(TWindowProgress &progress, const BuildRun &run, const BuildRe
         return false;
     const QString folder = QDir(AppPath()).filePath(QStringLiteral("FILES"));
     QDir().mkpath(folder);
-    std::optional<exchange::BuildFailure> failure;
+    std::optional<engine::BuildFailure> failure;
     {
         // The builder's bars show their captions alone. On every way out of this block the bars are
         // stopped and the window enabled again, before any box shows, and the bars show as before.
@@ -42,8 +42,8 @@ bool BuildOnWindow(TWindowProgress &progress, const BuildRun &run, const BuildRe
                 progress.SetBarText(before);
             }
         } restore{progress, progress.SetBarText(TWindowProgress::BarText::kCaption)};
-        exchange::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), progress,
-                                           DataModuleTexts());
+        engine::ScaleFileBuilder builder(data->BaseConnect, WorkMode, folder.toStdString(), progress,
+                                         DataModuleTexts());
         failure = run(builder);
     }
     if (failure)
@@ -54,11 +54,11 @@ bool BuildOnWindow(TWindowProgress &progress, const BuildRun &run, const BuildRe
 bool BuildScaleFiles(QProgressBar *pbProc, QProgressBar *pbTotal) {
     TWindowProgress progress(pbProc, pbTotal, nullptr);
     return BuildOnWindow(
-        progress, [](exchange::ScaleFileBuilder &b) { return b.BuildScaleFiles(); }, Report);
+        progress, [](engine::ScaleFileBuilder &b) { return b.BuildScaleFiles(); }, Report);
 }
 
 bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout) {
     TWindowProgress progress(pbProc, pbTotal, nullptr);
     return BuildOnWindow(
-        progress, [layout](exchange::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); }, Report);
+        progress, [layout](engine::ScaleFileBuilder &b) { return b.BuildKeyboardFile(layout); }, Report);
 }

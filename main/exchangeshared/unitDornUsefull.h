@@ -23,6 +23,6 @@ bool BuildKeyboardFile(QProgressBar *pbProc, QProgressBar *pbTotal, int layout);
 // builder's captions alone meanwhile. The bars are stopped and the window enabled again on every way
 // out, before `report` shows a failure; afterwards the progress shows its bars as before. False without
 // a box when no user database is open.
-using BuildRun = std::function<std::optional<exchange::BuildFailure>(exchange::ScaleFileBuilder &)>;
-using BuildReport = std::function<void(const exchange::BuildFailure &)>;
+using BuildRun = std::function<std::optional<engine::BuildFailure>(engine::ScaleFileBuilder &)>;
+using BuildReport = std::function<void(const engine::BuildFailure &)>;
 bool BuildOnWindow(TWindowProgress &progress, const BuildRun &run, const BuildReport &report);

@@ -1,9 +1,9 @@
 #include "unitExchangeUi.h"
 
-#include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
-#include "startup/frmMainForm.h"
 #include "base/unitAppPath.h"
+#include "startup/dmMainData.h"
+#include "startup/frmMainForm.h"
+#include "startup/unitWindowServices.h"
 #include "unitDornUsefull.h"
 
 #include "engine/scaleFileBuilder.h"
@@ -14,14 +14,14 @@
 
 #include <algorithm>
 
-namespace exchange {
+namespace exchangeshared {
 
 namespace {
 
 // The engine's handlers on the main window's message table.
 class Handlers : public TExchangeHandlers {
 public:
-    explicit Handlers(TDornExchange &e) : e_(e) {}
+    explicit Handlers(engine::TDornExchange &e) : e_(e) {}
     void OnSearchResult(WPARAM w, LPARAM l) override { e_.OnSearchResult(w, l); }
     void OnConnected(WPARAM w, LPARAM l) override { e_.OnConnected(w, l); }
     void OnDisconnected(WPARAM w, LPARAM l) override { e_.OnDisconnected(w, l); }
@@ -32,16 +32,16 @@ public:
     void OnNextFile(WPARAM w, LPARAM l) override { e_.OnNextFile(w, l); }
 
 private:
-    TDornExchange &e_;
+    engine::TDornExchange &e_;
 };
 
 // A message window of this module, dispatched from the event loop, for a program without main window.
 class OwnWindow {
 public:
-    explicit OwnWindow(TDornExchange &e) {
+    explicit OwnWindow(engine::TDornExchange &e) {
         hwnd_ = CreateMessageWindow(
             [](HWND, UINT m, WPARAM w, LPARAM l, void *ctx) -> LRESULT {
-                static_cast<TDornExchange *>(ctx)->HandleMessage(m, w, l);
+                static_cast<engine::TDornExchange *>(ctx)->HandleMessage(m, w, l);
                 return 0;
             },
             &e);
@@ -57,7 +57,7 @@ private:
 
 struct Engine {
     TEventLoopWaiter waiter;
-    TDornExchange engine{LibraryDorn(), waiter, DataModuleTexts()};
+    engine::TDornExchange engine{engine::LibraryDorn(), waiter, DataModuleTexts()};
     Handlers handlers{engine};
     std::unique_ptr<OwnWindow> own;
 };
@@ -92,7 +92,7 @@ HWND ExchangeWindow() {
     return e.own->Handle();
 }
 
-TDornExchange &ExchangeEngine() {
+engine::TDornExchange &ExchangeEngine() {
     Engine &e = TheEngine();
     if (TMainForm *main = TMainForm::Instance())
         main->SetExchangeHandlers(&e.handlers);
@@ -100,10 +100,10 @@ TDornExchange &ExchangeEngine() {
     return e.engine;
 }
 
-void PrepareEngine(TDornExchange &engine) {
+void PrepareEngine(engine::TDornExchange &engine) {
     if (engine.Busy())
         return; // a running exchange keeps the settings and the folder it started with
-    ExchangeSettings s;
+    engine::ExchangeSettings s;
     s.COMbaud = SystemSettings.COMbaud;
     s.COMparity = SystemSettings.COMparity.toStdString();
     s.COMdatabits = SystemSettings.COMdatabits;
@@ -118,15 +118,16 @@ std::string FilesFolder() {
     return (AppPath() + QStringLiteral("FILES/")).toStdString();
 }
 
-std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress) {
+std::unique_ptr<engine::TScaleReader> MakeReader(core::Progress &progress) {
     TMainData *data = TMainData::Instance();
-    return std::make_unique<TScaleReader>(data->BaseConnect, progress, DataModuleTexts(), FilesFolder());
+    return std::make_unique<engine::TScaleReader>(data->BaseConnect, progress, DataModuleTexts(),
+                                                  FilesFolder());
 }
 
 namespace {
 
 bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
-    return BuildOnWindow(progress, run, [&progress](const BuildFailure &failure) {
+    return BuildOnWindow(progress, run, [&progress](const engine::BuildFailure &failure) {
         if (failure.plainBox)
             progress.PlainBox(failure.message);
         else
@@ -137,8 +138,8 @@ bool BuildOnProgress(TWindowProgress &progress, const BuildRun &run) {
 } // namespace
 
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
-    return BuildOnProgress(progress, [layout](ScaleFileBuilder &builder) {
-        std::optional<BuildFailure> failure = builder.BuildScaleFiles();
+    return BuildOnProgress(progress, [layout](engine::ScaleFileBuilder &builder) {
+        std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
         if (!failure)
             failure = builder.BuildKeyboardFile(layout);
         return failure;
@@ -146,12 +147,13 @@ bool BuildCatalogueFiles(TWindowProgress &progress, int layout) {
 }
 
 bool BuildCatalogueOnly(TWindowProgress &progress) {
-    return BuildOnProgress(progress, [](ScaleFileBuilder &builder) { return builder.BuildScaleFiles(); });
+    return BuildOnProgress(progress,
+                           [](engine::ScaleFileBuilder &builder) { return builder.BuildScaleFiles(); });
 }
 
 bool BuildKeyboardOnly(TWindowProgress &progress, int layout) {
-    return BuildOnProgress(progress,
-                           [layout](ScaleFileBuilder &builder) { return builder.BuildKeyboardFile(layout); });
+    return BuildOnProgress(
+        progress, [layout](engine::ScaleFileBuilder &builder) { return builder.BuildKeyboardFile(layout); });
 }
 
-} // namespace exchange
+} // namespace exchangeshared

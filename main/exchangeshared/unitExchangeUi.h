@@ -13,13 +13,13 @@
 #include <functional>
 #include <memory>
 
-namespace exchange {
+namespace exchangeshared {
 
 // Waits on the window thread: runs the exchange window's messages (the library's reports) as they come,
 // as a bare message loop would, and the application's other events (painting, input, timers) at the
 // pace of the progress services (ProgressKeepAlive: at most about every 20 ms). Re-checks after each
 // batch and at least every slice.
-class TEventLoopWaiter : public Waiter {
+class TEventLoopWaiter : public engine::Waiter {
 public:
     void WaitUntil(const std::function<bool()> &finished, int sliceMs) override;
 };
@@ -29,13 +29,13 @@ HWND ExchangeWindow();
 
 // The program's exchange engine, with the data module's texts, the settings and the files folder of
 // this moment (PrepareEngine). Its messages are routed from the main window.
-TDornExchange &ExchangeEngine();
+engine::TDornExchange &ExchangeEngine();
 // Copies SystemSettings into the engine and points it at AppPath + "FILES/" (not while it is busy).
-void PrepareEngine(TDornExchange &engine);
+void PrepareEngine(engine::TDornExchange &engine);
 // AppPath + "FILES/".
 std::string FilesFolder();
 // A reader over the attached user database, showing on `progress`.
-std::unique_ptr<TScaleReader> MakeReader(maindata::Progress &progress);
+std::unique_ptr<engine::TScaleReader> MakeReader(core::Progress &progress);
 // Builds the six data files for a keyboard layout (the writer) on the bars of `progress`; false after
 // its own message, shown through `progress`.
 bool BuildCatalogueFiles(TWindowProgress &progress, int layout);
@@ -44,4 +44,4 @@ bool BuildCatalogueFiles(TWindowProgress &progress, int layout);
 bool BuildCatalogueOnly(TWindowProgress &progress);
 bool BuildKeyboardOnly(TWindowProgress &progress, int layout);
 
-} // namespace exchange
+} // namespace exchangeshared

@@ -1,10 +1,10 @@
 #include "unitExchangeWindows.h"
 
+#include "base/unitUtils.h"
 #include "dialogs/dialogs.h"
 #include "fraLogFrame.h"
-#include "base/unitUtils.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
+#include "startup/unitWindowServices.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

@@ -1,11 +1,11 @@
 #include "unitUnsavedTotals.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "unitExchangeWindows.h"
 
-namespace exchange {
+namespace exchangeshared {
 
 UnsavedTotals::UnsavedTotals(db::Connection &conn, const lang::Translator &texts, const char *questionId,
                              std::function<void()> saved)
@@ -23,9 +23,9 @@ bool UnsavedTotals::Save() const {
     db::Transaction tx(conn_);
     db::Status s = tx.status();
     if (s.ok())
-        s = maindata::cmdCopyTmpLog(conn_);
+        s = core::cmdCopyTmpLog(conn_);
     if (s.ok())
-        s = maindata::cmdDeleteTmpLogAll(conn_);
+        s = core::cmdDeleteTmpLogAll(conn_);
     if (s.ok())
         s = tx.Commit();
     if (!ShowFailure(s, texts_))
@@ -68,7 +68,7 @@ bool UnsavedTotals::Empty(const char *warningId) const {
             return false;
         }
     }
-    return ShowFailure(maindata::cmdDeleteTmpLogAll(conn_), texts_);
+    return ShowFailure(core::cmdDeleteTmpLogAll(conn_), texts_);
 }
 
 bool UnsavedTotals::MayLeave() const {
@@ -85,4 +85,4 @@ bool UnsavedTotals::MayLeave() const {
     }
 }
 
-} // namespace exchange
+} // namespace exchangeshared

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace exchange {
+namespace exchangeshared {
 
 class UnsavedTotals {
 public:
@@ -46,4 +46,4 @@ private:
     std::function<void()> saved_;
 };
 
-} // namespace exchange
+} // namespace exchangeshared

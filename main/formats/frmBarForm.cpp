@@ -8,7 +8,7 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 
@@ -128,7 +128,7 @@ void TBarForm::btnClearClick() {
         return;
     if (siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_0"))) != dialogs::Answer::Yes || !SaveCurrent())
         return;
-    db::Status s = ClearCurrent(maindata::tkBar, labeldata::ClearBarcodeFormat);
+    db::Status s = ClearCurrent(core::tkBar, labeldata::ClearBarcodeFormat);
     if (s.ok())
         s = Requery();
     if (!s.ok())

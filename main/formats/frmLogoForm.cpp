@@ -9,7 +9,7 @@
 #include "labeldata/unitLogoPicture.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "engine/unitScaleFileTexts.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
@@ -90,7 +90,7 @@ QString TLogoForm::PictureRefusal(const char *id) const {
 }
 
 QString TLogoForm::PictureRefusal(const scalefiles::Error &refusal) const {
-    return PictureRefusal(QString::fromStdString(exchange::ScaleFileErrorText(refusal, DataModuleTexts())));
+    return PictureRefusal(QString::fromStdString(engine::ScaleFileErrorText(refusal, DataModuleTexts())));
 }
 
 QString TLogoForm::PictureRefusal(QString text) const {
@@ -165,7 +165,7 @@ void TLogoForm::btnClearClick() {
         return;
     if (siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_0"))) != dialogs::Answer::Yes || !SaveCurrent())
         return;
-    db::Status s = ClearCurrent(maindata::tkLogo, labeldata::ClearLogo);
+    db::Status s = ClearCurrent(core::tkLogo, labeldata::ClearLogo);
     if (s.ok())
         s = Requery();
     ShowPicture();

@@ -43,7 +43,7 @@ TStdBarForm::TStdBarForm(int target, QWidget *parent)
 
 bool TStdBarForm::Copy() {
     TMainData *data = TMainData::Instance();
-    maindata::BarPositions positions;
+    core::BarPositions positions;
     bool found = false;
     db::Status s =
         labeldata::ReadBarPositions(data->DataConnect, qryStd.Get("BAR_ID").AsInt64(), found, positions);

@@ -179,7 +179,7 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
 
 class AccessDatabase : public OldDatabase {
 public:
-    AccessDatabase(int fd, const maindata::TextLookup &texts, AccessReaderOptions options)
+    AccessDatabase(int fd, const core::TextLookup &texts, AccessReaderOptions options)
         : fd_(fd), texts_(texts), options_(std::move(options)) {}
 
     db::Status Columns(const std::string &table, std::vector<std::string> &names) override {
@@ -215,7 +215,7 @@ public:
             const size_t cut = run.why.find('\n');
             const std::string program = cut == std::string::npos ? std::string() : run.why.substr(0, cut);
             return db::Status(db::ErrorCode::Other,
-                              maindata::FillIn(T("strOLDBASE_NO_READER"), {program, run.why.substr(cut + 1)}));
+                              core::FillIn(T("strOLDBASE_NO_READER"), {program, run.why.substr(cut + 1)}));
         }
         if (run.outcome == Outcome::kDamaged)
             return db::Status(db::ErrorCode::Other, T("strOLDBASE_DAMAGED"));
@@ -230,10 +230,10 @@ public:
         case ReaderFailure::kNoCatalogue:
             return db::Status(db::ErrorCode::NotADatabase, T("strOLDBASE_NO_CATALOGUE"));
         case ReaderFailure::kNoTable:
-            return db::Status(db::ErrorCode::Sql, maindata::FillIn(T("strOLDBASE_NO_TABLE"), {name(0)}));
+            return db::Status(db::ErrorCode::Sql, core::FillIn(T("strOLDBASE_NO_TABLE"), {name(0)}));
         case ReaderFailure::kNoColumn:
             return db::Status(db::ErrorCode::NoSuchField,
-                              maindata::FillIn(T("strOLDBASE_NO_COLUMN"), {name(0), name(1)}));
+                              core::FillIn(T("strOLDBASE_NO_COLUMN"), {name(0), name(1)}));
         case ReaderFailure::kUsage:
             break;
         }
@@ -242,11 +242,11 @@ public:
 
 private:
     Fd fd_;
-    const maindata::TextLookup &texts_;
+    const core::TextLookup &texts_;
     AccessReaderOptions options_;
 };
 
-std::string OpenFailure(int error, const maindata::TextLookup &texts) {
+std::string OpenFailure(int error, const core::TextLookup &texts) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -260,13 +260,13 @@ std::string OpenFailure(int error, const maindata::TextLookup &texts) {
     case ENODEV:
         return texts.Text("strOLDBASE_NOT_REGULAR");
     default:
-        return maindata::FillIn(texts.Text("strOLDBASE_OPEN_FAILED"), {std::strerror(error)});
+        return core::FillIn(texts.Text("strOLDBASE_OPEN_FAILED"), {std::strerror(error)});
     }
 }
 
 } // namespace
 
-std::unique_ptr<OldDatabase> OpenAccessDatabase(const std::string &path, const maindata::TextLookup &texts,
+std::unique_ptr<OldDatabase> OpenAccessDatabase(const std::string &path, const core::TextLookup &texts,
                                                 std::string &error, AccessReaderOptions options) {
     error.clear();
     // Opened once and never blocking (a pipe or a device would wait for a writer); only a regular

@@ -36,7 +36,7 @@ struct AccessReaderOptions {
 
 // Opens an Access file and has it read once; null with the reason in `error` (without the path) when
 // it cannot be opened or is none the library can read.
-std::unique_ptr<OldDatabase> OpenAccessDatabase(const std::string &path, const maindata::TextLookup &texts,
+std::unique_ptr<OldDatabase> OpenAccessDatabase(const std::string &path, const core::TextLookup &texts,
                                                 std::string &error, AccessReaderOptions options = {});
 
 } // namespace imports

@@ -1,7 +1,7 @@
 #include "baseFiles.h"
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitFileCopy.h"
+#include "core/unitSharedQueries.h"
 
 #include <sqlite3.h>
 
@@ -158,7 +158,7 @@ BaseFileResult CreateBase(const std::string &emptyBase, const std::string &folde
         db::Connection conn;
         db::Status s = conn.Open(temporary, password);
         if (s.ok())
-            s = maindata::cmdSetSystem(conn, "BASEtype", "2");
+            s = core::cmdSetSystem(conn, "BASEtype", "2");
         if (s.ok() && conn.Changes() == 0)
             s = db::Status(db::ErrorCode::Other, "BASEtype is missing");
         if (!s.ok()) {

@@ -1,6 +1,6 @@
 #include "dbfImport.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "db/transaction.h"
@@ -79,11 +79,11 @@ struct RecordState {
 class Importer {
 public:
     Importer(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-             const maindata::TextLookup &texts)
+             const core::TextLookup &texts)
         : conn_(conn), table_(table), options_(options), texts_(texts) {}
 
     // Fills the rows and counts of `result`; returns the database status.
-    db::Status Run(maindata::Progress &progress, DbfImportResult &result);
+    db::Status Run(core::Progress &progress, DbfImportResult &result);
 
 private:
     // Texts, looked up once per identifier.
@@ -173,7 +173,7 @@ private:
         std::optional<db::DateTime> date;
         int64_t pluId = 0;     // the product the record updates; 0 for a new one
         int64_t oldNumber = 0; // that product's number before the record
-        maindata::PluValues row;
+        core::PluValues row;
         std::string contentsText, advertText, memo;
     };
     // The statements' parameters by position.
@@ -204,13 +204,13 @@ private:
     std::string ProblemReason(const plu::RowProblem &p) const;
     void ReadRecord(Record &r);
     db::Status CheckRecord(Record &r);
-    db::Status WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label);
+    db::Status WriteRecord(Record &r, Statements &statements, const core::DefaultLabel &label);
     void ListRecord(const Record &r, DbfImportResult &result);
 
     db::Connection &conn_;
     const DbfTable &table_;
     const DbfImportOptions &options_;
-    const maindata::TextLookup &texts_;
+    const core::TextLookup &texts_;
     std::optional<Lookups> lookups_;
     mutable std::deque<std::pair<std::string, std::string>> textCache_;
     // The highest number in use when the import began or written since, and no free number below
@@ -351,16 +351,16 @@ std::string Importer::ProblemReason(const plu::RowProblem &p) const {
         if (p.column == column)
             field = *text;
     if (p.column == "PLU_PRICE")
-        return maindata::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
+        return core::FillIn(T("strIMPORT_PRICE_RANGE"), {field});
     if (p.column == "MAIN_GROUP")
-        return maindata::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
+        return core::FillIn(T("strIMPORT_GROUP_RANGE"), {field});
     if (p.column == "SERT_CODE")
-        return maindata::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
+        return core::FillIn(T("strIMPORT_SERT_FORMAT"), {field});
     if (p.column == "DAT_SALE")
-        return maindata::FillIn(T("strIMPORT_SALE_RANGE"), {field});
+        return core::FillIn(T("strIMPORT_SALE_RANGE"), {field});
     if (p.column.ends_with("_SCALE"))
-        return maindata::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
-    return maindata::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
+        return core::FillIn(T("strIMPORT_TEXT_RANGE"), {field});
+    return core::FillIn(T("strIMPORT_RANGE"), {field, std::to_string(p.low), std::to_string(p.high)});
 }
 
 // Every field of the record, each one that cannot be read noted in its state.
@@ -425,9 +425,9 @@ db::Status Importer::CheckRecord(Record &r) {
     // What the 1C code column holds; the product's own fields are checked below, with the row.
     if (st.outcome != kRefused) {
         if (CharCount(r.code1C) > kMaxCode1CChars)
-            st.Refuse(maindata::FillIn(T("strIMPORT_TOO_LONG"), {cols_.cId, std::to_string(kMaxCode1CChars)}));
+            st.Refuse(core::FillIn(T("strIMPORT_TOO_LONG"), {cols_.cId, std::to_string(kMaxCode1CChars)}));
         if (r.plu < 0)
-            st.Refuse(maindata::FillIn(T("strIMPORT_PLU_NEGATIVE"), {cols_.cPlu}));
+            st.Refuse(core::FillIn(T("strIMPORT_PLU_NEGATIVE"), {cols_.cPlu}));
     }
 
     r.pluId = 0;
@@ -441,11 +441,11 @@ db::Status Importer::CheckRecord(Record &r) {
                 return s;
         }
         if (holder != 0 && holder != r.pluId)
-            st.Refuse(maindata::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(r.plu)}));
+            st.Refuse(core::FillIn(T("strIMPORT_PLU_TAKEN"), {std::to_string(r.plu)}));
     }
 
     if (st.outcome != kRefused) {
-        maindata::PluValues &row = r.row;
+        core::PluValues &row = r.row;
         row.pluNum = r.plu;
         row.pluStat = r.centre;
         row.barPr = r.prefix;
@@ -472,7 +472,7 @@ db::Status Importer::CheckRecord(Record &r) {
 
 // Writes a record that passed: updates the product of its 1C code, else adds one (with the next free
 // number when the record has none). A failure ends the import.
-db::Status Importer::WriteRecord(Record &r, Statements &statements, const maindata::DefaultLabel &label) {
+db::Status Importer::WriteRecord(Record &r, Statements &statements, const core::DefaultLabel &label) {
     db::Statement &statement = r.pluId ? statements.update : statements.insert;
     const int *at = r.pluId ? statements.updateAt : statements.insertAt;
     int number = r.plu;
@@ -483,7 +483,7 @@ db::Status Importer::WriteRecord(Record &r, Statements &statements, const mainda
     if (!r.pluId && number == 0)
         return db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
     if (r.life != lifeOfText_) {
-        lifeText_ = maindata::FormatShelfLife(r.life, 0, 0, cols_.dayUnit, cols_.hourUnit, cols_.minuteUnit);
+        lifeText_ = core::FormatShelfLife(r.life, 0, 0, cols_.dayUnit, cols_.hourUnit, cols_.minuteUnit);
         lifeOfText_ = r.life;
     }
     nameWatch_ = ImportDisplayText(r.name);
@@ -587,9 +587,9 @@ void Importer::ListRecord(const Record &r, DbfImportResult &result) {
     result.rows.push_back({std::to_string(n), CutChars(shownName, 250), CutChars(state, 1000), st.outcome});
 }
 
-db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) {
-    maindata::DefaultLabel label;
-    if (db::Status s = maindata::GetDefaultLabel(conn_, options_.workMode, label); !s.ok())
+db::Status Importer::Run(core::Progress &progress, DbfImportResult &result) {
+    core::DefaultLabel label;
+    if (db::Status s = core::GetDefaultLabel(conn_, options_.workMode, label); !s.ok())
         return s;
     db::Transaction transaction(conn_);
     if (!transaction.status().ok())
@@ -614,7 +614,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     // to look alive, seldom enough that painting costs next to nothing against the writing.
     using Clock = std::chrono::steady_clock;
     auto lastShown = Clock::now();
-    progress.Start(maindata::Bar::kFile, int64_t(count), std::string());
+    progress.Start(core::Bar::kFile, int64_t(count), std::string());
     db::Status failure;
     Record r;
     for (size_t record = 0; record < count && failure.ok(); ++record) {
@@ -622,7 +622,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
             const auto now = Clock::now();
             if (now - lastShown >= std::chrono::milliseconds(100) || record + 1 == count) {
                 lastShown = now;
-                progress.Move(maindata::Bar::kFile, int64_t(record + 1));
+                progress.Move(core::Bar::kFile, int64_t(record + 1));
                 progress.KeepAlive();
             }
         }
@@ -645,11 +645,11 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
     result.unlisted = loadedRows_.Unlisted();
     result.unlistedRemarks = remarkRows_.Unlisted();
     if (result.unlisted)
-        result.rows.push_back({"...", std::string(), maindata::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
+        result.rows.push_back({"...", std::string(), core::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
                                kLoaded});
     if (result.unlistedRemarks)
         result.rows.push_back({"...", std::string(),
-                               maindata::FillIn(T("strIMPORT_UNLISTED_REMARKS"), {std::to_string(result.unlistedRemarks)}),
+                               core::FillIn(T("strIMPORT_UNLISTED_REMARKS"), {std::to_string(result.unlistedRemarks)}),
                                worstUnlisted_});
     progress.Stop();
     if (!failure.ok())
@@ -660,7 +660,7 @@ db::Status Importer::Run(maindata::Progress &progress, DbfImportResult &result) 
 } // namespace
 
 DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                                  const maindata::TextLookup &texts, maindata::Progress &progress) {
+                                  const core::TextLookup &texts, core::Progress &progress) {
     Importer importer(conn, table, options, texts);
     DbfImportResult result;
     result.status = importer.Run(progress, result);

@@ -59,6 +59,6 @@ inline constexpr size_t kMaxCode1CChars = 50;
 // Imports every record of the table that is not deleted, reading the records in place. The result
 // carries the database status; its rows are filled either way.
 DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                                  const maindata::TextLookup &texts, maindata::Progress &progress);
+                                  const core::TextLookup &texts, core::Progress &progress);
 
 } // namespace imports

@@ -2,7 +2,7 @@
 
 #include "codepage/codepage.h"
 #include "codepage/cp866.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 
 #include <algorithm>
@@ -59,9 +59,9 @@ std::string DecodeText(std::string_view bytes, CodePage page) {
 }
 
 std::string DbfTable::Reason(std::string_view id, std::string_view value) const {
-    static const maindata::BuiltInTexts kBuiltIn;
-    const std::string text = (texts_ ? *texts_ : static_cast<const maindata::TextLookup &>(kBuiltIn)).Text(id);
-    return value.empty() ? text : maindata::FillIn(text, {value});
+    static const core::BuiltInTexts kBuiltIn;
+    const std::string text = (texts_ ? *texts_ : static_cast<const core::TextLookup &>(kBuiltIn)).Text(id);
+    return value.empty() ? text : core::FillIn(text, {value});
 }
 
 namespace {

@@ -51,7 +51,7 @@ public:
 
     // The texts of the reasons Open and Parse give (the data module's table, strDBF_*); the built-in
     // table when none is set. The look-up must outlive the calls.
-    void SetTexts(const maindata::TextLookup &texts) { texts_ = &texts; }
+    void SetTexts(const core::TextLookup &texts) { texts_ = &texts; }
 
     // Opens the table at `path` (and reads its memo file when a memo field needs one). On failure returns
     // false with a message for the operator in `error` (the path and what is wrong). A record that
@@ -104,7 +104,7 @@ private:
     CodePage chosen_ = CodePage::kUnknown, page_ = CodePage::kUnknown;
     size_t memoBlock_ = 512;
     bool memoLevel4_ = false;
-    const maindata::TextLookup *texts_ = nullptr;
+    const core::TextLookup *texts_ = nullptr;
 };
 
 } // namespace imports

@@ -1,9 +1,9 @@
 #include "dmVer2.h"
 
 #include "codepage/codepage.h"
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "importText.h"
@@ -211,8 +211,8 @@ namespace {
 // step per kind of rows. The steps run in one transaction; the first failure stops the rest.
 class OldImport {
 public:
-    OldImport(db::Connection &target, int workMode, OldVersion version, const maindata::TextLookup &texts,
-              maindata::Progress &progress, OldImportReport &report)
+    OldImport(db::Connection &target, int workMode, OldVersion version, const core::TextLookup &texts,
+              core::Progress &progress, OldImportReport &report)
         : target_(target), workMode_(workMode), v20_(version == OldVersion::k20), version_(version), texts_(texts),
           progress_(progress), report_(report), mode1000_(v20_ && workMode == 1000), withScales_(!mode1000_) {}
 
@@ -274,15 +274,15 @@ private:
     void ReportCollisions();
     // A box's list of the first entries, followed by how many more there were.
     std::string WithUnlisted(const std::string &list, size_t unlisted) const {
-        return unlisted ? maindata::FillIn(T("strVER2_MORE"), {list, std::to_string(unlisted)}) : list;
+        return unlisted ? core::FillIn(T("strVER2_MORE"), {list, std::to_string(unlisted)}) : list;
     }
 
     db::Connection &target_;
     const int workMode_;
     const bool v20_;
     const OldVersion version_;
-    const maindata::TextLookup &texts_;
-    maindata::Progress &progress_;
+    const core::TextLookup &texts_;
+    core::Progress &progress_;
     OldImportReport &report_;
     const bool mode1000_, withScales_;
 
@@ -296,7 +296,7 @@ private:
     std::vector<const OldRow *> labelRows_, keyRows_, barRows_, logoRows_;
     std::unordered_map<int64_t, std::vector<const OldRow *>> detailsOf_, textsOf_, keysOf_;
 
-    maindata::DefaultLabel def_;
+    core::DefaultLabel def_;
     db::Status failure_;
     size_t steps_ = 0;
 };
@@ -421,8 +421,8 @@ size_t OldImport::TotalSteps() {
 }
 
 void OldImport::Step() {
-    progress_.Step(maindata::Bar::kFile);
-    progress_.Step(maindata::Bar::kTotal);
+    progress_.Step(core::Bar::kFile);
+    progress_.Step(core::Bar::kTotal);
     if (++steps_ % 64 == 0)
         progress_.KeepAlive();
 }
@@ -430,7 +430,7 @@ void OldImport::Step() {
 void OldImport::Phase(size_t count, const char *caption, const std::function<db::Status()> &body) {
     if (!failure_.ok())
         return;
-    progress_.Start(maindata::Bar::kFile, int64_t(count), T(caption));
+    progress_.Start(core::Bar::kFile, int64_t(count), T(caption));
     failure_ = body();
 }
 
@@ -443,18 +443,18 @@ bool OldImport::Run(OldDatabase &source) {
     const size_t total = TotalSteps();
 
     // One transaction: clear, then copy.
-    failure_ = maindata::GetDefaultLabel(target_, workMode_, def_);
+    failure_ = core::GetDefaultLabel(target_, workMode_, def_);
     db::Transaction transaction(target_);
     if (failure_.ok())
         failure_ = transaction.status();
     if (failure_.ok())
-        failure_ = maindata::ClearAllData(target_, T("strEMPTY_SHE"), T("strEMPTY_HE"));
+        failure_ = core::ClearAllData(target_, T("strEMPTY_SHE"), T("strEMPTY_HE"));
     if (failure_.ok())
-        failure_ = maindata::cmdDeleteConf(target_);
+        failure_ = core::cmdDeleteConf(target_);
     if (failure_.ok())
-        failure_ = maindata::cmdDeleteLog(target_);
+        failure_ = core::cmdDeleteLog(target_);
 
-    progress_.Start(maindata::Bar::kTotal, int64_t(total), T("strVER2_6"));
+    progress_.Start(core::Bar::kTotal, int64_t(total), T("strVER2_6"));
     const Table &labels = RowsOf("TBL_LABEL", "Label");
     Phase(products_.size(), "strVER2_7", [this] { return CopyProducts(); });
     size_t elementCount = labelRows_.size();
@@ -480,7 +480,7 @@ bool OldImport::Run(OldDatabase &source) {
     progress_.Stop();
     if (!failure_.ok()) {
         transaction.Rollback();
-        progress_.ErrorBox(T("strVER2_DB") + maindata::DatabaseFailureReason(failure_, texts_));
+        progress_.ErrorBox(T("strVER2_DB") + core::DatabaseFailureReason(failure_, texts_));
         return false;
     }
     ReportFitted();
@@ -494,7 +494,7 @@ db::Status OldImport::CopyProducts() {
     ListBound listed;
     for (const OldRow *r : products_) {
         const Row p(plu, *r);
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = p.Int("PLU_NUM");
         v.pluStat = p.Int("PLU_STAT");
         const bool fixed = v20_ && p.Int("MODE") == 2000;
@@ -529,7 +529,7 @@ db::Status OldImport::CopyProducts() {
                 fitted.columns.push_back(p.column);
             report_.fittedProducts.push_back(std::move(fitted));
         }
-        if (db::Status s = maindata::cmdInsertPLU(target_, v); !s.ok())
+        if (db::Status s = core::cmdInsertPLU(target_, v); !s.ok())
             return Failed("TBL_PLU " + std::to_string(v.pluNum), s);
         ++report_.products;
         Step();
@@ -549,18 +549,18 @@ db::Status OldImport::CopyLabels() {
             bool found = false;
             int64_t id = 0;
             std::string title;
-            if (db::Status s = maindata::GetLabelByNum(target_, num, found, id, title); !s.ok())
+            if (db::Status s = core::GetLabelByNum(target_, num, found, id, title); !s.ok())
                 return s;
             if (!found) {
                 if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
                     return s;
-                if (db::Status s = maindata::cmdAddLabelDetail(target_, maindata::GetNewID(target_),
+                if (db::Status s = core::cmdAddLabelDetail(target_, core::GetNewID(target_),
                                                                scalefiles::EmptyScaleText());
                     !s.ok())
                     return s;
             }
         }
-        if (db::Status s = maindata::cmdCopyLabel(target_, num, l.Text(v20_ ? "NAME" : "TITLE"),
+        if (db::Status s = core::cmdCopyLabel(target_, num, l.Text(v20_ ? "NAME" : "TITLE"),
                                                   l.Int(v20_ ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
             !s.ok())
             return Failed("TBL_LABEL " + std::to_string(num), s);
@@ -572,13 +572,13 @@ db::Status OldImport::CopyLabels() {
         for (const OldRow *e : SortedBy(details, detailsOf_[l.Int64(LabelId())], "NUM")) {
             const Row d(details, *e);
             const int field = RenumberLabelField(d.Int("NUM"));
-            maindata::ElementPlacement place;
+            core::ElementPlacement place;
             place.x = d.Int("X"), place.y = d.Int("Y"), place.h = d.Int("h"), place.l = d.Int("l");
             place.param = d.OptInt("PARAM");
             if (v20_ && place.param && (field == 17 || field == 49))
                 place.param = -*place.param;
             place.statusId = d.Int(v20_ ? "STATUS_ID" : "STATUS");
-            if (db::Status s = maindata::cmdCopyLabelDetail(target_, num, field, place); !s.ok())
+            if (db::Status s = core::cmdCopyLabelDetail(target_, num, field, place); !s.ok())
                 return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
             Step();
         }
@@ -603,7 +603,7 @@ db::Status OldImport::CopyLabelTexts() {
             }
             const auto lines = multiText_.find(textId);
             const OldText text = MakeOldText(lines == multiText_.end() || (v20_ && textId == 0) ? Lines{} : lines->second);
-            if (db::Status s = maindata::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
+            if (db::Status s = core::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
                 !s.ok())
                 return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
             Step();
@@ -619,12 +619,12 @@ db::Status OldImport::CopyKeys() {
     for (const OldRow *r : keyRows_) {
         const Row k(keys, *r);
         const int num = NumberOf(k);
-        if (db::Status s = maindata::cmdCopyKey(target_, num, k.Text(v20_ ? "NAME" : "TITLE")); !s.ok())
+        if (db::Status s = core::cmdCopyKey(target_, num, k.Text(v20_ ? "NAME" : "TITLE")); !s.ok())
             return Failed("TBL_KEY " + std::to_string(num), s);
         int n = 0;
         for (const OldRow *d : SortedBy(keyDetails, keysOf_[k.Int64(v20_ ? "KEY_ID" : "ID_FK")], "NO_KEY")) {
             const Row key(keyDetails, *d);
-            if (db::Status s = maindata::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
+            if (db::Status s = core::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
                                                           key.Int("KEY_TYPE"));
                 !s.ok())
                 return Failed("TBL_KEY_DETAIL " + std::to_string(num), s);
@@ -642,7 +642,7 @@ db::Status OldImport::CopyBars() {
         const Row b(bars, *r);
         const int num = NumberOf(b);
         if (mode1000_) {
-            db::Statement find = maindata::qryGetBar(target_, num);
+            db::Statement find = core::qryGetBar(target_, num);
             const bool found = find.Next();
             if (!find.status().ok())
                 return find.status();
@@ -650,12 +650,12 @@ db::Status OldImport::CopyBars() {
                 if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
                     return s;
         }
-        maindata::BarPositions positions;
+        core::BarPositions positions;
         for (int i = 0; i < 12; ++i) {
             positions[size_t(i)].letter = b.Text(std::to_string(i + 1) + "a");
             positions[size_t(i)].digit = b.Text(std::to_string(i + 1) + "b");
         }
-        if (db::Status s = maindata::cmdCopyBar(target_, num, b.Text(v20_ ? "NAME" : "TITLE"), positions); !s.ok())
+        if (db::Status s = core::cmdCopyBar(target_, num, b.Text(v20_ ? "NAME" : "TITLE"), positions); !s.ok())
             return Failed("TBL_BAR " + std::to_string(num), s);
         Step();
     }
@@ -669,7 +669,7 @@ db::Status OldImport::CopyLogos() {
         const Row g(logos, *r);
         const int num = g.Int("NUM");
         if (mode1000_) {
-            db::Statement find = maindata::qryGetLogo(target_, num);
+            db::Statement find = core::qryGetLogo(target_, num);
             const bool found = find.Next();
             if (!find.status().ok())
                 return find.status();
@@ -677,7 +677,7 @@ db::Status OldImport::CopyLogos() {
                 if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
                     return s;
         }
-        if (db::Status s = maindata::cmdCopyLogo(target_, num, g.Text(v20_ ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
+        if (db::Status s = core::cmdCopyLogo(target_, num, g.Text(v20_ ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
             !s.ok())
             return Failed("TBL_LOGO " + std::to_string(num), s);
         Step();
@@ -762,7 +762,7 @@ void OldImport::ReportFitted() {
             list += (i ? ", " : "") + f.columns[i];
         list += ")";
     }
-    progress_.PlainBox(maindata::FillIn(T("strVER2_FITTED"), {WithUnlisted(list, report_.unlistedFitted)}));
+    progress_.PlainBox(core::FillIn(T("strVER2_FITTED"), {WithUnlisted(list, report_.unlistedFitted)}));
 }
 
 void OldImport::ReportCollisions() {
@@ -771,7 +771,7 @@ void OldImport::ReportCollisions() {
     std::string list;
     for (int n : report_.collidingNumbers)
         list += (list.empty() ? "" : ", ") + std::to_string(n);
-    progress_.PlainBox(maindata::FillIn(T("strVER2_COLLISION"), {WithUnlisted(list, report_.unlistedCollisions)}));
+    progress_.PlainBox(core::FillIn(T("strVER2_COLLISION"), {WithUnlisted(list, report_.unlistedCollisions)}));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ struct OldImportReport {
 
 class TVer2 {
 public:
-    TVer2(db::Connection &target, int workMode, const maindata::TextLookup &texts, maindata::Progress &progress)
+    TVer2(db::Connection &target, int workMode, const core::TextLookup &texts, core::Progress &progress)
         : target_(target), workMode_(workMode), texts_(texts), progress_(progress) {}
 
     // True when the whole source was copied. A source that is not of the version, or a database
@@ -68,8 +68,8 @@ public:
 private:
     db::Connection &target_;
     int workMode_;
-    const maindata::TextLookup &texts_;
-    maindata::Progress &progress_;
+    const core::TextLookup &texts_;
+    core::Progress &progress_;
     OldImportReport report_;
 };
 

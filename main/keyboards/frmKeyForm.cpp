@@ -2,8 +2,8 @@
 
 #include "unitKeyboards.h"
 
-#include "core/dmMainServices.h"
 #include "catalogue/unitRowEdit.h"
+#include "core/unitDataServices.h"
 #include "startup/dmMainData.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindows.h"
@@ -88,7 +88,7 @@ std::optional<std::string> TKeyForm::qryKeyBeforePost(db::DataSet &ds) {
                 siLangRT.Text(QStringLiteral("IDS_10")))
             .toStdString();
     bool taken = false;
-    if (db::Status s = maindata::IsTitleTaken(UserDb(), maindata::tkKey, ds.Get("KEY_ID").AsInt64(), title, 0, taken);
+    if (db::Status s = core::IsTitleTaken(UserDb(), core::tkKey, ds.Get("KEY_ID").AsInt64(), title, 0, taken);
         !s.ok())
         return DatabaseFailureMessage(s).toStdString();
     if (taken)
@@ -118,7 +118,7 @@ void TKeyForm::btnClearClick() {
         return;
     TMainData &data = *TMainData::Instance();
     std::string title;
-    if (db::Status s = maindata::MakeDefaultTitle(UserDb(), maindata::tkKey, qryKey.Get("KEY_ID").AsInt64(), layout,
+    if (db::Status s = core::MakeDefaultTitle(UserDb(), core::tkKey, qryKey.Get("KEY_ID").AsInt64(), layout,
                                                   data.Msg("strEMPTY_SHE").toStdString(),
                                                   data.Msg("strEMPTY_HE").toStdString(), title);
         !Report(s))

@@ -2,7 +2,7 @@
 
 #include "unitLogoPicture.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 void CheckTaken(db::Connection &conn, int kind, int workMode, int64_t ownId, const std::string &title,
                 int64_t num, RowCheck &check) {
     bool taken = false;
-    check.status = maindata::IsTitleTaken(conn, kind, ownId, title, 0, taken);
+    check.status = core::IsTitleTaken(conn, kind, ownId, title, 0, taken);
     if (!check.status.ok())
         return;
     if (taken) {
@@ -24,7 +24,7 @@ void CheckTaken(db::Connection &conn, int kind, int workMode, int64_t ownId, con
     }
     if (workMode != 1000)
         return;
-    check.status = maindata::IsTitleTaken(conn, kind, ownId, "", int(num), taken);
+    check.status = core::IsTitleTaken(conn, kind, ownId, "", int(num), taken);
     if (check.status.ok() && taken)
         check.refusal = RowProblem::kNumberTaken;
 }
@@ -41,7 +41,7 @@ RowCheck CheckBarcodeRow(db::Connection &conn, int workMode, const BarcodeRow &r
                     [](const std::string &p) { return p.empty(); }))
         check.items.push_back(RowProblem::kIncompletePositions);
     if (check.items.empty())
-        CheckTaken(conn, maindata::tkBar, workMode, row.barId, row.title, row.num, check);
+        CheckTaken(conn, core::tkBar, workMode, row.barId, row.title, row.num, check);
     return check;
 }
 
@@ -68,7 +68,7 @@ RowCheck CheckLogoRow(db::Connection &conn, int workMode, const LogoRow &row) {
             return check;
         }
     }
-    CheckTaken(conn, maindata::tkLogo, workMode, row.logoId, row.title, row.num, check);
+    CheckTaken(conn, core::tkLogo, workMode, row.logoId, row.title, row.num, check);
     return check;
 }
 
@@ -92,7 +92,7 @@ RowCheck CheckLabelRow(db::Connection &conn, int workMode, const LabelRow &row) 
     if (!sized)
         check.items.push_back(RowProblem::kNoSize);
     if (check.items.empty())
-        CheckTaken(conn, maindata::tkLabel, workMode, row.labelId, row.title, row.num, check);
+        CheckTaken(conn, core::tkLabel, workMode, row.labelId, row.title, row.num, check);
     return check;
 }
 

@@ -3,7 +3,7 @@
 #include "unitFormatQueries.h"
 
 #include "codepage/plaintext.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -62,13 +62,13 @@ db::Status FindRowByNum(db::Connection &conn, int kind, int num, bool &found, in
     found = false;
     std::string_view text;
     switch (kind) {
-    case maindata::tkBar:
+    case core::tkBar:
         text = "SELECT BAR_ID FROM TBL_BAR WHERE NUM = :num ORDER BY BAR_ID LIMIT 1";
         break;
-    case maindata::tkLogo:
+    case core::tkLogo:
         text = "SELECT LOGO_ID FROM TBL_LOGO WHERE NUM = :num ORDER BY LOGO_ID LIMIT 1";
         break;
-    case maindata::tkLabel:
+    case core::tkLabel:
         text = "SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = :num ORDER BY LABEL_ID LIMIT 1";
         break;
     default:
@@ -90,7 +90,7 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
         return {};
     for (;;) {
         bool taken = false;
-        if (db::Status s = maindata::IsTitleTaken(conn, kind, targetId, copyTitle, 0, taken); !s.ok())
+        if (db::Status s = core::IsTitleTaken(conn, kind, targetId, copyTitle, 0, taken); !s.ok())
             return s;
         if (!taken)
             return {};
@@ -99,7 +99,7 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
 }
 
 db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
-                            maindata::BarPositions &positions) {
+                            core::BarPositions &positions) {
     std::string text = "SELECT BAR_ID";
     for (size_t p = 0; p < positions.size(); ++p)
         text += ", " + db::QuoteIdentifier(BarPositionColumns()[2 * p]) + ", " +
@@ -116,27 +116,27 @@ db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
 }
 
 CopyResult CopyStandardBarcode(db::Connection &user, int targetNum, std::string_view title,
-                               const maindata::BarPositions &positions, int workMode) {
-    CopyStart copy(user, maindata::tkBar, targetNum, title, workMode);
+                               const core::BarPositions &positions, int workMode) {
+    CopyStart copy(user, core::tkBar, targetNum, title, workMode);
     if (!copy.result.Copied())
         return copy.result;
-    if (db::Status s = maindata::cmdCopyBar(user, targetNum, copy.result.title, positions); !s.ok())
+    if (db::Status s = core::cmdCopyBar(user, targetNum, copy.result.title, positions); !s.ok())
         return Failed(s);
     return copy.Finish();
 }
 
 CopyResult CopyStandardLogo(db::Connection &user, int targetNum, std::string_view title,
                             const std::optional<std::string> &picture, int workMode) {
-    CopyStart copy(user, maindata::tkLogo, targetNum, title, workMode);
+    CopyStart copy(user, core::tkLogo, targetNum, title, workMode);
     if (!copy.result.Copied())
         return copy.result;
-    if (db::Status s = maindata::cmdCopyLogo(user, targetNum, copy.result.title, picture); !s.ok())
+    if (db::Status s = core::cmdCopyLogo(user, targetNum, copy.result.title, picture); !s.ok())
         return Failed(s);
     return copy.Finish();
 }
 
 CopyResult CopyStandardLabel(db::Connection &user, db::Connection &reference, int targetNum,
-                             const StandardLabel &standard, int workMode, maindata::Progress *progress,
+                             const StandardLabel &standard, int workMode, core::Progress *progress,
                              const std::string &caption) {
     // The standard elements are read first: the copy then writes without waiting on the reference.
     std::vector<StdElement> elements;
@@ -158,25 +158,25 @@ CopyResult CopyStandardLabel(db::Connection &user, db::Connection &reference, in
         if (!st.status().ok())
             return Failed(st.status());
     }
-    CopyStart copy(user, maindata::tkLabel, targetNum, standard.title, workMode);
+    CopyStart copy(user, core::tkLabel, targetNum, standard.title, workMode);
     if (!copy.result.Copied())
         return copy.result;
     if (db::Status s = cmdStdCopyLabel(user, targetNum, copy.result.title, standard.sizeId); !s.ok())
         return Failed(s);
     struct StopOnExit {
-        maindata::Progress *p;
+        core::Progress *p;
         ~StopOnExit() {
             if (p)
                 p->Stop();
         }
     } stop{progress};
     if (progress)
-        progress->Start(maindata::Bar::kFile, int64_t(elements.size()), caption);
+        progress->Start(core::Bar::kFile, int64_t(elements.size()), caption);
     for (const StdElement &e : elements) {
         if (db::Status s = cmdStdLabelDetail(user, targetNum, e); !s.ok())
             return Failed(s);
         if (progress)
-            progress->Step(maindata::Bar::kFile);
+            progress->Step(core::Bar::kFile);
     }
     return copy.Finish();
 }

@@ -12,8 +12,8 @@
 // Threads: as the connections (one thread at a time).
 #pragma once
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitProgress.h"
+#include "core/unitSharedQueries.h"
 #include "db/connection.h"
 #include "db/status.h"
 
@@ -37,7 +37,7 @@ struct CopyResult {
     bool Copied() const { return outcome == CopyOutcome::kCopied; }
 };
 
-// The key of the row of a kind's table (maindata::TitleKind: bar codes, logos, labels) with that NUM;
+// The key of the row of a kind's table (core::TitleKind: bar codes, logos, labels) with that NUM;
 // `found` false when there is none.
 db::Status FindRowByNum(db::Connection &conn, int kind, int num, bool &found, int64_t &id);
 
@@ -47,11 +47,11 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
 
 // The positions 1 to 12 of the bar-code format :bar_id (`found` false without such a row).
 db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
-                            maindata::BarPositions &positions);
+                            core::BarPositions &positions);
 
 // A standard bar-code format: title and positions 1 to 12; position 13 becomes K, 1.
 CopyResult CopyStandardBarcode(db::Connection &user, int targetNum, std::string_view title,
-                               const maindata::BarPositions &positions, int workMode);
+                               const core::BarPositions &positions, int workMode);
 // A standard logo: title and picture (none: no picture).
 CopyResult CopyStandardLogo(db::Connection &user, int targetNum, std::string_view title,
                             const std::optional<std::string> &picture, int workMode);
@@ -68,7 +68,7 @@ struct StandardLabel {
 // PARAM_TEXT stays as it is (the label editor works it out again when it opens the format).
 // `progress` (may be null) shows one step a copied element on its file bar, with the caption.
 CopyResult CopyStandardLabel(db::Connection &user, db::Connection &reference, int targetNum,
-                             const StandardLabel &standard, int workMode, maindata::Progress *progress,
+                             const StandardLabel &standard, int workMode, core::Progress *progress,
                              const std::string &caption);
 
 } // namespace labeldata

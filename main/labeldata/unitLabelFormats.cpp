@@ -2,7 +2,7 @@
 
 #include "unitFormatQueries.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 
@@ -75,7 +75,7 @@ db::Status AddMissingElements(db::Connection &conn, int64_t labelId, bool &added
         return find.status();
     if (any)
         return {};
-    db::Status s = maindata::cmdAddLabelDetail(conn, labelId, kEmptyScaleText);
+    db::Status s = core::cmdAddLabelDetail(conn, labelId, kEmptyScaleText);
     added = s.ok();
     return s;
 }

@@ -63,8 +63,8 @@ LogoPicture ReadLogoFile(const std::string &path, bool markRow) {
 }
 
 std::string UnreadableLogoText(files::ReadError error, const std::string &path,
-                               const maindata::TextLookup &texts) {
-    return maindata::UnreadableFileText(error, path, files::kMaxPictureBytes, texts);
+                               const core::TextLookup &texts) {
+    return core::UnreadableFileText(error, path, files::kMaxPictureBytes, texts);
 }
 
 } // namespace labeldata

@@ -46,6 +46,6 @@ LogoPicture AcceptMarkPicture(std::string_view bytes);
 LogoPicture ReadLogoFile(const std::string &path, bool markRow = false);
 // Why the file at `path` could not be read (kUnreadable), in the data module's texts.
 std::string UnreadableLogoText(files::ReadError error, const std::string &path,
-                               const maindata::TextLookup &texts);
+                               const core::TextLookup &texts);
 
 } // namespace labeldata

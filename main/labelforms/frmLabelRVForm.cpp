@@ -8,7 +8,7 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "startup/dmMainData.h"
@@ -102,8 +102,8 @@ db::Status TLabelRVForm::OpenRows() {
     grLabel->SetColumnLookup(colSIZE_ID, sizes);
     if (db::Status s = qryLabel.Open(); !s.ok())
         return s;
-    maindata::DefaultLabel def;
-    if (db::Status s = maindata::GetDefaultLabel(conn, WorkMode, def); !s.ok())
+    core::DefaultLabel def;
+    if (db::Status s = core::GetDefaultLabel(conn, WorkMode, def); !s.ok())
         return s;
     (void)qryLabel.Locate({"LABEL_ID"}, {db::Value(def.labelId)});
     List().ShowCurrent();
@@ -211,7 +211,7 @@ void TLabelRVForm::btnClearClick() {
         return;
     if (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_2"))) != dialogs::Answer::Yes || !SaveCurrent())
         return;
-    if (db::Status s = ClearCurrent(maindata::tkLabel, labeldata::ClearLabelFormat); !s.ok())
+    if (db::Status s = ClearCurrent(core::tkLabel, labeldata::ClearLabelFormat); !s.ok())
         return ShowFailure(s);
     if (Reload())
         siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_10")));

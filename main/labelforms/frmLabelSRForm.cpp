@@ -2,10 +2,10 @@
 
 #include "frmStdLabelForm.h"
 
-#include "core/dmMainServices.h"
-#include "sharededitors/frmStringForm.h"
+#include "core/unitDataServices.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindows.h"
 #include "startup/unitWizard.h"
@@ -125,17 +125,17 @@ void TLabelSRForm::ReadFormats() {
     bool found = false;
     std::string title, barTitle;
     labelId_ = 0;
-    if (db::Status s = maindata::GetLabelByNum(conn, 0, found, labelId_, title); !s.ok())
+    if (db::Status s = core::GetLabelByNum(conn, 0, found, labelId_, title); !s.ok())
         ShowFailure(DatabaseFailureMessage(s));
     if (!found)
         labelId_ = 0, title.clear();
     teLabel->setText(QString::fromStdString(title));
-    if (db::Status s = maindata::GetStandardBarTitle(conn, barTitle); !s.ok())
+    if (db::Status s = core::GetStandardBarTitle(conn, barTitle); !s.ok())
         ShowFailure(DatabaseFailureMessage(s));
     teBar->setText(QString::fromStdString(barTitle));
     for (size_t k = 0; k < kAdvertTexts.size(); ++k) {
-        maindata::LabelText text;
-        if (db::Status s = maindata::GetLabelText(conn, 0, kAdvertTexts[k], text); !s.ok())
+        core::LabelText text;
+        if (db::Status s = core::GetLabelText(conn, 0, kAdvertTexts[k], text); !s.ok())
             ShowFailure(DatabaseFailureMessage(s));
         teAdvert[k]->setText(QString::fromStdString(text.displayText));
         // A text the label does not place cannot be edited here.
@@ -168,14 +168,14 @@ void TLabelSRForm::btnBarClick() {
 void TLabelSRForm::btnAdvertClick(int k) {
     db::Connection &conn = TMainData::Instance()->BaseConnect;
     const int number = kAdvertTexts[size_t(k)];
-    maindata::LabelText text;
-    if (db::Status s = maindata::GetLabelText(conn, 0, number, text); !s.ok())
+    core::LabelText text;
+    if (db::Status s = core::GetLabelText(conn, 0, number, text); !s.ok())
         return ShowFailure(DatabaseFailureMessage(s));
     std::string scaleText = text.scaleText;
     QString display;
     EditScaleText(scaleText, teAdvert[size_t(k)]->text(), 2000, true, display);
     teAdvert[size_t(k)]->setText(display);
-    if (db::Status s = maindata::SetLabelText(conn, 0, number, display.toStdString(), scaleText); !s.ok())
+    if (db::Status s = core::SetLabelText(conn, 0, number, display.toStdString(), scaleText); !s.ok())
         ShowFailure(DatabaseFailureMessage(s));
     repaint();
     RefreshPreview();

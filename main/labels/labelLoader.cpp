@@ -1,8 +1,8 @@
 #include "labelLoader.h"
 
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitScaleFormats.h"
+#include "core/unitSharedQueries.h"
 #include "db/datetime.h"
 #include "db/statement.h"
 
@@ -25,8 +25,8 @@ db::Status LoadPictures(db::Connection &conn, const LabelFormat &format, int64_t
         if (e.paramType != paramType || e.param == 0 || !e.Placed() || pictures.count(e.param) ||
             e.param < INT32_MIN || e.param > INT32_MAX)
             continue;
-        db::Statement st = paramType == ptLogo ? maindata::qryGetLogo(conn, int(e.param))
-                                               : maindata::qryGetSert(conn, int(e.param));
+        db::Statement st = paramType == ptLogo ? core::qryGetLogo(conn, int(e.param))
+                                               : core::qryGetSert(conn, int(e.param));
         if (st.Next()) {
             QImage picture = DecodeStoredPicture(st.Column("LOGO").AsBytes());
             if (!picture.isNull())
@@ -40,10 +40,10 @@ db::Status LoadPictures(db::Connection &conn, const LabelFormat &format, int64_t
 
 // The formats the scale prints a product with, as the writer of the scale files sends them.
 db::Status ProductScaleFormats(db::Connection &user, int workMode, const PluRecord &plu,
-                               maindata::ScaleFormats &formats) {
-    maindata::DefaultLabel def;
-    db::Status s = maindata::GetDefaultLabel(user, workMode, def);
-    formats = maindata::ChooseScaleFormats(workMode, plu.labelFmt, plu.barFmt, def);
+                               core::ScaleFormats &formats) {
+    core::DefaultLabel def;
+    db::Status s = core::GetDefaultLabel(user, workMode, def);
+    formats = core::ChooseScaleFormats(workMode, plu.labelFmt, plu.barFmt, def);
     return s;
 }
 
@@ -52,7 +52,7 @@ db::Status LabelIdOfNumber(db::Connection &conn, int64_t number, int64_t &labelI
     labelId = 0;
     if (number < INT32_MIN || number > INT32_MAX)
         return {};
-    db::Statement st = maindata::qryGetLabelByNum(conn, int(number));
+    db::Statement st = core::qryGetLabelByNum(conn, int(number));
     if (st.Next())
         labelId = IntColumn(st, "LABEL_ID");
     return st.status();
@@ -85,13 +85,13 @@ db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int6
     format = LabelFormat{};
     format.labelId = labelId;
     {
-        db::Statement size = maindata::qryGetPreLabelSizeByID(conn, labelId);
+        db::Statement size = core::qryGetPreLabelSizeByID(conn, labelId);
         if (size.Next())
             format.sizeId = IntColumn(size, "SIZE_ID");
         if (!size.status().ok())
             return size.status();
     }
-    maindata::PreLabelDetail detail = maindata::qryGetPreLabelDetail(conn, reference, labelId);
+    core::PreLabelDetail detail = core::qryGetPreLabelDetail(conn, reference, labelId);
     while (detail.Next()) {
         const db::Statement &row = detail.Row();
         LabelElement e;
@@ -113,7 +113,7 @@ db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int6
 
 db::Status LoadProduct(db::Connection &conn, int64_t pluId, bool &found, PluRecord &plu) {
     plu = PluRecord{};
-    db::Statement st = maindata::qryGetPrePLU(conn, pluId);
+    db::Statement st = core::qryGetPrePLU(conn, pluId);
     found = st.Next();
     if (!found)
         return st.status();
@@ -144,7 +144,7 @@ db::Status LoadBarcodeFormat(db::Connection &conn, int64_t num, std::optional<Ba
     format.reset();
     if (num < INT32_MIN || num > INT32_MAX)
         return {};
-    db::Statement st = maindata::qryGetBar(conn, int(num));
+    db::Statement st = core::qryGetBar(conn, int(num));
     if (st.Next()) {
         BarcodeFormat f;
         f.num = IntColumn(st, "NUM");
@@ -176,8 +176,8 @@ PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const Previe
 
     int64_t labelId = request.labelId;
     if (labelId == 0 && request.pluId == 0) {
-        maindata::DefaultLabel def;
-        if (db::Status s = maindata::GetDefaultLabel(*user, request.workMode, def); !s.ok())
+        core::DefaultLabel def;
+        if (db::Status s = core::GetDefaultLabel(*user, request.workMode, def); !s.ok())
             return failed(s);
         labelId = def.labelId;
         if (labelId == 0) {
@@ -206,29 +206,29 @@ PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const Previe
         if (request.workMode != 2000) {
             bool hasLabel = false;
             int64_t ownLabel = 0, ownSize = 0;
-            if (db::Status s = maindata::GetLabelOfPLU(*user, request.pluId, hasLabel, ownLabel, ownSize); !s.ok())
+            if (db::Status s = core::GetLabelOfPLU(*user, request.pluId, hasLabel, ownLabel, ownSize); !s.ok())
                 return failed(s);
             load.productLabelMissing = !hasLabel;
         }
     }
-    maindata::ScaleFormats formats;
+    core::ScaleFormats formats;
     if (doc.source != psPlaceholders) {
         if (doc.source == psReferenceProduct) {
             int64_t first = 0;
             bool found = false;
-            if (db::Status s = maindata::GetFirstPLUID(*reference, first); !s.ok())
+            if (db::Status s = core::GetFirstPLUID(*reference, first); !s.ok())
                 return failed(s);
             if (db::Status s = LoadProduct(*reference, first, found, doc.product); !s.ok())
                 return failed(s);
         }
         if (db::Status s = ProductScaleFormats(*user, request.workMode, doc.product, formats); !s.ok())
             return failed(s);
-        const int64_t barNum = maindata::StoredFormatNumber(request.workMode, formats.barcode);
+        const int64_t barNum = core::StoredFormatNumber(request.workMode, formats.barcode);
         if (db::Status s = LoadBarcodeFormat(*user, barNum, doc.barcode); !s.ok())
             return failed(s);
     }
     if (doc.source == psProduct) {
-        const int64_t labelNum = maindata::StoredFormatNumber(request.workMode, formats.label);
+        const int64_t labelNum = core::StoredFormatNumber(request.workMode, formats.label);
         if (db::Status s = LabelIdOfNumber(*user, labelNum, labelId); !s.ok())
             return failed(s);
     }

@@ -394,14 +394,14 @@ void WhitePicture(QImage &picture) {
 } // namespace
 
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
-                                  const RenderOptions &options, maindata::Progress *progress) {
+                                  const RenderOptions &options, core::Progress *progress) {
     LabelPictures pictures;
     RenderLabelPictures(pictures, document, resources, options, progress);
     return pictures;
 }
 
 void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, maindata::Progress *progress) {
+                         const RenderOptions &options, core::Progress *progress) {
     WhitePicture(pictures.main);
     WhitePicture(pictures.totals);
     Dots main(pictures.main), totals(pictures.totals);
@@ -409,11 +409,11 @@ void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document,
     DrawBacking(totals, document.format.sizeId);
     const ElementPainter painter(document, resources, options);
     if (progress)
-        progress->Start(maindata::Bar::kFile, std::max<int64_t>(1, int64_t(document.format.elements.size())), "");
+        progress->Start(core::Bar::kFile, std::max<int64_t>(1, int64_t(document.format.elements.size())), "");
     for (const LabelElement &e : document.format.elements) {
         painter.Draw(e.side == lsTotals ? totals : main, e);
         if (progress)
-            progress->Step(maindata::Bar::kFile);
+            progress->Step(core::Bar::kFile);
     }
 }
 

@@ -104,11 +104,11 @@ struct LabelPictures {
 // its file bar: started at their number (at least 1, so that an empty format never looks busy), one
 // step after each; the caller stops it with the rest of its work.
 LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelResources &resources,
-                                  const RenderOptions &options, maindata::Progress *progress = nullptr);
+                                  const RenderOptions &options, core::Progress *progress = nullptr);
 // The same into the given pictures, keeping their memory when they are label pictures that nobody
 // else shares (as a preview that draws again and again does); any other picture is replaced.
 void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, maindata::Progress *progress = nullptr);
+                         const RenderOptions &options, core::Progress *progress = nullptr);
 
 // One side of a document onto an existing picture (any size; it is turned into RGB32 when it is not
 // a 32-bit picture): the backing above the label, then the side's elements.

@@ -1,6 +1,6 @@
 #include "unitPluCard.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "fixedpoint/fixedpoint.h"
@@ -36,7 +36,7 @@ std::string Trimmed(std::string_view s) {
 db::Status LoadCard(db::Connection &conn, int64_t pluId, CardValues &values, bool &found) {
     values = {};
     found = false;
-    db::Statement st = maindata::qryGetPLU(conn, pluId);
+    db::Statement st = core::qryGetPLU(conn, pluId);
     if (!st.status().ok())
         return st.status();
     if (!st.Next())
@@ -74,11 +74,11 @@ db::Status LoadCard(db::Connection &conn, int64_t pluId, CardValues &values, boo
 }
 
 db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values,
-                   const maindata::TextLookup &texts) {
+                   const core::TextLookup &texts) {
     values = {};
     values.center = 0;
     int number = 0;
-    if (db::Status s = maindata::NextPluNumber(conn, pluInsert, number, texts); !s.ok())
+    if (db::Status s = core::NextPluNumber(conn, pluInsert, number, texts); !s.ok())
         return s;
     values.pluNum = number;
     values.codeNum = 0;
@@ -90,8 +90,8 @@ db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues
     values.labelFmt = 1;
     values.barFmt = 1;
     if (workMode == 3000) {
-        maindata::DefaultLabel label;
-        if (db::Status s = maindata::GetDefaultLabel(conn, workMode, label); !s.ok())
+        core::DefaultLabel label;
+        if (db::Status s = core::GetDefaultLabel(conn, workMode, label); !s.ok())
             return s;
         values.labelFmt = label.labelNum;
         values.barFmt = label.barNum;
@@ -158,8 +158,8 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
     return out;
 }
 
-maindata::PluValues RowOf(const CardValues &v, const ShelfUnits &units) {
-    maindata::PluValues r;
+core::PluValues RowOf(const CardValues &v, const ShelfUnits &units) {
+    core::PluValues r;
     r.pluStat = v.center.value_or(0);
     r.pluNum = int(OrDefault(v.pluNum));
     r.codeNum = OrDefault(v.codeNum);
@@ -200,19 +200,19 @@ db::Status ReadFormats(db::Connection &conn, std::string_view sql, std::vector<F
 // transaction has been committed or rolled back.
 class BarRun {
 public:
-    BarRun(maindata::Progress &progress, size_t count, const std::string &caption) : progress_(progress) {
-        progress_.Start(maindata::Bar::kTotal, int64_t(count), caption);
+    BarRun(core::Progress &progress, size_t count, const std::string &caption) : progress_(progress) {
+        progress_.Start(core::Bar::kTotal, int64_t(count), caption);
     }
     ~BarRun() { progress_.Stop(); }
     BarRun(const BarRun &) = delete;
     BarRun &operator=(const BarRun &) = delete;
     void Step() const {
-        progress_.Step(maindata::Bar::kTotal);
+        progress_.Step(core::Bar::kTotal);
         progress_.KeepAlive();
     }
 
 private:
-    maindata::Progress &progress_;
+    core::Progress &progress_;
 };
 
 } // namespace
@@ -225,8 +225,8 @@ db::Status qryBar(db::Connection &conn, std::vector<FormatItem> &items) {
     return ReadFormats(conn, "SELECT NUM, TITLE FROM TBL_BAR WHERE NUM > 0 ORDER BY NUM", items);
 }
 
-db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const maindata::PluValues &p) {
-    db::Params params = maindata::PluParams(p);
+db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const core::PluValues &p) {
+    db::Params params = core::PluParams(p);
     params.emplace_back("plu_id", pluId);
     return conn.Exec(R"(
 UPDATE TBL_PLU SET PLU_NUM = :plu_num, PLU_STAT = :plu_stat, LABEL_FMT = :label_fmt, BAR_FMT = :bar_fmt,
@@ -239,16 +239,16 @@ WHERE PLU_ID = :plu_id)",
                      params);
 }
 
-db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t &pluId) {
+db::Status AddPlu(db::Connection &conn, const core::PluValues &row, int64_t &pluId) {
     pluId = 0;
-    if (db::Status s = maindata::cmdInsertPLU(conn, row); !s.ok())
+    if (db::Status s = core::cmdInsertPLU(conn, row); !s.ok())
         return s;
-    pluId = maindata::GetNewID(conn);
+    pluId = core::GetNewID(conn);
     return {};
 }
 
-db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const maindata::PluValues &p,
-                          const GroupTicks &ticks, maindata::Progress &progress, const std::string &caption) {
+db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const core::PluValues &p,
+                          const GroupTicks &ticks, core::Progress &progress, const std::string &caption) {
     // cmdUpdateGroupPLU: two parameters per column; a column keeps its value while :x is NULL and takes
     // :x_ otherwise (which may itself be NULL).
     static constexpr const char *kColumns[][2] = {
@@ -304,14 +304,14 @@ db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
     return tr.Commit();
 }
 
-db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, maindata::Progress &progress,
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, core::Progress &progress,
                       const std::string &caption) {
     const BarRun bar(progress, ids.size(), caption);
     db::Transaction tr(conn);
     if (!tr.status().ok())
         return tr.status();
     for (int64_t id : ids) {
-        if (db::Status s = maindata::cmdDeletePLU(conn, id); !s.ok())
+        if (db::Status s = core::cmdDeletePLU(conn, id); !s.ok())
             return s;
         bar.Step();
     }

@@ -10,8 +10,8 @@
 // Threads: as the connection (one thread at a time).
 #pragma once
 
-#include "core/dmMainDataQueries.h"
 #include "core/unitProgress.h"
+#include "core/unitSharedQueries.h"
 #include "core/unitTextLookup.h"
 #include "db/connection.h"
 #include "db/datetime.h"
@@ -67,7 +67,7 @@ db::Status LoadCard(db::Connection &conn, int64_t pluId, CardValues &values, boo
 // A new product: number NextPluNumber, formats of the default label (working mode 3000) or 1 and 1,
 // every other field 0 or empty, the three texts the empty ScaleText.
 db::Status NewCard(db::Connection &conn, int workMode, int pluInsert, CardValues &values,
-                   const maindata::TextLookup &texts);
+                   const core::TextLookup &texts);
 
 // The rules of a check: the card's mode (1000, 2000 or 4000), the working mode, the price decimals,
 // the ticked boxes of a group edit and the decimal separator of the price bound.
@@ -97,7 +97,7 @@ std::vector<Problem> CheckCard(const CardValues &values, const CheckRules &rules
 
 // The row the card writes: every empty field (or 0) its default, UPTIME rebuilt from the three
 // shelf-life numbers, the sell-by date none when empty.
-maindata::PluValues RowOf(const CardValues &values, const ShelfUnits &units);
+core::PluValues RowOf(const CardValues &values, const ShelfUnits &units);
 
 // A row of the card's format lists: qryLabel (label formats) and qryBar (bar-code formats), both the
 // rows with NUM > 0 in NUM order.
@@ -110,20 +110,20 @@ db::Status qryLabel(db::Connection &conn, std::vector<FormatItem> &items);
 db::Status qryBar(db::Connection &conn, std::vector<FormatItem> &items);
 
 // cmdUpdatePLU: the 22 columns of the row (as cmdInsertPLU writes them) of the product :plu_id.
-db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const maindata::PluValues &row);
+db::Status cmdUpdatePLU(db::Connection &conn, int64_t pluId, const core::PluValues &row);
 // Inserts the row (cmdInsertPLU) and gives its new key.
-db::Status AddPlu(db::Connection &conn, const maindata::PluValues &row, int64_t &pluId);
+db::Status AddPlu(db::Connection &conn, const core::PluValues &row, int64_t &pluId);
 // The ticked columns of the row written into every product of `ids`, in one transaction. Unticked
 // columns keep what each product holds; a ticked column takes the row's value even when that is none (an
 // emptied sell-by date is cleared). Number, code, 1C code and the three texts are never touched.
-// The work shows on the whole-operation bar of `progress` (maindata::Bar::kTotal): started at the
+// The work shows on the whole-operation bar of `progress` (core::Bar::kTotal): started at the
 // number of products with `caption`, a step after each product, and stopped on every way out.
 db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
-                          const maindata::PluValues &row, const GroupTicks &ticks,
-                          maindata::Progress &progress, const std::string &caption = {});
+                          const core::PluValues &row, const GroupTicks &ticks,
+                          core::Progress &progress, const std::string &caption = {});
 // Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `progress` and
 // `caption` as above.
-db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, maindata::Progress &progress,
+db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, core::Progress &progress,
                       const std::string &caption = {});
 
 } // namespace plu

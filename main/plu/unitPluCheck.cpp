@@ -1,7 +1,7 @@
 #include "unitPluCheck.h"
 
 #include "codepage/codepage.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "db/unocase.h"
 #include "scalefiles/bytefields.h"
 #include "scalefiles/records.h"
@@ -24,7 +24,7 @@ int64_t Field(int bytes) { return scalefiles::UnsignedFieldMax(bytes); }
 
 // Checks `row`; with `fit`, also sets each column that does not fit in *fit (a copy of row), and the
 // texts that go with it.
-std::vector<RowProblem> Check(const maindata::PluValues &row, maindata::PluValues *fit, const ShelfUnits &units) {
+std::vector<RowProblem> Check(const core::PluValues &row, core::PluValues *fit, const ShelfUnits &units) {
     std::vector<RowProblem> out;
     // The number columns in TBL_PLU's order: the writer's field of that many bytes, or the card's
     // narrower range.
@@ -131,20 +131,20 @@ bool ShelfLifeFits(int64_t days, int64_t hours, int64_t minutes) {
            minutes <= kMaxShelfMinutes;
 }
 
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts) {
+ShelfUnits ShelfUnitsOf(const core::TextLookup &texts) {
     return {texts.Text("IDS_44"), texts.Text("IDS_45"), texts.Text("IDS_46")};
 }
 
 std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units) {
-    return maindata::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
+    return core::FormatShelfLife(days, hours, minutes, units.day, units.hour, units.minute);
 }
 
-std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row) {
+std::vector<RowProblem> CheckProductRow(const core::PluValues &row) {
     return Check(row, nullptr, {});
 }
 
-std::vector<RowProblem> FitProductRow(maindata::PluValues &row, const ShelfUnits &units) {
-    maindata::PluValues fitted = row;
+std::vector<RowProblem> FitProductRow(core::PluValues &row, const ShelfUnits &units) {
+    core::PluValues fitted = row;
     std::vector<RowProblem> problems = Check(row, &fitted, units);
     if (!problems.empty())
         row = std::move(fitted);

@@ -9,7 +9,7 @@
 // Threads: pure functions; any thread.
 #pragma once
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "core/unitTextLookup.h"
 #include "db/datetime.h"
 
@@ -42,7 +42,7 @@ struct ShelfUnits {
     std::string day = " дн.", hour = " ч.", minute = " мин.";
 };
 // The units of the data module's table (IDS_44, IDS_45, IDS_46) in the look-up's language.
-ShelfUnits ShelfUnitsOf(const maindata::TextLookup &texts);
+ShelfUnits ShelfUnitsOf(const core::TextLookup &texts);
 // The card's UPTIME text of a shelf life: "3 дн. 4 ч.", each part that is not 0.
 std::string ShelfLifeText(int64_t days, int64_t hours, int64_t minutes, const ShelfUnits &units);
 
@@ -57,7 +57,7 @@ struct RowProblem {
 
 // Every column of the row that does not fit, in the order of TBL_PLU's columns. PLU_NUM 0 fits (the
 // standard product of working mode 1000; the card and the imports give other products a number).
-std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row);
+std::vector<RowProblem> CheckProductRow(const core::PluValues &row);
 
 // The same problems, each column set to a value that fits: a number to the nearer end of its range, a
 // sell-by date to none, a certificate code to empty, a malformed text to the empty ScaleText, texts too
@@ -65,6 +65,6 @@ std::vector<RowProblem> CheckProductRow(const maindata::PluValues &row);
 // line). The texts that go with a fitted column follow it: UPTIME is rebuilt from the fitted shelf
 // life in the card's wording (`units`), and a fitted ScaleText's DisplayText is made again from what
 // is left of it.
-std::vector<RowProblem> FitProductRow(maindata::PluValues &row, const ShelfUnits &units);
+std::vector<RowProblem> FitProductRow(core::PluValues &row, const ShelfUnits &units);
 
 } // namespace plu

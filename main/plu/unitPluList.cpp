@@ -25,8 +25,8 @@ SELECT P.PLU_ID, P.PLU_NUM, P.CODE_NUM, P.PLU_NAME_WATCH, P.PLU_CONT_WATCH, P.MA
 FROM TBL_PLU P
 ORDER BY P.PLU_NUM, P.PLU_ID)";
 
-maindata::PluValues StandardProduct() {
-    maindata::PluValues p;
+core::PluValues StandardProduct() {
+    core::PluValues p;
     p.labelFmt = 1;
     p.barFmt = 0;
     p.oneCCode = std::string();

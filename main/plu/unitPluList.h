@@ -2,7 +2,7 @@
 // choose a product, and the one standard product of working mode 1000.
 #pragma once
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 
 #include <string_view>
 
@@ -20,6 +20,6 @@ extern const std::string_view kPluListSql;
 
 // The standard product that working mode 1000 keeps in a reference database: number 0, label format
 // 1, every other number 0, no sell-by date, empty texts and the empty ScaleText.
-maindata::PluValues StandardProduct();
+core::PluValues StandardProduct();
 
 } // namespace plu

@@ -110,7 +110,7 @@ TPreviewFrame::TPreviewFrame(QWidget *parent)
 }
 
 void TPreviewFrame::DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
-                                 const labels::RenderOptions &options, maindata::Progress *progress) {
+                                 const labels::RenderOptions &options, core::Progress *progress) {
     labels::LabelPictures pictures{std::move(main_), std::move(total_)};
     labels::RenderLabelPictures(pictures, document, resources, options, progress);
     main_ = std::move(pictures.main);

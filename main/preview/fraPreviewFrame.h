@@ -55,7 +55,7 @@ public:
     // Draws a document into the pictures (their memory and the shown pixmaps' are kept from one
     // drawing to the next) and shows them.
     void DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
-                      const labels::RenderOptions &options, maindata::Progress *progress = nullptr);
+                      const labels::RenderOptions &options, core::Progress *progress = nullptr);
 
     // The element the label editor marks (yellow over the paper, HighlightPreviewElement): a layer of
     // its own over the pictures, which stay as the renderer drew them; a new drawing keeps the mark.

@@ -8,10 +8,10 @@
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindowProgress.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
+#include "lang/numbertext.h"
 #include "plu/unitPluCheck.h"
 #include "plu/unitSertMask.h"
-#include "lang/numbertext.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -704,7 +704,7 @@ void TPLUCardForm::btnDeleteClick() {
         ShowCurrentProduct();
 }
 
-bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress) {
+bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, core::Progress *progress) {
     QString question;
     if (mode == plu::pcmAdd)
         question = Msg("IDS_116");
@@ -722,9 +722,9 @@ bool TPLUCardForm::DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progre
     TMainData *data = TMainData::Instance();
     db::Status s;
     if (ids.size() == 1) {
-        s = maindata::cmdDeletePLU(data->BaseConnect, ids.front());
+        s = core::cmdDeletePLU(data->BaseConnect, ids.front());
     } else {
-        maindata::NoProgress none;
+        core::NoProgress none;
         s = plu::DeletePlus(data->BaseConnect, ids, progress ? *progress : none,
                             Msg("IDS_119").toStdString());
     }
@@ -760,12 +760,12 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
 
     TMainData *data = TMainData::Instance();
     db::Connection &conn = data->BaseConnect;
-    const maindata::PluValues row = plu::RowOf(values, plu::ShelfUnitsOf(DataModuleTexts()));
+    const core::PluValues row = plu::RowOf(values, plu::ShelfUnitsOf(DataModuleTexts()));
 
     if (mode == plu::pcmAdd || mode == plu::pcmEdit) {
         bool taken = false;
         const int64_t ownId = mode == plu::pcmAdd ? 0 : (ids.empty() ? 0 : ids.front());
-        if (db::Status s = maindata::IsTitleTaken(conn, maindata::tkPlu, ownId, "", row.pluNum, taken);
+        if (db::Status s = core::IsTitleTaken(conn, core::tkPlu, ownId, "", row.pluNum, taken);
             !s.ok()) {
             ShowFailure(Msg("IDS_13"), s);
             return false;
@@ -888,7 +888,7 @@ void TPLUCardForm::deSalePropertiesValidate() {
         siLangRT.Error(Msg("strSALE_ENTRY"));
 }
 
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, core::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet) {
     TPLUCardForm card;
     card.CardMode = mode;

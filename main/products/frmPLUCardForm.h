@@ -91,7 +91,7 @@ public:
     void UpdateNavButtons(int mode);
     void RefreshPreview();
     // Deletes the products after the question; several show on `progress` (none: nowhere).
-    bool DeletePLUs(int mode, const TPluIdArray &ids, maindata::Progress *progress);
+    bool DeletePLUs(int mode, const TPluIdArray &ids, core::Progress *progress);
     bool SavePLUCard(int mode, TPluIdArray &ids);
 
     // The fields as the checks and writes see them; fills them from values.
@@ -156,5 +156,5 @@ private:
 // Runs the card in a mode over the catalogue's data set: sorts it by sortText, stands on ids[0], runs
 // the mode (3000 deletes without showing the card), resets the sort and returns the PLU_ID of the
 // data set's current row (0 when it is empty). `progress` (may be null) shows only a group delete.
-int64_t OpenPLUCard(int mode, const TPluIdArray &ids, maindata::Progress *progress, const QString &sortText,
+int64_t OpenPLUCard(int mode, const TPluIdArray &ids, core::Progress *progress, const QString &sortText,
                     db::DataSet &dataSet);

@@ -4,9 +4,9 @@
 
 #include "plu/unitPluList.h"
 #include "startup/dmMainData.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/unitDataSetUtils.h"
 #include "startup/unitWindowProgress.h"
+#include "startup/unitWindowServices.h"
 #include "startup/unitWindows.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ std::vector<int64_t> TPLUForm::GetSelectedPluIds() const {
     return PLUList().SelectedKeys("PLU_ID");
 }
 
-void TPLUForm::OpenCardForSelection(int mode, maindata::Progress *progress) {
+void TPLUForm::OpenCardForSelection(int mode, core::Progress *progress) {
     if (qryPLU.IsEmpty() && (mode == plu::pcmEdit || mode == plu::pcmDelete)) {
         siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_0")));
         return;
@@ -147,7 +147,7 @@ int ShowPLUForm(bool wizard) {
             w->setEnabled(false);
         if (form.qryPLU.IsEmpty()) {
             if (db::Status s =
-                    maindata::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
+                    core::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
                 !s.ok())
                 form.siLangRT.Error(DatabaseFailureMessage(s));
             if (db::Status s = RequeryKeepPosition(form.qryPLU, "PLU_ID"); !s.ok())

@@ -26,7 +26,7 @@ public:
     // selected; one element 0 for an empty list.
     std::vector<int64_t> GetSelectedPluIds() const;
     // The common road of Add (1000), Edit (2000) and Delete (3000, shown on pbDelete through `progress`).
-    void OpenCardForSelection(int mode, maindata::Progress *progress);
+    void OpenCardForSelection(int mode, core::Progress *progress);
 
     void btnAddClick();
     void btnEditClick();

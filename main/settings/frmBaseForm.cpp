@@ -2,8 +2,8 @@
 
 #include "base/unitAppPath.h"
 #include "base/unitUtils.h"
-#include "core/dmMainDataQueries.h"
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
+#include "core/unitSharedQueries.h"
 #include "db/transaction.h"
 #include "frmSystemForm.h"
 #include "imports/accessDatabase.h"
@@ -309,8 +309,8 @@ void TBaseForm::FillLists() {
             const QImage flag = item.picture >= 0 ? data->ilFlag.value(item.picture) : QImage();
             icbTrans->addItem(QIcon(QPixmap::fromImage(flag)), item.description, item.value);
         }
-    if (icbTrans->findData(QStringLiteral("RUS")) < 0)
-        icbTrans->insertItem(0, QStringLiteral("RUS"), QStringLiteral("RUS"));
+    if (icbTrans->findData(QString(kBuiltInLanguage)) < 0)
+        icbTrans->insertItem(0, kBuiltInLanguage, QString(kBuiltInLanguage));
     QStringList sets = ListFiles(AppPath() + QStringLiteral("PIC/"), QString(), true);
     if (!sets.contains(QStringLiteral("Classic"), Qt::CaseInsensitive))
         sets << QStringLiteral("Classic");
@@ -619,11 +619,11 @@ void TBaseForm::btnClearClick() {
     db::Transaction transaction(conn);
     db::Status s = transaction.status();
     if (s.ok())
-        s = maindata::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(), data->Msg("strEMPTY_HE").toStdString());
+        s = core::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(), data->Msg("strEMPTY_HE").toStdString());
     if (s.ok())
-        s = maindata::cmdDeleteConf(conn);
+        s = core::cmdDeleteConf(conn);
     if (s.ok())
-        s = maindata::cmdDeleteLog(conn);
+        s = core::cmdDeleteLog(conn);
     if (s.ok())
         s = transaction.Commit();
     if (!s.ok()) {

@@ -144,9 +144,8 @@ bool TStringForm::LoadLines(const std::string &scaleText) {
                          dialogs::Buttons::Ok);
     auto lines = scalefiles::EditorLinesOf(scaleText);
     if (!lines) {
-        siLangRT.Error(
-            siLangRT.Text(QStringLiteral("IDS_21")) +
-            QString::fromStdString(exchange::ScaleFileErrorText(lines.error(), DataModuleTexts())));
+        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_21")) +
+                       QString::fromStdString(engine::ScaleFileErrorText(lines.error(), DataModuleTexts())));
         state_ = TableState::Closed;
         return false;
     }
@@ -373,8 +372,7 @@ void TStringForm::UpdateMoveButtons() {
 bool TStringForm::BuildScaleText() {
     auto built = scalefiles::BuildScaleText(lines_);
     if (!built) {
-        siLangRT.Error(
-            QString::fromStdString(exchange::ScaleFileErrorText(built.error(), DataModuleTexts())));
+        siLangRT.Error(QString::fromStdString(engine::ScaleFileErrorText(built.error(), DataModuleTexts())));
         return false;
     }
     result_ = std::move(*built);

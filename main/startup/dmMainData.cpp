@@ -1,17 +1,17 @@
 #include "dmMainData.h"
 
-#include "core/dmMainDataQueries.h"
+#include "base/unitAppPath.h"
+#include "base/unitPictures.h"
+#include "base/unitUtils.h"
 #include "core/unitMainDataTexts.h"
+#include "core/unitSharedQueries.h"
 #include "db/cipher.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "db/unocase.h"
-#include "base/unitAppPath.h"
-#include "base/unitPictures.h"
-#include "base/unitUtils.h"
 #include "files/boundedfile.h"
-#include "registry/registry.h"
 #include "lang/qtlanguage.h"
+#include "registry/registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,7 +117,7 @@ QString DatabasePassword() {
 
 void PrefetchReferenceBase() {
     const QString code = ReadUserRegString(QStringLiteral("Language"), QString());
-    if (code.isEmpty() || (code != QLatin1String("RUS") && !IsPlainName(code)))
+    if (!IsLanguageCode(code))
         return; // the language is asked for first
     Prefetch prefetch;
     // The crypto library readies its page cipher while the keys are derived.
@@ -141,7 +141,7 @@ void PrefetchReferenceBase() {
         opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
         if (!opened.referenceStatus.ok())
             return opened;
-        db::Statement setting = maindata::qrySysSystem(opened.reference, "BASEfile");
+        db::Statement setting = core::qrySysSystem(opened.reference, "BASEfile");
         if (!setting.Next())
             return opened;
         const QString stored = QString::fromStdString(setting.Column("VALUE").AsText());
@@ -170,7 +170,7 @@ TMainData::TMainData(QObject *parent)
     // attached, once control is back from the refused change.
     BaseConnect.SetFileLostHandler(
         [this] { QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection); });
-    for (const maindata::MainDataText &t : maindata::MainDataTextTable())
+    for (const core::MainDataText &t : core::MainDataTextTable())
         (IsOldImportText(t.id) ? siLangRT_Ver2 : siLangRT_MainData)
             .Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
     mainFormTexts_.Add({
@@ -196,7 +196,7 @@ namespace {
 
 // The data module's component as the windowless code asks for it; without a data module the built-in
 // table answers.
-class TDataModuleTexts : public maindata::TextLookup {
+class TDataModuleTexts : public core::TextLookup {
 public:
     std::string Text(std::string_view id) const override {
         if (const TMainData *data = TMainData::Instance()) {
@@ -209,20 +209,20 @@ public:
     }
 
 private:
-    maindata::BuiltInTexts builtIn_;
+    core::BuiltInTexts builtIn_;
 };
 
 } // namespace
 
 bool IsOldImportText(std::string_view id) { return id.starts_with("strVER2_"); }
 
-const maindata::TextLookup &DataModuleTexts() {
+const core::TextLookup &DataModuleTexts() {
     static const TDataModuleTexts texts;
     return texts;
 }
 
 QString DatabaseFailureMessage(const db::Status &status, const QString &file) {
-    return QString::fromStdString(maindata::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
+    return QString::fromStdString(core::DatabaseFailureText(status, DataModuleTexts(), file.toStdString()));
 }
 
 db::Connection *TMainData::ConnectionOf(int kind) {
@@ -322,7 +322,7 @@ bool TMainData::GetSystemValue(const QString &key, QString &value, int kind) {
     if (!connection)
         return false;
     const std::string title = key.toStdString();
-    db::Statement query = maindata::qrySysSystem(*connection, title);
+    db::Statement query = core::qrySysSystem(*connection, title);
     if (query.Next()) {
         value = QString::fromStdString(query.Column("VALUE").AsText());
         return true;
@@ -353,7 +353,7 @@ bool TMainData::SetSystemValue(const QString &key, const QString &value, int kin
     db::Connection *connection = ConnectionOf(kind);
     if (!connection)
         return false;
-    const db::Status status = maindata::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
+    const db::Status status = core::cmdSetSystem(*connection, key.toStdString(), value.toStdString());
     if (!status.ok()) { // the key may well be there: the file refused the change
         siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(key, FileOf(*connection)) + kLf +
                                 DbText(status));
@@ -401,7 +401,7 @@ bool TMainData::SaveSettings(int kind) {
     // same text (letter case counts) nothing is written: an unchanged start makes no write to the disk.
     {
         std::unordered_map<std::string, std::optional<std::string>> stored; // folded key -> text
-        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        db::Statement rows = core::qrySysSystemAll(*connection);
         while (rows.Next()) {
             const db::Value value = rows.Column(1);
             stored[db::FoldText(rows.Column(0).AsText())] =
@@ -438,7 +438,7 @@ bool TMainData::SaveSettings(int kind) {
     // Checked inside the transaction, so that a missing key is told as missing, not as unchanged.
     std::unordered_set<std::string> present; // folded keys
     {
-        db::Statement rows = maindata::qrySysSystemAll(*connection);
+        db::Statement rows = core::qrySysSystemAll(*connection);
         while (rows.Next())
             present.insert(db::FoldText(rows.Column(0).AsText()));
         if (!rows.status().ok()) {
@@ -453,7 +453,7 @@ bool TMainData::SaveSettings(int kind) {
             siLangRT_MainData.Error(Msg("strSETTING_NOT_WRITTEN").arg(name));
             return false; // rolled back
         }
-        const db::Status status = maindata::cmdSetSystemIfChanged(*connection, key, text);
+        const db::Status status = core::cmdSetSystemIfChanged(*connection, key, text);
         if (!status.ok()) { // the key is there: the file refused the change
             siLangRT_MainData.Error(Msg("strSETTING_WRITE_FAILED").arg(name, FileOf(*connection)) + kLf +
                                     DbText(status));
@@ -526,10 +526,10 @@ bool TMainData::TryUserBase(const QString &path) {
 }
 
 bool TMainData::RetryDefaultLanguage() {
-    siLangRT_MainData.Information(Msg("IDS_128") + Quoted(QStringLiteral("RUS")));
-    const bool ok = OpenDatabases(QStringLiteral("RUS"), false);
+    siLangRT_MainData.Information(Msg("IDS_128") + Quoted(kBuiltInLanguage));
+    const bool ok = OpenDatabases(kBuiltInLanguage, false);
     if (!ok)
-        siLangRT_MainData.Error(Msg("IDS_129") + Quoted(QStringLiteral("RUS")) + kLf + Msg("IDS_130"));
+        siLangRT_MainData.Error(Msg("IDS_129") + Quoted(kBuiltInLanguage) + kLf + Msg("IDS_130"));
     return ok;
 }
 
@@ -621,10 +621,8 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     LanguageCode = code.isEmpty() ? ReadUserRegString(QStringLiteral("Language"), QString()) : code;
     if (LanguageCode.isEmpty() && ChooseLanguage)
         LanguageCode = ChooseLanguage();
-    if (LanguageCode.isEmpty())
-        LanguageCode = QStringLiteral("RUS");
-    if (LanguageCode != QLatin1String("RUS") && !IsPlainName(LanguageCode))
-        LanguageCode = QStringLiteral("RUS"); // only a folder of LANGUAGE/ names a language
+    if (!IsLanguageCode(LanguageCode))
+        LanguageCode = kBuiltInLanguage; // none chosen, or no folder of LANGUAGE/
 
     // 3-5: the reference database and its settings.
     const QString folder = LanguageFolder(LanguageCode);
@@ -744,7 +742,7 @@ bool TMainData::ListLanguages(const QString &folder, QList<LanguageItem> &items)
     items.clear();
     ilFlag.clear();
     ilFlag.append(TMainPictures::Instance().Flag());
-    items.append({QStringLiteral("RUS"), QStringLiteral("RUS"), 0});
+    items.append({kBuiltInLanguage, kBuiltInLanguage, 0});
     for (const QString &name : ListFiles(folder, QString(), true)) {
         // Through the bounded read: a flag that is a pipe or a device is no flag, and never waited on.
         const QImage flag = ReadPictureFile(QDir(folder).filePath(name) + QStringLiteral("/flag.bmp"), "BMP");

@@ -58,7 +58,7 @@ struct TCommonStrings {
 
 // Globals of the data module.
 extern int WorkMode;              // 1000, 2000 or 3000
-extern QString LanguageCode;      // "RUS" or a folder name of LANGUAGE/
+extern QString LanguageCode;      // kBuiltInLanguage or a folder name of LANGUAGE/
 extern QString LanguageFile;      // the current lang.sil; empty: built-in texts
 extern bool TranslationMode;      // translation mode on
 extern QString HelpFolder;        // folder of the help files, with trailing "/"
@@ -81,12 +81,12 @@ void PrefetchReferenceBase();
 // the reader, the old-database import): the text in the active language of siLangRT_MainData, or of
 // siLangRT_Ver2 for the old-database import's own messages, which hold every entry of the table of
 // core/unitMainDataTexts.h; while no data module exists, the built-in table. Window thread only.
-const maindata::TextLookup &DataModuleTexts();
+const core::TextLookup &DataModuleTexts();
 // True for an identifier of the old-database import's messages (the "TVer2" component).
 bool IsOldImportText(std::string_view id);
 
 // A failure of the database layer as the operator reads it, in the data module's texts
-// (maindata::DatabaseFailureText): never the layer's English sentence where the program has its own.
+// (core::DatabaseFailureText): never the layer's English sentence where the program has its own.
 QString DatabaseFailureMessage(const db::Status &status, const QString &file = {});
 
 class TMainData : public QObject {
@@ -149,9 +149,9 @@ public:
         QString value, description;
         int picture = -1; // index into ilFlag; -1: none
     };
-    // "RUS" first, then one item per sub-folder of the folder, each with the flag of its own folder
-    // (none when the folder has no readable flag). Returns false (and changes nothing) when the folder
-    // does not exist.
+    // The built-in language first, then one item per sub-folder of the folder, each with the flag of its
+    // own folder (none when the folder has no readable flag). Returns false (and changes nothing) when
+    // the folder does not exist.
     bool ListLanguages(const QString &folder, QList<LanguageItem> &items);
 
     // Loads the picture set of the main window; on failure tells the operator and falls back.

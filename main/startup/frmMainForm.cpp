@@ -397,7 +397,7 @@ QString ChooseLanguage() {
             form.icbTrans->addItem(QIcon(QPixmap::fromImage(flag)), item.description, item.value);
         }
     }
-    form.icbTrans->setCurrentIndex(form.icbTrans->findData(QStringLiteral("RUS")));
+    form.icbTrans->setCurrentIndex(form.icbTrans->findData(QString(kBuiltInLanguage)));
     TSimpleForm::RunModal(form);
     return form.icbTrans->currentText();
 }

@@ -17,13 +17,13 @@
 #include <array>
 
 // Window messages of an exchange.
-using exchange::WMDornConnected;
-using exchange::WMDornDisconnected;
-using exchange::WMDornGetFile;
-using exchange::WMDornResetFiles;
-using exchange::WMDornSearch;
-using exchange::WMDornSendFile;
-using exchange::WMFileNext;
+using engine::WMDornConnected;
+using engine::WMDornDisconnected;
+using engine::WMDornGetFile;
+using engine::WMDornResetFiles;
+using engine::WMDornSearch;
+using engine::WMDornSendFile;
+using engine::WMFileNext;
 
 // The handlers of an exchange's messages; the exchange engine installs them on the main window.
 class TExchangeHandlers {

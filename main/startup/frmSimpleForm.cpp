@@ -225,7 +225,7 @@ void TSimpleForm::FormCreate() {
     btnTrans->raise();
     if (!LanguageFile.isEmpty())
         siLangRT.Owner().LoadFromFile(LanguageFile);
-    if (LanguageCode == QLatin1String("RUS"))
+    if (LanguageCode == kBuiltInLanguage)
         siLangRT.Owner().SetActiveLanguage(1);
 }
 

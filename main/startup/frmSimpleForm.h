@@ -31,7 +31,7 @@ public:
     lang::Translator siLangRT;
 
     // The creation handler: btnTrans by translation mode, the language file reloaded, the built-in
-    // language made active for "RUS".
+    // language made active for it.
     virtual void FormCreate();
     // Opens the help file of the working mode from the help folder.
     void OpenHelpFile();

@@ -1,6 +1,6 @@
 #include "unitWindowProgress.h"
 
-#include "dmMainDataServices.h"
+#include "unitWindowServices.h"
 
 #include "dialogs/dialogs.h"
 
@@ -88,8 +88,8 @@ TWindowProgress::~TWindowProgress() {
     Stop();
 }
 
-QProgressBar *TWindowProgress::Of(maindata::Bar bar) const {
-    return bar == maindata::Bar::kFile ? file_.data() : total_.data();
+QProgressBar *TWindowProgress::Of(core::Bar bar) const {
+    return bar == core::Bar::kFile ? file_.data() : total_.data();
 }
 
 QString TWindowProgress::BarFormat(const std::string &caption) const {
@@ -98,15 +98,15 @@ QString TWindowProgress::BarFormat(const std::string &caption) const {
     return caption.empty() ? QStringLiteral("%p%") : Q(caption) + QStringLiteral(" %p%");
 }
 
-void TWindowProgress::Start(maindata::Bar bar, int64_t maximum, const std::string &caption) {
+void TWindowProgress::Start(core::Bar bar, int64_t maximum, const std::string &caption) {
     ProgressStart(Of(bar), BarValue(maximum), BarFormat(caption));
 }
 
-void TWindowProgress::Step(maindata::Bar bar) {
+void TWindowProgress::Step(core::Bar bar) {
     ProgressMove(Of(bar));
 }
 
-void TWindowProgress::Move(maindata::Bar bar, int64_t position, int64_t maximum) {
+void TWindowProgress::Move(core::Bar bar, int64_t position, int64_t maximum) {
     // The services' position 0 means one step; here it is the bar's start.
     if (position > 0)
         ProgressMove(Of(bar), BarValue(position), BarValue(maximum));
@@ -114,7 +114,7 @@ void TWindowProgress::Move(maindata::Bar bar, int64_t position, int64_t maximum)
         ProgressRewind(Of(bar), BarValue(maximum));
 }
 
-void TWindowProgress::Caption(maindata::Bar bar, const std::string &caption) {
+void TWindowProgress::Caption(core::Bar bar, const std::string &caption) {
     ShowProgressText(Of(bar), BarFormat(caption));
 }
 

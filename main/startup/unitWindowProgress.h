@@ -22,7 +22,7 @@
 
 #include <memory>
 
-class TWindowProgress : public maindata::Progress {
+class TWindowProgress : public core::Progress {
 public:
     // What a running bar shows besides its caption.
     enum class BarText {
@@ -36,10 +36,10 @@ public:
     TWindowProgress(const TWindowProgress &) = delete;
     TWindowProgress &operator=(const TWindowProgress &) = delete;
 
-    void Start(maindata::Bar bar, int64_t maximum, const std::string &caption) override;
-    void Step(maindata::Bar bar) override;
-    void Move(maindata::Bar bar, int64_t position, int64_t maximum = 0) override;
-    void Caption(maindata::Bar bar, const std::string &caption) override;
+    void Start(core::Bar bar, int64_t maximum, const std::string &caption) override;
+    void Step(core::Bar bar) override;
+    void Move(core::Bar bar, int64_t position, int64_t maximum = 0) override;
+    void Caption(core::Bar bar, const std::string &caption) override;
     void Stop() override;
     void KeepAlive() override;
     void ErrorBox(const std::string &text) override;
@@ -58,7 +58,7 @@ public:
 
 private:
     class CancelOffer;
-    QProgressBar *Of(maindata::Bar bar) const;
+    QProgressBar *Of(core::Bar bar) const;
     QString BarFormat(const std::string &caption) const;
 
     QPointer<QProgressBar> file_, total_;

@@ -20,7 +20,7 @@
 
 #include <xlsxwriter.h>
 
-namespace exports {
+namespace grid::exports {
 
 namespace {
 
@@ -533,4 +533,4 @@ bool IsNumber(const QVariant &value) {
     }
 }
 
-} // namespace exports
+} // namespace grid::exports

@@ -24,7 +24,7 @@
 
 #include <functional>
 
-namespace exports {
+namespace grid::exports {
 
 // What the spreadsheet writes for a cell: a number (int, double ...), a QDateTime or a QDate, in the
 // number format that shows it ("0.00", "dd.mm.yyyy hh:mm"; empty: the format's general one). A cell
@@ -92,4 +92,4 @@ bool SpreadsheetProgramInstalled(const QString &xdgMime = QStringLiteral("xdg-mi
 inline constexpr const char *kSpreadsheetMime =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
-} // namespace exports
+} // namespace grid::exports

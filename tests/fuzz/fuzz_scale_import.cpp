@@ -214,9 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
 
     db::Transaction outer(place.conn);
     FUZZ_CHECK(outer.status().ok());
-    maindata::BuiltInTexts texts;
-    maindata::NoProgress progress;
-    exchange::TScaleReader reader(place.conn, progress, texts, place.files.string());
+    core::BuiltInTexts texts;
+    core::NoProgress progress;
+    engine::TScaleReader reader(place.conn, progress, texts, place.files.string());
     reader.SetClock([] { return kNow; });
 
     bool taken = false;

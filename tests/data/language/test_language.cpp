@@ -162,7 +162,7 @@ protected:
         UserBase("Taleko.mdb");
     }
     void TearDown() override {
-        lang::UseLanguage(QStringLiteral("RUS"));
+        lang::UseLanguage(kBuiltInLanguage);
         ProgramFolder::TearDown();
     }
 };
@@ -170,7 +170,7 @@ protected:
 TEST_F(Language, EnglishFileHasATextForEveryTextOfTheProgramAndNoOther) {
     // The windows register their texts when they are made; the data module's table is registered. Some
     // windows read their settings from the user database, as they do in the program.
-    ASSERT_TRUE(data->OpenDatabases("RUS", false));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, false));
     for (const Window &w : kWindows)
         w.make(*data);
     const lang::LangFileData program = data->LangDispatcher.Snapshot();
@@ -280,7 +280,7 @@ TEST_F(Language, EnglishFolderStartsTheProgramInEnglish) {
     EXPECT_NE(data->ilFlag[1], data->ilFlag[0]);
 
     // Back to the built-in language: its own texts, Qt's Russian ones.
-    ASSERT_TRUE(data->OpenDatabases("RUS", false));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, false));
     EXPECT_EQ(data->LangDispatcher.ActiveLanguage(), 1);
     EXPECT_EQ(CommonStrings.strSCALE_TITLE, "Стандартные весы");
     EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), "Отмена");
@@ -290,7 +290,7 @@ TEST_F(Language, RefusalsOfTheScaleFilesAndLogoPicturesAreToldInEnglish) {
     ASSERT_TRUE(data->OpenDatabases("ENG", true));
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     for (int r = int(scalefiles::Reason::kNone) + 1; r < int(scalefiles::Reason::kCount); ++r) {
-        const char *id = exchange::ScaleFileReasonId(scalefiles::Reason(r));
+        const char *id = engine::ScaleFileReasonId(scalefiles::Reason(r));
         ASSERT_NE(id, nullptr) << r;
         const QString english = QString::fromStdString(DataModuleTexts().Text(id));
         EXPECT_FALSE(english.isEmpty() || english.contains(cyrillic)) << id << ": " << english.toStdString();
@@ -509,7 +509,7 @@ TEST_F(Language, EveryWindowIsCrossedWithTabBothWays) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(data->OpenDatabases(QString::fromLatin1(code), true));
         for (int num = 1; num <= 3 && code == std::string("RUS"); ++num) {
-            maindata::PluValues product = plu::StandardProduct();
+            core::PluValues product = plu::StandardProduct();
             product.pluNum = num;
             int64_t id = 0;
             ASSERT_TRUE(plu::AddPlu(data->BaseConnect, product, id).ok());

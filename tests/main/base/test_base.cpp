@@ -50,6 +50,19 @@ TEST_F(Base, ProgramPathResolvesStoredPaths) {
     EXPECT_EQ(LanguageFolder("ENG"), app + "LANGUAGE/ENG/");
 }
 
+// A code names the built-in language or a folder of LANGUAGE/; any other text (from the registry, say)
+// never becomes a path: its folder is the built-in language's.
+TEST_F(Base, OnlyALanguageCodeNamesALanguageFolder) {
+    const QString app = AppPath();
+    for (const char *good : {"RUS", "ENG"})
+        EXPECT_TRUE(IsLanguageCode(good)) << good;
+    for (const char *bad : {"", ".", "..", "../DATA", "ENG/..", "/etc", "a\\b"}) {
+        EXPECT_FALSE(IsLanguageCode(bad)) << bad;
+        EXPECT_EQ(LanguageFolder(bad), app + "DATA/") << bad;
+        EXPECT_EQ(EmptyUserBase(bad), app + "DATA/Default.mdb") << bad;
+    }
+}
+
 QByteArray Content(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -276,7 +289,7 @@ TEST_F(Base, BuiltInPicturesHaveTheirSizes) {
 
 TEST_F(Base, PictureSetFallsBackToBuiltIn) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "PIC/Mine/";
     QDir().mkpath(folder);
     QImage red(64, 64, QImage::Format_RGB32);
@@ -307,7 +320,7 @@ TEST_F(Base, PictureSetFallsBackToBuiltIn) {
 
 TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     QImage strip(2048, 16, QImage::Format_Mono);
@@ -327,7 +340,7 @@ TEST_F(Base, FontsFromLanguageFolderStopAtFirstFailure) {
 // words of the text table.
 TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
     auto &pics = TMainPictures::Instance();
-    const maindata::BuiltInTexts texts;
+    const core::BuiltInTexts texts;
     const QString folder = AppPath() + "DATA/";
     QDir().mkpath(folder + "FONTS");
     const QString font = folder + "FONTS/font_s_8x16.bmp";

@@ -33,7 +33,7 @@ TEST_F(ColumnFilter, KeepsTheRowsThatBeginWithTheTypedText) {
     db::DataSet ds(base.conn);
     ds.SetSql("SELECT PLU_NUM, PLU_NAME_WATCH FROM TBL_PLU ORDER BY PLU_NUM");
     ASSERT_TRUE(ds.Open().ok());
-    maindata::ColumnFilter filter(ds);
+    core::ColumnFilter filter(ds);
     const struct {
         const char *field, *typed, *expected;
     } cases[] = {

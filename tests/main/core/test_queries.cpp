@@ -1,5 +1,6 @@
 // The shared queries and statements of the data module, run on a private copy of a shipped database.
-#include "core/dmMainDataQueries.h"
+#include "core/unitScaleAddress.h"
+#include "core/unitSharedQueries.h"
 #include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using namespace maindata;
+using namespace core;
 using testsupport::ScalarInt;
 using testsupport::ScalarText;
 
@@ -439,9 +440,9 @@ TEST_F(Queries, DataFileQueriesFollowTheCatalogue) {
 }
 
 TEST_F(Queries, ScalesAreAddedCheckedAndStamped) {
-    Ok(cmdAddConf(conn, 2, "Найденные № 1", "192.168.0.10"));
+    Ok(cmdAddConf(conn, ltLan, "Найденные № 1", "192.168.0.10"));
     const int64_t first = conn.LastInsertId();
-    Ok(cmdAddConf(conn, 1, "Касса", "3"));
+    Ok(cmdAddConf(conn, ltSerial, "Касса", "3"));
     const int64_t second = conn.LastInsertId();
     EXPECT_EQ(
         Text(
@@ -451,10 +452,10 @@ TEST_F(Queries, ScalesAreAddedCheckedAndStamped) {
             std::to_string(first)),
         "2|1|Найденные № 1|192.168.0.10|NNNN|0|1");
 
-    EXPECT_EQ(Rows(qryFindConfCon(conn, 2, "192.168.0.10", 0)).substr(0, std::to_string(first).size()),
+    EXPECT_EQ(Rows(qryFindConfCon(conn, ltLan, "192.168.0.10", 0)).substr(0, std::to_string(first).size()),
               std::to_string(first));
-    EXPECT_EQ(Rows(qryFindConfCon(conn, 2, "192.168.0.10", first)), "");
-    EXPECT_EQ(Rows(qryFindConfCon(conn, 1, "192.168.0.10", 0)), ""); // same address, other link
+    EXPECT_EQ(Rows(qryFindConfCon(conn, ltLan, "192.168.0.10", first)), "");
+    EXPECT_EQ(Rows(qryFindConfCon(conn, ltSerial, "192.168.0.10", 0)), ""); // same address, other link
 
     Ok(cmdClearStatus(conn));
     EXPECT_EQ(Int("SELECT sum(STATUS) FROM TBL_CONF"), 0);

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace exchangetest {
+namespace enginetest {
 
-class FakeDorn : public exchange::DornApi {
+class FakeDorn : public engine::DornApi {
 public:
     // Script: what a fetch or send of a file type reports, block results then the final one.
     struct FileScript {
@@ -150,4 +150,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-} // namespace exchangetest
+} // namespace enginetest

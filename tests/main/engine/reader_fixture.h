@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace exchangetest {
+namespace enginetest {
 
 using testsupport::TempDir;
 
@@ -43,4 +43,4 @@ struct UserBase : testsupport::UserBaseCopy {
     }
 };
 
-} // namespace exchangetest
+} // namespace enginetest

@@ -107,8 +107,8 @@ protected:
              {"as", blob(advert)}});
     }
 
-    std::optional<exchange::BuildFailure> Build(int mode) {
-        exchange::ScaleFileBuilder builder(base.conn, mode, base.files(), progress, texts);
+    std::optional<engine::BuildFailure> Build(int mode) {
+        engine::ScaleFileBuilder builder(base.conn, mode, base.files(), progress, texts);
         return builder.BuildScaleFiles();
     }
     void ExpectFile(const std::string &name, const std::string &expected) {
@@ -271,7 +271,7 @@ TEST_F(Catalogue, KeyboardFileOfOneLayout) {
     base.Exec("UPDATE TBL_KEY_DETAIL SET PLU_NUM = 9 WHERE NO_KEY = 2 AND "
               "KEY_ID = (SELECT KEY_ID FROM TBL_KEY WHERE NUM = 0)");
 
-    exchange::ScaleFileBuilder rv(base.conn, 3000, base.files(), progress, texts);
+    engine::ScaleFileBuilder rv(base.conn, 3000, base.files(), progress, texts);
     ASSERT_FALSE(rv.BuildKeyboardFile(3));
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 05 00 00 00 01 00"
                                    "02 00 00 00 06 00 00 00 00 00 00 00"
@@ -279,7 +279,7 @@ TEST_F(Catalogue, KeyboardFileOfOneLayout) {
     EXPECT_EQ(progress.starts.back(), "file 99 Формирование файла Функций клавиатуры...");
     EXPECT_EQ(progress.file.steps, 3);
 
-    exchange::ScaleFileBuilder sr(base.conn, 2000, base.files(), progress, texts);
+    engine::ScaleFileBuilder sr(base.conn, 2000, base.files(), progress, texts);
     ASSERT_FALSE(sr.BuildKeyboardFile(3)); // layout 0 whatever is asked
     ExpectFile("keyboard.dat", Hex("01 00 00 00 06 00 00 00 00 00 00 00"
                                    "02 00 00 00 06 00 09 00 00 00 00 00"
@@ -393,9 +393,9 @@ TEST_F(Catalogue, FaultWhileReadingOrWritingProductsEndsTheBuildCleanly) {
               "INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH, PLU_PRICE) SELECT i, 'P' || i, i FROM n");
     struct ThrowingProgress : testsupport::RecordingProgress {
         int throwAt = -1;
-        void Step(maindata::Bar bar) override {
+        void Step(core::Bar bar) override {
             RecordingProgress::Step(bar);
-            if (bar == maindata::Bar::kFile && file.steps == throwAt)
+            if (bar == core::Bar::kFile && file.steps == throwAt)
                 throw std::runtime_error("window gone");
         }
     };
@@ -426,7 +426,7 @@ TEST_F(Catalogue, FaultWhileReadingOrWritingProductsEndsTheBuildCleanly) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ThrowingProgress progress;
-        exchange::ScaleFileBuilder builder(base.conn, 3000, base.files(), progress, texts);
+        engine::ScaleFileBuilder builder(base.conn, 3000, base.files(), progress, texts);
         ASSERT_FALSE(builder.BuildScaleFiles());
         std::vector<std::string> before;
         for (const std::string &f : others)
@@ -516,7 +516,7 @@ TEST_F(Catalogue, LogoThatIsNot128By64IsRefused) {
 }
 
 TEST_F(Catalogue, FolderThatCannotBeWrittenFailsAtCreation) {
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", progress, texts);
+    engine::ScaleFileBuilder builder(base.conn, 3000, base.files() / "missing", progress, texts);
     auto failure = builder.BuildScaleFiles();
     ASSERT_TRUE(failure);
     const std::string why = std::string("\n\rПричина: ") + std::strerror(ENOENT);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace exchange;
-using exchangetest::FakeDorn;
+using namespace engine;
+using enginetest::FakeDorn;
 using testsupport::RecordingProgress;
 
 namespace {
@@ -41,7 +41,7 @@ struct Rig {
         PumpMessages(window, 0);
         DestroyMessageWindow(window);
     }
-    bool Run(int mode, int link = 2, const std::string &addr = "127.0.0.1") {
+    bool Run(int mode, core::LinkType link = core::ltLan, const std::string &addr = "127.0.0.1") {
         bool r = engine->StartScaleExchange(progress, link, addr, mode, window);
         dorn.JoinPumping(window);
         PumpMessages(window, 0); // late reports (disconnects) are handled too
@@ -84,31 +84,36 @@ TEST(ExchangeEngine, LinkStringsFromTheSettings) {
     s.COMparity = "Even";
     s.COMdatabits = 7;
     s.LANudp = 1111;
-    EXPECT_EQ(ExchangeLink(1, "3", s).settings, "COM3:19200,E,7,1");
-    EXPECT_EQ(ExchangeLink(1, "3", s).type, "SERIAL");
-    EXPECT_EQ(ExchangeLink(2, "10.0.0.5", s).settings, "CONNECT:10.0.0.5:1111");
-    EXPECT_EQ(PollLink(2, "10.0.0.5", s).type, "LAN:UDP");
-    EXPECT_EQ(PollLink(2, "10.0.0.5", s).settings, "TO:10.0.0.5:1111");
-    EXPECT_EQ(ExchangeLink(7, "x", s).type, "");
+    EXPECT_EQ(ExchangeLink(core::ltSerial, "3", s).settings, "COM3:19200,E,7,1");
+    EXPECT_EQ(ExchangeLink(core::ltSerial, "3", s).type, "SERIAL");
+    EXPECT_EQ(ExchangeLink(core::ltLan, "10.0.0.5", s).settings, "CONNECT:10.0.0.5:1111");
+    EXPECT_EQ(PollLink(core::ltLan, "10.0.0.5", s).type, "LAN:UDP");
+    EXPECT_EQ(PollLink(core::ltLan, "10.0.0.5", s).settings, "TO:10.0.0.5:1111");
+    EXPECT_EQ(ExchangeLink(core::LinkType(7), "x", s).type, "");
 }
 
 // Only an address of its link type reaches a settings string: a COM number 1-255, an IPv4 address of
 // four numbers 0-255.
 TEST(ExchangeEngine, OnlyCheckedAddressesReachASettingsString) {
+    using core::ltLan, core::ltSerial;
     const struct {
-        int type;
+        core::LinkType type;
         const char *address;
         bool valid;
-    } cases[] = {{1, "1", true},         {1, "255", true},         {1, "0", false},
-                 {1, "256", false},      {1, "3:9600", false},     {1, "", false},
-                 {1, "1.2.3.4", false},  {2, "127.0.0.1", true},   {2, "0.0.0.0", true},
-                 {2, "255.255.255.255", true}, {2, "001.2.3.4", true}, {2, "1.2.3.256", false},
-                 {2, "1.2.3", false},    {2, "1.2.3.4.5", false},  {2, "1..3.4", false},
-                 {2, "1.2.3.4:80", false}, {2, "TO:1.2.3.4", false}, {2, "12", false},
-                 {2, " 1.2.3.4", false}, {2, "1234.1.1.1", false}, {3, "1", false}};
+    } cases[] = {{ltSerial, "1", true},          {ltSerial, "255", true},
+                 {ltSerial, "0", false},         {ltSerial, "256", false},
+                 {ltSerial, "3:9600", false},    {ltSerial, "", false},
+                 {ltSerial, "1.2.3.4", false},   {ltLan, "127.0.0.1", true},
+                 {ltLan, "0.0.0.0", true},       {ltLan, "255.255.255.255", true},
+                 {ltLan, "001.2.3.4", true},     {ltLan, "1.2.3.256", false},
+                 {ltLan, "1.2.3", false},        {ltLan, "1.2.3.4.5", false},
+                 {ltLan, "1..3.4", false},       {ltLan, "1.2.3.4:80", false},
+                 {ltLan, "TO:1.2.3.4", false},   {ltLan, "12", false},
+                 {ltLan, " 1.2.3.4", false},     {ltLan, "1234.1.1.1", false},
+                 {core::LinkType(3), "1", false}};
     const ExchangeSettings s;
     for (const auto &c : cases) {
-        EXPECT_EQ(maindata::IsScaleAddress(c.type, c.address), c.valid) << c.type << " " << c.address;
+        EXPECT_EQ(core::IsScaleAddress(c.type, c.address), c.valid) << c.type << " " << c.address;
         EXPECT_EQ(ExchangeLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
         EXPECT_EQ(PollLink(c.type, c.address, s).settings.empty(), !c.valid) << c.address;
     }
@@ -116,7 +121,7 @@ TEST(ExchangeEngine, OnlyCheckedAddressesReachASettingsString) {
 
 TEST(ExchangeEngine, UnknownLinkTypeIsRefusedBySetup) {
     Rig rig;
-    EXPECT_FALSE(rig.Run(kModeSend, 5));
+    EXPECT_FALSE(rig.Run(kModeSend, core::LinkType(5)));
     ASSERT_EQ(rig.progress.errors.size(), 1u);
     EXPECT_EQ(rig.progress.errors[0], "Неправильные аргументы вызова!\n\r\n\rСообщение:Dorn_Setup");
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
@@ -230,7 +235,7 @@ TEST_P(TotalsExchange, ResetOnlyAfterTheTotalsWereTakenIn) {
     rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{c.summary}; };
     rig.dorn.resetReport = c.resetReport;
     int receiverAt = -1;
-    rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
+    rig.engine->SetTotalsReceiver([&](core::Progress &) {
         receiverAt = int(rig.dorn.log.size());
         return c.receiverOk;
     });
@@ -311,7 +316,7 @@ TEST(ExchangeEngine, TotalsLongerThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
         rig.engine->SetSettings(s);
         rig.dorn.files = [&](uint8_t, bool) { return FakeDorn::FileScript{{1, 1, 1, 0}, c.stated}; };
         bool received = false;
-        rig.engine->SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+        rig.engine->SetTotalsReceiver([&](core::Progress &) { return received = true; });
         EXPECT_EQ(rig.Run(kModeTotals), c.accepted);
         EXPECT_EQ(received, c.accepted);
         EXPECT_EQ(rig.dorn.Count("ResetFiles"), c.accepted ? 1 : 0);
@@ -331,9 +336,9 @@ namespace {
 // Presses the offered stop button once the file bar has reached `at`.
 struct PressingProgress : RecordingProgress {
     int64_t at = 2;
-    void Move(maindata::Bar bar, int64_t position, int64_t maximum) override {
+    void Move(core::Bar bar, int64_t position, int64_t maximum) override {
         RecordingProgress::Move(bar, position, maximum);
-        if (bar == maindata::Bar::kFile && position == at)
+        if (bar == core::Bar::kFile && position == at)
             PressCancel();
     }
 };
@@ -353,11 +358,12 @@ TEST(ExchangeEngine, TheOperatorStopsTheTransferAndNothingIsReset) {
         PressingProgress progress;
         progress.at = press ? 2 : -1;
         bool offeredDuringImport = true;
-        rig.engine->SetTotalsReceiver([&](maindata::Progress &) {
+        rig.engine->SetTotalsReceiver([&](core::Progress &) {
             offeredDuringImport = bool(progress.cancel);
             return true;
         });
-        EXPECT_EQ(rig.engine->StartScaleExchange(progress, 2, "127.0.0.1", kModeTotals, rig.window), !press);
+        EXPECT_EQ(rig.engine->StartScaleExchange(progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window),
+                  !press);
         rig.dorn.JoinPumping(rig.window);
         PumpMessages(rig.window, 0);
         EXPECT_EQ(progress.cancelOffers, (std::vector<std::string>{"offer Прервать", "withdraw"}));
@@ -385,14 +391,14 @@ TEST(ExchangeEngine, OneExchangeAtATimeAndItsProgressStaysUntilItHasEnded) {
     RecordingProgress other;
     int stopsDuringImport = -1;
     bool receiverReplaced = true;
-    ASSERT_TRUE(rig.engine->SetTotalsReceiver([&](maindata::Progress &shown) {
+    ASSERT_TRUE(rig.engine->SetTotalsReceiver([&](core::Progress &shown) {
         // The import ends its own bars; the exchange's window stays busy all the same.
-        shown.Start(maindata::Bar::kTotal, 28, "Чтение итогов...");
+        shown.Start(core::Bar::kTotal, 28, "Чтение итогов...");
         shown.Stop();
         stopsDuringImport = rig.progress.stops;
         // Meanwhile nothing else starts on the engine, nor replaces what it shows or runs.
         EXPECT_TRUE(rig.engine->Busy());
-        EXPECT_FALSE(rig.engine->StartScaleExchange(other, 2, "127.0.0.2", kModeSend, rig.window));
+        EXPECT_FALSE(rig.engine->StartScaleExchange(other, core::ltLan, "127.0.0.2", kModeSend, rig.window));
         EXPECT_FALSE(rig.engine->SearchScales(other, rig.window, [](const std::string &) {}));
         receiverReplaced = rig.engine->SetTotalsReceiver(nullptr);
         return true;
@@ -416,7 +422,8 @@ TEST(ExchangeEngine, AFailedExchangeEndsOnlyWhenItsDeviceIsReleased) {
         return type == 2 ? FakeDorn::FileScript{{1, -4}} : FakeDorn::FileScript{};
     };
     // Returned without pumping afterwards: the disconnect's report was awaited inside the exchange.
-    EXPECT_FALSE(rig.engine->StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeSend, rig.window));
+    EXPECT_FALSE(
+        rig.engine->StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeSend, rig.window));
     EXPECT_EQ(rig.dorn.Count("Disconnect"), 1);
     EXPECT_EQ(rig.dorn.Count("Destroy"), 1);
     EXPECT_FALSE(rig.engine->Busy());

@@ -2,12 +2,12 @@
 // over a serial pseudo-terminal, reading totals with the reset after the import, a scale without
 // totals, a dead scale, a catalogue fetched back from a scale, and the search for scales on a private
 // network.
+#include "core/unitSharedQueries.h"
+#include "engine/unitDornExchange.h"
+#include "engine/unitScaleSearch.h"
 #include "reader_fixture.h"
 #include "registry/registry.h"
 #include "scale_simulator.h"
-#include "core/dmMainDataQueries.h"
-#include "engine/unitDornExchange.h"
-#include "engine/unitScaleSearch.h"
 #include "support/testnetwork.h"
 
 #include "scalefiles/records.h"
@@ -20,8 +20,8 @@
 #include <thread>
 #include <tuple>
 
-using namespace exchange;
-using namespace exchangetest;
+using namespace engine;
+using namespace enginetest;
 
 namespace {
 
@@ -114,13 +114,13 @@ TEST_P(LoadOverLink, TheScaleHoldsExactlyTheBytesOfTheSixFiles) {
     ScaleRig rig(GetParam());
     for (size_t i = 0; i < kSix.size(); ++i)
         WriteFile(rig.files + "/" + kSix[i].second, Bytes(i == 0 ? 5000 : 300 + i, int(i)));
-    int link = 2;
+    core::LinkType link = core::ltLan;
     std::string address = "127.0.0.1";
     if (GetParam() == scalesim::Transport::Pty) {
         // A machine hive of this test's own, so that no other test's serial map is touched.
         setenv("TALEKO_MACHINE_REGISTRY", rig.dir.Path("machine.ini").c_str(), 1);
         ASSERT_TRUE(registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM7", rig.sim.PtyPath()));
-        link = 1;
+        link = core::ltSerial;
         address = "7";
     }
     ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, link, address, kModeSend, rig.window))
@@ -157,11 +157,12 @@ TEST(TotalsFromAScale, TheRowsComeInAndOnlyThenTheScaleIsReset) {
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
     size_t resetsWhenImported = 99;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
+    rig.engine.SetTotalsReceiver([&](core::Progress &) {
         resetsWhenImported = rig.sim.ResetMasks().size();
         return reader.ImportSummaryFile("Стандартные весы");
     });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window))
+    ASSERT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window))
         << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     EXPECT_FALSE(rig.engine.NoTotals());
@@ -176,8 +177,9 @@ TEST(TotalsFromAScale, AScaleWithoutTotalsGivesNoTotalsAndNoReset) {
     ScaleRig rig;
     rig.SetLogClear(1);
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
+    ASSERT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_TRUE(rig.engine.NoTotals());
     EXPECT_FALSE(received);
@@ -191,8 +193,9 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
     rig.sim.ServeFile(7, std::vector<uint8_t>(30, 1));
     testsupport::RecordingProgress readerProgress;
     TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return reader.ImportSummaryFile("x"); });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return reader.ImportSummaryFile("x"); });
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kTotalsImport);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
@@ -221,11 +224,12 @@ TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
         testsupport::RecordingProgress readerProgress;
         TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
         bool received = false;
-        rig.engine.SetTotalsReceiver([&](maindata::Progress &) {
+        rig.engine.SetTotalsReceiver([&](core::Progress &) {
             received = true;
             return reader.ImportSummaryFile("Стандартные весы");
         });
-        EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+        EXPECT_FALSE(
+            rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
         rig.Settle();
         EXPECT_EQ(rig.engine.LastFailure(), ExchangeFailure::kExchange);
         EXPECT_FALSE(received);
@@ -242,8 +246,9 @@ TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
     rig.SetLogClear(1);
     rig.sim.ServeRepeatedFile(7, TotalsPattern(), 65534);
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     rig.Settle();
     EXPECT_FALSE(received);
     EXPECT_TRUE(rig.sim.ResetMasks().empty());
@@ -264,12 +269,13 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     rig.sim.ServeRepeatedFile(7, TotalsPattern(), 98); // 98 blocks, 30 s at this pace
     rig.sim.AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 300});
     bool received = false;
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     std::thread operatorHand([&] {
         if (rig.sim.WaitForRequests(0x85, 3, 20000))
             PostMessage(rig.window, kPressCancel, 0, reinterpret_cast<LPARAM>(&rig.progress));
     });
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     const size_t asked = rig.sim.RequestCount(0x85);
     operatorHand.join();
     rig.Settle();
@@ -282,8 +288,9 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     // The scale still serves its totals to the next read.
     rig.sim.ClearFaults();
     rig.sim.ServeFile(7, TotalsPattern());
-    rig.engine.SetTotalsReceiver([&](maindata::Progress &) { return received = true; });
-    EXPECT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeTotals, rig.window));
+    rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
+    EXPECT_TRUE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));
     EXPECT_TRUE(received);
 }
 
@@ -292,7 +299,8 @@ TEST(DeadScale, NothingListeningGivesTheMessageAndReleasesTheWindow) {
     ExchangeSettings s = rig.engine.Settings();
     rig.sim.Stop(); // its port is free now: nobody answers there
     rig.engine.SetSettings(s);
-    EXPECT_FALSE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeSend, rig.window));
+    EXPECT_FALSE(
+        rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeSend, rig.window));
     ASSERT_EQ(rig.progress.boxes.size(), 1u);
     EXPECT_EQ(rig.progress.boxes[0],
               "Весы не отвечают либо ошибка открытия COM-порта!\n\r\n\rСообщение:WMDornConnected");
@@ -322,7 +330,7 @@ TEST(RestoreFromAScale, TheFetchedFilesAreTheScaleFilesAndReadBack) {
         {6, *scalefiles::Encode(k)}, {3, *scalefiles::Encode(b)}, {4, *scalefiles::Encode(l)}};
     for (const auto &[type, bytes] : served)
         rig.sim.ServeFile(type, Vec(bytes));
-    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, 2, "127.0.0.1", kModeGet, rig.window))
+    ASSERT_TRUE(rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeGet, rig.window))
         << (rig.progress.boxes.empty() ? "" : rig.progress.boxes[0]);
     rig.Settle();
     for (const auto &[type, bytes] : served)
@@ -381,8 +389,8 @@ TEST_F(SearchOnANetwork, EveryAnsweringScaleIsAddedOnceUnderAFreeTitle) {
 
     // The scale list: a scale already listed stays as it is; the new ones get the search's numbered
     // titles, passing over a title another scale has.
-    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Найденные № 1", "10.0.0.8").ok());
-    ASSERT_TRUE(maindata::cmdAddConf(rig.conn, 2, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, core::ltLan, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(core::cmdAddConf(rig.conn, core::ltLan, "Весы в зале", TestNetwork::ScaleAddress(1)).ok());
     ASSERT_TRUE(SearchScales(rig.engine, rig.progress, rig.conn, rig.window, {}, "Найденные №"));
     rig.Settle();
     const std::string listed = "('10.0.0.8', '" + TestNetwork::ScaleAddress(1) + "')";

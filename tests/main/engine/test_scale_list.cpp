@@ -17,18 +17,18 @@ TEST(ScaleRowProblems, EveryMissingOrWrongFieldInItsOrder) {
         int key;
         V ids;
     } cases[] = {
-        {"A", 2, "192.168.0.10", 1, {}},
-        {"A", 1, "3", 1, {}},
+        {"A", core::ltLan, "192.168.0.10", 1, {}},
+        {"A", core::ltSerial, "3", 1, {}},
         {"", 0, "", 0, {"IDS_4", "IDS_6", "IDS_8", "IDS_16"}},
-        {"A", 2, "12", 1, {"IDS_14"}},         // a LAN scale without points
-        {"A", 2, "10.0.0.256", 1, {"IDS_14"}}, // a number above 255
-        {"A", 1, "1.2.3.4", 1, {"IDS_11"}},    // a serial scale with points
-        {"A", 1, "0", 1, {"IDS_11"}},          // no COM port 0
-        {"A", 3, "anything", 1, {}},           // other link types: no address check here
+        {"A", core::ltLan, "12", 1, {"IDS_14"}},         // a LAN scale without points
+        {"A", core::ltLan, "10.0.0.256", 1, {"IDS_14"}}, // a number above 255
+        {"A", core::ltSerial, "1.2.3.4", 1, {"IDS_11"}}, // a serial scale with points
+        {"A", core::ltSerial, "0", 1, {"IDS_11"}},       // no COM port 0
+        {"A", 3, "anything", 1, {}},                     // other link types: no address check here
     };
     for (const auto &c : cases) {
         V got;
-        for (const char *id : exchange::ScaleRowProblems(c.title, c.type, c.address, c.key))
+        for (const char *id : engine::ScaleRowProblems(c.title, c.type, c.address, c.key))
             got.emplace_back(id);
         EXPECT_EQ(got, c.ids) << c.title << "|" << c.type << "|" << c.address;
     }

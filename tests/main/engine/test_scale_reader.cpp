@@ -1,7 +1,7 @@
 // Reading the scale files back into the user database, the totals file into TMP_LOG, memory cards.
 #include "reader_fixture.h"
 
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "scalefiles/logo.h"
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace exchange;
-using namespace exchangetest;
+using namespace engine;
+using namespace enginetest;
 namespace sf = scalefiles;
 
 namespace {
@@ -43,12 +43,12 @@ struct Reader : UserBase {
         reader.SetClock([] { return db::DateTime{2026, 12, 14, 9, 30, 0}; });
     }
     void AddProduct(int num, const std::string &name) {
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluNameScale = *sf::MakeScaleTextLine(name, 1);
         v.pluContScale = v.advertScale = sf::EmptyScaleText();
-        ASSERT_TRUE(maindata::cmdInsertPLU(conn, v).ok());
+        ASSERT_TRUE(core::cmdInsertPLU(conn, v).ok());
     }
     // Six sound catalogue files in FILES/.
     void WriteCatalogue() {
@@ -359,8 +359,8 @@ TEST(ScaleSearch, NewScalesAreAddedOnceWithNumberedTitles) {
     TDornExchange engine(dorn, waiter, texts);
     HWND window = CreateMessageWindow(SearchProc, &engine);
     waiter = PumpWaiter(window);
-    ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 2", "10.0.0.9").ok());
-    ASSERT_TRUE(maindata::cmdAddConf(base.conn, 2, "Найденные № 1", "10.0.0.8").ok());
+    ASSERT_TRUE(core::cmdAddConf(base.conn, core::ltLan, "Найденные № 2", "10.0.0.9").ok());
+    ASSERT_TRUE(core::cmdAddConf(base.conn, core::ltLan, "Найденные № 1", "10.0.0.8").ok());
     // An answer that is no IPv4 address is never added.
     dorn.searchAnswers = {"127.0.0.5", "127.0.0.6", "10.0.0.9", "127.0.0.256", "127.0.0.7:1"};
     EXPECT_TRUE(SearchScales(engine, progress, base.conn, window, {"COM3"}, "Найденные №"));

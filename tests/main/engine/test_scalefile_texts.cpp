@@ -19,13 +19,13 @@ namespace sf = scalefiles;
 TEST(ScaleFileTexts, EveryReasonHasATextOfItsOwnInTheTable) {
     std::set<std::string> ids;
     for (int r = int(sf::Reason::kNone) + 1; r < int(sf::Reason::kCount); ++r) {
-        const char *id = exchange::ScaleFileReasonId(sf::Reason(r));
+        const char *id = engine::ScaleFileReasonId(sf::Reason(r));
         ASSERT_NE(id, nullptr) << r;
-        EXPECT_NE(maindata::FindMainDataText(id), nullptr) << id;
+        EXPECT_NE(core::FindMainDataText(id), nullptr) << id;
         EXPECT_TRUE(ids.insert(id).second) << id;
     }
-    maindata::BuiltInTexts texts;
-    EXPECT_EQ(exchange::ScaleFileErrorText(sf::Error{}, texts), ""); // no reason, nothing to tell
+    core::BuiltInTexts texts;
+    EXPECT_EQ(engine::ScaleFileErrorText(sf::Error{}, texts), ""); // no reason, nothing to tell
     EXPECT_TRUE(texts.Misses().empty());
 }
 
@@ -59,15 +59,15 @@ TEST(ScaleFileTexts, RefusalsAreToldWithTheirValuesFieldAndPlace) {
         {"a logo that is no bitmap", [] { return sf::LogoDotsFromBmp("GIF89a").error(); },
          "Логотип не является файлом BMP"},
     };
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(exchange::ScaleFileErrorText(c.refuse(), texts), c.told);
+        EXPECT_EQ(engine::ScaleFileErrorText(c.refuse(), texts), c.told);
     }
     // A file that cannot be made: the path, then the system's reason.
     auto made = sf::RecordFileWriter::Create("/proc/no/such/file.dat");
     ASSERT_FALSE(made);
-    const std::string told = exchange::ScaleFileErrorText(made.error(), texts);
+    const std::string told = engine::ScaleFileErrorText(made.error(), texts);
     EXPECT_EQ(told.rfind("Не удалось создать файл /proc/no/such/file.dat: ", 0), 0u) << told;
     EXPECT_TRUE(texts.Misses().empty());
 }

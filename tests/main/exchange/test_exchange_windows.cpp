@@ -6,21 +6,21 @@
 
 #include "support/programfolder.h"
 
-#include "core/dmMainDataQueries.h"
+#include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
+#include "engine/scaleFileBuilder.h"
+#include "engine/unitScaleReader.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
 #include "exchange/unitExchangeRegistration.h"
-#include "registry/registry.h"
-#include "engine/scaleFileBuilder.h"
-#include "scale_simulator.h"
 #include "exchangeshared/unitExchangeUi.h"
-#include "base/unitUtils.h"
 #include "exchangeshared/unitExchangeWindows.h"
 #include "lang/translationeditor.h"
+#include "registry/registry.h"
+#include "scale_simulator.h"
 #include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
-#include "engine/unitScaleReader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -83,13 +83,13 @@ protected:
         ProgramFolder::TearDown();
     }
     void AddProduct(int num, const std::string &name) {
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluNameScale = *scalefiles::MakeScaleTextLine(name, 1);
         v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
         v.pluPrice = 100 * num;
-        ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+        ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
     }
     int64_t Int(const std::string &sql) {
         db::Statement st(data->BaseConnect, sql);
@@ -176,13 +176,13 @@ TEST_F(Windows, LoadDialogChecksThePortFirst) {
 
 TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
     TWindowProgress progress(nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 0));
     scalesim::ScaleSimulator tcp;
     ASSERT_TRUE(tcp.Start());
     SystemSettings.LANudp = tcp.Port();
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
-    ASSERT_TRUE(
-        engine.StartScaleExchange(progress, 2, "127.0.0.1", exchange::kModeSend, exchange::ExchangeWindow()));
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltLan, "127.0.0.1", engine::kModeSend,
+                                          exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix)
         EXPECT_EQ(tcp.ReceivedFile(type).value_or(std::vector<uint8_t>{}), Vec(ReadAll(Files(name)))) << name;
 }
@@ -325,8 +325,8 @@ TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
         // Nor does any other window start an exchange meanwhile.
         TWindowProgress other(nullptr, nullptr, nullptr);
         script.Reply(Answer::Ok);
-        EXPECT_FALSE(exchange::ExchangeEngine().StartScaleExchange(other, 1, "5", exchange::kModeSend,
-                                                                   exchange::ExchangeWindow()));
+        EXPECT_FALSE(exchangeshared::ExchangeEngine().StartScaleExchange(
+            other, core::ltSerial, "5", engine::kModeSend, exchangeshared::ExchangeWindow()));
     });
     probe.start();
     script.Reply(Answer::Yes).Reply(Answer::Ok);
@@ -676,21 +676,23 @@ TEST_F(Windows, LogDeletesByPeriodBySelectionAndFilters) {
 
 TEST_F(Windows, CatalogueThroughTheScaleAndBackGivesTheSameFiles) {
     TWindowProgress progress(nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 0));
     std::map<uint8_t, std::string> written;
     for (const auto &[type, name] : kSix)
         written[type] = ReadAll(Files(name));
-    exchange::TDornExchange &engine = exchange::ExchangeEngine();
-    ASSERT_TRUE(engine.StartScaleExchange(progress, 1, "5", exchange::kModeSend, exchange::ExchangeWindow()));
+    engine::TDornExchange &engine = exchangeshared::ExchangeEngine();
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeSend,
+                                          exchangeshared::ExchangeWindow()));
     for (const auto &[type, name] : kSix) {
         sim->ServeFile(type, *sim->ReceivedFile(type));
         std::filesystem::remove(Files(name));
     }
-    ASSERT_TRUE(engine.StartScaleExchange(progress, 1, "5", exchange::kModeGet, exchange::ExchangeWindow()));
-    auto reader = exchange::MakeReader(progress);
+    ASSERT_TRUE(engine.StartScaleExchange(progress, core::ltSerial, "5", engine::kModeGet,
+                                          exchangeshared::ExchangeWindow()));
+    auto reader = exchangeshared::MakeReader(progress);
     ASSERT_TRUE(reader->ImportScaleFiles(0));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_PLU"), 3);
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 0));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 0));
     // The one difference by design: an empty logo (1024 zero bytes) is read back as a white picture.
     std::string &logos = written[4];
     for (size_t at = 0; at + scalefiles::kLogoRecordBytes <= logos.size(); at += scalefiles::kLogoRecordBytes)

@@ -4,12 +4,12 @@
 // are offered only while there are rows to work on.
 #include "support/programfolder.h"
 
-#include "core/dmMainDataQueries.h"
-#include "exchange/frmLogForm.h"
 #include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
+#include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
-#include "exchangeshared/unitExchangeWindows.h"
 #include "exchange/unitExchangeRegistration.h"
+#include "exchangeshared/unitExchangeWindows.h"
 #include "support/qttempdir.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ protected:
 TEST_F(WindowFailures, TotalsWindowWithoutItsTable) {
     Run("ALTER TABLE TMP_LOG RENAME TO TMP_LOG_GONE");
     const QString clearing = Why("DELETE FROM TMP_LOG");
-    const QString opening = WhyOpen(std::string(maindata::sql::kTmpLog));
+    const QString opening = WhyOpen(std::string(core::sql::kTmpLog));
     script.Reply(Answer::Ok).Reply(Answer::Ok);
     WhileShown<TTotalForm>([] { return ShowTotalForm(false); }, [&](TTotalForm &form) {
         EXPECT_EQ(ErrorTexts(), (QStringList{clearing, opening}));
@@ -149,7 +149,7 @@ TEST_F(WindowFailures, ATotalsRequeryThatFailsKeepsTheRowsShown) {
     Run("ALTER TABLE TMP_LOG RENAME TO TMP_LOG_GONE");
     script.Reply(Answer::Ok);
     EXPECT_FALSE(form.Reopen());
-    EXPECT_EQ(ErrorTexts(), QStringList{WhyOpen(std::string(maindata::sql::kTmpLog))});
+    EXPECT_EQ(ErrorTexts(), QStringList{WhyOpen(std::string(core::sql::kTmpLog))});
     EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
     EXPECT_TRUE(form.btnSaveToLog->isEnabled());
     form.qryTmpLog.Close();

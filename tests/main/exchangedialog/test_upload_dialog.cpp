@@ -7,14 +7,14 @@
 
 #include "support/windowtest.h"
 
-#include "core/dmMainDataQueries.h"
-#include "exchangeshared/unitExchangeUi.h"
-#include "exchangeshared/unitExchangeWindows.h"
+#include "base/unitUtils.h"
+#include "core/unitSharedQueries.h"
 #include "exchangedialog/frmUpLoadForm.h"
 #include "exchangedialog/unitExchangeDialogWindows.h"
+#include "exchangeshared/unitExchangeUi.h"
+#include "exchangeshared/unitExchangeWindows.h"
 #include "scale_simulator.h"
 #include "startup/unitWindows.h"
-#include "base/unitUtils.h"
 #include "support/qttempdir.h"
 #include "support/tabwalk.h"
 
@@ -58,13 +58,13 @@ protected:
         ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_CONF").ok());
         SystemSettings.LOGclear = 1;
         for (int num : {1, 2, 3}) {
-            maindata::PluValues v;
+            core::PluValues v;
             v.pluNum = num;
             v.pluNameWatch = "Товар " + std::to_string(num);
             v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
             v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
             v.pluPrice = 100 * num;
-            ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+            ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
         }
         // Three scales on one port number at three addresses; the first picks the port.
         for (int i = 0; i < 3; ++i) {
@@ -77,7 +77,7 @@ protected:
             AddScale("Весы " + std::to_string(i + 1), o.bindAddress, i + 1);
         }
         SystemSettings.LANudp = sims[0]->Port();
-        exchange::ExchangeEngine().SetWatchdog(std::chrono::seconds(20));
+        exchangeshared::ExchangeEngine().SetWatchdog(std::chrono::seconds(20));
     }
     void TearDown() override {
         for (auto &s : sims)
@@ -218,7 +218,7 @@ TEST_F(UpLoad, OnlyAnAnsweringScaleCanBeTicked) {
 
 TEST_F(UpLoad, RestoresTheUserDatabaseFromExactlyOneScale) {
     TWindowProgress progress(nullptr, nullptr, nullptr);
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 2));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 2));
     sims[1]->ServeDirectory((home.path() + "/FILES").toStdString());
     ASSERT_TRUE(data->BaseConnect.Exec("DELETE FROM TBL_PLU WHERE PLU_NUM = 2").ok());
     TUpLoadForm form;

@@ -1,7 +1,7 @@
 // The program's scale-file routines on a window's progress bars: the window busy while the files are
 // built and free again on every way out, the exchange building on its window's progress, and the
 // builder's refusals in the program's words, in the language shown and on a full disk.
-#include "core/dmMainDataQueries.h"
+#include "core/unitSharedQueries.h"
 #include "exchangeshared/unitDornUsefull.h"
 #include "exchangeshared/unitExchangeUi.h"
 #include "scalefiles/scaletext.h"
@@ -32,12 +32,12 @@ protected:
 TEST_F(BuildOnWindow, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     QDir(home.path()).mkdir("FILES");
     for (int num = 1; num <= 250; ++num) { // more steps than a bar has percentages
-        maindata::PluValues v;
+        core::PluValues v;
         v.pluNum = num;
         v.pluNameWatch = "Товар " + std::to_string(num);
         v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
         v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
-        ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+        ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
     }
     BarsWindow window;
     window.show();
@@ -103,7 +103,7 @@ TEST_F(BuildOnWindow, TheExchangeBuildsOnItsWindowsProgress) {
         if (!window.panForm->isEnabled()) // a running bar
             formats << window.pbProc->format();
     });
-    ASSERT_TRUE(exchange::BuildCatalogueFiles(progress, 1));
+    ASSERT_TRUE(exchangeshared::BuildCatalogueFiles(progress, 1));
     ASSERT_FALSE(formats.isEmpty());
     EXPECT_TRUE(formats.contains("Формирование файла Логотипов...")) << formats.join('|').toStdString();
     for (const QString &format : formats)
@@ -111,7 +111,7 @@ TEST_F(BuildOnWindow, TheExchangeBuildsOnItsWindowsProgress) {
     EXPECT_TRUE(window.panForm->isEnabled());
     EXPECT_FALSE(window.pbTotal->isVisible());
     EXPECT_EQ(QFile(Path("FILES/keyboard.dat")).size(), 99 * 12);
-    progress.Start(maindata::Bar::kTotal, 2, "Загрузка файлов...");
+    progress.Start(core::Bar::kTotal, 2, "Загрузка файлов...");
     EXPECT_EQ(window.pbTotal->format(), "Загрузка файлов... %p%");
 }
 
@@ -139,12 +139,12 @@ TEST_F(BuildOnWindow, BuildingOnAFullDiskSaysThereIsNoSpace) {
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
     ASSERT_TRUE(QFile::link(QString::fromStdString(disk.Path()), Path("FILES")));
-    maindata::PluValues v;
+    core::PluValues v;
     v.pluNum = 1;
     v.pluNameWatch = "Товар";
     v.pluNameScale = *scalefiles::MakeScaleTextLine(v.pluNameWatch, 1);
     v.pluContScale = v.advertScale = scalefiles::EmptyScaleText();
-    ASSERT_TRUE(maindata::cmdInsertPLU(data->BaseConnect, v).ok());
+    ASSERT_TRUE(core::cmdInsertPLU(data->BaseConnect, v).ok());
     ASSERT_TRUE(disk.Fill());
     BarsWindow window;
     script.Reply(dialogs::Answer::Ok);

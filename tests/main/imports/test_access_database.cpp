@@ -27,7 +27,7 @@ namespace {
 
 using imports::OldRow;
 
-std::string Text(const char *id) { return maindata::FindMainDataText(id); }
+std::string Text(const char *id) { return core::FindMainDataText(id); }
 
 // What the process writes to its standard error meanwhile.
 class StderrCapture {
@@ -174,12 +174,12 @@ TEST(AccessDatabase, TheReaderRefusalsComeInTheTablesTexts) {
     ASSERT_NE(source, nullptr) << error;
     std::vector<OldRow> rows;
     db::Status s = source->Read("TBL_LOG", {"MONTH_COUNT"}, rows);
-    EXPECT_EQ(s.message(), maindata::FillIn(Text("strOLDBASE_NO_COLUMN"), {"MONTH_COUNT", "TBL_LOG"}));
+    EXPECT_EQ(s.message(), core::FillIn(Text("strOLDBASE_NO_COLUMN"), {"MONTH_COUNT", "TBL_LOG"}));
 
     imports::AccessReaderOptions options;
     options.reader = dir.Path("no-such-reader");
     EXPECT_EQ(imports::OpenAccessDatabase(dir.Path("old.mdb"), texts, error, options), nullptr);
-    EXPECT_EQ(error.rfind(maindata::FillIn(Text("strOLDBASE_NO_READER"), {options.reader, ""}), 0), 0u) << error;
+    EXPECT_EQ(error.rfind(core::FillIn(Text("strOLDBASE_NO_READER"), {options.reader, ""}), 0), 0u) << error;
 }
 
 TEST(AccessDatabase, AnImportFromACrashingReaderChangesNothing) {

@@ -63,8 +63,8 @@ protected:
 
     testsupport::UserBaseCopy base;
     imports::DbfImportOptions options;
-    maindata::BuiltInTexts texts;
-    const maindata::TextLookup *lookup = &texts;
+    core::BuiltInTexts texts;
+    const core::TextLookup *lookup = &texts;
     testsupport::RecordingProgress progress;
     imports::DbfImportResult result;
 };
@@ -290,8 +290,8 @@ TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
     EXPECT_TRUE(ByCode("GOOD").found);
 
     testsupport::CheckedTexts checked;
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
-    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    engine::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
     EXPECT_FALSE(failure) << failure->message;
 }
 
@@ -330,9 +330,9 @@ TEST_F(DbfImport, ListsTheFirstRecordsOfEachKindAndCountsTheRest) {
 // Every word of a result line comes through the look-up, so another language shows no built-in text.
 TEST_F(DbfImport, ResultLinesTakeEveryTextFromTheLookup) {
     // Each text is its identifier, keeping the places of the values.
-    struct ById : maindata::TextLookup {
+    struct ById : core::TextLookup {
         std::string Text(std::string_view id) const override {
-            const std::string builtIn = maindata::BuiltInTexts().Text(id);
+            const std::string builtIn = core::BuiltInTexts().Text(id);
             std::string text(id);
             for (const char *place : {"%1", "%2"})
                 if (builtIn.find(place) != std::string::npos)

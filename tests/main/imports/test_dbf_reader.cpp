@@ -19,7 +19,7 @@ using imports::DbfTable;
 namespace {
 
 // Each text is its identifier, with the values behind it in brackets.
-struct ById : maindata::TextLookup {
+struct ById : core::TextLookup {
     std::string Text(std::string_view id) const override {
         return std::string(id) + (id == "strDBF_RECORDS" || id == "strDBF_TOO_LARGE" ? "(%1)" : "");
     }

@@ -42,7 +42,7 @@ protected:
     }
 
     testsupport::UserBaseCopy base;
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     testsupport::RecordingProgress progress;
     imports::OldImportReport report;
 };
@@ -222,8 +222,8 @@ TEST_F(OldImport, FitsWhatTheScaleFilesCannotCarryAndSaysSo) {
     EXPECT_NE(progress.plain[0].find("1 (PACK_WEIG), 2 (UPTIMEDAY)"), std::string::npos) << progress.plain[0];
 
     testsupport::CheckedTexts checked;
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
-    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    engine::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
     EXPECT_FALSE(failure) << failure->message;
 }
 
@@ -271,8 +271,8 @@ TEST_F(OldImport, TextsFollowTheValuesSetToFit) {
     EXPECT_EQ(report.fittedProducts[1].columns, std::vector<std::string>{"ADVERT_SCALE"});
     EXPECT_EQ(report.fittedProducts[2].columns, (std::vector<std::string>{"ADVERT_SCALE", "PLU_CONT_SCALE"}));
     testsupport::CheckedTexts checked;
-    exchange::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
-    const std::optional<exchange::BuildFailure> failure = builder.BuildScaleFiles();
+    engine::ScaleFileBuilder builder(base.conn, 3000, base.filesDir, progress, checked);
+    const std::optional<engine::BuildFailure> failure = builder.BuildScaleFiles();
     EXPECT_FALSE(failure) << failure->message;
 }
 

@@ -23,7 +23,7 @@ protected:
     KeyboardWindows() : WindowTest({RegisterKeyboardWindows}) {}
 
     void AddProduct(int num, const std::string &name) {
-        maindata::PluValues v = plu::StandardProduct();
+        core::PluValues v = plu::StandardProduct();
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluNameScale = *scalefiles::MakeScaleTextLine(name, 1);

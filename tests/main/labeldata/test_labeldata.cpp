@@ -7,7 +7,7 @@
 #include "labeldata/unitLogoPicture.h"
 #include "labeldata/unitParamLists.h"
 
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "scalefiles/logo.h"
 #include "support/recording_progress.h"
@@ -53,8 +53,8 @@ protected:
     db::Connection reference;
 };
 
-maindata::BarPositions Positions(const std::string &letters) {
-    maindata::BarPositions p;
+core::BarPositions Positions(const std::string &letters) {
+    core::BarPositions p;
     for (size_t i = 0; i < p.size(); ++i)
         p[i] = {std::string(1, letters[i]), std::to_string(i % 10)};
     return p;
@@ -358,7 +358,7 @@ TEST(LogoPicture, FilesAreReadOnlyWithinTheBound) {
     EXPECT_EQ(ReadLogoFile(path).verdict, LogoVerdict::kWrongSize);
     EXPECT_TRUE(ReadLogoFile(path, true).Accepted());
     // What cannot be read is told in the program's texts, naming the file.
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     auto told = [&texts](const std::string &file) {
         const LogoPicture p = ReadLogoFile(file);
         EXPECT_EQ(p.verdict, LogoVerdict::kUnreadable) << file;

@@ -28,9 +28,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "open: %s\n", s.message().c_str());
         return 1;
     }
-    maindata::NoProgress progress;
-    maindata::BuiltInTexts texts;
-    exchange::ScaleFileBuilder builder(conn, 3000, argv[3], progress, texts);
+    core::NoProgress progress;
+    core::BuiltInTexts texts;
+    engine::ScaleFileBuilder builder(conn, 3000, argv[3], progress, texts);
     if (auto failure = builder.BuildScaleFiles()) {
         std::fprintf(stderr, "build: %s\n", failure->message.c_str());
         return 1;

@@ -105,9 +105,9 @@ TEST_F(Loader, ProductFormatsAreTheOnesTheWriterSends) {
 
     for (int mode : {3000, 2000, 1000}) {
         testsupport::TempDir files;
-        maindata::NoProgress progress;
-        maindata::BuiltInTexts texts;
-        exchange::ScaleFileBuilder builder(user, mode, files.Path(), progress, texts);
+        core::NoProgress progress;
+        core::BuiltInTexts texts;
+        engine::ScaleFileBuilder builder(user, mode, files.Path(), progress, texts);
         ASSERT_FALSE(builder.BuildScaleFiles()) << mode;
         std::ifstream in(files.Path("products.dat"), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -1,6 +1,6 @@
 // The products without windows, on a copy of the shipped empty user database: the list query, the
 // card's checks, the row it writes, and its writes (one product, a group, a delete).
-#include "core/dmMainServices.h"
+#include "core/unitDataServices.h"
 #include "core/unitMainDataTexts.h"
 #include "db/dataset.h"
 #include "db/statement.h"
@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(s.ok()) << s.message();
     }
     int64_t Add(int num, const std::string &name, int64_t price = 0, const char *sale = nullptr) {
-        maindata::PluValues v = plu::StandardProduct();
+        core::PluValues v = plu::StandardProduct();
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluPrice = price;
@@ -36,7 +36,7 @@ protected:
         EXPECT_TRUE(plu::AddPlu(conn, v, id).ok());
         return id;
     }
-    maindata::NoProgress none;
+    core::NoProgress none;
     std::string Text(const std::string &sql) {
         db::Statement st(conn, sql);
         std::string out;
@@ -234,7 +234,7 @@ TEST(PluCard, RowGivesDefaultsForEmptyFieldsAndThePriceInUnits) {
     v.upHours = 0;
     v.sertCode = " АБ12 ";
     v.saleDate = db::DateTime{2024, 3, 5, 14, 7, 0};
-    const maindata::PluValues row = plu::RowOf(v, {});
+    const core::PluValues row = plu::RowOf(v, {});
     EXPECT_EQ(row.pluPrice, 1234);
     EXPECT_EQ(row.uptimeDay, 3);
     EXPECT_EQ(row.uptime, "3 дн.");
@@ -250,12 +250,12 @@ TEST(PluCard, RowGivesDefaultsForEmptyFieldsAndThePriceInUnits) {
 TEST_F(Products, NewCardAndLoadedCardRoundTrip) {
     Add(3, "a");
     Add(9, "b");
-    maindata::BuiltInTexts texts;
+    core::BuiltInTexts texts;
     CardValues fresh;
     ASSERT_TRUE(plu::NewCard(conn, 3000, 1, fresh, texts).ok());
     EXPECT_EQ(fresh.pluNum, 10);
-    maindata::DefaultLabel label;
-    ASSERT_TRUE(maindata::GetDefaultLabel(conn, 3000, label).ok());
+    core::DefaultLabel label;
+    ASSERT_TRUE(core::GetDefaultLabel(conn, 3000, label).ok());
     EXPECT_EQ(fresh.labelFmt, label.labelNum);
     EXPECT_EQ(fresh.barFmt, label.barNum);
     EXPECT_EQ(fresh.nameScale, scalefiles::EmptyScaleText());

@@ -4,14 +4,14 @@
 #include "support/windowtest.h"
 
 #include "base/unitUtils.h"
-#include "core/dmMainServices.h"
-#include "sharededitors/frmStringForm.h"
+#include "core/unitDataServices.h"
 #include "plu/unitPluCard.h"
 #include "plu/unitPluList.h"
 #include "preview/unitPreviewHost.h"
 #include "products/frmPLUCardForm.h"
 #include "products/frmPLUForm.h"
 #include "products/unitProductWindows.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/unitWindows.h"
 #include "support/tabwalk.h"
@@ -60,7 +60,7 @@ protected:
 
     // A product whose every column holds something other than its default.
     void AddFull(int num, int64_t price) {
-        maindata::PluValues v = plu::StandardProduct();
+        core::PluValues v = plu::StandardProduct();
         v.pluNum = num;
         v.pluStat = 1;
         v.labelFmt = 1;
@@ -74,7 +74,7 @@ protected:
         v.uptimeDay = 3;
         v.uptimeHour = 4;
         v.uptimeMin = 5;
-        v.uptime = maindata::FormatShelfLife(3, 4, 5, data->Msg("IDS_44").toStdString(),
+        v.uptime = core::FormatShelfLife(3, 4, 5, data->Msg("IDS_44").toStdString(),
                                              data->Msg("IDS_45").toStdString(), data->Msg("IDS_46").toStdString());
         v.codeNum = 900 + num;
         v.oneCCode = "1C-" + std::to_string(num);
@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(plu::AddPlu(data->BaseConnect, v, id).ok());
     }
     int64_t Add(int num, const std::string &name, int64_t price = 0, int64_t code = 0) {
-        maindata::PluValues v = plu::StandardProduct();
+        core::PluValues v = plu::StandardProduct();
         v.pluNum = num;
         v.pluNameWatch = name;
         v.pluNameScale = *scalefiles::MakeScaleTextLine(name, 1);
@@ -359,8 +359,8 @@ TEST_F(ProductWindows, EmptyCatalogue) {
 
     // Add: the next number, the default label's formats; leaving at once asks, since a new card counts
     // as changed.
-    maindata::DefaultLabel label;
-    ASSERT_TRUE(maindata::GetDefaultLabel(data->BaseConnect, 3000, label).ok());
+    core::DefaultLabel label;
+    ASSERT_TRUE(core::GetDefaultLabel(data->BaseConnect, 3000, label).ok());
     script.Clear();
     script.Reply(Answer::Cancel).Reply(Answer::No);
     CardScene([&](TPLUCardForm &card) {

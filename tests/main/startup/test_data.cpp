@@ -79,7 +79,7 @@ TEST_F(Data, FirstStartWithoutLanguageMakesFreshUserBase) {
 TEST_F(Data, NamedUserBaseOpensWithoutMessages) {
     UserBase("Mine.mdb");
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Mine.mdb' WHERE TITLE = 'BASEfile'");
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     EXPECT_TRUE(script.Boxes().empty());
     EXPECT_EQ(SystemSettings.BASEfile, ".\\BASES\\Mine.mdb");
     EXPECT_EQ(ProgramPath(QString::fromStdString(data->BaseConnect.Path())), Path("BASES/Mine.mdb"));
@@ -110,7 +110,7 @@ TEST_F(Data, ReferenceBaseOpenedAheadIsTakenOver) {
     // A language the program never asks for: the work is dropped.
     ASSERT_TRUE(WriteUserRegString("Language", "ENG"));
     PrefetchReferenceBase();
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
 }
 
 // The user database attached last is opened beside the reference database; it is attached only when
@@ -145,7 +145,7 @@ TEST_F(Data, FirstFileOfBasesReplacesAMissingOne) {
     UserBase("b.mdb");
     UserBase("A.MDB"); // the extension in capitals is a database all the same
     script.Reply(Answer::Ok).Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     const auto boxes = script.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/A.MDB") + "\"");
@@ -160,7 +160,7 @@ TEST_F(Data, FreshCopyNeverReplacesAnExistingFile) {
     const QByteArray before = Hash(Path("BASES/Taleko.mdb"));
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = 'gone.mdb' WHERE TITLE = 'BASEfile'");
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     const QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[2], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Taleko.mdb") + "\"" +
@@ -175,14 +175,14 @@ TEST_F(Data, UserBaseOfReferenceTypeDependsOnMode) {
     Sql("BASES/Ref.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Ref.mdb' WHERE TITLE = 'BASEfile'");
     WorkMode = 1000;
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     EXPECT_TRUE(script.Boxes().empty());
 
     WorkMode = 3000;
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Ref.mdb' WHERE TITLE = 'BASEfile'");
     script.Reply(Answer::Ok).Reply(Answer::Ok); // refused; Ref.mdb is also the first file; then a fresh copy
     script.Reply(Answer::Ok).Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     const QStringList texts = BoxTexts();
     ASSERT_GE(texts.size(), 1);
     EXPECT_EQ(texts[0], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Ref.mdb") +
@@ -193,7 +193,7 @@ TEST_F(Data, UserBaseOfReferenceTypeDependsOnMode) {
 TEST_F(Data, ReferenceBaseOfWrongTypeOrVersionEndsStart) {
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '2' WHERE TITLE = 'BASEtype'");
     script.Reply(Answer::Ok);
-    EXPECT_FALSE(data->OpenDatabases("RUS", true));
+    EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_EQ(BoxTexts()[0], "Невозможно подключить базу данных Pondera для языка \"RUS\"" + kLf +
                                  "т.к. вместо базы данных Pondera подключается Пользовательская база данных.");
@@ -203,7 +203,7 @@ TEST_F(Data, MalformedSettingIsAFailedCheck) {
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = 'x1' WHERE TITLE = 'BASEtype'");
     // Reported, then the built-in language is tried (quietly) and fails the same way.
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
-    EXPECT_FALSE(data->OpenDatabases("RUS", true));
+    EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, true));
     const QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[0], "Системное значение \"BASEtype\" не является целым числом: \"x1\"!");
@@ -233,7 +233,7 @@ TEST_F(Data, MissingKeyStopsLoadingAndIsNotWritten) {
 // integer count. A missing key is told as missing, and nothing of that save is kept.
 TEST_F(Data, SavingSettingsWritesOnlyWhatDiffers) {
     UserBase("Taleko.mdb");
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     Sql("DATA/Data.mdb", "CREATE TABLE WRITTEN (TITLE TEXT); CREATE TRIGGER note AFTER UPDATE ON SYS_SYSTEM "
                          "BEGIN INSERT INTO WRITTEN VALUES (NEW.TITLE); END");
     auto written = [&] {
@@ -307,7 +307,7 @@ TEST_F(Data, SavingSettingsWritesOnlyWhatDiffers) {
 TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     registry::WriteString(registry::Hive::CurrentUser, kProgramKey, "DatabasePassword", "not-the-one");
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
-    EXPECT_FALSE(data->OpenDatabases("RUS", true));
+    EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, true));
     QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_TRUE(texts[0].startsWith("Невозможно открыть базу данных Pondera!" + kLf + Path("DATA/Data.mdb")));
@@ -323,7 +323,7 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     QFile::remove(Path("DATA/Data.mdb"));
     script.Clear();
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
-    EXPECT_FALSE(data->OpenDatabases("RUS", true));
+    EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, true));
     texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(script.Boxes()[1].boxKind, BoxKind::Information);
@@ -332,8 +332,20 @@ TEST_F(Data, WrongPasswordAndMissingReferenceBase) {
     // Quiet mode keeps only the opening failure itself.
     script.Clear();
     script.Reply(Answer::Ok);
-    EXPECT_FALSE(data->OpenDatabases("RUS", false));
+    EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, false));
     EXPECT_EQ(BoxTexts().size(), 1);
+}
+
+// A remembered code that names no folder of LANGUAGE/ opens the built-in language, and is forgotten.
+TEST_F(Data, RememberedCodeOutsideTheLanguageFolderOpensTheBuiltInLanguage) {
+    UserBase("Taleko.mdb");
+    ASSERT_TRUE(WriteUserRegString("Language", "../DATA"));
+    PrefetchReferenceBase();
+    ASSERT_TRUE(data->OpenDatabases(QString(), true));
+    EXPECT_TRUE(script.Boxes().empty());
+    EXPECT_EQ(LanguageCode, "RUS");
+    EXPECT_EQ(ReadUserRegString("Language", ""), "RUS");
+    EXPECT_EQ(ProgramPath(QString::fromStdString(data->DataConnect.Path())), Path("DATA/Data.mdb"));
 }
 
 TEST_F(Data, LanguageFolderWithoutReferenceBaseFallsBackToRussian) {
@@ -409,7 +421,7 @@ protected:
         UserBase("Mine.mdb");
         UserBase("Other.mdb");
         Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Mine.mdb' WHERE TITLE = 'BASEfile'");
-        ASSERT_TRUE(data->OpenDatabases("RUS", true));
+        ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
         ASSERT_TRUE(script.Boxes().empty());
     }
     QString Attached() const { return QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName(); }
@@ -554,7 +566,7 @@ TEST_F(HostileStart, ReadOnlyProgramFolder) {
     ASSERT_TRUE(disk.MakeReadOnly());
     script.Reply(Answer::Ok).Reply(Answer::Ok);
     // A start that changes no setting has nothing to save: only the user database is told of.
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
     EXPECT_EQ(BoxTexts()[0], "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не "
                              "будут сохранены.");
@@ -579,7 +591,7 @@ TEST_F(HostileStart, ReadOnlyReferenceDatabase) {
         GTEST_SKIP() << binds.Why();
     ASSERT_TRUE(binds.BindReadOnly(Path("DATA/Data.mdb").toStdString()));
     script.Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     EXPECT_TRUE(BoxTexts().isEmpty()) << Warnings().join("\n").toStdString();
     EXPECT_FALSE(data->BaseConnect.ReadOnly());
     SystemSettings.COMbaud = 19200;
@@ -601,7 +613,7 @@ TEST_F(HostileStart, FullDisk) {
     }
     ASSERT_TRUE(disk.Fill());
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 3) << Warnings().join("\n").toStdString();
     EXPECT_EQ(BoxTexts()[2], "Невозможно записать системное значение \"BASEfile\" в файл \"" +
                                  On(disk, "DATA/Data.mdb") + "\":" + kLf + "На диске нет свободного места");
@@ -617,7 +629,7 @@ TEST_F(HostileStart, AnUnchangedStartOnAFullDiskIsQuietAndWritesNothing) {
     PrepareOn(disk);
     ASSERT_TRUE(disk.Fill());
     const QByteArray before = Hash(On(disk, "DATA/Data.mdb"));
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     EXPECT_TRUE(BoxTexts().isEmpty()) << Warnings().join("\n").toStdString();
     EXPECT_EQ(Hash(On(disk, "DATA/Data.mdb")), before);
     EXPECT_FALSE(QFile::exists(On(disk, "DATA/Data.mdb-journal")));
@@ -629,7 +641,7 @@ TEST_F(HostileStart, ARefusedSettingsWriteIsOneMessageNotAMissingKey) {
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = 'Gone' WHERE TITLE = 'SHOWpic'");
     Sql("DATA/Data.mdb", "CREATE TRIGGER keep BEFORE UPDATE ON SYS_SYSTEM BEGIN SELECT RAISE(ABORT, 'kept'); END");
     script.Reply(Answer::Ok).Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 2) << Warnings().join("\n").toStdString();
     EXPECT_EQ(SystemSettings.SHOWpic, "Classic");
     EXPECT_EQ(BoxTexts()[1], "Невозможно записать системное значение \"SHOWpic\" в файл \"" + Path("DATA/Data.mdb") +
@@ -668,7 +680,7 @@ TEST_F(HostileStart, AUserDatabaseInUseIsWaitedForNeverReplaced) {
         hooked.Reply(Answer::Yes).Reply(released ? Answer::Yes : Answer::No);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(data->OpenDatabases("RUS", true), released);
+        EXPECT_EQ(data->OpenDatabases(kBuiltInLanguage, true), released);
         EXPECT_LT(clock.elapsed(), 15000);
         EXPECT_EQ(asked, 2);
         ASSERT_EQ(hooked.Boxes().size(), 2u);
@@ -730,8 +742,8 @@ TEST_F(HostileStart, AnUnreadableRegistryFileIsToldOnce) {
     QDir().mkdir(hive); // not a file: cannot be read nor replaced
     qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(hive));
     script.Reply(Answer::Ok);
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].startsWith("Файл параметров программы не может быть прочитан или записан:" + kLf + hive))
         << BoxTexts()[0].toStdString();

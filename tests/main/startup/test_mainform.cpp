@@ -197,7 +197,7 @@ TEST_F(MainForm, RefreshKeepsTheAttachedReferenceBaseForTheEditorMode) {
     Sql("BASES/Ref.mdb", "UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'");
     UserBase("x.mdb");
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\x.mdb' WHERE TITLE = 'BASEfile'");
-    ASSERT_TRUE(data->OpenDatabases("RUS", true));
+    ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     // The settings dialog attached a reference database while in mode 1000.
     WorkMode = 1000;
     ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));

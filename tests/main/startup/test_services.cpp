@@ -3,8 +3,8 @@
 // service.
 #include "core/unitMainDataTexts.h"
 #include "grid/gridview.h"
-#include "startup/dmMainDataServices.h"
 #include "startup/unitWindowProgress.h"
+#include "startup/unitWindowServices.h"
 #include "support/barswindow.h"
 #include "support/programfolder.h"
 #include "support/scratchmount.h"
@@ -30,7 +30,7 @@ protected:
 // builder's do not; positions are set outright; the window is busy while a bar runs and free again
 // when the progress stops or goes.
 TEST_F(Services, WindowProgressShowsTheBarsAndFreesTheWindow) {
-    using maindata::Bar;
+    using core::Bar;
     BarsWindow window;
     window.show();
     {
@@ -93,7 +93,7 @@ TEST_F(Services, TheDataModuleHoldsAndTranslatesEveryTextOfTheWindowlessCode) {
     const QString oldImport = data->siLangRT_Ver2.Component();
     const QStringList listed = data->LangDispatcher.Identifiers(component);
     const QStringList listedOldImport = data->LangDispatcher.Identifiers(oldImport);
-    for (const maindata::MainDataText &t : maindata::MainDataTextTable()) {
+    for (const core::MainDataText &t : core::MainDataTextTable()) {
         const QString id = QString::fromUtf8(t.id);
         const bool own = IsOldImportText(t.id);
         EXPECT_TRUE((own ? listedOldImport : listed).contains(id)) << t.id;

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-using namespace exports;
+using namespace grid::exports;
 
 namespace {
 

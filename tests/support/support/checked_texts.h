@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-class CheckedTexts : public maindata::BuiltInTexts {
+class CheckedTexts : public core::BuiltInTexts {
 public:
     CheckedTexts() = default;
     CheckedTexts(const CheckedTexts &) = delete;

@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-class RecordingProgress : public maindata::Progress {
+class RecordingProgress : public core::Progress {
 public:
     struct BarLog {
         int64_t maximum = -1; // of the last start
@@ -25,28 +25,28 @@ public:
     std::vector<std::string> boxes; // both kinds, in order
     int stops = 0, keepAlives = 0;
 
-    BarLog &Of(maindata::Bar bar) { return bar == maindata::Bar::kFile ? file : total; }
+    BarLog &Of(core::Bar bar) { return bar == core::Bar::kFile ? file : total; }
 
-    void Start(maindata::Bar bar, int64_t maximum, const std::string &caption) override {
+    void Start(core::Bar bar, int64_t maximum, const std::string &caption) override {
         BarLog &b = Of(bar);
         b.maximum = maximum;
         b.position = 0;
         ++b.starts;
-        starts.push_back(std::string(bar == maindata::Bar::kFile ? "file " : "total ") +
+        starts.push_back(std::string(bar == core::Bar::kFile ? "file " : "total ") +
                          std::to_string(maximum) + " " + caption);
     }
-    void Step(maindata::Bar bar) override {
+    void Step(core::Bar bar) override {
         ++Of(bar).steps;
         ++Of(bar).position;
     }
-    void Move(maindata::Bar bar, int64_t position, int64_t maximum) override {
+    void Move(core::Bar bar, int64_t position, int64_t maximum) override {
         BarLog &b = Of(bar);
         ++b.moves;
         b.position = position;
         if (maximum != 0)
             b.maximum = maximum;
     }
-    void Caption(maindata::Bar bar, const std::string &caption) override {
+    void Caption(core::Bar bar, const std::string &caption) override {
         Of(bar).captions.push_back(caption);
     }
     void Stop() override { ++stops; }

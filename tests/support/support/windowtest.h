@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase(QStringLiteral("Taleko.mdb"));
-        ASSERT_TRUE(data->OpenDatabases(QStringLiteral("RUS"), true));
+        ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
         ASSERT_TRUE(script.Boxes().empty()) << BoxTexts().join(" | ").toStdString();
         saved_ = ShowFunctions();
         for (Registration registration : groups_)

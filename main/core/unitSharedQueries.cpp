@@ -1,9 +1,9 @@
-#include "dmMainDataQueries.h"
+#include "unitSharedQueries.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -536,4 +536,4 @@ db::Status cmdDeleteLog(db::Connection &conn) {
     return Run(conn, "DELETE FROM TBL_LOG");
 }
 
-} // namespace maindata
+} // namespace core

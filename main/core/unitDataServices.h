@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace maindata {
+namespace core {
 
 // The catalogue tables a title or number check runs on.
 enum TitleKind {
@@ -86,7 +86,7 @@ std::string FormatShelfLife(int64_t days, int64_t hours, int64_t minutes, std::s
 // The number of a new product: PLUinsert 1 -> the largest PLU_NUM > 0 plus 1; otherwise the first free
 // number. Never 0: with no product above 0 both give 1. A number past the largest 32-bit value is
 // refused (Refused, in the texts' words).
-db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number, const maindata::TextLookup &texts);
+db::Status NextPluNumber(db::Connection &conn, int pluInsert, int &number, const core::TextLookup &texts);
 
 // ":" + baud + "," + first character of parity + "," + data bits + ",1".
 std::string GetComSettingsText(int baud, std::string_view parity, int dataBits);
@@ -98,4 +98,4 @@ std::string GetLanPortText(int udpPort);
 // (titles from the two prefixes), label format 1 the default, every key free, every product deleted.
 db::Status ClearAllData(db::Connection &conn, std::string_view emptyShe, std::string_view emptyHe);
 
-} // namespace maindata
+} // namespace core

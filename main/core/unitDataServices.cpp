@@ -1,14 +1,14 @@
-#include "dmMainServices.h"
+#include "unitDataServices.h"
 
 #include "codepage/plaintext.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "dmMainDataQueries.h"
+#include "unitSharedQueries.h"
 
 #include <climits>
 #include <functional>
 
-namespace maindata {
+namespace core {
 
 namespace {
 
@@ -263,4 +263,4 @@ db::Status ClearAllData(db::Connection &conn, std::string_view emptyShe, std::st
     return tr.Commit();
 }
 
-} // namespace maindata
+} // namespace core

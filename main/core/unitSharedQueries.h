@@ -7,7 +7,7 @@
 // the caller steps (`while (st.Next()) ...`) and closes by letting it go; a failure is in its
 // status(). Statements (cmd...) run at once and return the status; Connection::Changes() tells how
 // many rows they changed. The SQL of the queries that grids show is public (namespace
-// maindata::sql) for callers that open a data set over it.
+// core::sql) for callers that open a data set over it.
 //
 // Titles built from a prefix (:empty_he, :empty_she) are the prefix, a blank and the row's number.
 // Rows of number 0 (and the certification-mark logo rows, NUM < 0) are never touched by the
@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace maindata {
+namespace core {
 
 namespace sql {
 // Every row of TMP_LOG, newest first (no parameters).
@@ -280,4 +280,4 @@ db::Status cmdDeleteTmpLog(db::Connection &conn, int64_t logId);
 // Deletes every row of TBL_LOG.
 db::Status cmdDeleteLog(db::Connection &conn);
 
-} // namespace maindata
+} // namespace core

@@ -1,6 +1,6 @@
 // The data module's services for windows: progress display on a window's bars, and exports of a grid
 // to files in AppPath + "EXPORT/". The widget-free services (title checks, look-ups, numbering,
-// clearing a database) are in core/dmMainServices.h and take their connection explicitly.
+// clearing a database) are in core/unitDataServices.h and take their connection explicitly.
 #pragma once
 
 #include <QString>

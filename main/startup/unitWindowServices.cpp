@@ -1,4 +1,4 @@
-#include "dmMainDataServices.h"
+#include "unitWindowServices.h"
 
 #include "dmMainData.h"
 #include "frmSimpleForm.h"
@@ -180,13 +180,13 @@ QString ExportFolder() {
 
 // Writes the file; on failure an error box naming the file and why (a full disk, a folder that can
 // only be read ...) and an empty path.
-QString Export(const grid::GridView &grid, exports::Format format, const QString &name) {
-    exports::Result r = grid::ExportGrid(grid, format, ExportFolder(), name);
+QString Export(const grid::GridView &grid, grid::exports::Format format, const QString &name) {
+    grid::exports::Result r = grid::ExportGrid(grid, format, ExportFolder(), name);
     if (!r.ok) {
-        const maindata::TextLookup &texts = DataModuleTexts();
+        const core::TextLookup &texts = DataModuleTexts();
         const std::string file = QDir::toNativeSeparators(r.path).toStdString();
-        Error(QString::fromStdString(maindata::FillIn(texts.Text("strEXPORT_FAILED"), {file})) + kLf +
-              QString::fromStdString(maindata::FileFailureReason(
+        Error(QString::fromStdString(core::FillIn(texts.Text("strEXPORT_FAILED"), {file})) + kLf +
+              QString::fromStdString(core::FileFailureReason(
                   r.errorNumber, texts, r.errorNumber ? std::string() : r.error.toStdString())));
         return {};
     }
@@ -277,10 +277,10 @@ int ProgressKeepAlive() {
 }
 
 bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {
-    const QString path = Export(grid, exports::Format::Xlsx, name);
+    const QString path = Export(grid, grid::exports::Format::Xlsx, name);
     if (path.isEmpty())
         return false;
-    if (!exports::SpreadsheetProgramInstalled()) {
+    if (!grid::exports::SpreadsheetProgramInstalled()) {
         Warning(Msg("IDS_24") + kLf + Msg("IDS_25") + kLf + QLatin1Char('"') + path + QLatin1Char('"'));
     } else {
         dialogs::Dialogs::Current().ShellOpen(path);
@@ -289,7 +289,7 @@ bool ExportGridToExcel(const grid::GridView &grid, const QString &name) {
 }
 
 bool ExportGridToText(const grid::GridView &grid, const QString &name) {
-    const QString path = Export(grid, exports::Format::Text, name);
+    const QString path = Export(grid, grid::exports::Format::Text, name);
     if (path.isEmpty())
         return false;
     dialogs::Dialogs::Current().ShellOpen(path);
@@ -297,7 +297,7 @@ bool ExportGridToText(const grid::GridView &grid, const QString &name) {
 }
 
 bool ExportGridToCsv(const grid::GridView &grid, const QString &name) {
-    const QString path = Export(grid, exports::Format::Csv, name);
+    const QString path = Export(grid, grid::exports::Format::Csv, name);
     if (path.isEmpty())
         return false;
     Warning(Msg("IDS_32") + kLf + QLatin1Char('"') + path + QLatin1Char('"'));
