@@ -18,16 +18,16 @@
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <linux/futex.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
 #include <string>
-#include <linux/futex.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -84,9 +84,19 @@ std::vector<uint8_t> MakeFile() {
 // Builds the frame of block k (magic, length, command 0x82, block header, data, CRC) into out; its length.
 std::size_t BuildFrame(uint16_t k, uint16_t blocks, const uint8_t *data, std::size_t n, uint8_t *out) {
     const uint16_t length = uint16_t(1 + 7 + n); // the command and the payload
-    const uint8_t head[13] = {0xF8,         0x55,          0xCE,     uint8_t(length), uint8_t(length >> 8),
-                              0x82,         1,             uint8_t(blocks),           uint8_t(blocks >> 8),
-                              uint8_t(k),   uint8_t(k >> 8), uint8_t(n),              uint8_t(n >> 8)};
+    const uint8_t head[13] = {0xF8,
+                              0x55,
+                              0xCE,
+                              uint8_t(length),
+                              uint8_t(length >> 8),
+                              0x82,
+                              1,
+                              uint8_t(blocks),
+                              uint8_t(blocks >> 8),
+                              uint8_t(k),
+                              uint8_t(k >> 8),
+                              uint8_t(n),
+                              uint8_t(n >> 8)};
     std::memcpy(out, head, sizeof head);
     std::memcpy(out + sizeof head, data, n);
     const uint16_t crc = kCrc(out + 5, 8 + n);
@@ -103,7 +113,8 @@ struct Usage {
 Usage UsageNow() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
             double(u.ru_nvcsw + u.ru_nivcsw)};
 }
 
@@ -234,7 +245,8 @@ struct Exported {
 
 Round ExportedRound(Exported &e, const std::string &path) {
     return Timed([&] {
-        const int32_t started = Dorn_SendFile(e.device, path.c_str(), 1, e.window.hwnd(), WindowThread::kSend);
+        const int32_t started =
+            Dorn_SendFile(e.device, path.c_str(), 1, e.window.hwnd(), WindowThread::kSend);
         const int ended = started == 0 ? e.window.WaitEnd() : 0;
         if (started != 0 || ended != 0) {
             std::fprintf(stderr, "exported: the send failed (%d, %d)\n", int(started), ended);
@@ -325,8 +337,7 @@ Round BareRound(uint16_t port, const std::string &path) {
         for (uint16_t k = 1; k <= kBlocks; ++k) {
             const std::size_t n = std::fread(data, 1, sizeof data, f);
             const std::size_t length = BuildFrame(k, kBlocks, data, n, frame);
-            if (n != kBlock ||
-                ::send(fd, frame, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length) ||
+            if (n != kBlock || ::send(fd, frame, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length) ||
                 !RecvAll(fd, ack, sizeof ack) || ack[0] != 0xF8 || ack[1] != 0x55 || ack[2] != 0xCE ||
                 ack[5] != 0x42 || ack[9] != uint8_t(k) || ack[10] != uint8_t(k >> 8) ||
                 kCrc(ack + 5, 6) != uint16_t(ack[11] | ack[12] << 8)) {
@@ -406,9 +417,15 @@ int main(int argc, char **argv) {
         // Each takes its turn at going first.
         for (int i = 0; i < 3; ++i) {
             switch ((r + i) % 3) {
-            case 0: exp.push_back(ExportedRound(exported, path)); break;
-            case 1: library.push_back(LibraryRound(sim.Port(), file)); break;
-            default: bare.push_back(BareRound(sim.Port(), path)); break;
+            case 0:
+                exp.push_back(ExportedRound(exported, path));
+                break;
+            case 1:
+                library.push_back(LibraryRound(sim.Port(), file));
+                break;
+            default:
+                bare.push_back(BareRound(sim.Port(), path));
+                break;
             }
         }
     }
@@ -465,16 +482,20 @@ int main(int argc, char **argv) {
     report(("warm, " + std::to_string(rounds) + " rounds:").c_str(), ms(exp), ms(library), ms(bare), cpu(exp),
            cpu(library), cpu(bare));
     std::printf("  context switches a block (the simulator's included): exported %s, library %s, bare %s\n",
-                benchsupport::Show(switches(exp), "", 2).c_str(), benchsupport::Show(switches(library), "", 2).c_str(),
+                benchsupport::Show(switches(exp), "", 2).c_str(),
+                benchsupport::Show(switches(library), "", 2).c_str(),
                 benchsupport::Show(switches(bare), "", 2).c_str());
-    std::printf("  cores free during the round (idle ones and this process's): exported %s, library %s, bare %s\n",
-                benchsupport::Show(freeCores(exp), "", 1).c_str(), benchsupport::Show(freeCores(library), "", 1).c_str(),
-                benchsupport::Show(freeCores(bare), "", 1).c_str());
+    std::printf(
+        "  cores free during the round (idle ones and this process's): exported %s, library %s, bare %s\n",
+        benchsupport::Show(freeCores(exp), "", 1).c_str(),
+        benchsupport::Show(freeCores(library), "", 1).c_str(),
+        benchsupport::Show(freeCores(bare), "", 1).c_str());
     if (fresh > 0) {
         auto spread = [](const std::vector<double> &v) { return benchsupport::SpreadOf(v); };
         report(("first round in a fresh process, " + std::to_string(fresh) + " runs:").c_str(),
-               benchsupport::Column(firsts[0]), benchsupport::Column(firsts[1]), benchsupport::Column(firsts[2]),
-               spread(benchsupport::Column(firsts[0], "cpu")), spread(benchsupport::Column(firsts[1], "cpu")),
+               benchsupport::Column(firsts[0]), benchsupport::Column(firsts[1]),
+               benchsupport::Column(firsts[2]), spread(benchsupport::Column(firsts[0], "cpu")),
+               spread(benchsupport::Column(firsts[1], "cpu")),
                spread(benchsupport::Column(firsts[2], "cpu")));
     }
     std::printf("%s\n", benchsupport::Load().c_str());

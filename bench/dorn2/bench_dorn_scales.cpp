@@ -6,9 +6,9 @@
 // Prints, for each case, the first round in this fresh process and then min / median / max of the
 // rounds that follow (the two cases alternate), the ratio of the medians, and the CPU time of the
 // whole process per block sent, and the cores that other processes left free meanwhile (idle ones
-// and the ones this process used, from /proc/stat). The progress messages go to one window pumped by a plain thread, as
-// a caller's window thread would (windows = 8: one window thread per device, to see what the caller's
-// single thread costs).
+// and the ones this process used, from /proc/stat). The progress messages go to one window pumped by a plain
+// thread, as a caller's window thread would (windows = 8: one window thread per device, to see what the
+// caller's single thread costs).
 #include "bench_support.h"
 #include "dorn/dorni.h"
 #include "scale_simulator.h"

@@ -37,8 +37,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <sqlite3.h>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -161,14 +161,17 @@ int main(int argc, char **argv) {
             sqlite3_finalize(h);
             const double ms = benchsupport::Ms(Clock::now() - t0);
             getrusage(RUSAGE_SELF, &r1);
-            auto msOf = [](timeval a, timeval b) { return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_usec - a.tv_usec) / 1e3; };
+            auto msOf = [](timeval a, timeval b) {
+                return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_usec - a.tv_usec) / 1e3;
+            };
             if (sum == 0)
                 return 1;
             benchsupport::PrintFigure(name, ms);
             benchsupport::PrintFigure((std::string(name) + "_cpu").c_str(), benchsupport::CpuMs() - cpu0);
             benchsupport::PrintFigure((std::string(name) + "_user").c_str(), msOf(r0.ru_utime, r1.ru_utime));
             benchsupport::PrintFigure((std::string(name) + "_sys").c_str(), msOf(r0.ru_stime, r1.ru_stime));
-            benchsupport::PrintFigure((std::string(name) + "_faults").c_str(), double(r1.ru_minflt - r0.ru_minflt));
+            benchsupport::PrintFigure((std::string(name) + "_faults").c_str(),
+                                      double(r1.ru_minflt - r0.ru_minflt));
         }
         return 0;
     }
@@ -185,8 +188,8 @@ int main(int argc, char **argv) {
 
     std::printf("%s\n", benchsupport::Load().c_str());
     Writer(); // the files, for the library's first fresh run
-    const auto firsts =
-        benchsupport::RunFreshRounds(fresh, {"button", "library", "writer", "select"}, {std::to_string(products), "0", "0"});
+    const auto firsts = benchsupport::RunFreshRounds(fresh, {"button", "library", "writer", "select"},
+                                                     {std::to_string(products), "0", "0"});
     std::vector<double> button, writer, send, bare;
     // The four take turns at going first.
     for (int r = 0; r < rounds; ++r) {
@@ -239,12 +242,17 @@ int main(int argc, char **argv) {
         std::printf("  the writer's first use: %s (processor %s), warm %s\n",
                     benchsupport::Show(benchsupport::SpreadOf(fw)).c_str(),
                     benchsupport::Show(benchsupport::SpreadOf(cw)).c_str(), benchsupport::Show(sw).c_str());
-        auto col = [&](const char *name) { return benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], name))); };
-        std::printf("  the builder's product query by the bare library calls, first in a fresh process: %s (processor %s: "
-                    "user %s, system %s; %s page faults); again from the page cache: %s (processor %s)\n",
-                    col("first").c_str(), col("first_cpu").c_str(), col("first_user").c_str(), col("first_sys").c_str(),
-                    benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], "first_faults")), "", 0).c_str(),
-                    col("again").c_str(), col("again_cpu").c_str());
+        auto col = [&](const char *name) {
+            return benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], name)));
+        };
+        std::printf(
+            "  the builder's product query by the bare library calls, first in a fresh process: %s (processor %s: "
+            "user %s, system %s; %s page faults); again from the page cache: %s (processor %s)\n",
+            col("first").c_str(), col("first_cpu").c_str(), col("first_user").c_str(),
+            col("first_sys").c_str(),
+            benchsupport::Show(benchsupport::SpreadOf(benchsupport::Column(firsts[3], "first_faults")), "", 0)
+                .c_str(),
+            col("again").c_str(), col("again_cpu").c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
     QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));

@@ -52,9 +52,10 @@ void Fail(const char *what) {
 // `rows` daily totals: day by day from 2026-01-01, each day one row a product.
 void MakeLog(TMainData &data, int rows) {
     db::Transaction tx(data.BaseConnect);
-    db::Statement ins(data.BaseConnect,
-                      "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT,"
-                      " TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:num, :name, :dw, :dc, :mw, :mc, :td, :cd, :bal)");
+    db::Statement ins(
+        data.BaseConnect,
+        "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT,"
+        " TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:num, :name, :dw, :dc, :mw, :mc, :td, :cd, :bal)");
     const QDate start(2026, 1, 1);
     for (int i = 0; i < rows; ++i) {
         const int plu = i % kProducts + 1;
@@ -183,7 +184,8 @@ void Print(const Figures &f) {
     benchsupport::PrintFigure("rows", f.rows);
 }
 
-std::string Line(const std::vector<double> &ms, const std::vector<double> &peak, const std::vector<double> &kept) {
+std::string Line(const std::vector<double> &ms, const std::vector<double> &peak,
+                 const std::vector<double> &kept) {
     return "time " + benchsupport::Show(benchsupport::SpreadOf(ms)) + ", peak above idle " +
            benchsupport::Show(benchsupport::SpreadOf(peak), "MB") + ", held " +
            benchsupport::Show(benchsupport::SpreadOf(kept), "MB");
@@ -250,12 +252,12 @@ int main(int argc, char **argv) {
             if (run.at("rows") != rows)
                 Fail("a fresh window did not show every row");
         std::printf("first use in a fresh process, %d runs each:\n", fresh);
-        std::printf("  log window shown: %s\n", Line(fw, benchsupport::Column(firsts[0], "peak"),
-                                                      benchsupport::Column(firsts[0], "kept"))
-                                                     .c_str());
-        std::printf("  bare SELECT:      %s\n", Line(fs, benchsupport::Column(firsts[1], "peak"),
-                                                      benchsupport::Column(firsts[1], "kept"))
-                                                     .c_str());
+        std::printf("  log window shown: %s\n",
+                    Line(fw, benchsupport::Column(firsts[0], "peak"), benchsupport::Column(firsts[0], "kept"))
+                        .c_str());
+        std::printf("  bare SELECT:      %s\n",
+                    Line(fs, benchsupport::Column(firsts[1], "peak"), benchsupport::Column(firsts[1], "kept"))
+                        .c_str());
         std::printf("  window / SELECT, round by round: time %s, peak %s\n",
                     benchsupport::Show(benchsupport::PairedRatios(fw, fs), "x", 2).c_str(),
                     benchsupport::Show(benchsupport::PairedRatios(benchsupport::Column(firsts[0], "peak"),

@@ -9,8 +9,9 @@
 // the device library alone sending the same six files to the first scale on a plain message loop.
 // The time per further scale is (all - one) / (scales - 1), put next to one scale alone and to the
 // library alone. For where the time goes: the library alone sending the files to each scale in turn
-// (time per scale), and the keyboard file of each scale written on the dialog's bars. The three take turns round by round; the first use of each in a fresh process is
-// timed apart (children of this program, served by the parent's simulators).
+// (time per scale), and the keyboard file of each scale written on the dialog's bars. The three take turns
+// round by round; the first use of each in a fresh process is timed apart (children of this program, served
+// by the parent's simulators).
 //
 // Usage: bench_upload [scales = 20] [products = 10000] [rounds = 5] [fresh runs = 3]
 #include "bench_exchange_common.h"
@@ -18,8 +19,8 @@
 
 #include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
-#include "exchangeshared/unitExchangeUi.h"
 #include "exchangedialog/frmUpLoadForm.h"
+#include "exchangeshared/unitExchangeUi.h"
 #include "scale_simulator.h"
 #include "startup/dmMainData.h"
 
@@ -46,8 +47,9 @@ std::string Address(int scale) {
 
 // The dialog's button once, with the first `ticked` scales ticked.
 double Button(TMainData &data, dialogs::ScriptedDialogs &script, int ticked) {
-    if (!data.BaseConnect.Exec("UPDATE TBL_CONF SET STATUS = 1, LOAD = CASE WHEN CONF_ID <= :n THEN 1 ELSE 0 END",
-                               {{"n", ticked}})
+    if (!data.BaseConnect
+             .Exec("UPDATE TBL_CONF SET STATUS = 1, LOAD = CASE WHEN CONF_ID <= :n THEN 1 ELSE 0 END",
+                   {{"n", ticked}})
              .ok())
         std::exit(1);
     TUpLoadForm form;
@@ -61,7 +63,8 @@ double Button(TMainData &data, dialogs::ScriptedDialogs &script, int ticked) {
     const auto t0 = Clock::now();
     form.btnLoad->click();
     const double ms = benchsupport::Ms(Clock::now() - t0);
-    if (script.Boxes().size() != 2 || script.Boxes().back().text != QStringLiteral("Загрузка весов прошла успешно!")) {
+    if (script.Boxes().size() != 2 ||
+        script.Boxes().back().text != QStringLiteral("Загрузка весов прошла успешно!")) {
         for (const auto &box : script.Boxes())
             std::fprintf(stderr, "box: %s\n", box.text.toStdString().c_str());
         std::fprintf(stderr, "the load of %d scales failed\n", ticked);
@@ -162,8 +165,7 @@ int main(int argc, char **argv) {
     std::printf("%s\n", benchsupport::Load().c_str());
     Button(data, script, 1); // the files, for the library's first fresh run
     const auto firsts = benchsupport::RunFreshRounds(
-        fresh, {"all", "one", "library"},
-        {std::to_string(scales), std::to_string(products), "0", "0"});
+        fresh, {"all", "one", "library"}, {std::to_string(scales), std::to_string(products), "0", "0"});
     std::vector<double> all, one, bare, each, keys;
     // The five take turns at going first.
     for (int r = 0; r < rounds; ++r) {
@@ -201,8 +203,8 @@ int main(int argc, char **argv) {
     };
     const double kib = double(QFileInfo(home + "/FILES/products.dat").size()) / 1024.0;
     const std::vector<double> per = further(all, one);
-    std::printf("scales: %d (TCP on %s .. %s, one simulator each); products: %d (products.dat %.0f KiB)\n", scales,
-                Address(0).c_str(), Address(scales - 1).c_str(), products, kib);
+    std::printf("scales: %d (TCP on %s .. %s, one simulator each); products: %d (products.dat %.0f KiB)\n",
+                scales, Address(0).c_str(), Address(scales - 1).c_str(), products, kib);
     std::printf("warm, %d rounds, min / median / max:\n", rounds);
     std::printf("  all %d ticked (the dialog's button, its bars):  %s\n", scales,
                 benchsupport::Show(benchsupport::SpreadOf(all)).c_str());

@@ -13,6 +13,7 @@
 #include "../../tests/main/imports/dbf_fixture.h"
 
 #include "base/unitAppPath.h"
+#include "bench_support.h"
 #include "db/statement.h"
 #include "db/transaction.h"
 #include "dialogs/scripteddialogs.h"
@@ -20,7 +21,6 @@
 #include "imports/importText.h"
 #include "startup/dmMainData.h"
 #include "support/programhome.h"
-#include "bench_support.h"
 
 #include <sqlite3.h>
 
@@ -145,10 +145,10 @@ int main(int argc, char **argv) {
     for (const auto &r : records) {
         const auto &v = r.values;
         const std::string cont = v.at("PRD_CMP1"), adv = v.at("PRD_INF1");
-        rows.push_back({v.at("PRD_NAME"), imports::PackImportText(v.at("PRD_NAME")), cont, imports::PackImportText(cont),
-                        adv, imports::PackImportText(adv), v.at("PRD_ID"),
-                        *imports::PriceHundredths(std::string_view(v.at("PRD_PRCE"))), std::stoi(v.at("PRD_PLU")),
-                        std::stoi(v.at("GRP_ID"))});
+        rows.push_back({v.at("PRD_NAME"), imports::PackImportText(v.at("PRD_NAME")), cont,
+                        imports::PackImportText(cont), adv, imports::PackImportText(adv), v.at("PRD_ID"),
+                        *imports::PriceHundredths(std::string_view(v.at("PRD_PRCE"))),
+                        std::stoi(v.at("PRD_PLU")), std::stoi(v.at("GRP_ID"))});
     }
 
     // One run of the import (from the window, or without it) or of the bare insert, on a fresh copy
@@ -168,7 +168,8 @@ int main(int argc, char **argv) {
             table.Open(file, why);
             const auto t1 = Clock::now();
             core::NoProgress none;
-            const imports::DbfImportResult result = imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
+            const imports::DbfImportResult result =
+                imports::ImportDbfProducts(conn, table, {}, DataModuleTexts(), none);
             if (!result.status.ok())
                 std::fprintf(stderr, "import failed: %s\n", result.status.message().c_str());
             seconds = Seconds(t0);
@@ -218,15 +219,16 @@ int main(int argc, char **argv) {
         }
         window.push_back(w);
         bare.push_back(b);
-        std::printf("round %d: import %.3f s, bare %.3f s, %.2fx (load %.1f)\n", round + 1, w, b, w / b, LoadAverage());
+        std::printf("round %d: import %.3f s, bare %.3f s, %.2fx (load %.1f)\n", round + 1, w, b, w / b,
+                    LoadAverage());
         std::fflush(stdout);
     }
     const Stats ws = Of(window), bs = Of(bare);
     const benchsupport::Spread rs = benchsupport::PairedRatios(window, bare);
     std::printf("%d products, %d warm rounds: import %.3f / %.3f / %.3f s, bare %.3f / %.3f / %.3f s, "
                 "ratio %.2f / %.2f / %.2f (min / median / max), %s\n",
-                count, rounds, ws.min, ws.median, ws.max, bs.min, bs.median, bs.max, rs.min, rs.median, rs.max,
-                benchsupport::Load().c_str());
+                count, rounds, ws.min, ws.median, ws.max, bs.min, bs.median, bs.max, rs.min, rs.median,
+                rs.max, benchsupport::Load().c_str());
     std::fflush(stdout);
 
     // First uses, each in a fresh process, interleaved.
@@ -234,10 +236,11 @@ int main(int argc, char **argv) {
         benchsupport::RunFreshRounds(rounds, {"import", "bare"}, {"1", std::to_string(count)});
     const std::vector<double> fi = benchsupport::Column(fresh[0]), fb = benchsupport::Column(fresh[1]);
     const benchsupport::Spread fr = benchsupport::PairedRatios(fi, fb);
-    std::printf("%d products, %d first runs in fresh processes: import %s, bare %s, ratio %.2f / %.2f / %.2f, %s\n",
-                count, rounds, benchsupport::Show(benchsupport::SpreadOf(fi)).c_str(),
-                benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(), fr.min, fr.median, fr.max,
-                benchsupport::Load().c_str());
+    std::printf(
+        "%d products, %d first runs in fresh processes: import %s, bare %s, ratio %.2f / %.2f / %.2f, %s\n",
+        count, rounds, benchsupport::Show(benchsupport::SpreadOf(fi)).c_str(),
+        benchsupport::Show(benchsupport::SpreadOf(fb)).c_str(), fr.min, fr.median, fr.max,
+        benchsupport::Load().c_str());
     SetAppPath({});
     return 0;
 }

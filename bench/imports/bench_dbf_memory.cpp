@@ -3,13 +3,12 @@
 //
 //   bench_dbf_memory [refused | tiny] [megabytes = 64 ...]
 //
-// With BENCH_KEEP_FILE=<folder> the files are written there and left for a profiler: "bench_dbf_memory --first=import <file>"
-// imports one of them.
-// For each size the parent writes a file of that many megabytes, then runs itself again on it; the
-// child opens a copy of the empty user database, reads the file and imports it, and prints its peak
-// resident size (VmHWM) and its time. The file holds products of the short layout with short text
-// fields, so that the records are many (about 590 bytes a record); with "refused", records of 16 bytes
-// (a blank PRD_ID and PRD_NAME, every other field missing) that the import refuses one and all, each
+// With BENCH_KEEP_FILE=<folder> the files are written there and left for a profiler: "bench_dbf_memory
+// --first=import <file>" imports one of them. For each size the parent writes a file of that many megabytes,
+// then runs itself again on it; the child opens a copy of the empty user database, reads the file and imports
+// it, and prints its peak resident size (VmHWM) and its time. The file holds products of the short layout
+// with short text fields, so that the records are many (about 590 bytes a record); with "refused", records of
+// 16 bytes (a blank PRD_ID and PRD_NAME, every other field missing) that the import refuses one and all, each
 // with the longest remark: the most records, and remarks, a file of that size can hold; with "tiny",
 // records of 16 bytes that each hold an identifier of their own and a name, so that every one becomes
 // a product: the most products a file of that size can hold. Target: peak at most 1.5 x the file size
@@ -150,14 +149,16 @@ int main(int argc, char **argv) {
         const std::string name = mode + std::to_string(mb) + ".dbf";
         const std::string path = keep ? std::string(keep) + "/" + name : dir.Path(name);
         const size_t count = mode == "goods" ? WriteProducts(path, mb) : WriteSmall(path, mb, mode == "tiny");
-        const double fileMb = double(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024 * 1024);
+        const double fileMb =
+            double(std::ifstream(path, std::ios::binary | std::ios::ate).tellg()) / (1024 * 1024);
         const benchsupport::Figures f = benchsupport::RunFresh("import", {path});
         const double peakMb = f.at("peak_kb") / 1024;
         const double target = 1.5 * fileMb + 60;
-        std::printf("%.1f MB file, %zu records (%.0f written, %.0f result rows): peak %.1f MB = %.2f x the file, "
-                    "target %.1f MB (%s), import %.1f s, %s\n",
-                    fileMb, count, f.at("written"), f.at("rows"), peakMb, peakMb / fileMb, target,
-                    peakMb <= target ? "within" : "OVER", f.at("first") / 1000, benchsupport::Load().c_str());
+        std::printf(
+            "%.1f MB file, %zu records (%.0f written, %.0f result rows): peak %.1f MB = %.2f x the file, "
+            "target %.1f MB (%s), import %.1f s, %s\n",
+            fileMb, count, f.at("written"), f.at("rows"), peakMb, peakMb / fileMb, target,
+            peakMb <= target ? "within" : "OVER", f.at("first") / 1000, benchsupport::Load().c_str());
         std::fflush(stdout);
         if (keep)
             std::printf("kept %s\n", path.c_str());

@@ -28,9 +28,9 @@
 // shown, smooth) only that part runs: for a profiler.
 #include "base/unitPictures.h"
 #include "db/statement.h"
-#include "support/shipped_db.h"
 #include "labels/labelLoader.h"
 #include "labels/labelRenderer.h"
+#include "support/shipped_db.h"
 
 #include "preview/fraPreviewFrame.h"
 
@@ -180,39 +180,57 @@ int main(int argc, char **argv) {
         figures.faults.push_back(double(MinorFaults() - faults) / drawings);
     };
     for (int r = 0; r < rounds; ++r) {
-        timed(draw, [&] { blit(labels::RenderLabelPictures(first.document, resources, options)); }, "draw");
-        timed(bare, [&] {
-            bareMain.fill(labels::kWhite);
-            bareTotals.fill(labels::kWhite);
-            blit(labels::LabelPictures{bareMain, bareTotals});
-        }, "bare");
-        timed(redraw, [&] {
-            const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
-            blit(labels::RenderLabelPictures(load.document, resources, options));
-        }, "redraw");
-        timed(kept, [&] {
-            labels::RenderLabelPictures(keptPictures, first.document, resources, options);
-            blit(keptPictures);
-        }, "kept");
-        timed(loaded, [&] { (void)labels::LoadLabelPreview(connections, request); }, "load");
+        timed(
+            draw, [&] { blit(labels::RenderLabelPictures(first.document, resources, options)); }, "draw");
+        timed(
+            bare,
+            [&] {
+                bareMain.fill(labels::kWhite);
+                bareTotals.fill(labels::kWhite);
+                blit(labels::LabelPictures{bareMain, bareTotals});
+            },
+            "bare");
+        timed(
+            redraw,
+            [&] {
+                const labels::PreviewLoad load = labels::LoadLabelPreview(connections, request);
+                blit(labels::RenderLabelPictures(load.document, resources, options));
+            },
+            "redraw");
+        timed(
+            kept,
+            [&] {
+                labels::RenderLabelPictures(keptPictures, first.document, resources, options);
+                blit(keptPictures);
+            },
+            "kept");
+        timed(
+            loaded, [&] { (void)labels::LoadLabelPreview(connections, request); }, "load");
         timed(framed, toFrame, "frame");
         timed(shown, preview, "preview");
-        timed(repainted, [&] { frame.repaint(); }, "repaint");
-        timed(smooth, [&] {
-            shrunk = frame.MainPicture().scaled(176, 272, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }, "smooth");
-        timed(changed, [&] {
-            toFrame();
-            QApplication::processEvents();
-        }, "shown");
+        timed(
+            repainted, [&] { frame.repaint(); }, "repaint");
+        timed(
+            smooth,
+            [&] {
+                shrunk =
+                    frame.MainPicture().scaled(176, 272, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            },
+            "smooth");
+        timed(
+            changed,
+            [&] {
+                toFrame();
+                QApplication::processEvents();
+            },
+            "shown");
     }
     std::printf("%d rounds of %d drawings:\n", rounds, drawings);
     const double bareMedian = bare.perDrawing.empty() ? 0 : bare.Median();
-    const std::pair<const char *, const Figures *> parts[] = {{"bare", &bare},   {"draw", &draw},
-                                                              {"redraw", &redraw}, {"kept", &kept},
-                                                              {"load", &loaded},   {"frame", &framed},  {"preview", &shown},
-                                                              {"repaint", &repainted}, {"shown", &changed},
-                                                              {"smooth", &smooth}};
+    const std::pair<const char *, const Figures *> parts[] = {
+        {"bare", &bare},     {"draw", &draw},    {"redraw", &redraw}, {"kept", &kept},
+        {"load", &loaded},   {"frame", &framed}, {"preview", &shown}, {"repaint", &repainted},
+        {"shown", &changed}, {"smooth", &smooth}};
     for (const auto &[name, figures] : parts)
         if (!figures->perDrawing.empty())
             figures->Print(name, figures == &bare ? 0 : bareMedian);

@@ -20,8 +20,8 @@ namespace benchsupport {
 
 // The folder named in `variable`, or a new one made from `emptyBase` and kept alive by `made`; true in
 // `created` when this process made it (the caller then fills it).
-inline QString ProgramHome(const char *variable, const QString &emptyBase, std::unique_ptr<QTemporaryDir> &made,
-                           bool &created) {
+inline QString ProgramHome(const char *variable, const QString &emptyBase,
+                           std::unique_ptr<QTemporaryDir> &made, bool &created) {
     QString home = qEnvironmentVariable(variable);
     created = home.isEmpty();
     if (created) {

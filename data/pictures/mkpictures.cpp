@@ -26,8 +26,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <jpeglib.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,9 +40,9 @@ struct FontSpec {
 };
 
 const FontSpec kFonts[] = {
-    {"font_s_8x16", 8, 16, 1},  {"font_s_8x19", 8, 19, 1},  {"font_s_8x22", 8, 22, 1},
+    {"font_s_8x16", 8, 16, 1},   {"font_s_8x19", 8, 19, 1},   {"font_s_8x22", 8, 22, 1},
     {"font_s_12x20", 12, 20, 1}, {"font_s_12x24", 12, 24, 1}, {"font_m_8x16", 8, 16, 2},
-    {"font_m_8x19", 8, 19, 2},  {"font_m_8x22", 8, 22, 2},  {"font_m_12x20", 12, 20, 2},
+    {"font_m_8x19", 8, 19, 2},   {"font_m_8x22", 8, 22, 2},   {"font_m_12x20", 12, 20, 2},
     {"font_m_12x24", 12, 24, 2},
 };
 
@@ -472,8 +472,8 @@ bool WriteSource(const QString &path, const std::vector<Entry> &entries) {
     src += "struct Item { const char *name; const unsigned char *data; std::size_t size; };\n"
            "extern const Item kItems[] = {\n";
     for (size_t i = 0; i < entries.size(); ++i)
-        src += "    {\"" + entries[i].name.toUtf8() + "\", d" + QByteArray::number(qulonglong(i)) + ", sizeof d" +
-               QByteArray::number(qulonglong(i)) + "},\n";
+        src += "    {\"" + entries[i].name.toUtf8() + "\", d" + QByteArray::number(qulonglong(i)) +
+               ", sizeof d" + QByteArray::number(qulonglong(i)) + "},\n";
     src += "    {nullptr, nullptr, 0},\n};\n}\n";
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -533,9 +533,11 @@ int main(int argc, char **argv) {
             }
         }
     }
-    const Palette classic{QColor(250, 252, 255), QColor(190, 205, 230), QColor(30, 40, 70), QColor(30, 150, 60)};
-    const Palette modern{QColor(255, 244, 214), QColor(240, 180, 90), QColor(70, 40, 20), QColor(20, 110, 190)};
-    const char *buttons[] = {"Close", "Conf", "Key", "Label", "Labels", "Load",
+    const Palette classic{QColor(250, 252, 255), QColor(190, 205, 230), QColor(30, 40, 70),
+                          QColor(30, 150, 60)};
+    const Palette modern{QColor(255, 244, 214), QColor(240, 180, 90), QColor(70, 40, 20),
+                         QColor(20, 110, 190)};
+    const char *buttons[] = {"Close",  "Conf",    "Key",     "Label", "Labels", "Load",
                              "Master", "Options", "Product", "Total", "UpLoad"};
     for (const char *b : buttons) {
         entries.push_back({QStringLiteral("imgStd") + b, Png(Button(b, classic))});

@@ -72,7 +72,8 @@ void ScaleTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     std::vector<scalefiles::ScaleLine> lines;
     if (!LinesOf(argc, argv, lines)) {
         sqlite3_result_error(
-            ctx, "SCALE_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
+            ctx,
+            "SCALE_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
             -1);
         return;
     }
@@ -89,7 +90,8 @@ void WatchTextFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     std::vector<scalefiles::ScaleLine> lines;
     if (!LinesOf(argc, argv, lines)) {
         sqlite3_result_error(
-            ctx, "WATCH_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
+            ctx,
+            "WATCH_TEXT: pairs of font and text; a line is not in the code page, too long, or has a bad font",
             -1);
         return;
     }

@@ -40,7 +40,8 @@ public:
     // Waits up to timeoutMs for data (true when some may be there; also without a port).
     bool WaitForData(int timeoutMs);
     // WaitForData and ReadFrom in one (0 when nothing came in time; -1 without a port).
-    int WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test, int timeoutMs);
+    int WaitAndRead(std::string &sender, uint8_t *buffer, std::size_t capacity, FrameTest test,
+                    int timeoutMs);
     // Drops input received but not yet read.
     void DiscardInput();
     // Time the line needs for count bytes (0 for network links and without a port).

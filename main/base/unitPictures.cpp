@@ -54,19 +54,19 @@ const std::vector<BuiltInUse> &BuiltInUses() {
 // The files of a picture set, in the order they are loaded.
 const std::vector<std::pair<const char *, const char *>> &SetFiles() {
     static const std::vector<std::pair<const char *, const char *>> files = {
-        {"Close", "imgClose"},     {"Master", "imgMaster"},       {"Label", "imgLabelSR"},
-        {"Product", "imgProductSR"}, {"Key", "imgKeySR"},         {"Load", "imgLoad"},
-        {"Total", "imgTotal"},     {"Labels", "imgLabelRV"},      {"Product", "imgProductRV"},
-        {"Key", "imgKeyRV"},       {"Conf", "imgConfRV"},         {"UpLoad", "imgUpLoadRV"},
-        {"Options", "imgOptionRV"}, {"Labels", "imgLabelRS"},     {"Product", "imgProductRS"},
-        {"Options", "imgOptionRS"}, {"Scale", "imgScale"},
+        {"Close", "imgClose"},       {"Master", "imgMaster"},  {"Label", "imgLabelSR"},
+        {"Product", "imgProductSR"}, {"Key", "imgKeySR"},      {"Load", "imgLoad"},
+        {"Total", "imgTotal"},       {"Labels", "imgLabelRV"}, {"Product", "imgProductRV"},
+        {"Key", "imgKeyRV"},         {"Conf", "imgConfRV"},    {"UpLoad", "imgUpLoadRV"},
+        {"Options", "imgOptionRV"},  {"Labels", "imgLabelRS"}, {"Product", "imgProductRS"},
+        {"Options", "imgOptionRS"},  {"Scale", "imgScale"},
     };
     return files;
 }
 
 // The order in which a language folder's fonts are loaded.
 const QStringList &LoadOrder() {
-    static const QStringList order = {"font_s_8x16", "font_s_8x22", "font_s_8x19", "font_s_12x20",
+    static const QStringList order = {"font_s_8x16",  "font_s_8x22", "font_s_8x19", "font_s_12x20",
                                       "font_s_12x24", "font_m_8x16", "font_m_8x19", "font_m_8x22",
                                       "font_m_12x20", "font_m_12x24"};
     return order;
@@ -92,7 +92,8 @@ QString Said(const core::TextLookup &texts, const char *id, std::initializer_lis
 
 // The picture, or why it is none (when `texts` is given).
 QImage ReadPicture(const QString &path, const char *format, const core::TextLookup *texts, QString *why) {
-    const files::ReadResult file = files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxPictureBytes);
+    const files::ReadResult file =
+        files::ReadRegularFile(QFile::encodeName(path).toStdString(), files::kMaxPictureBytes);
     if (!file.ok()) {
         if (texts)
             *why = QString::fromStdString(
@@ -100,7 +101,8 @@ QImage ReadPicture(const QString &path, const char *format, const core::TextLook
         return {};
     }
     QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()), format) &&
+    if (!image.loadFromData(reinterpret_cast<const uchar *>(file.bytes.data()), int(file.bytes.size()),
+                            format) &&
         texts)
         *why = Said(*texts, "strPIC_NOT_PICTURE", {path.toStdString(), format});
     return image;
@@ -125,20 +127,21 @@ TMainPictures::TMainPictures() {
     // Only the encoded bytes are indexed here: each picture is decoded the first time it is asked
     // for, so that start-up decodes only the few the main window shows.
     for (const auto *item = builtin_pictures_data::kItems; item->name; ++item)
-        encoded_.insert(QString::fromLatin1(item->name),
-                        QByteArray::fromRawData(reinterpret_cast<const char *>(item->data), qsizetype(item->size)));
+        encoded_.insert(
+            QString::fromLatin1(item->name),
+            QByteArray::fromRawData(reinterpret_cast<const char *>(item->data), qsizetype(item->size)));
 }
 
 const QStringList &TMainPictures::PictureNames() {
-    static const QStringList names = {"imgClose", "imgMaster", "imgLabelSR", "imgProductSR", "imgKeySR",
-                                      "imgLoad", "imgTotal", "imgLabelRV", "imgProductRV", "imgKeyRV",
-                                      "imgConfRV", "imgUpLoadRV", "imgOptionRV", "imgLabelRS",
-                                      "imgProductRS", "imgOptionRS", "imgScale"};
+    static const QStringList names = {
+        "imgClose",    "imgMaster",  "imgLabelSR",   "imgProductSR", "imgKeySR",  "imgLoad",
+        "imgTotal",    "imgLabelRV", "imgProductRV", "imgKeyRV",     "imgConfRV", "imgUpLoadRV",
+        "imgOptionRV", "imgLabelRS", "imgProductRS", "imgOptionRS",  "imgScale"};
     return names;
 }
 
 const QStringList &TMainPictures::FontNames() {
-    static const QStringList names = {"font_s_8x16", "font_s_8x19", "font_s_8x22", "font_s_12x20",
+    static const QStringList names = {"font_s_8x16",  "font_s_8x19", "font_s_8x22", "font_s_12x20",
                                       "font_s_12x24", "font_m_8x16", "font_m_8x19", "font_m_8x22",
                                       "font_m_12x20", "font_m_12x24"};
     return names;
@@ -230,7 +233,8 @@ void TMainPictures::UseBuiltInFonts() {
     fonts_.clear(); // a working font not loaded from a language folder is its built-in one
 }
 
-bool TMainPictures::LoadFonts(const QString &languageFolder, const core::TextLookup &texts, QString *failure) {
+bool TMainPictures::LoadFonts(const QString &languageFolder, const core::TextLookup &texts,
+                              QString *failure) {
     for (const QString &name : LoadOrder()) {
         const QString path = languageFolder + QStringLiteral("FONTS/") + name + QStringLiteral(".bmp");
         QString why;

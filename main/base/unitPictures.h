@@ -20,8 +20,7 @@
 // decoded from the bytes read as the given format. A null picture on failure; with `texts`, `why`
 // tells what is wrong in the texts' words (core/unitMainDataTexts.h), naming the file.
 QImage ReadPictureFile(const QString &path, const char *format);
-QImage ReadPictureFile(const QString &path, const char *format, const core::TextLookup &texts,
-                       QString &why);
+QImage ReadPictureFile(const QString &path, const char *format, const core::TextLookup &texts, QString &why);
 
 class TMainPictures : public QObject {
     Q_OBJECT

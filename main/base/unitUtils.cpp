@@ -93,9 +93,11 @@ QFileInfoList Entries(const QString &folder, const QString &mask, bool foldersOn
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return {};
-    const QString pattern = mask.isEmpty() ? QStringLiteral("*") : (mask == QLatin1String("*.*") ? "*" : mask);
+    const QString pattern =
+        mask.isEmpty() ? QStringLiteral("*") : (mask == QLatin1String("*.*") ? "*" : mask);
     // No QDir::CaseSensitive: the mask matches whatever the case of the name.
-    const QDir::Filters filters = (foldersOnly ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files) | QDir::Hidden;
+    const QDir::Filters filters =
+        (foldersOnly ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files) | QDir::Hidden;
     return dir.entryInfoList(QStringList{pattern}, filters, QDir::Name | QDir::IgnoreCase);
 }
 
@@ -115,7 +117,9 @@ QStringList ListFileNames(const QString &folder, const QString &mask) {
     return out;
 }
 
-QStringList ListMdbFiles(const QString &folder) { return ListFiles(folder, QStringLiteral("*.mdb"), false); }
+QStringList ListMdbFiles(const QString &folder) {
+    return ListFiles(folder, QStringLiteral("*.mdb"), false);
+}
 
 qint64 PowerOfTen(int n) {
     return fixedpoint::PowerOfTen(n);

@@ -22,7 +22,8 @@ QVariant VariantOrDefault(const QVariant &value, const QVariant &defaultValue);
 
 // A string value under the current user; an absent or empty value gives the default. The key is
 // created when missing.
-QString ReadUserRegString(const QString &name, const QString &defaultValue, const QString &keyPath = kProgramKey);
+QString ReadUserRegString(const QString &name, const QString &defaultValue,
+                          const QString &keyPath = kProgramKey);
 // Writes a string value under the current user, creating the key when missing.
 bool WriteUserRegString(const QString &name, const QString &text, const QString &keyPath = kProgramKey);
 

@@ -21,4 +21,6 @@ QString VersionText(const TVersionInfo &info) {
     return QStringLiteral("%1.%2.%3.%4").arg(info.major).arg(info.minor).arg(info.release).arg(info.build);
 }
 
-QString GetVersionText() { return VersionText(ReadVersionInfo()); }
+QString GetVersionText() {
+    return VersionText(ReadVersionInfo());
+}

@@ -7,8 +7,9 @@
 #include "startup/unitDataSetUtils.h"
 
 TRowEditForm::TRowEditForm(const QString &component, std::string_view sql, const char *table,
-                           const char *keyField, const char *gridName, std::vector<TDataSetGrid::Column> columns,
-                           const QString &numberPattern, QWidget *parent)
+                           const char *keyField, const char *gridName,
+                           std::vector<TDataSetGrid::Column> columns, const QString &numberPattern,
+                           QWidget *parent)
     : TSimpleForm(component, parent), rows_(TMainData::Instance()->BaseConnect), keyField_(keyField) {
     rows_.SetSql(std::string(sql));
     rows_.SetUpdateTable(table, {keyField_});
@@ -84,9 +85,9 @@ db::Status TRowEditForm::ClearCurrent(
     db::Connection &conn = rows_.connection();
     const int64_t id = rows_.Get(keyField_).AsInt64();
     std::string title;
-    db::Status s = core::MakeDefaultTitle(conn, titleKind, id, CurrentNum(),
-                                              CommonStrings.strEMPTY_SHE.toStdString(),
-                                              CommonStrings.strEMPTY_HE.toStdString(), title);
+    db::Status s =
+        core::MakeDefaultTitle(conn, titleKind, id, CurrentNum(), CommonStrings.strEMPTY_SHE.toStdString(),
+                               CommonStrings.strEMPTY_HE.toStdString(), title);
     if (s.ok())
         s = clear(conn, id, title);
     return s;
@@ -101,8 +102,8 @@ db::Status TRowEditForm::Requery() {
 }
 
 void TRowEditForm::done(int result) {
-    if (!ConfirmLeaveChangedRow(rows_, siLangRT,
-                                siLangRT.Text(changedText_) + QStringLiteral("\n\r") + siLangRT.Text(saveText_)))
+    if (!ConfirmLeaveChangedRow(
+            rows_, siLangRT, siLangRT.Text(changedText_) + QStringLiteral("\n\r") + siLangRT.Text(saveText_)))
         return;
     TSimpleForm::done(result);
 }

@@ -26,8 +26,8 @@ public:
     // The rows of `sql`, saved into `table` by its key `keyField`; the grid named `gridName` shows them
     // in `columns`, and its number column takes what matches `numberPattern`.
     TRowEditForm(const QString &component, std::string_view sql, const char *table, const char *keyField,
-                 const char *gridName, std::vector<TDataSetGrid::Column> columns, const QString &numberPattern,
-                 QWidget *parent = nullptr);
+                 const char *gridName, std::vector<TDataSetGrid::Column> columns,
+                 const QString &numberPattern, QWidget *parent = nullptr);
     ~TRowEditForm() override;
 
     TControlFrame *ControlFrame = nullptr;
@@ -56,8 +56,9 @@ protected:
     bool SaveCurrent();
     // Empties the current row: `clear` gets its key and the empty-row title of its kind (TitleKind)
     // and number.
-    db::Status ClearCurrent(int titleKind,
-                            const std::function<db::Status(db::Connection &, int64_t, const std::string &)> &clear);
+    db::Status
+    ClearCurrent(int titleKind,
+                 const std::function<db::Status(db::Connection &, int64_t, const std::string &)> &clear);
     // Copies a standard row over the current one through `pick` (its number and title; true when it
     // copied); true when it did. The rows are not read again here.
     bool PickStandard(const std::function<bool(int, const QString &)> &pick);

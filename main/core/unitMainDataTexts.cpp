@@ -282,8 +282,10 @@ constexpr MainDataText kTexts[] = {
     {"strVER2_190", "Загрузка Наименований полей этикетки..."},
     // A failure while copying: everything is rolled back.
     {"strVER2_DB", "Ошибка записи в базу данных, база данных оставлена без изменений: "},
-    {"strVER2_FITTED", "Значения товаров, которые нельзя записать в файл весов, заменены ближайшими допустимыми: %1. Проверьте эти товары!"},
-    {"strVER2_COLLISION", "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
+    {"strVER2_FITTED",
+     "Значения товаров, которые нельзя записать в файл весов, заменены ближайшими допустимыми: %1. Проверьте эти товары!"},
+    {"strVER2_COLLISION",
+     "Товары с одинаковыми номерами загружены из разных режимов работы: %1. Проверьте номера товаров!"},
     // A long list of products in those boxes: the first ones, then how many more.
     {"strVER2_MORE", "%1 и ещё %2"},
     // What the reader of the old Access files tells of a file it cannot read.

@@ -50,7 +50,8 @@ std::string FillInValues(std::string_view text, std::span<const std::string> val
 // password, a file in use or read-only, a full disk, rows referred to), followed by `file` in quotes
 // when given; otherwise "Ошибка базы данных: " and the layer's own technical text. A refusal of the
 // program's own checks is its text as it stands.
-std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts, std::string_view file = {});
+std::string DatabaseFailureText(const db::Status &status, const TextLookup &texts,
+                                std::string_view file = {});
 // The reason alone, for a message that says itself what failed: the sentence, or the layer's own
 // technical text where the program has none.
 std::string DatabaseFailureReason(const db::Status &status, const TextLookup &texts);

@@ -74,7 +74,9 @@ public:
 class NestedProgress : public Progress {
 public:
     explicit NestedProgress(Progress &outer) : outer_(outer) {}
-    void Start(Bar bar, int64_t maximum, const std::string &caption) override { outer_.Start(bar, maximum, caption); }
+    void Start(Bar bar, int64_t maximum, const std::string &caption) override {
+        outer_.Start(bar, maximum, caption);
+    }
     void Step(Bar bar) override { outer_.Step(bar); }
     void Move(Bar bar, int64_t position, int64_t maximum) override { outer_.Move(bar, position, maximum); }
     void Caption(Bar bar, const std::string &caption) override { outer_.Caption(bar, caption); }

@@ -144,10 +144,9 @@ std::string PreLabelDetail::ColumnName(int i) const {
 
 db::Value PreLabelDetail::Column(std::string_view name) const {
     constexpr std::string_view kShortName = "SHORT_NAME";
-    const bool calculated =
-        name.size() == kShortName.size() &&
-        std::equal(name.begin(), name.end(), kShortName.begin(),
-                   [](char a, char b) { return std::toupper(uint8_t(a)) == uint8_t(b); });
+    const bool calculated = name.size() == kShortName.size() &&
+                            std::equal(name.begin(), name.end(), kShortName.begin(),
+                                       [](char a, char b) { return std::toupper(uint8_t(a)) == uint8_t(b); });
     return calculated ? db::Value(shortName_) : row_.Column(name);
 }
 

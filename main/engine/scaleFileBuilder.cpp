@@ -174,8 +174,8 @@ std::string_view ScaleTextBytes(const db::Statement &st, int i) {
 // One product row as read, copied out of the statement: integers as stored (NULL as 0), the texts'
 // bytes (scale texts already 00 00 0D when empty).
 struct ProductRow {
-    int64_t pluNum = 0, pluStat = 0, labelFmt = 0, barFmt = 0, barPr = 0, price = 0, packWeig = 0, codeNum = 0,
-            uptimeDay = 0, uptimeHour = 0, uptimeMin = 0, mainGroup = 0;
+    int64_t pluNum = 0, pluStat = 0, labelFmt = 0, barFmt = 0, barPr = 0, price = 0, packWeig = 0,
+            codeNum = 0, uptimeDay = 0, uptimeHour = 0, uptimeMin = 0, mainGroup = 0;
     bool pluNumNull = false, nameWatchNull = false;
     std::optional<db::Value> datSale; // none for NULL
     // The texts, as places in the batch's text store.
@@ -351,7 +351,7 @@ private:
     std::condition_variable changed_;
     std::deque<ProductBatch *> free_, filled_; // guarded by mutex_
     ProductBatch *current_ = nullptr;          // the batch the writer holds
-    bool ended_ = false;                // guarded by mutex_
+    bool ended_ = false;                       // guarded by mutex_
     std::atomic<bool> cancelled_{false};
     std::exception_ptr error_; // guarded by mutex_
     std::thread thread_;       // last: started once everything above is in place

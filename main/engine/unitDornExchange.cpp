@@ -400,7 +400,7 @@ void TDornExchange::OnNextFile(WPARAM wParam, LPARAM lParam) {
     blocksSeen_ = 0;
     progress_->Step(core::Bar::kTotal);
     progress_->Caption(core::Bar::kFile, Text(exchangeMode_ == kModeSend ? "IDS_217" : "IDS_218") +
-                                                 Text("IDS_260") + Text(captionId) + "...");
+                                             Text("IDS_260") + Text(captionId) + "...");
     const std::string path = filesFolder_ + currentFileName_;
     const auto type = static_cast<uint8_t>(currentFileType_);
     const int32_t r = exchangeMode_ == kModeSend

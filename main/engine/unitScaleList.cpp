@@ -48,14 +48,16 @@ db::Status PollScales(TDornExchange &engine, db::Connection &conn, core::Progres
     std::vector<ScaleRow> rows;
     db::Status s = core::cmdClearStatus(conn);
     if (s.ok())
-        s = ReadScales(conn, "SELECT CONF_ID, TYPE_ID, KEY_NUM, TITLE, ADDR FROM TBL_CONF ORDER BY CONF_ID", rows);
+        s = ReadScales(conn, "SELECT CONF_ID, TYPE_ID, KEY_NUM, TITLE, ADDR FROM TBL_CONF ORDER BY CONF_ID",
+                       rows);
     if (!s.ok())
         return s;
     progress.Start(core::Bar::kTotal, int64_t(rows.size()), caption);
     int64_t done = 0;
     for (const ScaleRow &r : rows) {
         // An address that is not one of its link type's never reaches a link settings string.
-        const bool online = core::IsScaleAddress(r.typeId, r.address) && engine.IsScaleOnline(r.typeId, r.address);
+        const bool online =
+            core::IsScaleAddress(r.typeId, r.address) && engine.IsScaleOnline(r.typeId, r.address);
         s = core::cmdSetScaleStatus(conn, r.confId, online ? 1 : 0);
         if (!s.ok())
             break;
@@ -68,7 +70,8 @@ db::Status PollScales(TDornExchange &engine, db::Connection &conn, core::Progres
 
 db::Status TickedScales(db::Connection &conn, std::vector<ScaleRow> &rows) {
     return ReadScales(
-        conn, "SELECT CONF_ID, TYPE_ID, KEY_NUM, TITLE, ADDR FROM TBL_CONF WHERE LOAD = 1 ORDER BY CONF_ID", rows);
+        conn, "SELECT CONF_ID, TYPE_ID, KEY_NUM, TITLE, ADDR FROM TBL_CONF WHERE LOAD = 1 ORDER BY CONF_ID",
+        rows);
 }
 
 db::Status ClearTicks(db::Connection &conn) {

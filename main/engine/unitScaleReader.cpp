@@ -170,7 +170,7 @@ public:
             to.step(pos);
         }
         return core::cmdCopyKey(to.db, to.layout,
-                                    to.texts.Text("strLOAD_SHE") + " " + std::to_string(to.layout));
+                                to.texts.Text("strLOAD_SHE") + " " + std::to_string(to.layout));
     }
 };
 
@@ -205,8 +205,7 @@ public:
             std::optional<std::string> logo;
             if (picture)
                 logo = std::move(*picture);
-            if (auto s =
-                    core::cmdCopyLogo(to.db, l.number, loadHe + " " + std::to_string(l.number), logo);
+            if (auto s = core::cmdCopyLogo(to.db, l.number, loadHe + " " + std::to_string(l.number), logo);
                 !s.ok())
                 return s;
             to.step(pos);
@@ -247,12 +246,12 @@ int64_t FileSizeOrMinusOne(const std::string &path) {
 }
 
 std::string FormatShelfLifeText(uint64_t days, int hours, int minutes, const core::TextLookup &texts) {
-    return core::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"),
-                                     texts.Text("IDS_45"), texts.Text("IDS_46"));
+    return core::FormatShelfLife(int64_t(days), hours, minutes, texts.Text("IDS_44"), texts.Text("IDS_45"),
+                                 texts.Text("IDS_46"));
 }
 
-TScaleReader::TScaleReader(db::Connection &user, core::Progress &progress,
-                           const core::TextLookup &texts, std::string filesFolder)
+TScaleReader::TScaleReader(db::Connection &user, core::Progress &progress, const core::TextLookup &texts,
+                           std::string filesFolder)
     : db_(user), progress_(progress), texts_(texts), folder_(std::move(filesFolder)) {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';

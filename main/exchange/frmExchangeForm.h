@@ -6,8 +6,8 @@
 // steps, in the order they take the focus.
 #pragma once
 
-#include "startup/frmSimpleForm.h"
 #include "exchangeshared/unitExchangeWindows.h"
+#include "startup/frmSimpleForm.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "frmLoadForm.h"
 #include "unitExchangeRegistration.h"
 
-#include "startup/dmMainData.h"
 #include "exchangeshared/unitExchangeUi.h"
+#include "startup/dmMainData.h"
 
 using namespace engine;
 using namespace exchangeshared;

@@ -22,7 +22,8 @@ TTotalForm::TTotalForm(QWidget *parent)
                      QStringLiteral("Получить итоги через COM порт"), QStringLiteral("btnTotalCOM"),
                      QStringLiteral("Считать итоги с карты памяти"), QStringLiteral("btnTotalSD")},
                     parent),
-      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()), unsaved_(UserDb(), siLangRT, "IDS_25", [this] { Reopen(); }) {
+      qryTmpLog(UserDb()), qryTmpLogSCV(UserDb()),
+      unsaved_(UserDb(), siLangRT, "IDS_25", [this] { Reopen(); }) {
     siLangRT.Add({{"IDS_0", "Таблица пуста!"},
                   {"IDS_1", "Вы действительно хотите удалить выбранные записи?"},
                   {"IDS_2", "Удаление..."},
@@ -129,7 +130,8 @@ void TTotalForm::btnTotalCOMClick() {
             id = "IDS_14";
         else if (engine.LastFailure() == ExchangeFailure::kTotalsReset)
             id = "strRESET_FAILED"; // the totals came; the scale still holds them as well
-        siLangRT.Error(siLangRT.Text(QString::fromLatin1(id)) + CommonStrings.strSCALE_TITLE + QLatin1Char('"'));
+        siLangRT.Error(siLangRT.Text(QString::fromLatin1(id)) + CommonStrings.strSCALE_TITLE +
+                       QLatin1Char('"'));
         failed = true;
     }
     Reopen();

@@ -4,8 +4,8 @@
 
 #include "db/dataset.h"
 #include "exchangeshared/fraLogFrame.h"
-#include "frmExchangeForm.h"
 #include "exchangeshared/unitUnsavedTotals.h"
+#include "frmExchangeForm.h"
 
 class TTotalForm : public TExchangeForm {
     Q_OBJECT

@@ -23,12 +23,9 @@ db::Connection &UserDb() {
     return TMainData::Instance()->BaseConnect;
 }
 
-const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},
-                                    {"TITLE", "Наименование"},
-                                    {"TYPE_ID", "Тип подключения"},
-                                    {"ADDR", "Адрес"},
-                                    {"KEY_NUM", "№ клавиатуры"},
-                                    {"STATUS", "STATUS", false}};
+const ScaleColumn kConfColumns[] = {{"CONF_ID", "CONF_ID", false},  {"TITLE", "Наименование"},
+                                    {"TYPE_ID", "Тип подключения"}, {"ADDR", "Адрес"},
+                                    {"KEY_NUM", "№ клавиатуры"},    {"STATUS", "STATUS", false}};
 
 } // namespace
 

@@ -88,12 +88,12 @@ public:
 private:
     // What one of the six actions on the ticked scales or the memory card hands its work.
     struct ActionWork {
-        TWindowProgress &progress;             // the window's bars and boxes
-        engine::TDornExchange *engine;         // the free engine (the scales' actions)
-        std::vector<engine::ScaleRow> &rows;   // the ticked scales (the scales' actions)
-        db::DateTime stamp;                    // taken once, before the question
-        int layout;                            // chosen in lcbKeyboard (the card actions that need one)
-        std::string card;                      // the chosen card (the card actions)
+        TWindowProgress &progress;           // the window's bars and boxes
+        engine::TDornExchange *engine;       // the free engine (the scales' actions)
+        std::vector<engine::ScaleRow> &rows; // the ticked scales (the scales' actions)
+        db::DateTime stamp;                  // taken once, before the question
+        int layout;                          // chosen in lcbKeyboard (the card actions that need one)
+        std::string card;                    // the chosen card (the card actions)
     };
     // What an action adds to the frame the six share.
     struct ActionSteps {

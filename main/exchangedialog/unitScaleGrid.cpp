@@ -30,7 +30,8 @@ QVariant TScaleGridModel::data(const QModelIndex &index, int role) const {
 bool TScaleGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!editable_.contains(FieldOfColumn(index.column())))
         return false;
-    if (FieldOfColumn(index.column()) == QLatin1String("LOAD") && !Answered(index.row()) && value.toInt() != 0)
+    if (FieldOfColumn(index.column()) == QLatin1String("LOAD") && !Answered(index.row()) &&
+        value.toInt() != 0)
         return DataSetModel::setData(index, 0, role);
     return DataSetModel::setData(index, value, role);
 }
@@ -49,11 +50,13 @@ void AddScaleColumnTexts(lang::Translator &texts, std::span<const ScaleColumn> c
             texts.Add(CaptionKey(c.field), QString::fromUtf8(c.caption));
 }
 
-void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts, std::span<const ScaleColumn> columns) {
+void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts,
+                     std::span<const ScaleColumn> columns) {
     std::vector<db::DataSetModel::Column> list;
     for (const ScaleColumn &c : columns)
         list.push_back({QString::fromLatin1(c.field),
-                        c.visible ? texts.Text(CaptionKey(c.field)) : QString::fromLatin1(c.field), c.visible});
+                        c.visible ? texts.Text(CaptionKey(c.field)) : QString::fromLatin1(c.field),
+                        c.visible});
     model.SetColumns(std::move(list));
 }
 

@@ -42,10 +42,12 @@ struct ScaleColumn {
 // Registers the caption of each shown column as the text "grConfView<FIELD>.Caption" of the window.
 void AddScaleColumnTexts(lang::Translator &texts, std::span<const ScaleColumn> columns);
 // The model's columns with their captions in the language shown (after the window's FormCreate).
-void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts, std::span<const ScaleColumn> columns);
+void SetScaleColumns(db::DataSetModel &model, const lang::Translator &texts,
+                     std::span<const ScaleColumn> columns);
 
 // The keyboard layouts with NUM > 0 by NUM (key NUM, shown as the title and the number; the title
 // alone for a list that shows the number in a column of its own).
-db::Status KeyboardLayoutChoices(db::Connection &conn, QList<grid::LookupItem> &items, bool numberInText = true);
+db::Status KeyboardLayoutChoices(db::Connection &conn, QList<grid::LookupItem> &items,
+                                 bool numberInText = true);
 // The link types of SPR_TYPE by TYPE_ID (key TYPE_ID, shown as the title).
 db::Status LinkTypeChoices(db::Connection &conn, QList<grid::LookupItem> &items);

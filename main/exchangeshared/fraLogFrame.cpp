@@ -119,7 +119,8 @@ void TLogFrame::ApplyGridTexts() {
     }
     if (csvModel_)
         for (int c = 0; c < int(kCsvColumns.size()); ++c)
-            grLogCSVView->SetColumnCaption(c, siLangRT.Text(ColumnId("grLogCSVView", kCsvColumns[size_t(c)].field)));
+            grLogCSVView->SetColumnCaption(
+                c, siLangRT.Text(ColumnId("grLogCSVView", kCsvColumns[size_t(c)].field)));
 }
 
 TLogFrame::~TLogFrame() {

@@ -1,9 +1,9 @@
 #include "unitDornUsefull.h"
 
+#include "base/unitAppPath.h"
+#include "engine/scaleFileBuilder.h"
 #include "startup/dmMainData.h"
 #include "startup/unitWindowProgress.h"
-#include "engine/scaleFileBuilder.h"
-#include "base/unitAppPath.h"
 
 #include "dialogs/dialogs.h"
 

@@ -38,8 +38,8 @@ QStringList ListOf(db::Connection &conn, std::string_view sql, const char *field
 } // namespace
 
 TBarForm::TBarForm(QWidget *parent)
-    : TRowEditForm(QStringLiteral("TBarForm"), labeldata::sql::kBarList, "TBL_BAR", "BAR_ID", "grBar", BarColumns(),
-                   QStringLiteral("\\d{1,9}"), parent),
+    : TRowEditForm(QStringLiteral("TBarForm"), labeldata::sql::kBarList, "TBL_BAR", "BAR_ID", "grBar",
+                   BarColumns(), QStringLiteral("\\d{1,9}"), parent),
       qryBar(Rows()), grBar(RowGrid()) {
     setWindowTitle(QStringLiteral("Редактор штрихкодов"));
     resize(1000, 520);

@@ -15,7 +15,9 @@ namespace {
 
 const QString kLf = QStringLiteral("\n\r");
 
-QString Q(const std::string &s) { return QString::fromStdString(s); }
+QString Q(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -73,14 +75,15 @@ QVariant TImportResultModel::headerData(int section, Qt::Orientation orientation
 
 TImportForm::TImportForm(QWidget *parent) : TSimpleForm(QStringLiteral("TImportForm"), parent) {
     setWindowTitle(QStringLiteral("Импорт"));
-    siLangRT.Add({{"IDS_0", "Указаная папка не существует, либо неправильно указан путь."},
-                  {"IDS_1", "Необходимо произвести выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
-                  {"IDS_2", "Указаный файл не существует, либо неправильно указан путь."},
-                  {"IDS_4", "Ошибка открытия файла экспорта!"},
-                  {"IDS_110", "Импорт товаров прошел успешно."},
-                  {"IDS_111", "Импорт товаров прошел с ошибками в строках:"},
-                  // A failure of the database: the whole file was rolled back.
-                  {"strDB_FAILED", "Ошибка записи в базу данных, товары не изменены: "}});
+    siLangRT.Add(
+        {{"IDS_0", "Указаная папка не существует, либо неправильно указан путь."},
+         {"IDS_1", "Необходимо произвести выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
+         {"IDS_2", "Указаный файл не существует, либо неправильно указан путь."},
+         {"IDS_4", "Ошибка открытия файла экспорта!"},
+         {"IDS_110", "Импорт товаров прошел успешно."},
+         {"IDS_111", "Импорт товаров прошел с ошибками в строках:"},
+         // A failure of the database: the whole file was rolled back.
+         {"strDB_FAILED", "Ошибка записи в базу данных, товары не изменены: "}});
     auto *main = new QVBoxLayout(panMain);
     gbFile = new QGroupBox(QStringLiteral("Файл импорта"), panMain);
     gbFile->setObjectName(QStringLiteral("gbFile"));
@@ -199,7 +202,8 @@ void TImportForm::btnLoadClick() {
     if (!result.status.ok())
         siLangRT.Error(siLangRT.Text(QStringLiteral("strDB_FAILED")) + DatabaseFailureMessage(result.status));
     else if (!result.errorLines.empty())
-        siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_111")) + Q(result.errorLines), dialogs::Buttons::Ok);
+        siLangRT.Warning(siLangRT.Text(QStringLiteral("IDS_111")) + Q(result.errorLines),
+                         dialogs::Buttons::Ok);
     else
         siLangRT.Information(siLangRT.Text(QStringLiteral("IDS_110")));
 }

@@ -2,8 +2,8 @@
 // database, with its result list, and "Настройки кодировки", the choice of the file's code page.
 #pragma once
 
-#include "imports/dbfImport.h"
 #include "grid/gridview.h"
+#include "imports/dbfImport.h"
 #include "startup/frmSimpleForm.h"
 
 #include <QAbstractTableModel>

@@ -124,7 +124,8 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
         }
     };
     while (!ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             cutShort = true;
             break;
@@ -172,7 +173,8 @@ Run RunReader(const AccessReaderOptions &options, int fd, const std::vector<std:
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         giveTurn();
     }
-    if (!cutShort && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ParseReply(bytes, run.reply))
+    if (!cutShort && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        ParseReply(bytes, run.reply))
         run.outcome = Outcome::kDone;
     return run;
 }
@@ -221,7 +223,9 @@ public:
             return db::Status(db::ErrorCode::Other, T("strOLDBASE_DAMAGED"));
         reply = std::move(run.reply);
         const std::vector<std::string> &names = reply.failureNames;
-        auto name = [&names](size_t i) { return i < names.size() ? std::string_view(names[i]) : std::string_view(); };
+        auto name = [&names](size_t i) {
+            return i < names.size() ? std::string_view(names[i]) : std::string_view();
+        };
         switch (reply.failure) {
         case ReaderFailure::kNone:
             return {};

@@ -139,7 +139,8 @@ public:
         case MDB_OLE:
         case MDB_BINARY: {
             if (col->col_type == MDB_BINARY)
-                return db::Value::Blob(std::string_view(reinterpret_cast<const char *>(raw), size_t(col->cur_value_len)));
+                return db::Value::Blob(
+                    std::string_view(reinterpret_cast<const char *>(raw), size_t(col->cur_value_len)));
             size_t size = 0;
             void *data = mdb_ole_read_full(mdb_, col, &size);
             std::string bytes(static_cast<const char *>(data), data ? size : 0);

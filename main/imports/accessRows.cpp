@@ -206,7 +206,9 @@ void PutFailure(std::string &out, ReaderFailure failure, const std::vector<std::
     PutStrings(out, names);
 }
 
-void PutEnd(std::string &out) { out += 'Z'; }
+void PutEnd(std::string &out) {
+    out += 'Z';
+}
 
 bool ParseReply(std::string_view bytes, ReaderReply &reply) {
     reply = ReaderReply{};

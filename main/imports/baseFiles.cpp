@@ -55,7 +55,9 @@ BaseFileResult SystemFail(const std::string &what) {
     const int err = errno;
     return {BaseFileError::kFailed, what + ": " + std::strerror(err), CauseOfErrno(err)};
 }
-BaseFileResult StatusFail(const db::Status &s) { return {BaseFileError::kFailed, s.message(), CauseOfStatus(s)}; }
+BaseFileResult StatusFail(const db::Status &s) {
+    return {BaseFileError::kFailed, s.message(), CauseOfStatus(s)};
+}
 BaseFileResult CopyFail(const FileCopyError &e) {
     return {BaseFileError::kFailed, e.what(),
             e.NotRegular() ? BaseFileCause::kNotRegular : CauseOfErrno(e.ErrorNumber())};
@@ -134,7 +136,8 @@ std::string BaseFilePath(const std::string &folder, std::string_view name) {
 }
 
 bool SameFile(const std::string &a, const std::string &b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -188,7 +191,8 @@ BaseFileResult CopyBase(const std::string &source, const std::string &folder, st
             db::Connection copy;
             s = copy.Create(temporary, password);
             if (s.ok()) {
-                sqlite3_backup *backup = sqlite3_backup_init(copy.Handle(), "main", attached.Handle(), "main");
+                sqlite3_backup *backup =
+                    sqlite3_backup_init(copy.Handle(), "main", attached.Handle(), "main");
                 if (!backup) {
                     s = db::Status(db::ErrorCode::Other, sqlite3_errmsg(copy.Handle()));
                 } else {

@@ -35,12 +35,12 @@ enum class BaseFileError {
 
 // Why the system or the database refused, as far as the program can tell it in its own words.
 enum class BaseFileCause {
-    kUnknown,       // only the reason tells (the system's or the database's text)
-    kReadOnly,      // the folder, the file or the file system can only be read
-    kDiskFull,      // no room left on the file system
-    kNameTooLong,   // the file system refuses the name (or the path) as too long
-    kNotRegular,    // the source is a pipe, a device or a folder, not a file
-    kNotADatabase,  // the file is no database of the program
+    kUnknown,      // only the reason tells (the system's or the database's text)
+    kReadOnly,     // the folder, the file or the file system can only be read
+    kDiskFull,     // no room left on the file system
+    kNameTooLong,  // the file system refuses the name (or the path) as too long
+    kNotRegular,   // the source is a pipe, a device or a folder, not a file
+    kNotADatabase, // the file is no database of the program
 };
 
 struct BaseFileResult {

@@ -45,7 +45,8 @@ SELECT PLU_NUM FROM TBL_PLU WHERE PLU_NUM >= :num ORDER BY PLU_NUM)";
 constexpr std::string_view kMaxNumberSql = "SELECT MAX(PLU_NUM) FROM TBL_PLU WHERE PLU_NUM > 0";
 
 size_t CharCount(std::string_view utf8) {
-    return size_t(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
+    return size_t(
+        std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; }));
 }
 
 // One record's reading: its outcome and the two caption lists.
@@ -94,6 +95,7 @@ private:
         textCache_.emplace_back(std::string(id), texts_.Text(id));
         return textCache_.back().second;
     }
+
 public:
     // A field of the file, looked up once: its index (-1 when the file lacks it) and type.
     struct Fld {
@@ -157,10 +159,11 @@ private:
 
     // The fields of the file and their captions, looked up once.
     struct Columns {
-        Fld centre, code, plu, prefix, bar, group, groupName, msr, msrName, price, cert, tare, life, date, id, name;
+        Fld centre, code, plu, prefix, bar, group, groupName, msr, msrName, price, cert, tare, life, date, id,
+            name;
         std::vector<std::pair<Fld, const char *>> contents, advert;
-        std::string cCentre, cCode, cPlu, cPrefix, cBar, cGroup, cGroupName, cMsr, cMsrName, cPrice, cCert, cTare,
-            cLife, cDate, cId, cName, cContents, cAdvert;
+        std::string cCentre, cCode, cPlu, cPrefix, cBar, cGroup, cGroupName, cMsr, cMsrName, cPrice, cCert,
+            cTare, cLife, cDate, cId, cName, cContents, cAdvert;
         std::string dayUnit, hourUnit, minuteUnit;
     };
     // One record as read and checked; kept from record to record, its storage reused.
@@ -177,8 +180,30 @@ private:
         std::string contentsText, advertText, memo;
     };
     // The statements' parameters by position.
-    enum Param { pPlu, pCentre, pPrefix, pPrice, pTare, pGroup, pDate, pCert, pName, pNameScale, pCont,
-                 pContScale, pInfo, pInfoScale, pLife, pLifeText, pCode, pId, pPluId, pLabel, pBar, kParams };
+    enum Param {
+        pPlu,
+        pCentre,
+        pPrefix,
+        pPrice,
+        pTare,
+        pGroup,
+        pDate,
+        pCert,
+        pName,
+        pNameScale,
+        pCont,
+        pContScale,
+        pInfo,
+        pInfoScale,
+        pLife,
+        pLifeText,
+        pCode,
+        pId,
+        pPluId,
+        pLabel,
+        pBar,
+        kParams
+    };
     // The insert and the update, with their parameters looked up once.
     struct Statements {
         Statements(db::Connection &conn);
@@ -300,9 +325,10 @@ void Importer::Took(const Record &r, int number) {
 
 Importer::Statements::Statements(db::Connection &conn) : insert(conn, kInsertSql), update(conn, kUpdateSql) {
     static constexpr const char *kParamNames[kParams] = {
-        "prd_plu", "flg_cntr", "prd_prefix", "prd_prce", "prd_tare", "grp_id", "prd_date",
-        "prd_cert", "prd_name", "prd_name_scale", "prd_comp", "prd_comp_scale", "prd_info", "prd_info_scale",
-        "prd_life", "prd_life_text", "prd_code", "prd_id", "plu_id", "label_fmt", "barcod_fmt"};
+        "prd_plu",  "flg_cntr",       "prd_prefix", "prd_prce",       "prd_tare", "grp_id",
+        "prd_date", "prd_cert",       "prd_name",   "prd_name_scale", "prd_comp", "prd_comp_scale",
+        "prd_info", "prd_info_scale", "prd_life",   "prd_life_text",  "prd_code", "prd_id",
+        "plu_id",   "label_fmt",      "barcod_fmt"};
     for (int i = 0; i < kParams; ++i) {
         insertAt[i] = insert.ParameterIndex(kParamNames[i]);
         updateAt[i] = update.ParameterIndex(kParamNames[i]);
@@ -322,14 +348,19 @@ void Importer::LookUpColumns() {
     } else if (fieldCount == 19) {
         c.advert = {{Field("PRD_INFO"), "strIMPORT_43"}};
     }
-    c.centre = Field("FLG_CNTR"), c.code = Field("PRD_CODE"), c.plu = Field("PRD_PLU"), c.prefix = Field("PRD_PREF");
-    c.bar = Field("PRD_BAR"), c.group = Field("GRP_ID"), c.groupName = Field("GRP_NAME"), c.msr = Field("MSR_ID");
-    c.msrName = Field("MSR_NAME"), c.price = Field("PRD_PRCE"), c.cert = Field("PRD_CERT"), c.tare = Field("PRD_TARE");
-    c.life = Field("PRD_LIFE"), c.date = Field("PRD_DATE"), c.id = Field("PRD_ID"), c.name = Field("PRD_NAME");
+    c.centre = Field("FLG_CNTR"), c.code = Field("PRD_CODE"), c.plu = Field("PRD_PLU"),
+    c.prefix = Field("PRD_PREF");
+    c.bar = Field("PRD_BAR"), c.group = Field("GRP_ID"), c.groupName = Field("GRP_NAME"),
+    c.msr = Field("MSR_ID");
+    c.msrName = Field("MSR_NAME"), c.price = Field("PRD_PRCE"), c.cert = Field("PRD_CERT"),
+    c.tare = Field("PRD_TARE");
+    c.life = Field("PRD_LIFE"), c.date = Field("PRD_DATE"), c.id = Field("PRD_ID"),
+    c.name = Field("PRD_NAME");
     auto caption = [this](const char *id) { return std::string(T(id)); };
     c.cCentre = caption("strIMPORT_6"), c.cCode = caption("strIMPORT_8"), c.cPlu = caption("strIMPORT_PLU");
     c.cPrefix = caption("strIMPORT_12"), c.cBar = caption("strIMPORT_14"), c.cGroup = caption("strIMPORT_16");
-    c.cGroupName = caption("strIMPORT_18"), c.cMsr = caption("strIMPORT_20"), c.cMsrName = caption("strIMPORT_22");
+    c.cGroupName = caption("strIMPORT_18"), c.cMsr = caption("strIMPORT_20"),
+    c.cMsrName = caption("strIMPORT_22");
     c.cPrice = caption("strIMPORT_24"), c.cCert = caption("strIMPORT_26"), c.cTare = caption("strIMPORT_28");
     c.cLife = caption("strIMPORT_30"), c.cDate = caption("strIMPORT_32"), c.cId = caption("strIMPORT_46");
     c.cName = caption("strIMPORT_52");
@@ -341,10 +372,10 @@ void Importer::LookUpColumns() {
 std::string Importer::ProblemReason(const plu::RowProblem &p) const {
     const Columns &c = cols_;
     const std::pair<const char *, const std::string *> captions[] = {
-        {"PLU_NUM", &c.cPlu},          {"PLU_STAT", &c.cCentre},     {"BAR_PR", &c.cPrefix},
-        {"PLU_PRICE", &c.cPrice},      {"PACK_WEIG", &c.cTare},      {"MAIN_GROUP", &c.cGroup},
-        {"DAT_SALE", &c.cDate},        {"SERT_CODE", &c.cCert},      {"UPTIMEDAY", &c.cLife},
-        {"CODE_NUM", &c.cCode},        {"PLU_NAME_SCALE", &c.cName}, {"PLU_CONT_SCALE", &c.cContents},
+        {"PLU_NUM", &c.cPlu},        {"PLU_STAT", &c.cCentre},     {"BAR_PR", &c.cPrefix},
+        {"PLU_PRICE", &c.cPrice},    {"PACK_WEIG", &c.cTare},      {"MAIN_GROUP", &c.cGroup},
+        {"DAT_SALE", &c.cDate},      {"SERT_CODE", &c.cCert},      {"UPTIMEDAY", &c.cLife},
+        {"CODE_NUM", &c.cCode},      {"PLU_NAME_SCALE", &c.cName}, {"PLU_CONT_SCALE", &c.cContents},
         {"ADVERT_SCALE", &c.cAdvert}};
     std::string field = p.column;
     for (const auto &[column, text] : captions)
@@ -563,7 +594,7 @@ void Importer::ListRecord(const Record &r, DbfImportResult &result) {
         return;
     }
     std::string shownId = r.code1C, shownName = r.name;
-    std::string state = T(st.outcome == kRefused ? "strIMPORT_100"
+    std::string state = T(st.outcome == kRefused   ? "strIMPORT_100"
                           : st.outcome == kWarning ? "strIMPORT_101"
                           : r.pluId                ? "strIMPORT_99"
                                                    : "strIMPORT_77");
@@ -645,12 +676,14 @@ db::Status Importer::Run(core::Progress &progress, DbfImportResult &result) {
     result.unlisted = loadedRows_.Unlisted();
     result.unlistedRemarks = remarkRows_.Unlisted();
     if (result.unlisted)
-        result.rows.push_back({"...", std::string(), core::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
+        result.rows.push_back({"...", std::string(),
+                               core::FillIn(T("strIMPORT_UNLISTED"), {std::to_string(result.unlisted)}),
                                kLoaded});
     if (result.unlistedRemarks)
-        result.rows.push_back({"...", std::string(),
-                               core::FillIn(T("strIMPORT_UNLISTED_REMARKS"), {std::to_string(result.unlistedRemarks)}),
-                               worstUnlisted_});
+        result.rows.push_back(
+            {"...", std::string(),
+             core::FillIn(T("strIMPORT_UNLISTED_REMARKS"), {std::to_string(result.unlistedRemarks)}),
+             worstUnlisted_});
     progress.Stop();
     if (!failure.ok())
         return failure; // the transaction rolls back
@@ -659,8 +692,9 @@ db::Status Importer::Run(core::Progress &progress, DbfImportResult &result) {
 
 } // namespace
 
-DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                                  const core::TextLookup &texts, core::Progress &progress) {
+DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table,
+                                  const DbfImportOptions &options, const core::TextLookup &texts,
+                                  core::Progress &progress) {
     Importer importer(conn, table, options, texts);
     DbfImportResult result;
     result.status = importer.Run(progress, result);

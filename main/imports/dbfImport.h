@@ -58,7 +58,8 @@ inline constexpr size_t kMaxCode1CChars = 50;
 
 // Imports every record of the table that is not deleted, reading the records in place. The result
 // carries the database status; its rows are filled either way.
-DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table, const DbfImportOptions &options,
-                                  const core::TextLookup &texts, core::Progress &progress);
+DbfImportResult ImportDbfProducts(db::Connection &conn, const DbfTable &table,
+                                  const DbfImportOptions &options, const core::TextLookup &texts,
+                                  core::Progress &progress);
 
 } // namespace imports

@@ -103,9 +103,8 @@ bool DbfTable::Open(const std::string &path, std::string &error) {
     files::WholeFile memo;
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
-    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                 ? path.substr(0, dot)
-                                 : path;
+    const std::string stem =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
     for (const char *ext : {".dbt", ".DBT"}) {
         files::WholeFile m = files::ReadRegularFileOnce(stem + ext, kMaxDbfBytes);
         if (m.ok()) {
@@ -146,8 +145,8 @@ std::string_view DbfTable::Record(size_t record) const {
         constexpr size_t kWindowBytes = 1 << 20;
         const size_t records = std::min(count_ - record, std::max<size_t>(1, kWindowBytes / recordLength_));
         window_.resize(records * recordLength_);
-        const int64_t got = file_->ReadAt(int64_t(headerLength_ + record * recordLength_), window_.data(),
-                                          window_.size());
+        const int64_t got =
+            file_->ReadAt(int64_t(headerLength_ + record * recordLength_), window_.data(), window_.size());
         windowFirst_ = record;
         windowCount_ = got < 0 ? 0 : size_t(got) / recordLength_;
         if (windowCount_ == 0)

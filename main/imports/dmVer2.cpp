@@ -62,7 +62,9 @@ public:
             return std::nullopt;
         return Int(name);
     }
-    std::string Text(std::string_view name) const { return V(name).IsNull() ? std::string() : V(name).AsText(); }
+    std::string Text(std::string_view name) const {
+        return V(name).IsNull() ? std::string() : V(name).AsText();
+    }
     std::optional<db::DateTime> Date(std::string_view name) const {
         const db::Value &v = V(name);
         if (v.type() == db::ValueType::Real || v.type() == db::ValueType::Integer)
@@ -94,14 +96,15 @@ std::vector<std::string> BarColumns(std::vector<std::string> head) {
 std::vector<TableToRead> TablesToRead(OldVersion version, int workMode) {
     if (version == OldVersion::k20) {
         std::vector<TableToRead> tables = {
-            {"TBL_CONF", {"CONF_ID", "TYPE_ID", "KEY_ID", "NAME", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
+            {"TBL_CONF",
+             {"CONF_ID", "TYPE_ID", "KEY_ID", "NAME", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
             {"TBL_LOG",
              {"LOG_ID", "PLU_NUM", "DAY_WEIGHT", "DAY_COUNT", "MONTH_WEIGHT", "MONTH_COUNT", "TRANS_DATE",
               "CREATE_DATE", "BALANCE"}},
             {"TBL_PLU",
              {"PLU_ID", "PLU_NUM", "PLU_STAT", "MODE", "LABEL_FMT", "BARCOD_FMT", "BARCOD_PR", "PLU_PRICE",
-              "PACK_WEIG", "CODE_NUM", "DAT_SALE", "UPTIMEMIN", "UPTIMEHOUR", "UPTIMEDAY", "UPTIME", "SERT_CODE",
-              "MAIN_GROUP", "1C_CODE", "PLU_NAME"}},
+              "PACK_WEIG", "CODE_NUM", "DAT_SALE", "UPTIMEMIN", "UPTIMEHOUR", "UPTIMEDAY", "UPTIME",
+              "SERT_CODE", "MAIN_GROUP", "1C_CODE", "PLU_NAME"}},
             {"TBL_TEXT", {"PLU_ID", "TEXT_TYPE", "LABEL_TEXT_ID", "TEXT_ID"}},
             {"TBL_MULTITEXT", {"TEXT_ID", "FONT_ID", "NUM", "TEXT"}},
             {"TBL_LABEL", {"LABEL_ID", "NUM", "MODE", "NAME", "SIZE_ID", "DEF"}},
@@ -117,7 +120,8 @@ std::vector<TableToRead> TablesToRead(OldVersion version, int workMode) {
         return tables;
     }
     return {
-        {"Conf", {"ID_CONF", "TYPE", "NO_FK", "NAME", "TITLE", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
+        {"Conf",
+         {"ID_CONF", "TYPE", "NO_FK", "NAME", "TITLE", "ADDR", "PORT", "LAST_LOAD_DATE", "LAST_UPLOAD_DATE"}},
         {"Total",
          {"ID_LOG", "PLU_NUM", "DAY_WEIGHT", "DAY_COUNT", "MONTH_WEIGHT", "MONTH_COUNT", "TRANS_DATE",
           "CREATE_DATE", "BALANCE"}},
@@ -155,7 +159,8 @@ struct OldText {
 // texts joined by one blank as the DisplayText. Rows beyond what a ScaleText holds are left out (the
 // DisplayText, far shorter, is the same either way).
 OldText MakeOldText(Lines lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const OldLine &a, const OldLine &b) { return a.num < b.num; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const OldLine &a, const OldLine &b) { return a.num < b.num; });
     std::vector<scalefiles::ScaleLine> scale;
     std::string display;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -163,8 +168,8 @@ OldText MakeOldText(Lines lines) {
         display += (i ? " " : "") + lines[i].text;
     }
     OldText out;
-    scalefiles::Result<std::string> bytes =
-        scalefiles::EncodeScaleText(scalefiles::LinesWithin(SplitLongLines(scale), scalefiles::kMaxScaleTextBytes));
+    scalefiles::Result<std::string> bytes = scalefiles::EncodeScaleText(
+        scalefiles::LinesWithin(SplitLongLines(scale), scalefiles::kMaxScaleTextBytes));
     out.scale = bytes.ok() ? *bytes : scalefiles::EmptyScaleText();
     out.display = CutChars(display, scalefiles::kDisplayTextChars);
     return out;
@@ -202,8 +207,12 @@ int RenumberLabelField(int oldNumber) {
     return it == kMap.end() ? oldNumber : it->second;
 }
 
-bool TVer2::LoadBase20(OldDatabase &source) { return Load(source, OldVersion::k20); }
-bool TVer2::LoadBase10(OldDatabase &source) { return Load(source, OldVersion::k10); }
+bool TVer2::LoadBase20(OldDatabase &source) {
+    return Load(source, OldVersion::k20);
+}
+bool TVer2::LoadBase10(OldDatabase &source) {
+    return Load(source, OldVersion::k10);
+}
 
 namespace {
 
@@ -213,15 +222,18 @@ class OldImport {
 public:
     OldImport(db::Connection &target, int workMode, OldVersion version, const core::TextLookup &texts,
               core::Progress &progress, OldImportReport &report)
-        : target_(target), workMode_(workMode), v20_(version == OldVersion::k20), version_(version), texts_(texts),
-          progress_(progress), report_(report), mode1000_(v20_ && workMode == 1000), withScales_(!mode1000_) {}
+        : target_(target), workMode_(workMode), v20_(version == OldVersion::k20), version_(version),
+          texts_(texts), progress_(progress), report_(report), mode1000_(v20_ && workMode == 1000),
+          withScales_(!mode1000_) {}
 
     bool Run(OldDatabase &source);
 
 private:
     std::string T(std::string_view id) const { return texts_.Text(id); }
     const Table &RowsOf(const char *name) const { return tables_.at(name); }
-    const Table &RowsOf(const char *name20, const char *name10) const { return RowsOf(v20_ ? name20 : name10); }
+    const Table &RowsOf(const char *name20, const char *name10) const {
+        return RowsOf(v20_ ? name20 : name10);
+    }
     std::string_view LabelId() const { return v20_ ? "LABEL_ID" : "ID_LABEL"; }
 
     // The mode filter of version 2.0: 1000 alone in mode 1000, else the rows of 2000 and 3000.
@@ -238,7 +250,8 @@ private:
         const int n = r.Int("NUM");
         return n == -1 ? 0 : n;
     }
-    static std::vector<const OldRow *> SortedBy(const Table &t, std::vector<const OldRow *> rows, const char *column) {
+    static std::vector<const OldRow *> SortedBy(const Table &t, std::vector<const OldRow *> rows,
+                                                const char *column) {
         std::stable_sort(rows.begin(), rows.end(), [&t, column](const OldRow *a, const OldRow *b) {
             return Row(t, *a).Int(column) < Row(t, *b).Int(column);
         });
@@ -287,10 +300,10 @@ private:
     const bool mode1000_, withScales_;
 
     std::map<std::string, Table> tables_;
-    std::vector<const OldRow *> products_; // sorted by number
-    std::unordered_map<int64_t, Lines> multiText_; // 2.0 TEXT_ID / 1.0 label text RECORD -> lines
+    std::vector<const OldRow *> products_;                     // sorted by number
+    std::unordered_map<int64_t, Lines> multiText_;             // 2.0 TEXT_ID / 1.0 label text RECORD -> lines
     std::map<std::pair<int64_t, int>, int64_t> textOfProduct_; // (PLU_ID, TEXT_TYPE) -> TEXT_ID, first row
-    std::unordered_map<int64_t, int64_t> textOfLabelText_;      // LABEL_TEXT_ID -> TEXT_ID, first row
+    std::unordered_map<int64_t, int64_t> textOfLabelText_;     // LABEL_TEXT_ID -> TEXT_ID, first row
     std::unordered_map<int64_t, Lines> names10_, conts10_, adverts10_;
     std::unordered_map<int, std::pair<int64_t, std::string>> nameOfNumber_; // lowest PLU_ID wins
     std::vector<const OldRow *> labelRows_, keyRows_, barRows_, logoRows_;
@@ -308,7 +321,8 @@ bool OldImport::ReadTables(OldDatabase &source) {
         t.columns = table.columns;
         const db::Status s = source.Read(table.name, table.columns, t.rows);
         if (!s.ok()) {
-            progress_.ErrorBox(T(v20_ ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") + s.message() + "\"");
+            progress_.ErrorBox(T(v20_ ? "strVER2_2" : "strVER2_199") + "\n\r\n\r" + T("strVER2_3") +
+                               s.message() + "\"");
             return false;
         }
     }
@@ -356,7 +370,8 @@ void OldImport::IndexTexts() {
         const Table &tt = RowsOf("TBL_TEXT");
         for (const OldRow &r : tt.rows) {
             const Row row(tt, r);
-            textOfProduct_.emplace(std::make_pair(row.Int64("PLU_ID"), row.Int("TEXT_TYPE")), row.Int64("TEXT_ID"));
+            textOfProduct_.emplace(std::make_pair(row.Int64("PLU_ID"), row.Int("TEXT_TYPE")),
+                                   row.Int64("TEXT_ID"));
             if (!row.V("LABEL_TEXT_ID").IsNull())
                 textOfLabelText_.emplace(row.Int64("LABEL_TEXT_ID"), row.Int64("TEXT_ID"));
         }
@@ -407,7 +422,8 @@ void OldImport::IndexFormats() {
 }
 
 size_t OldImport::TotalSteps() {
-    size_t total = products_.size() + labelRows_.size() + keyRows_.size() + barRows_.size() + logoRows_.size();
+    size_t total =
+        products_.size() + labelRows_.size() + keyRows_.size() + barRows_.size() + logoRows_.size();
     const Table &labels = RowsOf("TBL_LABEL", "Label");
     for (const OldRow *l : labelRows_) {
         const int64_t id = Row(labels, *l).Int64(LabelId());
@@ -552,16 +568,17 @@ db::Status OldImport::CopyLabels() {
             if (db::Status s = core::GetLabelByNum(target_, num, found, id, title); !s.ok())
                 return s;
             if (!found) {
-                if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                if (db::Status s = target_.Exec("INSERT INTO TBL_LABEL (NUM) VALUES (:num)", {{"num", num}});
+                    !s.ok())
                     return s;
                 if (db::Status s = core::cmdAddLabelDetail(target_, core::GetNewID(target_),
-                                                               scalefiles::EmptyScaleText());
+                                                           scalefiles::EmptyScaleText());
                     !s.ok())
                     return s;
             }
         }
         if (db::Status s = core::cmdCopyLabel(target_, num, l.Text(v20_ ? "NAME" : "TITLE"),
-                                                  l.Int(v20_ ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
+                                              l.Int(v20_ ? "SIZE_ID" : "ID_SIZE"), l.Int("DEF"));
             !s.ok())
             return Failed("TBL_LABEL " + std::to_string(num), s);
         Step();
@@ -602,7 +619,8 @@ db::Status OldImport::CopyLabelTexts() {
                 textId = row.Int64("ID_TEXT");
             }
             const auto lines = multiText_.find(textId);
-            const OldText text = MakeOldText(lines == multiText_.end() || (v20_ && textId == 0) ? Lines{} : lines->second);
+            const OldText text =
+                MakeOldText(lines == multiText_.end() || (v20_ && textId == 0) ? Lines{} : lines->second);
             if (db::Status s = core::cmdCopyLabelText(target_, num, row.Int("NUM"), text.scale, text.display);
                 !s.ok())
                 return Failed("TBL_LABEL_DETAIL " + std::to_string(num), s);
@@ -625,7 +643,7 @@ db::Status OldImport::CopyKeys() {
         for (const OldRow *d : SortedBy(keyDetails, keysOf_[k.Int64(v20_ ? "KEY_ID" : "ID_FK")], "NO_KEY")) {
             const Row key(keyDetails, *d);
             if (db::Status s = core::cmdCopyKeyDetail(target_, num, key.Int("NO_KEY"), key.OptInt("PLU_NUM"),
-                                                          key.Int("KEY_TYPE"));
+                                                      key.Int("KEY_TYPE"));
                 !s.ok())
                 return Failed("TBL_KEY_DETAIL " + std::to_string(num), s);
             if (++n % 10 == 0)
@@ -647,7 +665,8 @@ db::Status OldImport::CopyBars() {
             if (!find.status().ok())
                 return find.status();
             if (!found)
-                if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                if (db::Status s = target_.Exec("INSERT INTO TBL_BAR (NUM) VALUES (:num)", {{"num", num}});
+                    !s.ok())
                     return s;
         }
         core::BarPositions positions;
@@ -655,7 +674,8 @@ db::Status OldImport::CopyBars() {
             positions[size_t(i)].letter = b.Text(std::to_string(i + 1) + "a");
             positions[size_t(i)].digit = b.Text(std::to_string(i + 1) + "b");
         }
-        if (db::Status s = core::cmdCopyBar(target_, num, b.Text(v20_ ? "NAME" : "TITLE"), positions); !s.ok())
+        if (db::Status s = core::cmdCopyBar(target_, num, b.Text(v20_ ? "NAME" : "TITLE"), positions);
+            !s.ok())
             return Failed("TBL_BAR " + std::to_string(num), s);
         Step();
     }
@@ -674,10 +694,12 @@ db::Status OldImport::CopyLogos() {
             if (!find.status().ok())
                 return find.status();
             if (!found)
-                if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}}); !s.ok())
+                if (db::Status s = target_.Exec("INSERT INTO TBL_LOGO (NUM) VALUES (:num)", {{"num", num}});
+                    !s.ok())
                     return s;
         }
-        if (db::Status s = core::cmdCopyLogo(target_, num, g.Text(v20_ ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
+        if (db::Status s =
+                core::cmdCopyLogo(target_, num, g.Text(v20_ ? "NAME" : "TITLE"), BarePicture(g.V("LOGO")));
             !s.ok())
             return Failed("TBL_LOGO " + std::to_string(num), s);
         Step();
@@ -716,8 +738,9 @@ db::Status OldImport::CopyTotals() {
         const Row t(logs, r);
         const int num = t.Int("PLU_NUM");
         const auto product = nameOfNumber_.find(num);
-        const std::string name = num == 0 ? notCode : product == nameOfNumber_.end() ? notFound
-                                                                                    : product->second.second;
+        const std::string name = num == 0                         ? notCode
+                                 : product == nameOfNumber_.end() ? notFound
+                                                                  : product->second.second;
         const db::Status s = target_.Exec(
             "INSERT INTO TBL_LOG (PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, "
             "TRANS_DATE, CREATE_DATE, BALANCE) VALUES (:plu_num, :plu_name, :day_weight, :day_count, "
@@ -742,9 +765,11 @@ db::Status OldImport::CopyLabelFieldNames() {
     const Table &names = RowsOf("SPR_LABEL_NAME");
     for (const OldRow &r : names.rows) {
         const Row n(names, r);
-        const db::Status s = target_.Exec(
-            "UPDATE SPR_LABEL_NAME SET NAME = :name, SHORT_NAME = :short_name WHERE NUM = :num",
-            {{"name", n.Text("NAME")}, {"short_name", n.Text("SHORT_NAME")}, {"num", RenumberLabelField(n.Int("NUM"))}});
+        const db::Status s =
+            target_.Exec("UPDATE SPR_LABEL_NAME SET NAME = :name, SHORT_NAME = :short_name WHERE NUM = :num",
+                         {{"name", n.Text("NAME")},
+                          {"short_name", n.Text("SHORT_NAME")},
+                          {"num", RenumberLabelField(n.Int("NUM"))}});
         if (!s.ok())
             return Failed("SPR_LABEL_NAME", s);
         Step();
@@ -771,7 +796,8 @@ void OldImport::ReportCollisions() {
     std::string list;
     for (int n : report_.collidingNumbers)
         list += (list.empty() ? "" : ", ") + std::to_string(n);
-    progress_.PlainBox(core::FillIn(T("strVER2_COLLISION"), {WithUnlisted(list, report_.unlistedCollisions)}));
+    progress_.PlainBox(
+        core::FillIn(T("strVER2_COLLISION"), {WithUnlisted(list, report_.unlistedCollisions)}));
 }
 
 } // namespace

@@ -122,7 +122,8 @@ void TKeyDetailForm::btnClearClick() {
     const int64_t focused = qryKeyDetail.Get("KEY_DETAIL_ID").AsInt64();
     if (std::find(ids.begin(), ids.end(), focused) == ids.end())
         ids.push_back(focused);
-    const QString question = siLangRT.Text(ids.size() == 1 ? QStringLiteral("IDS_2") : QStringLiteral("IDS_1"));
+    const QString question =
+        siLangRT.Text(ids.size() == 1 ? QStringLiteral("IDS_2") : QStringLiteral("IDS_1"));
     if (siLangRT.Confirm(question) != dialogs::Answer::Yes)
         return;
     std::vector<int> keys;

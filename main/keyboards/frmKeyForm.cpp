@@ -49,8 +49,8 @@ TKeyForm::TKeyForm(QWidget *parent) : TSimpleForm(QStringLiteral("TKeyForm"), pa
     group->setObjectName(QStringLiteral("gbKey"));
     auto *inner = new QVBoxLayout(group);
     model_ = std::make_unique<TKeyListModel>(qryKey);
-    model_->SetColumns({{"KEY_ID", "KEY_ID", false}, {"NUM", QStringLiteral("№")},
-                        {"TITLE", QStringLiteral("Описание")}});
+    model_->SetColumns(
+        {{"KEY_ID", "KEY_ID", false}, {"NUM", QStringLiteral("№")}, {"TITLE", QStringLiteral("Описание")}});
     grKey = new grid::GridView(group);
     grKey->setObjectName(QStringLiteral("grKey"));
     grKey->SetModel(model_.get());
@@ -119,8 +119,8 @@ void TKeyForm::btnClearClick() {
     TMainData &data = *TMainData::Instance();
     std::string title;
     if (db::Status s = core::MakeDefaultTitle(UserDb(), core::tkKey, qryKey.Get("KEY_ID").AsInt64(), layout,
-                                                  data.Msg("strEMPTY_SHE").toStdString(),
-                                                  data.Msg("strEMPTY_HE").toStdString(), title);
+                                              data.Msg("strEMPTY_SHE").toStdString(),
+                                              data.Msg("strEMPTY_HE").toStdString(), title);
         !Report(s))
         return;
     if (!Report(qryKey.Edit()))

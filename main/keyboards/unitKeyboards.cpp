@@ -52,11 +52,12 @@ db::Status ClearKeys(db::Connection &conn, int layout, const std::vector<int> &k
 }
 
 db::Status FillLayout(db::Connection &conn, int layout) {
-    return conn.Exec(std::string("UPDATE TBL_KEY_DETAIL SET PLU_NUM = "
-                                 "(SELECT MIN(P.PLU_NUM) FROM TBL_PLU P WHERE P.PLU_NUM = TBL_KEY_DETAIL.NO_KEY) "
-                                 "WHERE") +
-                         std::string(kOfLayout),
-                     {{"key_num", layout}});
+    return conn.Exec(
+        std::string("UPDATE TBL_KEY_DETAIL SET PLU_NUM = "
+                    "(SELECT MIN(P.PLU_NUM) FROM TBL_PLU P WHERE P.PLU_NUM = TBL_KEY_DETAIL.NO_KEY) "
+                    "WHERE") +
+            std::string(kOfLayout),
+        {{"key_num", layout}});
 }
 
 db::Status AssignKey(db::Connection &conn, int layout, int key, int pluNum) {

@@ -98,8 +98,7 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
     }
 }
 
-db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
-                            core::BarPositions &positions) {
+db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found, core::BarPositions &positions) {
     std::string text = "SELECT BAR_ID";
     for (size_t p = 0; p < positions.size(); ++p)
         text += ", " + db::QuoteIdentifier(BarPositionColumns()[2 * p]) + ", " +

@@ -46,8 +46,7 @@ db::Status MakeCopyTitle(db::Connection &conn, int kind, int64_t targetId, std::
                          int workMode, std::string &copyTitle);
 
 // The positions 1 to 12 of the bar-code format :bar_id (`found` false without such a row).
-db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found,
-                            core::BarPositions &positions);
+db::Status ReadBarPositions(db::Connection &conn, int64_t barId, bool &found, core::BarPositions &positions);
 
 // A standard bar-code format: title and positions 1 to 12; position 13 becomes K, 1.
 CopyResult CopyStandardBarcode(db::Connection &user, int targetNum, std::string_view title,

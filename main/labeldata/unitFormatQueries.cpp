@@ -62,7 +62,8 @@ FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME N ON N.NUM = D.NUM
 WHERE D.LABEL_ID = :label_id AND N.SIDE = :side AND N.PARAM_TYPE = 1 ORDER BY D.NUM, D.LABEL_DETAIL_ID)";
 const std::string_view kFontList = "SELECT NUM, TITLE FROM SPR_FONT ORDER BY NUM";
 const std::string_view kFrameList = "SELECT NUM, TITLE FROM SPR_FRAME ORDER BY NUM";
-const std::string_view kMarkList = "SELECT LOGO_ID, NUM, TITLE FROM TBL_LOGO WHERE NUM IN (-1, -2) ORDER BY NUM DESC";
+const std::string_view kMarkList =
+    "SELECT LOGO_ID, NUM, TITLE FROM TBL_LOGO WHERE NUM IN (-1, -2) ORDER BY NUM DESC";
 const std::string_view kFieldNames = "SELECT NUM, NAME FROM SPR_LABEL_NAME ORDER BY NUM";
 } // namespace sql
 

@@ -6,11 +6,11 @@
 #include "labeldata/unitLabelFormats.h"
 
 #include "catalogue/unitRowEdit.h"
-#include "sharededitors/frmStringForm.h"
 #include "labels/labelLoader.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
 #include "scalefiles/scaletext.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/dmMainData.h"
 #include "startup/frmMainForm.h"
 #include "startup/unitDataSetUtils.h"

@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 TLabelRVForm::TLabelRVForm(QWidget *parent)
-    : TRowEditForm(QStringLiteral("TLabelRVForm"), labeldata::sql::kLabelList, "TBL_LABEL", "LABEL_ID", "grLabel",
+    : TRowEditForm(QStringLiteral("TLabelRVForm"), labeldata::sql::kLabelList, "TBL_LABEL", "LABEL_ID",
+                   "grLabel",
                    {{QStringLiteral("LABEL_ID"), QString(), 0, {}},
                     {QStringLiteral("NUM"), QStringLiteral("№ формата"), 60, {}},
                     {QStringLiteral("TITLE"), QStringLiteral("Наименование"), 230, {}},

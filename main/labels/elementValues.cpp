@@ -16,7 +16,7 @@ namespace {
 int64_t CostOfSampleWeight(int64_t price, bool halvesToEven) {
     const __int128 hundredths = __int128(price) * kSampleWeightGrams / 10; // price x 154
     __int128 whole = hundredths / 100;
-    const __int128 rest = hundredths % 100;                                // same sign as hundredths
+    const __int128 rest = hundredths % 100; // same sign as hundredths
     const __int128 away = rest < 0 ? -1 : 1;
     const __int128 twice = (rest < 0 ? -rest : rest) * 2;
     if (twice > 100 || (twice == 100 && (!halvesToEven || whole % 2 != 0)))

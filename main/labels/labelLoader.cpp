@@ -25,8 +25,8 @@ db::Status LoadPictures(db::Connection &conn, const LabelFormat &format, int64_t
         if (e.paramType != paramType || e.param == 0 || !e.Placed() || pictures.count(e.param) ||
             e.param < INT32_MIN || e.param > INT32_MAX)
             continue;
-        db::Statement st = paramType == ptLogo ? core::qryGetLogo(conn, int(e.param))
-                                               : core::qryGetSert(conn, int(e.param));
+        db::Statement st =
+            paramType == ptLogo ? core::qryGetLogo(conn, int(e.param)) : core::qryGetSert(conn, int(e.param));
         if (st.Next()) {
             QImage picture = DecodeStoredPicture(st.Column("LOGO").AsBytes());
             if (!picture.isNull())
@@ -81,7 +81,8 @@ QImage DecodeStoredPicture(std::string_view bytes) {
     return picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int64_t labelId, LabelFormat &format) {
+db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int64_t labelId,
+                           LabelFormat &format) {
     format = LabelFormat{};
     format.labelId = labelId;
     {
@@ -206,7 +207,8 @@ PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const Previe
         if (request.workMode != 2000) {
             bool hasLabel = false;
             int64_t ownLabel = 0, ownSize = 0;
-            if (db::Status s = core::GetLabelOfPLU(*user, request.pluId, hasLabel, ownLabel, ownSize); !s.ok())
+            if (db::Status s = core::GetLabelOfPLU(*user, request.pluId, hasLabel, ownLabel, ownSize);
+                !s.ok())
                 return failed(s);
             load.productLabelMissing = !hasLabel;
         }

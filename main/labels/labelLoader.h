@@ -39,10 +39,10 @@ struct PreviewConnections {
 };
 
 struct PreviewRequest {
-    int64_t labelId = 0;    // 0: none given
-    int64_t pluId = 0;      // 0: none given; ignored when a label is given
+    int64_t labelId = 0;       // 0: none given
+    int64_t pluId = 0;         // 0: none given; ignored when a label is given
     int connectionKind = 1000; // the database of the label format
-    bool etalon = false;    // a label format is filled with the reference product
+    bool etalon = false;       // a label format is filled with the reference product
     int workMode = 3000;
 };
 
@@ -69,7 +69,8 @@ PreviewLoad LoadLabelPreview(const PreviewConnections &connections, const Previe
 
 // A label format by its id, its elements read on `conn` with the placeholders of `reference`. A label
 // id without a row gives size 0 and no elements.
-db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int64_t labelId, LabelFormat &format);
+db::Status LoadLabelFormat(db::Connection &conn, db::Connection &reference, int64_t labelId,
+                           LabelFormat &format);
 // A product by its id; `found` false when it has no row.
 db::Status LoadProduct(db::Connection &conn, int64_t pluId, bool &found, PluRecord &plu);
 // A bar-code format by its NUM; none when it has no row.

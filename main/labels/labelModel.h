@@ -100,7 +100,7 @@ inline constexpr int kScaleFontCount = 10;
 extern const std::array<ScaleFont, kScaleFontCount> kScaleFonts;
 // The font of a number; any other number (0 included) is font 1.
 const ScaleFont &ScaleFontOf(int64_t number);
-inline constexpr int kBarcodeDigitFont = 4;     // the digits under a bar code
+inline constexpr int kBarcodeDigitFont = 4;      // the digits under a bar code
 inline constexpr int kCertificationCodeFont = 1; // the code in a certification mark
 
 // LineWidth (SPR_FRAME): NUM n is a line n dots thick, n = 1..10.
@@ -155,14 +155,14 @@ inline constexpr std::array<std::string_view, 3> kPlaceholderBarcodeDigits = {"1
 
 // LabelElement (TBL_LABEL_DETAIL) with what its field (SPR_LABEL_NAME) tells about it.
 struct LabelElement {
-    int64_t num = 0;                // the field number
+    int64_t num = 0;                    // the field number
     int64_t x = 0, y = 0, l = 0, h = 0; // millimetres
-    int64_t param = 0;              // NULL reads 0
-    int64_t paramType = -1;         // the field's ElementParamType
-    int64_t side = lsMain;          // the field's LabelSide
+    int64_t param = 0;                  // NULL reads 0
+    int64_t paramType = -1;             // the field's ElementParamType
+    int64_t side = lsMain;              // the field's LabelSide
     int64_t statusId = 0;
-    std::string shortName;          // the field's placeholder (UTF-8)
-    std::string textScale;          // TEXT_SCALE of a text element (ScaleText bytes)
+    std::string shortName; // the field's placeholder (UTF-8)
+    std::string textScale; // TEXT_SCALE of a text element (ScaleText bytes)
 
     // An element whose X, Y, h and l are all 0 is not placed on the label.
     bool Placed() const { return x != 0 || y != 0 || h != 0 || l != 0; }
@@ -188,10 +188,10 @@ struct PluRecord {
     int64_t mainGroup = 0;
     int64_t codeNum = 0;
     int64_t uptimeDay = 0, uptimeHour = 0, uptimeMin = 0; // the shelf life
-    std::optional<db::DateTime> datSale;                   // none: NULL or 0
-    bool datSaleUnreadable = false;                        // a stored value that is no date
-    std::string sertCode;                                  // UTF-8
-    std::string nameScale, contScale, advertScale;         // ScaleText bytes
+    std::optional<db::DateTime> datSale;                  // none: NULL or 0
+    bool datSaleUnreadable = false;                       // a stored value that is no date
+    std::string sertCode;                                 // UTF-8
+    std::string nameScale, contScale, advertScale;        // ScaleText bytes
 };
 
 // Logo (TBL_LOGO): rows with NUM > 0 are logos, monochrome 128 x 64 dots (16 x 8 mm); the rows NUM -1

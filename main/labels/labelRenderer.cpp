@@ -78,13 +78,13 @@ struct PlacedGlyph {
 
 // DrawTextLine: lays one line into the cell. Returns false when the alignment draws nothing.
 struct CellState {
-    int64_t width;      // grows when a line widens the cell
-    int64_t row = 0;    // the running row
-    bool lines, fits;   // cleared when a line runs past the bottom / the width
+    int64_t width;    // grows when a line widens the cell
+    int64_t row = 0;  // the running row
+    bool lines, fits; // cleared when a line runs past the bottom / the width
 };
 
-void LayTextLine(const TextCell &cell, CellState &state, const std::string &text, const LabelResources::Font &font,
-                 std::vector<PlacedGlyph> &glyphs) {
+void LayTextLine(const TextCell &cell, CellState &state, const std::string &text,
+                 const LabelResources::Font &font, std::vector<PlacedGlyph> &glyphs) {
     const int64_t cw = font.cellWidth, gh = font.height;
     if (state.row + gh > cell.height) {
         if (!state.lines)
@@ -133,7 +133,8 @@ void PaintGlyphs(Dots &dots, const TextCell &cell, const std::vector<PlacedGlyph
         const int64_t x = cell.x + g.column, y = cell.y + g.row;
         const int64_t stripW = std::clamp<int64_t>(font.width - glyphLeft, 0, font.cellWidth);
         const int x0 = int(std::max<int64_t>(x, area.x0)), x1 = int(std::min<int64_t>(x + stripW, area.x1));
-        const int y0 = int(std::max<int64_t>(y, area.y0)), y1 = int(std::min<int64_t>(y + font.height, area.y1));
+        const int y0 = int(std::max<int64_t>(y, area.y0)),
+                  y1 = int(std::min<int64_t>(y + font.height, area.y1));
         for (int row = y0; row < y1; ++row) {
             const uint8_t *ink = font.ink.data() + size_t(row - y) * size_t(font.width) + size_t(glyphLeft);
             QRgb *to = dots.Row(row);
@@ -144,7 +145,8 @@ void PaintGlyphs(Dots &dots, const TextCell &cell, const std::vector<PlacedGlyph
     }
 }
 
-QRgb DrawCell(Dots &dots, const LabelResources &resources, const std::string &scaleText, const TextCell &cell) {
+QRgb DrawCell(Dots &dots, const LabelResources &resources, const std::string &scaleText,
+              const TextCell &cell) {
     CellState state{cell.width, 0, cell.checkLines, cell.checkWidth};
     std::vector<PlacedGlyph> glyphs;
     std::string rest = scaleText;
@@ -154,8 +156,8 @@ QRgb DrawCell(Dots &dots, const LabelResources &resources, const std::string &sc
         if (!line)
             break; // a malformed text: the lines before stay drawn
         more = line->more;
-        LayTextLine(cell, state, line->text, resources.FontOf(line->font == 0 ? cell.defaultFont : line->font),
-                    glyphs);
+        LayTextLine(cell, state, line->text,
+                    resources.FontOf(line->font == 0 ? cell.defaultFont : line->font), glyphs);
     }
     const bool outside = cell.x < kPrintableLeft || int64_t(cell.x) + cell.width > kPrintableRight ||
                          cell.y < 0 || int64_t(cell.y) + cell.height > kPictureHeight;
@@ -176,7 +178,7 @@ void DrawLine(Dots &dots, const DotRect &r, int64_t width) {
     if (width <= 0 || (r.w == 0 && r.h == 0))
         return;
     width = std::min<int64_t>(width, 10000000); // wider than any picture
-    if (r.h == 0) { // horizontal lines on the rows y, y - 1, ..., y - width + 1
+    if (r.h == 0) {                             // horizontal lines on the rows y, y - 1, ..., y - width + 1
         BlackRun(dots, r.x, int64_t(r.y) - width + 1, r.w, width);
     } else if (r.w == 0) { // vertical lines on the columns x, x + 1, ..., x + width - 1
         BlackRun(dots, r.x, r.y, width, r.h);
@@ -200,7 +202,8 @@ void DrawLine(Dots &dots, const DotRect &r, int64_t width) {
 
 class ElementPainter {
 public:
-    ElementPainter(const LabelDocument &document, const LabelResources &resources, const RenderOptions &options)
+    ElementPainter(const LabelDocument &document, const LabelResources &resources,
+                   const RenderOptions &options)
         : doc_(document), res_(resources), opt_(options),
           valueColour_(document.source == psPlaceholders ? kPlaceholderBlue : kValueGreen),
           zeroFonts_(options.workMode == 2000) {}
@@ -282,12 +285,10 @@ private:
             digits = BuildBarcodeDigits(doc_.product, doc_.barcode ? &*doc_.barcode : nullptr, opt_.values);
         }
         const int top = Dot(int64_t(r.y) + r.h - 20);
-        const struct {
-            int dx, width;
-        } cells[3] = {{0, 14}, {10, 92}, {103, 92}};
+        const struct { int dx, width; } cells[3] = {{0, 14}, {10, 92}, {103, 92}};
         for (size_t i = 0; i < 3; ++i) {
-            TextCell c = Cell({Dot(int64_t(r.x) + cells[i].dx), top, cells[i].width, 20}, valueColour_, taCentre,
-                              kBarcodeDigitFont);
+            TextCell c = Cell({Dot(int64_t(r.x) + cells[i].dx), top, cells[i].width, 20}, valueColour_,
+                              taCentre, kBarcodeDigitFont);
             c.glyphSpacing = 2;
             c.widen = true;
             Text(dots, digits[i], c);
@@ -348,7 +349,8 @@ void FontInk(const QImage &strip, LabelResources::Font &font) {
 
 // --- LabelResources ----------------------------------------------------------------------------------
 
-LabelResources::LabelResources(const std::array<QImage, kScaleFontCount> &fontStrips, const QImage &barStripes) {
+LabelResources::LabelResources(const std::array<QImage, kScaleFontCount> &fontStrips,
+                               const QImage &barStripes) {
     for (size_t i = 0; i < fonts_.size(); ++i) {
         fonts_[i].cellWidth = kScaleFonts[i].cellWidth;
         if (!fontStrips[i].isNull())
@@ -400,8 +402,9 @@ LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelReso
     return pictures;
 }
 
-void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, core::Progress *progress) {
+void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document,
+                         const LabelResources &resources, const RenderOptions &options,
+                         core::Progress *progress) {
     WhitePicture(pictures.main);
     WhitePicture(pictures.totals);
     Dots main(pictures.main), totals(pictures.totals);

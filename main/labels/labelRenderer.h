@@ -75,14 +75,14 @@ QImage CreateFilledBitmap(int height, int width, QRgb colour);
 // line did not fit (checkLines) or a checked line was too wide (checkWidth).
 struct TextCell {
     int x = 0, y = 0, width = 0, height = 0;
-    int glyphSpacing = 0;     // dots between two glyph cells
+    int glyphSpacing = 0; // dots between two glyph cells
     bool widen = false;
     bool checkLines = true;
     bool checkWidth = true;
     QRgb colour = kBlack;
-    int alignment = taLeft;   // a TextAlignment; any other value draws no line
+    int alignment = taLeft; // a TextAlignment; any other value draws no line
     int64_t defaultFont = 1;
-    bool zeroFonts = false;   // working mode 2000: every font byte reads 0
+    bool zeroFonts = false; // working mode 2000: every font byte reads 0
 };
 // Draws the cell onto the picture; returns the colour the text was drawn in.
 QRgb DrawTextCell(QImage &picture, const LabelResources &resources, const std::string &scaleText,
@@ -90,8 +90,8 @@ QRgb DrawTextCell(QImage &picture, const LabelResources &resources, const std::s
 
 struct RenderOptions {
     ValueContext values;
-    int workMode = 3000;                    // 2000: the font bytes of every text read 0
-    std::string sampleCertCode = "АЯ45";    // the certification code among the placeholders
+    int workMode = 3000;                 // 2000: the font bytes of every text read 0
+    std::string sampleCertCode = "АЯ45"; // the certification code among the placeholders
 };
 
 // The main and the totals picture of a label.
@@ -107,8 +107,9 @@ LabelPictures RenderLabelPictures(const LabelDocument &document, const LabelReso
                                   const RenderOptions &options, core::Progress *progress = nullptr);
 // The same into the given pictures, keeping their memory when they are label pictures that nobody
 // else shares (as a preview that draws again and again does); any other picture is replaced.
-void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document, const LabelResources &resources,
-                         const RenderOptions &options, core::Progress *progress = nullptr);
+void RenderLabelPictures(LabelPictures &pictures, const LabelDocument &document,
+                         const LabelResources &resources, const RenderOptions &options,
+                         core::Progress *progress = nullptr);
 
 // One side of a document onto an existing picture (any size; it is turned into RGB32 when it is not
 // a 32-bit picture): the backing above the label, then the side's elements.

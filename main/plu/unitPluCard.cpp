@@ -140,11 +140,11 @@ std::vector<Problem> CheckCard(const CardValues &v, const CheckRules &rules) {
         const char *column;
         int box; // the group box that covers it; -1: a column a group edit never writes
         const char *id;
-    } kOthers[] = {{"PLU_NUM", -1, "strVALUE_RANGE"},         {"PLU_STAT", gbCenter, "strVALUE_RANGE"},
-                   {"LABEL_FMT", gbLabel, "strVALUE_RANGE"},   {"BAR_FMT", gbBarcode, "strVALUE_RANGE"},
-                   {"BAR_PR", gbPr, "strPREFIX_RANGE"},        {"PACK_WEIG", gbPack, "strPACK_RANGE"},
-                   {"CODE_NUM", -1, "strCODE_RANGE"},          {"PLU_NAME_SCALE", -1, "strVALUE_RANGE"},
-                   {"PLU_CONT_SCALE", -1, "strVALUE_RANGE"},   {"ADVERT_SCALE", -1, "strVALUE_RANGE"}};
+    } kOthers[] = {{"PLU_NUM", -1, "strVALUE_RANGE"},        {"PLU_STAT", gbCenter, "strVALUE_RANGE"},
+                   {"LABEL_FMT", gbLabel, "strVALUE_RANGE"}, {"BAR_FMT", gbBarcode, "strVALUE_RANGE"},
+                   {"BAR_PR", gbPr, "strPREFIX_RANGE"},      {"PACK_WEIG", gbPack, "strPACK_RANGE"},
+                   {"CODE_NUM", -1, "strCODE_RANGE"},        {"PLU_NAME_SCALE", -1, "strVALUE_RANGE"},
+                   {"PLU_CONT_SCALE", -1, "strVALUE_RANGE"}, {"ADVERT_SCALE", -1, "strVALUE_RANGE"}};
     for (const RowProblem &p : CheckProductRow(RowOf(v, {}))) {
         for (const auto &other : kOthers) {
             if (p.column != other.column || (group && (other.box < 0 || !rules.ticks[size_t(other.box)])))

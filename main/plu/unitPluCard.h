@@ -118,9 +118,8 @@ db::Status AddPlu(db::Connection &conn, const core::PluValues &row, int64_t &plu
 // emptied sell-by date is cleared). Number, code, 1C code and the three texts are never touched.
 // The work shows on the whole-operation bar of `progress` (core::Bar::kTotal): started at the
 // number of products with `caption`, a step after each product, and stopped on every way out.
-db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids,
-                          const core::PluValues &row, const GroupTicks &ticks,
-                          core::Progress &progress, const std::string &caption = {});
+db::Status UpdatePluGroup(db::Connection &conn, const std::vector<int64_t> &ids, const core::PluValues &row,
+                          const GroupTicks &ticks, core::Progress &progress, const std::string &caption = {});
 // Deletes exactly the products of `ids` (cmdDeletePLU for each), in one transaction; `progress` and
 // `caption` as above.
 db::Status DeletePlus(db::Connection &conn, const std::vector<int64_t> &ids, core::Progress &progress,

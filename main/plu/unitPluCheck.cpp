@@ -20,7 +20,9 @@ bool IsCodePageLetter(char32_t ch) {
     return ch >= 0x0400 && ch <= 0x04FF && codepage::FromUnicode(ch).has_value();
 }
 
-int64_t Field(int bytes) { return scalefiles::UnsignedFieldMax(bytes); }
+int64_t Field(int bytes) {
+    return scalefiles::UnsignedFieldMax(bytes);
+}
 
 // Checks `row`; with `fit`, also sets each column that does not fit in *fit (a copy of row), and the
 // texts that go with it.
@@ -72,14 +74,17 @@ std::vector<RowProblem> Check(const core::PluValues &row, core::PluValues *fit, 
         const std::string &value;
         std::string *fitted, *fittedDisplay;
     };
-    const Text texts[] = {
-        {"PLU_NAME_SCALE", row.pluNameScale, fit ? &fit->pluNameScale : nullptr, fit ? &fit->pluNameWatch : nullptr},
-        {"PLU_CONT_SCALE", row.pluContScale, fit ? &fit->pluContScale : nullptr, fit ? &fit->pluContWatch : nullptr},
-        {"ADVERT_SCALE", row.advertScale, fit ? &fit->advertScale : nullptr, fit ? &fit->advertWatch : nullptr}};
+    const Text texts[] = {{"PLU_NAME_SCALE", row.pluNameScale, fit ? &fit->pluNameScale : nullptr,
+                           fit ? &fit->pluNameWatch : nullptr},
+                          {"PLU_CONT_SCALE", row.pluContScale, fit ? &fit->pluContScale : nullptr,
+                           fit ? &fit->pluContWatch : nullptr},
+                          {"ADVERT_SCALE", row.advertScale, fit ? &fit->advertScale : nullptr,
+                           fit ? &fit->advertWatch : nullptr}};
     auto fitText = [&](const Text &text, size_t room) {
         if (!fit)
             return;
-        scalefiles::Result<std::vector<scalefiles::ScaleLine>> parsed = scalefiles::ParseScaleText(text.value);
+        scalefiles::Result<std::vector<scalefiles::ScaleLine>> parsed =
+            scalefiles::ParseScaleText(text.value);
         const std::vector<scalefiles::ScaleLine> lines =
             parsed ? scalefiles::LinesWithin(std::move(*parsed), room) : std::vector<scalefiles::ScaleLine>{};
         scalefiles::Result<std::string> bytes = scalefiles::EncodeScaleText(lines);

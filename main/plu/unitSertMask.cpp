@@ -87,7 +87,8 @@ private:
             ++pos_;
             return r;
         }
-        const std::string_view cls = close == std::string_view::npos ? mask_.substr(pos_) : mask_.substr(pos_, close - pos_ + 1);
+        const std::string_view cls =
+            close == std::string_view::npos ? mask_.substr(pos_) : mask_.substr(pos_, close - pos_ + 1);
         pos_ = close == std::string_view::npos ? mask_.size() : close + 1;
         return std::string(cls);
     }

@@ -109,7 +109,8 @@ TPreviewFrame::TPreviewFrame(QWidget *parent)
     siLangRT.Bind(this);
 }
 
-void TPreviewFrame::DrawPictures(const labels::LabelDocument &document, const labels::LabelResources &resources,
+void TPreviewFrame::DrawPictures(const labels::LabelDocument &document,
+                                 const labels::LabelResources &resources,
                                  const labels::RenderOptions &options, core::Progress *progress) {
     labels::LabelPictures pictures{std::move(main_), std::move(total_)};
     labels::RenderLabelPictures(pictures, document, resources, options, progress);

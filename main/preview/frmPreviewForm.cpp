@@ -21,7 +21,9 @@ TPreviewForm::TPreviewForm(const QImage &picture, QWidget *parent)
     FormCreate();
 }
 
-void TPreviewForm::imgWatchClick() { reject(); }
+void TPreviewForm::imgWatchClick() {
+    reject();
+}
 
 bool TPreviewForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == imgWatch && event->type() == QEvent::MouseButtonRelease) {

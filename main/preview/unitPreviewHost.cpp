@@ -23,7 +23,8 @@ TPreviewFrame *PlacePreviewFrame(QSplitter *splitter, QWidget *windowPart) {
 
 TPreviewHost::TPreviewHost(QWidget *window, QSplitter *splitter, TPreviewFrame *frame, const QString &key,
                            std::function<void()> draw)
-    : QObject(window), window_(window), splitter_(splitter), frame_(frame), key_(key), draw_(std::move(draw)) {
+    : QObject(window), window_(window), splitter_(splitter), frame_(frame), key_(key),
+      draw_(std::move(draw)) {
     tmrPreview = new QTimer(this);
     tmrPreview->setObjectName(QStringLiteral("tmrPreview"));
     tmrPreview->setInterval(100);

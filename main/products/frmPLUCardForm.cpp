@@ -1,8 +1,8 @@
 #include "frmPLUCardForm.h"
 
-#include "sharededitors/frmStringForm.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/dmMainData.h"
 #include "startup/frmMainForm.h"
 #include "startup/unitDataSetUtils.h"
@@ -283,7 +283,8 @@ void TPLUCardForm::LayOutCardRows() {
     // Tab follows the rows as they are read: top to bottom, each from its group-edit box on the left
     // to its last editor on the right.
     QList<QWidget *> tabOrder;
-    auto row = [grid, &tabOrder](int r, QCheckBox *box, QLabel *label, std::initializer_list<QWidget *> editors) {
+    auto row = [grid, &tabOrder](int r, QCheckBox *box, QLabel *label,
+                                 std::initializer_list<QWidget *> editors) {
         if (box) {
             grid->addWidget(box, r, 0);
             tabOrder << box;
@@ -765,8 +766,7 @@ bool TPLUCardForm::SavePLUCard(int mode, TPluIdArray &ids) {
     if (mode == plu::pcmAdd || mode == plu::pcmEdit) {
         bool taken = false;
         const int64_t ownId = mode == plu::pcmAdd ? 0 : (ids.empty() ? 0 : ids.front());
-        if (db::Status s = core::IsTitleTaken(conn, core::tkPlu, ownId, "", row.pluNum, taken);
-            !s.ok()) {
+        if (db::Status s = core::IsTitleTaken(conn, core::tkPlu, ownId, "", row.pluNum, taken); !s.ok()) {
             ShowFailure(Msg("IDS_13"), s);
             return false;
         }

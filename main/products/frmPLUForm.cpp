@@ -146,8 +146,7 @@ int ShowPLUForm(bool wizard) {
                            static_cast<QWidget *>(form.btnAdd), static_cast<QWidget *>(form.btnDelete)})
             w->setEnabled(false);
         if (form.qryPLU.IsEmpty()) {
-            if (db::Status s =
-                    core::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
+            if (db::Status s = core::cmdInsertPLU(TMainData::Instance()->BaseConnect, plu::StandardProduct());
                 !s.ok())
                 form.siLangRT.Error(DatabaseFailureMessage(s));
             if (db::Status s = RequeryKeepPosition(form.qryPLU, "PLU_ID"); !s.ok())

@@ -83,9 +83,14 @@ Result<std::string> ReadFileBytes(const std::filesystem::path &path) {
     const std::string prefix = path.string() + ": ";
     std::string why = read.reason.starts_with(prefix) ? read.reason.substr(prefix.size()) : read.reason;
     const bool open = read.error == files::ReadError::kNotRegular;
-    return Error{open ? ErrorCode::kFileOpen : ErrorCode::kFileRead, path.filename().string(),
-                 read.error == files::ReadError::kTooLarge ? EFBIG : open ? EINVAL : EIO, 0,
-                 open ? Reason::kFileOpen : Reason::kFileRead, {path.string(), std::move(why)}};
+    return Error{open ? ErrorCode::kFileOpen : ErrorCode::kFileRead,
+                 path.filename().string(),
+                 read.error == files::ReadError::kTooLarge ? EFBIG
+                 : open                                    ? EINVAL
+                                                           : EIO,
+                 0,
+                 open ? Reason::kFileOpen : Reason::kFileRead,
+                 {path.string(), std::move(why)}};
 }
 
 } // namespace scalefiles

@@ -27,8 +27,12 @@ namespace {
 const QString kLf = QStringLiteral("\n\r");
 const QChar kQuote = QLatin1Char('"');
 
-std::string Local(const QString &path) { return QFile::encodeName(path).toStdString(); }
-QString Q(const std::string &s) { return QString::fromStdString(s); }
+std::string Local(const QString &path) {
+    return QFile::encodeName(path).toStdString();
+}
+QString Q(const std::string &s) {
+    return QString::fromStdString(s);
+}
 
 QGroupBox *Group(QWidget *parent, const char *name, const char *caption) {
     auto *g = new QGroupBox(QString::fromUtf8(caption), parent);
@@ -119,9 +123,10 @@ void TBaseForm::AddTexts() {
         // The file dialogs of attaching and of the imports: database files first.
         {"strBASE_FILTER", "Базы данных|*.mdb;*.MDB|Все файлы|*"},
         // Names of database files, and the sources an import refuses.
-        {"strBAD_NAME", "Название Базы данных должно быть именем файла: без символов / \\ : * ? \" < > |, без "
-                        "управляющих символов, не начинаться с точки и занимать не больше 251 байта (125 русских "
-                        "букв)!"},
+        {"strBAD_NAME",
+         "Название Базы данных должно быть именем файла: без символов / \\ : * ? \" < > |, без "
+         "управляющих символов, не начинаться с точки и занимать не больше 251 байта (125 русских "
+         "букв)!"},
         // Why a file action failed, told after its own sentence.
         {"strWHY_READ_ONLY", "Папка баз данных или файл доступны только для чтения."},
         {"strWHY_DISK_FULL", "На диске нет свободного места."},
@@ -289,7 +294,9 @@ void TBaseForm::ShowCaption() {
     captionShown_ = true;
 }
 
-QString TBaseForm::BasesFolder() const { return AppPath() + QStringLiteral("BASES"); }
+QString TBaseForm::BasesFolder() const {
+    return AppPath() + QStringLiteral("BASES");
+}
 
 QString TBaseForm::BasePath(const QString &name) const {
     return Q(imports::BaseFilePath(Local(BasesFolder()), name.toStdString()));
@@ -297,7 +304,8 @@ QString TBaseForm::BasePath(const QString &name) const {
 
 bool TBaseForm::IsAttached(const QString &path) const {
     const TMainData *data = TMainData::Instance();
-    return data && data->BaseConnect.IsOpen() && imports::SameFile(data->BaseConnect.Path(), Local(ProgramPath(path)));
+    return data && data->BaseConnect.IsOpen() &&
+           imports::SameFile(data->BaseConnect.Path(), Local(ProgramPath(path)));
 }
 
 void TBaseForm::FillLists() {
@@ -387,7 +395,8 @@ bool TBaseForm::ApplySettings() {
     LanguageCode = chosen;
     if (data->OpenDatabases(chosen, false)) {
         DisplaySettings();
-        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote + ProgramPath(SystemSettings.BASEfile) + kQuote);
+        siLangRT.Information(T("IDS_1") + chosen + kQuote + kLf + kQuote +
+                             ProgramPath(SystemSettings.BASEfile) + kQuote);
         SettingsChanged = false;
         return true;
     }
@@ -412,7 +421,8 @@ void TBaseForm::AttachBase(const QString &path, const QString &name) {
     }
     const QString password = DatabasePassword();
     data->CloseConnection(data->TryConnect);
-    bool accepted = data->OpenJetDatabase(data->TryConnect, path, password, kQuote + name + kQuote, false, path);
+    bool accepted =
+        data->OpenJetDatabase(data->TryConnect, path, password, kQuote + name + kQuote, false, path);
     if (accepted) {
         QString version;
         int type = 0;
@@ -521,9 +531,9 @@ void TBaseForm::btnCreateClick() {
     if (name.isEmpty())
         return;
     QDir().mkpath(BasesFolder());
-    const imports::BaseFileResult r = imports::CreateBase(Local(EmptyUserBase(LanguageCode)),
-                                                          Local(BasesFolder()), name.toStdString(),
-                                                          DatabasePassword().toStdString());
+    const imports::BaseFileResult r =
+        imports::CreateBase(Local(EmptyUserBase(LanguageCode)), Local(BasesFolder()), name.toStdString(),
+                            DatabasePassword().toStdString());
     if (r.error == imports::BaseFileError::kExists) {
         siLangRT.Error(T("IDS_39"));
         return;
@@ -574,8 +584,8 @@ void TBaseForm::btnRenameClick() {
     const QString name = AskBaseName();
     if (name.isEmpty())
         return;
-    const imports::BaseFileResult r = imports::RenameBase(Local(BasesFolder()), source.toStdString(),
-                                                          name.toStdString(), TMainData::Instance()->BaseConnect);
+    const imports::BaseFileResult r = imports::RenameBase(
+        Local(BasesFolder()), source.toStdString(), name.toStdString(), TMainData::Instance()->BaseConnect);
     if (r.ok())
         siLangRT.Information(T("IDS_63"));
     else if (r.error == imports::BaseFileError::kAttached)
@@ -609,8 +619,8 @@ void TBaseForm::btnDeleteClick() {
 }
 
 void TBaseForm::btnClearClick() {
-    if (siLangRT.Confirm(T("IDS_21") + ProgramPath(SystemSettings.BASEfile) + T("IDS_22") + kLf + T("IDS_23")) !=
-            dialogs::Answer::Yes ||
+    if (siLangRT.Confirm(T("IDS_21") + ProgramPath(SystemSettings.BASEfile) + T("IDS_22") + kLf +
+                         T("IDS_23")) != dialogs::Answer::Yes ||
         siLangRT.Confirm(T("IDS_24")) != dialogs::Answer::Yes)
         return;
     TMainData *data = TMainData::Instance();
@@ -619,7 +629,8 @@ void TBaseForm::btnClearClick() {
     db::Transaction transaction(conn);
     db::Status s = transaction.status();
     if (s.ok())
-        s = core::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(), data->Msg("strEMPTY_HE").toStdString());
+        s = core::ClearAllData(conn, data->Msg("strEMPTY_SHE").toStdString(),
+                               data->Msg("strEMPTY_HE").toStdString());
     if (s.ok())
         s = core::cmdDeleteConf(conn);
     if (s.ok())
@@ -644,14 +655,14 @@ void TBaseForm::btnLoadClick(int version) {
     // The attached database and the reference databases are never a source: the import would empty
     // what it reads.
     const std::string local = Local(path);
-    bool inUse = imports::SameFile(data->BaseConnect.Path(), local) || imports::SameFile(data->DataConnect.Path(), local);
-    for (const QString &folder : QStringList{AppPath() + QStringLiteral("DATA/")} +
-                                     [] {
-                                         QStringList out;
-                                         for (const QString &l : ListFiles(AppPath() + QStringLiteral("LANGUAGE/"), QString(), true))
-                                             out << AppPath() + QStringLiteral("LANGUAGE/") + l + QLatin1Char('/');
-                                         return out;
-                                     }())
+    bool inUse = imports::SameFile(data->BaseConnect.Path(), local) ||
+                 imports::SameFile(data->DataConnect.Path(), local);
+    for (const QString &folder : QStringList{AppPath() + QStringLiteral("DATA/")} + [] {
+             QStringList out;
+             for (const QString &l : ListFiles(AppPath() + QStringLiteral("LANGUAGE/"), QString(), true))
+                 out << AppPath() + QStringLiteral("LANGUAGE/") + l + QLatin1Char('/');
+             return out;
+         }())
         for (const char *file : {"Data.mdb", "Default.mdb"})
             inUse = inUse || imports::SameFile(Local(folder + QString::fromLatin1(file)), local);
     if (inUse) {
@@ -680,7 +691,9 @@ void TBaseForm::btnLoadClick(int version) {
     update();
 }
 
-void TBaseForm::btnLangChangeClick() { ApplySettings(); }
+void TBaseForm::btnLangChangeClick() {
+    ApplySettings();
+}
 
 void TBaseForm::btnSaveClick() {
     if (ApplySettings())
@@ -695,7 +708,9 @@ void TBaseForm::btnTransFormClick() {
     FormCreate();
 }
 
-void TBaseForm::seDecimalPropertiesChange() { SettingsChanged = true; }
+void TBaseForm::seDecimalPropertiesChange() {
+    SettingsChanged = true;
+}
 
 void TBaseForm::UpdateSystemButtons() {
     if (WorkMode != 1000)
@@ -742,8 +757,9 @@ int ShowBaseForm() {
     if (WorkMode == 1000) {
         form.UpdateSystemButtons();
         form.panSystem->show();
-        for (QWidget *w : std::initializer_list<QWidget *>{form.btnAttach, form.btnCopy, form.btnDelete, form.btnRename,
-                                                            form.btnCreate, form.btnLoad1, form.lbFiles})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{form.btnAttach, form.btnCopy, form.btnDelete, form.btnRename,
+                                              form.btnCreate, form.btnLoad1, form.lbFiles})
             w->setEnabled(false);
     }
     form.SettingsChanged = false;

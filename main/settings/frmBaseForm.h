@@ -44,7 +44,8 @@ public:
     bool SettingsChanged = false;
 
     // How the imports open a database of an old version (the Access reader; tests hand in others).
-    using OldDatabaseOpener = std::function<std::unique_ptr<imports::OldDatabase>(const std::string &, std::string &)>;
+    using OldDatabaseOpener =
+        std::function<std::unique_ptr<imports::OldDatabase>(const std::string &, std::string &)>;
     static OldDatabaseOpener OpenOldDatabase;
 
     // Fills the language, icon-set and file lists.

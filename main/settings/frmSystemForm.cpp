@@ -8,12 +8,15 @@
 
 namespace {
 
-db::Connection &UserDb() { return TMainData::Instance()->BaseConnect; }
+db::Connection &UserDb() {
+    return TMainData::Instance()->BaseConnect;
+}
 
 // Rows are only changed here: no column but the listed ones is editable.
 class TEditableColumnsModel : public db::DataSetModel {
 public:
-    TEditableColumnsModel(db::DataSet &data, int readOnlyColumns) : DataSetModel(data), readOnly_(readOnlyColumns) {}
+    TEditableColumnsModel(db::DataSet &data, int readOnlyColumns)
+        : DataSetModel(data), readOnly_(readOnlyColumns) {}
     Qt::ItemFlags flags(const QModelIndex &index) const override {
         Qt::ItemFlags f = DataSetModel::flags(index);
         if (index.column() < readOnly_)
@@ -75,7 +78,8 @@ TRowEditor::~TRowEditor() {
     grid->SetModel(nullptr);
 }
 
-TSystemForm::TSystemForm(QWidget *parent) : TSimpleForm(QStringLiteral("TSystemForm"), parent), qrySystem(UserDb()) {
+TSystemForm::TSystemForm(QWidget *parent)
+    : TSimpleForm(QStringLiteral("TSystemForm"), parent), qrySystem(UserDb()) {
     setWindowTitle(QStringLiteral("Системные настройки"));
     qrySystem.SetSql("SELECT SISTEM_ID, TITLE, VALUE, COMMENT FROM SYS_SYSTEM ORDER BY TITLE");
     qrySystem.SetUpdateTable("SYS_SYSTEM", {"SISTEM_ID"});

@@ -8,11 +8,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 

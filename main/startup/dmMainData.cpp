@@ -46,7 +46,6 @@ const QChar kQuote = QLatin1Char('"');
 // The user setting naming the user database attached last (its full path), opened ahead at start-up.
 const char *const kLastUserBase = "LastUserBase";
 
-
 using Field = std::variant<int TSystemSettings::*, QString TSystemSettings::*>;
 struct SettingKey {
     const char *key;
@@ -55,16 +54,16 @@ struct SettingKey {
 
 // The settings in the order they are loaded and saved.
 const SettingKey kSettings[] = {
-    {"COMbaud", &TSystemSettings::COMbaud},       {"COMparity", &TSystemSettings::COMparity},
-    {"COMdatabits", &TSystemSettings::COMdatabits}, {"LANudp", &TSystemSettings::LANudp},
-    {"SEARCHdelay", &TSystemSettings::SEARCHdelay}, {"BASEfile", &TSystemSettings::BASEfile},
-    {"IMPORTpath", &TSystemSettings::IMPORTpath}, {"DBFcharset", &TSystemSettings::DBFcharset},
+    {"COMbaud", &TSystemSettings::COMbaud},           {"COMparity", &TSystemSettings::COMparity},
+    {"COMdatabits", &TSystemSettings::COMdatabits},   {"LANudp", &TSystemSettings::LANudp},
+    {"SEARCHdelay", &TSystemSettings::SEARCHdelay},   {"BASEfile", &TSystemSettings::BASEfile},
+    {"IMPORTpath", &TSystemSettings::IMPORTpath},     {"DBFcharset", &TSystemSettings::DBFcharset},
     {"PRICEdecimal", &TSystemSettings::PRICEdecimal}, {"SHOWprogress", &TSystemSettings::SHOWprogress},
-    {"LANGnum", &TSystemSettings::LANGnum},       {"BASEver", &TSystemSettings::BASEver},
-    {"PLUinsert", &TSystemSettings::PLUinsert},   {"BASEtype", &TSystemSettings::BASEtype},
-    {"SHOWpic", &TSystemSettings::SHOWpic},       {"HELPRVfile", &TSystemSettings::HELPRVfile},
-    {"HELPSRfile", &TSystemSettings::HELPSRfile}, {"HELPdefault", &TSystemSettings::HELPdefault},
-    {"FONTdefault", &TSystemSettings::FONTdefault}, {"LOGclear", &TSystemSettings::LOGclear},
+    {"LANGnum", &TSystemSettings::LANGnum},           {"BASEver", &TSystemSettings::BASEver},
+    {"PLUinsert", &TSystemSettings::PLUinsert},       {"BASEtype", &TSystemSettings::BASEtype},
+    {"SHOWpic", &TSystemSettings::SHOWpic},           {"HELPRVfile", &TSystemSettings::HELPRVfile},
+    {"HELPSRfile", &TSystemSettings::HELPSRfile},     {"HELPdefault", &TSystemSettings::HELPdefault},
+    {"FONTdefault", &TSystemSettings::FONTdefault},   {"LOGclear", &TSystemSettings::LOGclear},
     {"LANGname", &TSystemSettings::LANGname},
 };
 
@@ -95,9 +94,13 @@ struct UserPrefetch {
 };
 std::optional<UserPrefetch> g_userPrefetch;
 
-QString Quoted(const QString &text) { return kQuote + text + kQuote; }
+QString Quoted(const QString &text) {
+    return kQuote + text + kQuote;
+}
 
-QString DbText(const db::Status &status) { return DatabaseFailureMessage(status); }
+QString DbText(const db::Status &status) {
+    return DatabaseFailureMessage(status);
+}
 
 // The file of a connection as the operator knows it.
 QString FileOf(const db::Connection &connection) {
@@ -129,13 +132,14 @@ void PrefetchReferenceBase() {
     const QString lastUser = ReadUserRegString(QString::fromLatin1(kLastUserBase), QString());
     std::future<UserOpened> guess;
     if (!lastUser.isEmpty())
-        guess = std::async(std::launch::async, [path = lastUser.toStdString(), key = prefetch.password.toStdString()] {
-            UserOpened opened;
-            opened.status = opened.connection.Open(path, key);
-            return opened;
-        });
-    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password, lastUser,
-                                                      guess = std::move(guess)]() mutable {
+        guess = std::async(std::launch::async,
+                           [path = lastUser.toStdString(), key = prefetch.password.toStdString()] {
+                               UserOpened opened;
+                               opened.status = opened.connection.Open(path, key);
+                               return opened;
+                           });
+    prefetch.result = std::async(std::launch::async, [path = prefetch.path, password = prefetch.password,
+                                                      lastUser, guess = std::move(guess)]() mutable {
         Opened opened;
         const std::string key = password.toStdString();
         opened.referenceStatus = opened.reference.Open(path.toStdString(), key);
@@ -168,8 +172,10 @@ TMainData::TMainData(QObject *parent)
     g_instance = this;
     // A change refused because the user database has gone: the operator is told, and another one
     // attached, once control is back from the refused change.
-    BaseConnect.SetFileLostHandler(
-        [this] { QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection); });
+    BaseConnect.SetFileLostHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { CheckUserBase(); }, Qt::QueuedConnection);
+    });
     for (const core::MainDataText &t : core::MainDataTextTable())
         (IsOldImportText(t.id) ? siLangRT_Ver2 : siLangRT_MainData)
             .Add(QString::fromUtf8(t.id), QString::fromUtf8(t.text));
@@ -190,7 +196,9 @@ TMainData::~TMainData() {
         g_instance = nullptr;
 }
 
-TMainData *TMainData::Instance() { return g_instance; }
+TMainData *TMainData::Instance() {
+    return g_instance;
+}
 
 namespace {
 
@@ -200,7 +208,8 @@ class TDataModuleTexts : public core::TextLookup {
 public:
     std::string Text(std::string_view id) const override {
         if (const TMainData *data = TMainData::Instance()) {
-            const lang::Translator &component = IsOldImportText(id) ? data->siLangRT_Ver2 : data->siLangRT_MainData;
+            const lang::Translator &component =
+                IsOldImportText(id) ? data->siLangRT_Ver2 : data->siLangRT_MainData;
             const QString text = component.Text(QString::fromUtf8(id.data(), qsizetype(id.size())));
             if (!text.isEmpty())
                 return text.toStdString();
@@ -214,7 +223,9 @@ private:
 
 } // namespace
 
-bool IsOldImportText(std::string_view id) { return id.starts_with("strVER2_"); }
+bool IsOldImportText(std::string_view id) {
+    return id.starts_with("strVER2_");
+}
 
 const core::TextLookup &DataModuleTexts() {
     static const TDataModuleTexts texts;
@@ -279,14 +290,15 @@ bool TMainData::OpenJetDatabase(db::Connection &connection, const QString &path,
         if (status.ok())
             return true;
         if (status.code() != db::ErrorCode::Busy) {
-            siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf + ProgramPath(shownPath) + kLf + kLf +
-                                    Msg("IDS_12") + Quoted(DbText(status)));
+            siLangRT_MainData.Error(Msg("IDS_19") + spacedLabel + QLatin1Char('!') + kLf +
+                                    ProgramPath(shownPath) + kLf + kLf + Msg("IDS_12") +
+                                    Quoted(DbText(status)));
             return false;
         }
         // Another program holds the file: it is there, only in use. The operator says when to try
         // again, or gives up; it is never taken for a missing file.
-        if (siLangRT_MainData.Confirm(Msg("strBASE_BUSY").arg(ProgramPath(shownPath)) + kLf + Msg("strBASE_RETRY")) !=
-            dialogs::Answer::Yes)
+        if (siLangRT_MainData.Confirm(Msg("strBASE_BUSY").arg(ProgramPath(shownPath)) + kLf +
+                                      Msg("strBASE_RETRY")) != dialogs::Answer::Yes)
             return false;
     }
 }
@@ -462,7 +474,8 @@ bool TMainData::SaveSettings(int kind) {
     }
     const db::Status committed = transaction.Commit();
     if (!committed.ok()) {
-        siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf + DbText(committed));
+        siLangRT_MainData.Error(Msg("strSETTINGS_WRITE_FAILED").arg(FileOf(*connection)) + kLf +
+                                DbText(committed));
         return false;
     }
     return true;
@@ -613,7 +626,8 @@ void TMainData::WindowOpening() {
 
 void TMainData::WindowClosed() {
     if (openWindows_ > 0 && --openWindows_ == 0 && lostBaseTold_)
-        QMetaObject::invokeMethod(this, [this] { CheckUserBase(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { CheckUserBase(); }, Qt::QueuedConnection);
 }
 
 bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
@@ -628,7 +642,8 @@ bool TMainData::OpenDatabases(const QString &code, bool showMessages) {
     const QString folder = LanguageFolder(LanguageCode);
     const QString referencePath = folder + QStringLiteral("Data.mdb");
     HelpFolder = folder;
-    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false, referencePath)) {
+    if (!OpenJetDatabase(DataConnect, referencePath, DatabasePassword(), Msg("IDS_127"), false,
+                         referencePath)) {
         if (lastOpenError_ == db::ErrorCode::Busy)
             return false; // in use, and the operator gave up: the program ends
         return showMessages ? RetryDefaultLanguage() : false;
@@ -688,8 +703,8 @@ bool TMainData::LoadLanguage(const QString &code) {
     } else {
         LanguageFile = folder + QStringLiteral("lang.sil");
         // Only a regular file within its bound: a link to a device, a pipe or a huge file is refused.
-        const files::ReadResult read =
-            files::ReadRegularFile(QFile::encodeName(LanguageFile).toStdString(), files::kMaxLanguageFileBytes);
+        const files::ReadResult read = files::ReadRegularFile(QFile::encodeName(LanguageFile).toStdString(),
+                                                              files::kMaxLanguageFileBytes);
         const QString shown = QDir::toNativeSeparators(LanguageFile);
         switch (read.error) {
         case files::ReadError::kNone:

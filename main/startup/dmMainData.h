@@ -57,11 +57,11 @@ struct TCommonStrings {
 };
 
 // Globals of the data module.
-extern int WorkMode;              // 1000, 2000 or 3000
-extern QString LanguageCode;      // kBuiltInLanguage or a folder name of LANGUAGE/
-extern QString LanguageFile;      // the current lang.sil; empty: built-in texts
-extern bool TranslationMode;      // translation mode on
-extern QString HelpFolder;        // folder of the help files, with trailing "/"
+extern int WorkMode;         // 1000, 2000 or 3000
+extern QString LanguageCode; // kBuiltInLanguage or a folder name of LANGUAGE/
+extern QString LanguageFile; // the current lang.sil; empty: built-in texts
+extern bool TranslationMode; // translation mode on
+extern QString HelpFolder;   // folder of the help files, with trailing "/"
 extern TSystemSettings SystemSettings;
 extern TCommonStrings CommonStrings;
 

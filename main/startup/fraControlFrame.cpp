@@ -35,7 +35,9 @@ TControlFrame::TControlFrame(QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, &TControlFrame::btnCancelClick);
 }
 
-TControlFrame::~TControlFrame() { SetDataSet(nullptr); }
+TControlFrame::~TControlFrame() {
+    SetDataSet(nullptr);
+}
 
 void TControlFrame::SetDataSet(db::DataSet *dataSet) {
     if (dataSet_)
@@ -46,7 +48,9 @@ void TControlFrame::SetDataSet(db::DataSet *dataSet) {
     dsControlStateChange();
 }
 
-void TControlFrame::StateChanged(db::DataSetState) { dsControlStateChange(); }
+void TControlFrame::StateChanged(db::DataSetState) {
+    dsControlStateChange();
+}
 
 void TControlFrame::dsControlStateChange() {
     const db::DataSetState state = dataSet_ ? dataSet_->State() : db::DataSetState::Inactive;

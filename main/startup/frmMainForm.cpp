@@ -1,11 +1,11 @@
 #include "frmMainForm.h"
 
-#include "dmMainData.h"
-#include "dorn/dorni.h"
-#include "frmLangForm.h"
 #include "base/unitAppPath.h"
 #include "base/unitPictures.h"
 #include "base/unitVerInfo.h"
+#include "dmMainData.h"
+#include "dorn/dorni.h"
+#include "frmLangForm.h"
 #include "unitWindows.h"
 
 #include <QApplication>
@@ -28,7 +28,9 @@ LRESULT MainWindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, void *c
 }
 
 // Client heights of the two window heights of the working modes.
-int ClientHeight(int windowHeight) { return windowHeight - 37; }
+int ClientHeight(int windowHeight) {
+    return windowHeight - 37;
+}
 
 // Disables a window for the length of a scope, whatever way the scope is left.
 class DisabledWhile {
@@ -56,8 +58,12 @@ void TBigButton::paintEvent(QPaintEvent *) {
     p.drawText(rect().adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextWordWrap, shown);
 }
 
-TMainForm *TMainForm::Instance() { return g_mainForm; }
-HWND MainWindowHandle() { return g_mainForm ? g_mainForm->Handle() : 0; }
+TMainForm *TMainForm::Instance() {
+    return g_mainForm;
+}
+HWND MainWindowHandle() {
+    return g_mainForm ? g_mainForm->Handle() : 0;
+}
 
 QWidget *TMainForm::MakePage(const char *name, const char *titleName, const char *title, QLabel **label) {
     auto *page = new QWidget;
@@ -95,8 +101,8 @@ TMainForm::TMainForm(int startMode, QWidget *parent)
     : TSimpleForm(QStringLiteral("TMainForm"), parent), startMode_(startMode) {
     g_mainForm = this;
     setWindowTitle(QStringLiteral("Pondera 3.0"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     panButton->setFixedHeight(0);
     panButton->hide();
 
@@ -206,8 +212,8 @@ void TMainForm::WireButtons() {
         if (CheckReferenceAttached())
             f.ShowPLUForm(false);
     });
-    const bool wizard = f.ShowLabelSetupForm && f.ShowPLUForm && f.ShowKeyDetailForm && f.ShowLoadForm &&
-                        f.ShowTotalForm;
+    const bool wizard =
+        f.ShowLabelSetupForm && f.ShowPLUForm && f.ShowKeyDetailForm && f.ShowLoadForm && f.ShowTotalForm;
     btnMaster->setEnabled(wizard);
     if (wizard)
         connect(btnMaster, &QPushButton::clicked, this, &TMainForm::btnMasterClick);
@@ -378,10 +384,13 @@ void TMainForm::closeEvent(QCloseEvent *event) {
         event->ignore();
 }
 
-void TMainForm::reject() { close(); }
+void TMainForm::reject() {
+    close();
+}
 
 QFont Style() {
-    const QString name = lang::Dispatcher::Instance().Text(QStringLiteral("TMainForm"), QStringLiteral("Style.FontName"));
+    const QString name =
+        lang::Dispatcher::Instance().Text(QStringLiteral("TMainForm"), QStringLiteral("Style.FontName"));
     QFont font(name.isEmpty() ? QStringLiteral("MS Sans Serif") : name);
     font.setPixelSize(11);
     return font;

@@ -1,22 +1,22 @@
 #include "frmSimpleForm.h"
 
-#include "dmMainData.h"
 #include "base/unitAppPath.h"
+#include "dmMainData.h"
 #include "lang/translationeditor.h"
 
 #include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <algorithm>
-#include <QGuiApplication>
 #include <QScreen>
-#include <QHeaderView>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QShortcut>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 std::function<int(QDialog &)> TSimpleForm::ModalRunner;
 
@@ -207,7 +207,8 @@ TSimpleForm::TSimpleForm(const QString &component, QWidget *parent)
     btnTrans->hide();
     connect(btnTrans, &QPushButton::clicked, this, &TSimpleForm::btnTransClick);
 
-    siLangRT.Add({{"IDS_01", "Файл помощи"}, {"IDS_02", "не найден!"}, {"IDS_03", "Ошибка открытия помощи!"}});
+    siLangRT.Add(
+        {{"IDS_01", "Файл помощи"}, {"IDS_02", "не найден!"}, {"IDS_03", "Ошибка открытия помощи!"}});
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &TSimpleForm::OpenHelpFile);
@@ -310,9 +311,12 @@ bool TSimpleForm::event(QEvent *event) {
     const bool outside = screen() && !screen()->availableGeometry().contains(frame);
     if (framePending_ || outside) {
         framePending_ = false;
-        QMetaObject::invokeMethod(this, [this] { KeepOnScreen(this); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { KeepOnScreen(this); }, Qt::QueuedConnection);
     }
     return handled;
 }
 
-void TSimpleForm::btnTransClick() { EditTranslations(siLangRT, this); }
+void TSimpleForm::btnTransClick() {
+    EditTranslations(siLangRT, this);
+}

@@ -59,8 +59,8 @@ protected:
     bool bound_ = false;
 
 private:
-    bool counted_ = false; // told the data module that it opened (every window but the main one)
-    bool shown_ = false;   // shown once (see HasBeenShown)
+    bool counted_ = false;      // told the data module that it opened (every window but the main one)
+    bool shown_ = false;        // shown once (see HasBeenShown)
     bool framePending_ = false; // shown, and its frame not yet known
 };
 

@@ -1,9 +1,9 @@
 #include "frmTransForm.h"
 
+#include "base/unitAppPath.h"
 #include "dmMainData.h"
 #include "fraControlFrameTexts.h"
 #include "unitWindows.h"
-#include "base/unitAppPath.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -197,7 +197,8 @@ bool TTransForm::FormCloseQuery() {
     const int chosen = sicbTrans->currentIndex() + 1;
     if (chosen < 1 || chosen == siLangRT.Owner().ActiveLanguage())
         return true;
-    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_4")) + kLf + siLangRT.Text(QStringLiteral("IDS_5")),
+    switch (siLangRT.Confirm(siLangRT.Text(QStringLiteral("IDS_4")) + kLf +
+                                 siLangRT.Text(QStringLiteral("IDS_5")),
                              dialogs::Buttons::YesNoCancel)) {
     case dialogs::Answer::Yes:
         siLangRT.Owner().SetActiveLanguage(chosen);

@@ -6,8 +6,8 @@
 // loop, and KeepAlive() processes pending events at most about every 20 ms: work may step and keep
 // alive as often as it likes. Both bars belong to one window derived from TSimpleForm; while a bar
 // runs that window is busy (client panel panForm disabled, closing refused). Stop(), and the
-// destructor, stop both bars and free the window (RunInsideHandler: see there). Either bar may be null, and so may the translation
-// component (boxes then go straight to the dialog service). Window thread only.
+// destructor, stop both bars and free the window (RunInsideHandler: see there). Either bar may be null, and
+// so may the translation component (boxes then go straight to the dialog service). Window thread only.
 //
 // An offer to stop the work (OfferCancel) shows as a button "btnCancelWork" over the right end of the
 // total bar (the file bar when there is none). It belongs to the window itself, not to its client

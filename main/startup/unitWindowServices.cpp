@@ -1,10 +1,10 @@
 #include "unitWindowServices.h"
 
+#include "base/unitAppPath.h"
+#include "core/unitMainDataTexts.h"
 #include "dmMainData.h"
 #include "frmSimpleForm.h"
 #include "grid/gridexport.h"
-#include "base/unitAppPath.h"
-#include "core/unitMainDataTexts.h"
 
 #include "dialogs/dialogs.h"
 

@@ -27,11 +27,17 @@ constexpr char16_t kHigh[128] = {
 
 } // namespace
 
-char32_t ToUnicode(uint8_t byte) { return singlebyte::ToUnicode(kHigh, byte); }
+char32_t ToUnicode(uint8_t byte) {
+    return singlebyte::ToUnicode(kHigh, byte);
+}
 
-std::optional<uint8_t> FromUnicode(char32_t ch) { return singlebyte::FromUnicode(kHigh, ch); }
+std::optional<uint8_t> FromUnicode(char32_t ch) {
+    return singlebyte::FromUnicode(kHigh, ch);
+}
 
-std::string BytesToUtf8(std::string_view bytes) { return singlebyte::BytesToUtf8(kHigh, bytes); }
+std::string BytesToUtf8(std::string_view bytes) {
+    return singlebyte::BytesToUtf8(kHigh, bytes);
+}
 
 std::string Utf8ToBytes(std::string_view text, char replacement, bool *lossless) {
     return singlebyte::Utf8ToBytes(kHigh, text, replacement, lossless);

@@ -60,8 +60,9 @@ struct Hmac {
 
     // U1 of output block `index`: HMAC(salt || INT(index)), into the first 20 bytes of `out`.
     void First(const unsigned char *salt, size_t saltBytes, uint32_t index, unsigned char *out) const {
-        const unsigned char be[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
-                                     static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
+        const unsigned char be[4] = {
+            static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
+            static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
         SHA_CTX c = inner;
         SHA1_Update(&c, salt, saltBytes);
         SHA1_Update(&c, be, sizeof be);

@@ -22,9 +22,9 @@
 namespace db {
 
 struct CipherSettings {
-    int pageSize = 1024;   // cipher_page_size
+    int pageSize = 1024; // cipher_page_size
     int kdfIterations = 64000;
-    bool useHmac = true;   // HMAC-SHA1 per page
+    bool useHmac = true; // HMAC-SHA1 per page
 };
 
 constexpr size_t kSaltBytes = 16;

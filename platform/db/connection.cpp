@@ -38,7 +38,8 @@ bool Writable(const std::string &path) {
 
 // Shape of the file: what can be said about it without the key.
 // An encrypted file's first 16 bytes are its key's salt: handed back in `salt` when read.
-Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted, std::optional<CipherSalt> *salt) {
+Status CheckShape(const std::string &path, int pageSize, bool *looksEncrypted,
+                  std::optional<CipherSalt> *salt) {
     *looksEncrypted = false;
     salt->reset();
     // Opened without waiting and looked at through the descriptor: what is read is the file that was
@@ -140,7 +141,8 @@ bool Connection::CheckFile() {
     if (file_.lost)
         return false;
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == file_.device && st.st_ino == file_.inode && st.st_nlink > 0)
+    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == file_.device && st.st_ino == file_.inode &&
+        st.st_nlink > 0)
         return true;
     file_.lost = true;
     return false;
@@ -161,7 +163,9 @@ int Connection::CheckBeforeCommit(void *self) {
     return 1; // turns the commit into a rollback
 }
 
-int Connection::RefuseCommit(void *) { return 1; }
+int Connection::RefuseCommit(void *) {
+    return 1;
+}
 
 Status Connection::Open(const std::string &path, const std::string &password,
                         const CipherSettings &settings) {
@@ -272,7 +276,9 @@ Status Connection::Exec(std::string_view sql) {
     Status s;
     if (rc != SQLITE_OK) {
         const ErrorCode code = detail::CodeOf(rc, handle_);
-        s = Status(code, code == ErrorCode::FileGone ? detail::kFileGoneText : err ? err : sqlite3_errstr(rc));
+        s = Status(code, code == ErrorCode::FileGone ? detail::kFileGoneText
+                         : err                       ? err
+                                                     : sqlite3_errstr(rc));
         if (code == ErrorCode::FileGone)
             FileGone();
     }

@@ -111,7 +111,8 @@ private:
     static int CheckBeforeCommit(void *self);
     static int RefuseCommit(void *);
 
-    Status Finish(const std::string &password, const std::optional<CipherSalt> &salt, const CipherSettings &settings);
+    Status Finish(const std::string &password, const std::optional<CipherSalt> &salt,
+                  const CipherSettings &settings);
     sqlite3 *handle_ = nullptr;
     std::string path_;
     bool readOnly_ = false;

@@ -35,9 +35,9 @@ struct SortRoom {
         double number;
         uint32_t length;
         uint32_t row;
-        uint32_t pos;  // place in the order before sorting: equal rows keep it
+        uint32_t pos; // place in the order before sorting: equal rows keep it
         uint8_t kind;
-        uint8_t left;  // text: bytes from the run's depth on, 9 standing for more than eight
+        uint8_t left; // text: bytes from the run's depth on, 9 standing for more than eight
     };
     // Items [from, to) that agree on their first depth bytes, to be sorted on what follows.
     struct Run {

@@ -261,7 +261,7 @@ void DataSet::SortOrder() {
         fd.start.assign(rows_, 0);
         fd.length.assign(rows_, 0);
         if (fd.arena.capacity() == 0) { // else the room of the last sort, grown as it needs
-            size_t bytes = 0;            // a folded text is never longer than the text
+            size_t bytes = 0;           // a folded text is never longer than the text
             for (uint32_t r : order_)
                 if (const Value &v = Cell(r, f); v.type() == ValueType::Text)
                     bytes += v.Text().size();
@@ -352,7 +352,8 @@ void DataSet::SortOrder() {
         for (size_t i = run.from; i < run.to;) {
             size_t k = i + 1;
             if (items[i].kind == 2 && items[i].left > 8)
-                while (k < run.to && items[k].kind == 2 && items[k].left > 8 && items[k].chunk == items[i].chunk)
+                while (k < run.to && items[k].kind == 2 && items[k].left > 8 &&
+                       items[k].chunk == items[i].chunk)
                     ++k;
             if (k - i > 1)
                 runs.push_back({i, k, run.depth + 8});

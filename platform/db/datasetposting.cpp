@@ -53,9 +53,13 @@ Status DataSet::Edit() {
     return {};
 }
 
-Status DataSet::Append() { return InsertAt(-1); }
+Status DataSet::Append() {
+    return InsertAt(-1);
+}
 
-Status DataSet::Insert() { return InsertAt(cur_ < 0 ? 0 : cur_); }
+Status DataSet::Insert() {
+    return InsertAt(cur_ < 0 ? 0 : cur_);
+}
 
 Status DataSet::InsertAt(int pos) {
     if (Status s = CheckBrowse(); !s)

@@ -33,7 +33,8 @@ inline ErrorCode CodeOf(int rc, sqlite3 *handle = nullptr) {
         return ErrorCode::Constraint;
     case SQLITE_READONLY:
         // The library's own finding that the file was deleted or moved away since it was opened.
-        if (rc == SQLITE_READONLY_DBMOVED || (handle && sqlite3_extended_errcode(handle) == SQLITE_READONLY_DBMOVED))
+        if (rc == SQLITE_READONLY_DBMOVED ||
+            (handle && sqlite3_extended_errcode(handle) == SQLITE_READONLY_DBMOVED))
             return ErrorCode::FileGone;
         return ErrorCode::FileReadOnly;
     case SQLITE_FULL:

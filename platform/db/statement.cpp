@@ -169,7 +169,8 @@ int Statement::ParameterIndex(std::string_view name) const {
 
 Status Statement::Bound(int index, int rc) {
     if (rc != SQLITE_OK)
-        return status_ = detail::SqlStatus(rc, conn_->Handle(), "Cannot bind parameter " + std::to_string(index));
+        return status_ =
+                   detail::SqlStatus(rc, conn_->Handle(), "Cannot bind parameter " + std::to_string(index));
     bound_[size_t(index - 1)] = true;
     return {};
 }
@@ -208,7 +209,8 @@ Status Statement::BindNullAt(int index) {
 Status Statement::BindTextAt(int index, std::string_view utf8) {
     if (Status s = BindablePosition(status_, stmt_, started_, bound_.size(), index); !s)
         return s;
-    return Bound(index, sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return Bound(index,
+                 sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 Status Statement::BindBlobAt(int index, std::string_view bytes) {

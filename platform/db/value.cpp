@@ -57,7 +57,7 @@ void Value::Assign(ValueType kind, std::string_view bytes) {
     if (Outside()) {
         char *room = Room();
         if (count <= RoomSize(room)) { // the room of a longer text is kept for the texts that fit it
-            if (count > 0) // an empty view may have no address
+            if (count > 0)             // an empty view may have no address
                 std::memmove(room + sizeof(uint32_t), bytes.data(), count);
             std::memcpy(raw_ + kCountAt, &count, sizeof count);
             raw_[kTag] = tag | kOutside;

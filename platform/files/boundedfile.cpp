@@ -21,8 +21,9 @@ ReadResult ReadRegularFile(const std::string &path, int64_t maxBytes) {
     for (;;) {
         const bool inPlace = done < result.bytes.size();
         char *into = inPlace ? result.bytes.data() + done : probe;
-        const size_t room = inPlace ? result.bytes.size() - done
-                                    : size_t(std::min<int64_t>(int64_t(sizeof probe), maxBytes - int64_t(done)));
+        const size_t room = inPlace
+                                ? result.bytes.size() - done
+                                : size_t(std::min<int64_t>(int64_t(sizeof probe), maxBytes - int64_t(done)));
         if (room == 0)
             break;
         const ssize_t n = ::read(fd, into, room);

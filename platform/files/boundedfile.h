@@ -26,7 +26,8 @@ ReadResult ReadRegularFile(const std::string &path, int64_t maxBytes);
 // The checks every read of an outside file makes: opens `path` without blocking and, when it is a
 // regular file of at most maxBytes bytes, returns its descriptor (to be closed by the caller) and its
 // size; otherwise -1, with the error and the reason for the user (the path and what is wrong).
-int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error, std::string &reason);
+int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error,
+                    std::string &reason);
 
 // Bounds of the kinds of file the program reads whole.
 inline constexpr int64_t kMaxLanguageFileBytes = 16 * 1024 * 1024;

@@ -8,7 +8,8 @@
 
 namespace files {
 
-int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error, std::string &reason) {
+int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size, ReadError &error,
+                    std::string &reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = errno == ENOENT || errno == ENOTDIR ? ReadError::kMissing : ReadError::kUnreadable;

@@ -79,8 +79,8 @@ void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         if (spin->HoldsOutOfRange()) {
             // Refused and told; the cell keeps its value.
             const QString typed = spin->Restore();
-            emit const_cast<CellDelegate *>(this)->RangeRefused(index.column(), spin->minimum(), spin->maximum(),
-                                                                typed);
+            emit const_cast<CellDelegate *>(this)->RangeRefused(index.column(), spin->minimum(),
+                                                                spin->maximum(), typed);
             return;
         }
         spin->interpretText();

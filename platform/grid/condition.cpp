@@ -10,7 +10,9 @@ namespace grid {
 namespace {
 
 // Numbers and truth values compare as numbers.
-bool IsNumeric(const QVariant &v) { return exports::IsNumber(v) || v.typeId() == QMetaType::Bool; }
+bool IsNumeric(const QVariant &v) {
+    return exports::IsNumber(v) || v.typeId() == QMetaType::Bool;
+}
 
 bool IsDate(const QVariant &v) {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;

@@ -71,7 +71,7 @@ mode_t CreationMask() {
 // any failure the temporary file is removed.
 Result ReplaceFile(const QString &path, QByteArrayView bytes) {
     const QByteArray target = QFile::encodeName(path);
-    struct stat old{};
+    struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
     QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.export-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -156,8 +156,8 @@ bool SheetDate(const QVariant &value, lxw_datetime *out) {
     if (!when.isValid() || when.date().year() < 1900 || when.date().year() > 9999)
         return false;
     const QTime t = when.time();
-    *out = lxw_datetime{when.date().year(), when.date().month(), when.date().day(), t.hour(), t.minute(),
-                        t.second() + t.msec() / 1000.0};
+    *out = lxw_datetime{when.date().year(), when.date().month(), when.date().day(),
+                        t.hour(),           t.minute(),          t.second() + t.msec() / 1000.0};
     return true;
 }
 
@@ -257,7 +257,7 @@ public:
     // The whole content, mapped (valid while this lives, read once); false and Error() when it
     // cannot be.
     bool Map(QByteArrayView &bytes) {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) != 0) {
             err_ = errno;
             return false;
@@ -345,7 +345,8 @@ Result WriteXlsx(const Table &table, const QString &path, const QString &sheetNa
         const QVariantList &row = table.rows[r];
         const QList<SheetCell> *typed = r < table.sheet.size() ? &table.sheet[r] : nullptr;
         for (int c = 0; c < row.size(); ++c) {
-            const SheetCell *cell = typed && c < typed->size() && (*typed)[c].value.isValid() ? &(*typed)[c] : nullptr;
+            const SheetCell *cell =
+                typed && c < typed->size() && (*typed)[c].value.isValid() ? &(*typed)[c] : nullptr;
             const QVariant &v = cell ? cell->value : row[c];
             const lxw_row_t sr = lxw_row_t(r + 1);
             const lxw_col_t sc = lxw_col_t(c);
@@ -353,7 +354,8 @@ Result WriteXlsx(const Table &table, const QString &path, const QString &sheetNa
             if (v.isNull() || !v.isValid())
                 continue;
             if (IsNumber(v)) {
-                check(worksheet_write_number(sheet, sr, sc, v.toDouble(), formatOf(cell ? cell->numberFormat : QString())));
+                check(worksheet_write_number(sheet, sr, sc, v.toDouble(),
+                                             formatOf(cell ? cell->numberFormat : QString())));
             } else if (SheetDate(v, &when)) {
                 QString numberFormat = cell ? cell->numberFormat : QString();
                 if (numberFormat.isEmpty())
@@ -436,7 +438,8 @@ QString SheetDateFormat(const QString &pattern) {
             // "AP", "ap", "A" or "a": the half of the day.
             out += QStringLiteral("AM/PM");
             n = 1;
-            if (i + 1 < pattern.size() && (pattern[i + 1] == QLatin1Char('P') || pattern[i + 1] == QLatin1Char('p')))
+            if (i + 1 < pattern.size() &&
+                (pattern[i + 1] == QLatin1Char('P') || pattern[i + 1] == QLatin1Char('p')))
                 n = 2;
             break;
         case 'z':

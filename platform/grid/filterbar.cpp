@@ -11,15 +11,14 @@ FilterBar::FilterBar(QWidget *parent)
     clear_->setText(QStringLiteral("×"));
     clear_->setAutoRaise(true);
     // Named for screen readers in the built-in language; a window's translation renames them.
-    const std::pair<QWidget *, const char *> names[] = {{active_, "Grid.FilterActive"},
-                                                        {clear_, "Grid.ClearFilter"},
-                                                        {label_, "Grid.Filter"}};
+    const std::pair<QWidget *, const char *> names[] = {
+        {active_, "Grid.FilterActive"}, {clear_, "Grid.ClearFilter"}, {label_, "Grid.Filter"}};
     for (const auto &[w, id] : names)
         w->setProperty("accessibleTextId", QString::fromLatin1(id));
-    setProperty("standardTextIds", QStringList{QStringLiteral("Grid.FilterAnd"), QStringLiteral("Grid.FilterLike"),
-                                               QStringLiteral("Grid.FilterNotLike"),
-                                               QStringLiteral("Grid.FilterBeginsWith"),
-                                               QStringLiteral("Grid.FilterContains")});
+    setProperty("standardTextIds",
+                QStringList{QStringLiteral("Grid.FilterAnd"), QStringLiteral("Grid.FilterLike"),
+                            QStringLiteral("Grid.FilterNotLike"), QStringLiteral("Grid.FilterBeginsWith"),
+                            QStringLiteral("Grid.FilterContains")});
     active_->setAccessibleName(QStringLiteral("Фильтр включён"));
     clear_->setAccessibleName(QStringLiteral("Очистить фильтр"));
     label_->setAccessibleName(QStringLiteral("Фильтр"));

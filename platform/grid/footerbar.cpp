@@ -73,8 +73,9 @@ void FooterBar::Place() {
         }
         const int width = header_->sectionSize(column);
         const int room = width - 2 * (kTextMargin + kFrame);
-        const QString shown =
-            NeededWidth(text) <= width ? text : label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
+        const QString shown = NeededWidth(text) <= width
+                                  ? text
+                                  : label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
         label->setText(shown);
         label->setToolTip(shown == text ? QString() : text);
         label->setAccessibleName(text);

@@ -266,8 +266,8 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
         // A tick shows no text; a screen reader names it by its column and its state.
         if (role == Qt::AccessibleTextRole) {
             const bool ticked = data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
-            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") +
-                   (ticked ? tickedWord_ : untickedWord_);
+            return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() +
+                   QStringLiteral(": ") + (ticked ? tickedWord_ : untickedWord_);
         }
     }
     if (role == Qt::DisplayRole && formatters_.contains(index.column()))

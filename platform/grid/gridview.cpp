@@ -46,7 +46,8 @@ GridView::GridView(QWidget *parent)
 
     // The words a screen reader tells a tick by come from the window's language (its translator
     // answers these identifiers with "standardTexts").
-    setProperty("standardTextIds", QStringList{QStringLiteral("Grid.Ticked"), QStringLiteral("Grid.Unticked")});
+    setProperty("standardTextIds",
+                QStringList{QStringLiteral("Grid.Ticked"), QStringLiteral("Grid.Unticked")});
     footer_ = new FooterBar(header_, 0, this);
     footer_->SetTextSource([this](int column) { return FooterText(column); });
     footer_->SetLeftOffset([this] {
@@ -568,8 +569,7 @@ QString GridView::FooterText(int column) const {
             if (ok)
                 sum += d;
         }
-        return item.decimals < 0 ? QString::number(sum, 'g', 15)
-                                 : lang::FixedText(sum, item.decimals);
+        return item.decimals < 0 ? QString::number(sum, 'g', 15) : lang::FixedText(sum, item.decimals);
     }
     }
     return {};
@@ -685,8 +685,9 @@ bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     if (shown.typeId() != QMetaType::QString)
         return false;
     const QString text = shown.toString();
-    static const QRegularExpression fixed(QStringLiteral("^-?\\d+(?:[.%1](\\d+))?$")
-                                              .arg(QRegularExpression::escape(QString(lang::DecimalSeparator()))));
+    static const QRegularExpression fixed(
+        QStringLiteral("^-?\\d+(?:[.%1](\\d+))?$")
+            .arg(QRegularExpression::escape(QString(lang::DecimalSeparator()))));
     if (const QRegularExpressionMatch m = fixed.match(text); m.hasMatch()) {
         *decimals = int(m.captured(1).size());
         if (const std::optional<int64_t> units = lang::ParseFixed(text, *decimals)) {
@@ -709,8 +710,9 @@ bool ShownNumber(const QVariant &shown, double *value, int *decimals) {
     const QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch())
         return false;
-    *value = (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
-                 .toDouble(&ok);
+    *value =
+        (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
+            .toDouble(&ok);
     *decimals = int(m.captured(2).size());
     return ok;
 }

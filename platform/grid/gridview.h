@@ -17,8 +17,8 @@
 #include "gridproxy.h"
 
 #include <QHash>
-#include <QSet>
 #include <QMenu>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 

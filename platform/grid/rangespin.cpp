@@ -58,7 +58,7 @@ QValidator::State RangeSpinBox::validate(QString &input, int &pos) const {
 QString RangeSpinBox::Restore() {
     const QString typed = Typed();
     lineEdit()->setText(value() == minimum() && !specialValueText().isEmpty() ? specialValueText()
-                                                                               : textFromValue(value()));
+                                                                              : textFromValue(value()));
     return typed;
 }
 

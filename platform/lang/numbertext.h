@@ -26,8 +26,8 @@ QString FixedText(double value, int decimals);
 
 // Reads what FixedText writes, as a number of units: blanks around it, an optional "-", one or more
 // digits, and (for decimals > 0) one decimal separator (a comma, a point or the system's) followed by
-// at most `decimals` digits (fewer are filled with zeros: "12,3" with 2 decimals is 1230). Nothing for any other
-// text: empty, a group separator, more decimals than allowed, a number beyond 18 digits.
+// at most `decimals` digits (fewer are filled with zeros: "12,3" with 2 decimals is 1230). Nothing for any
+// other text: empty, a group separator, more decimals than allowed, a number beyond 18 digits.
 std::optional<int64_t> ParseFixed(const QString &text, int decimals);
 
 // What a line edit accepts while the operator types such a number of at most `wholeDigits` whole

@@ -36,7 +36,8 @@ TranslationEditor::TranslationEditor(Translator &component, QWidget *parent)
         builtIn->setFlags(builtIn->flags() & ~Qt::ItemIsEditable);
         grTexts->setItem(row, 0, id);
         grTexts->setItem(row, 1, builtIn);
-        grTexts->setItem(row, 2, new QTableWidgetItem(d.StoredText(component.Component(), ids[row], kTranslated)));
+        grTexts->setItem(row, 2,
+                         new QTableWidgetItem(d.StoredText(component.Component(), ids[row], kTranslated)));
     }
     grTexts->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grTexts);

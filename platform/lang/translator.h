@@ -18,8 +18,8 @@
 // a name that is only the object's internal name stays only where nothing shown names the control.
 // A widget with the dynamic property "accessibleTextId" (the grid's filter bar and footer) takes its
 // accessible name from that standard text ("Grid.Filter", ...); one with "standardTextIds" (a list
-// of standard texts: the filter bar's words, the grid's words for a tick's state) gets them back in the language
-// shown as the property "standardTexts".
+// of standard texts: the filter bar's words, the grid's words for a tick's state) gets them back in the
+// language shown as the property "standardTexts".
 //
 // Message boxes, input boxes and file dialogs asked through a Translator get their captions and button
 // texts from the component's translation data ("Box.Error", "Button.Yes", ... below; a file dialog's

@@ -19,7 +19,9 @@ std::mutex g_mu;
 // The last problem met with each hive's file (empty: none).
 std::string g_problem[2];
 
-std::string &Problem(Hive hive) { return g_problem[hive == Hive::LocalMachine ? 1 : 0]; }
+std::string &Problem(Hive hive) {
+    return g_problem[hive == Hive::LocalMachine ? 1 : 0];
+}
 
 std::string lower(std::string s) {
     for (auto &c : s)
@@ -217,7 +219,8 @@ std::optional<std::string> ReadString(Hive hive, const std::string &keyPath, con
 
 bool WriteString(Hive hive, const std::string &keyPath, const std::string &name, const std::string &value) {
     if (name.empty() || name.find_first_of("=\r\n[];#") != std::string::npos || trim(name) != name ||
-        value.find_first_of("\r\n") != std::string::npos || keyPath.find_first_of("[]\r\n") != std::string::npos)
+        value.find_first_of("\r\n") != std::string::npos ||
+        keyPath.find_first_of("[]\r\n") != std::string::npos)
         return false;
     std::lock_guard<std::mutex> lock(g_mu);
     HiveText text;

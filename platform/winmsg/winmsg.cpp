@@ -11,8 +11,8 @@
 // pending, it makes the descriptor readable itself).
 //
 // A sent message wakes its window's owner as it is queued and its sender once its handler has
-// returned, each only when that thread sleeps: at most one wake each way. Sent messages are taken from a free list under the lock, so queueing one
-// costs no heap allocation once the list holds enough of them.
+// returned, each only when that thread sleeps: at most one wake each way. Sent messages are taken from a free
+// list under the lock, so queueing one costs no heap allocation once the list holds enough of them.
 #include "winmsg.h"
 
 #include <linux/futex.h>
@@ -72,7 +72,7 @@ struct SentItem {
     uintptr_t key = 0;
     LRESULT result = 0;
     bool done = false;
-    int refs = 0;       // under the lock: the queue, the sender's handle, an owner running it
+    int refs = 0; // under the lock: the queue, the sender's handle, an owner running it
     std::shared_ptr<ThreadState> sender; // the thread that waits for it, once known
     SentItem *nextFree = nullptr;
 };

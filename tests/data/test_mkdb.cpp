@@ -61,13 +61,15 @@ TEST_F(MakeDatabase, FunctionsBuildScaleTextsDisplayTextsAndPictures) {
 TEST_F(MakeDatabase, AFailedBuildKeepsThePreviousFileAndLeavesNoTemporary) {
     ASSERT_EQ(Build("CREATE TABLE T (S BLOB); INSERT INTO T VALUES (X'01');"), 0);
     const auto size = std::filesystem::file_size(out);
-    for (const char *bad : {"CREATE TABLE T (S BLOB); INSERT INTO NoSuchTable VALUES (1);",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, '✓'));",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0));",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, substr(hex(zeroblob(126)), 1, 251)));",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (WATCH_TEXT(0, '✓'));",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('../etc/passwd'));",
-                            "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('missing.txt'));"}) {
+    for (
+        const char *bad :
+        {"CREATE TABLE T (S BLOB); INSERT INTO NoSuchTable VALUES (1);",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, '✓'));",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0));",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (SCALE_TEXT(0, substr(hex(zeroblob(126)), 1, 251)));",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (WATCH_TEXT(0, '✓'));",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('../etc/passwd'));",
+         "CREATE TABLE T (S BLOB); INSERT INTO T VALUES (MONO_BMP('missing.txt'));"}) {
         EXPECT_NE(Build(bad), 0) << bad;
         EXPECT_EQ(std::filesystem::file_size(out), size) << bad;
         EXPECT_EQ(Blob("S"), "\x01") << bad;

@@ -2,12 +2,12 @@
 // desktop's opener, so that no test opens anything on the real desktop.
 #pragma once
 
+#include "support/qttempdir.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include "support/qttempdir.h"
 #include <QTest>
 
 #include <gtest/gtest.h>

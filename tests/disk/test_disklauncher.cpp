@@ -1,7 +1,7 @@
 // Launches relative to the menu's folder, handed to a stand-in opener.
 #include "diskfixture.h"
-#include "unitDiskLauncher.h"
 #include "support/qttempdir.h"
+#include "unitDiskLauncher.h"
 
 using namespace disk;
 using namespace disktest;

@@ -141,7 +141,8 @@ TEST_F(DiskWindowTest, EveryControlIsReachedByTabAndNamedAsShown) {
         ExpectPage(2, c.language);
         QWidget *back = nullptr;
         for (QWidget *w : testsupport::TabStops(form.get()))
-            if (QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) == (c.language == English ? "Back" : "Назад"))
+            if (QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) ==
+                (c.language == English ? "Back" : "Назад"))
                 back = w;
         ASSERT_NE(back, nullptr);
         back->setFocus();

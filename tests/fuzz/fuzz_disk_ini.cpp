@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         FUZZ_CHECK(url == url.trimmed());
         if (!buildWrites.match(url).hasMatch())
             continue;
-        const QByteArray written = "[News]\nRussian=\"" + url.toUtf8() + "\"\nEnglish=\"" + url.toUtf8() + "\"\n";
+        const QByteArray written =
+            "[News]\nRussian=\"" + url.toUtf8() + "\"\nEnglish=\"" + url.toUtf8() + "\"\n";
         const disk::TDiskMenu back = Load(written);
         FUZZ_CHECK(back.NewsUrl(disk::Russian) == url && back.NewsUrl(disk::English) == url);
     }

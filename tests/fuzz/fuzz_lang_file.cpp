@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     lang::LangFileData again;
     FUZZ_CHECK(lang::ParseLangFile(lang::FormatLangFile(file), &again, &error));
     // A file without a languages line is written with an empty one (the program always has names).
-    FUZZ_CHECK(again.languages == file.languages || (file.languages.isEmpty() && again.languages == QStringList{""}));
+    FUZZ_CHECK(again.languages == file.languages ||
+               (file.languages.isEmpty() && again.languages == QStringList{""}));
     FUZZ_CHECK(again.components == file.components);
     return 0;
 }

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const labeldata::LogoPicture again = labeldata::AcceptLogoPicture(picture.bmp);
     FUZZ_CHECK(again.Accepted() && again.bmp == picture.bmp);
     // The dots of the input and of its plain form are the same.
-    FUZZ_CHECK(*scalefiles::LogoDotsFromBmp(FuzzBytes(data, size)) == *scalefiles::LogoDotsFromBmp(picture.bmp));
+    FUZZ_CHECK(*scalefiles::LogoDotsFromBmp(FuzzBytes(data, size)) ==
+               *scalefiles::LogoDotsFromBmp(picture.bmp));
     return 0;
 }

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *kCatalogueFiles[] = {"products.dat", "format.dat", "text.dat",
+constexpr const char *kCatalogueFiles[] = {"products.dat", "format.dat",  "text.dat",
                                            "keyboard.dat", "barcode.dat", "logo.dat"};
 const db::DateTime kNow{2026, 5, 4, 3, 2, 1};
 
@@ -69,16 +69,16 @@ Place &Here() {
         FUZZ_CHECK(p->conn.Exec("DELETE FROM TMP_LOG").ok());
         FUZZ_CHECK(p->conn.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (1234, 'Сыр')").ok());
         // What an import may change: every column of these tables, summed up by the database itself.
-        for (const char *table : {"TBL_PLU", "TMP_LOG", "TBL_LABEL", "TBL_LABEL_DETAIL", "TBL_KEY", "TBL_KEY_DETAIL",
-                                  "TBL_BAR", "TBL_LOGO"}) {
+        for (const char *table : {"TBL_PLU", "TMP_LOG", "TBL_LABEL", "TBL_LABEL_DETAIL", "TBL_KEY",
+                                  "TBL_KEY_DETAIL", "TBL_BAR", "TBL_LOGO"}) {
             std::string columns;
             db::Statement info(p->conn, std::string("PRAGMA table_info(") + table + ")");
             while (info.Next())
                 columns += std::string(columns.empty() ? "" : " || ','|| ") + "quote(\"" +
                            std::string(info.Column("name").AsText()) + "\")";
             FUZZ_CHECK(info.status().ok() && !columns.empty());
-            p->fingerprintSql.push_back("SELECT COUNT(*) || ':' || IFNULL(group_concat(" + columns + ", ';'), '') FROM (SELECT * FROM " +
-                                        table + " ORDER BY rowid)");
+            p->fingerprintSql.push_back("SELECT COUNT(*) || ':' || IFNULL(group_concat(" + columns +
+                                        ", ';'), '') FROM (SELECT * FROM " + table + " ORDER BY rowid)");
         }
         p->pristine = Fingerprint(*p);
         std::atexit([] {
@@ -130,22 +130,25 @@ size_t Utf8Chars(std::string_view s) {
 
 // The texts the import writes: UTF-8, DisplayTexts at most 250 characters.
 void CheckTexts(db::Connection &conn) {
-    for (const auto &row : Rows(conn, "SELECT PLU_NAME_WATCH, PLU_CONT_WATCH, ADVERT_WATCH, UPTIME, SERT_CODE FROM TBL_PLU"))
+    for (const auto &row :
+         Rows(conn, "SELECT PLU_NAME_WATCH, PLU_CONT_WATCH, ADVERT_WATCH, UPTIME, SERT_CODE FROM TBL_PLU"))
         for (size_t i = 0; i < row.size(); ++i) {
             FUZZ_CHECK(IsUtf8(row[i]));
             FUZZ_CHECK(i > 2 || Utf8Chars(row[i]) <= 250);
         }
     for (const auto &row : Rows(conn, "SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL WHERE TEXT_WATCH IS NOT NULL"))
         FUZZ_CHECK(IsUtf8(row[0]) && Utf8Chars(row[0]) <= 250);
-    for (const char *sql : {"SELECT TITLE FROM TBL_LABEL", "SELECT TITLE FROM TBL_KEY", "SELECT TITLE FROM TBL_LOGO",
-                            "SELECT * FROM TBL_BAR", "SELECT PLU_NAME, BALANCE FROM TMP_LOG"})
+    for (const char *sql :
+         {"SELECT TITLE FROM TBL_LABEL", "SELECT TITLE FROM TBL_KEY", "SELECT TITLE FROM TBL_LOGO",
+          "SELECT * FROM TBL_BAR", "SELECT PLU_NAME, BALANCE FROM TMP_LOG"})
         for (const auto &row : Rows(conn, sql))
             for (const std::string &value : row)
                 FUZZ_CHECK(value == "<null>" || IsUtf8(value));
 }
 
-template <class R> bool DecodesWhole(std::string_view bytes, typename sf::RecordCursor<R>::Decoder decode,
-                                     std::vector<R> *records = nullptr) {
+template <class R>
+bool DecodesWhole(std::string_view bytes, typename sf::RecordCursor<R>::Decoder decode,
+                  std::vector<R> *records = nullptr) {
     sf::RecordCursor<R> cursor(bytes, decode);
     while (!cursor.atEnd()) {
         auto record = cursor.Next();
@@ -163,18 +166,18 @@ std::string Date(const sf::SaleDate &d) {
 
 // The products as the records of products.dat carry them.
 void CheckProducts(db::Connection &conn, const std::vector<sf::ProductRecord> &records) {
-    const auto rows = Rows(conn, "SELECT PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, CODE_NUM, "
-                                 "MAIN_GROUP, DAT_SALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, PLU_NAME_SCALE, "
-                                 "PLU_CONT_SCALE, ADVERT_SCALE FROM TBL_PLU ORDER BY PLU_ID");
+    const auto rows =
+        Rows(conn, "SELECT PLU_NUM, PLU_STAT, LABEL_FMT, BAR_FMT, BAR_PR, PLU_PRICE, PACK_WEIG, CODE_NUM, "
+                   "MAIN_GROUP, DAT_SALE, UPTIMEDAY, UPTIMEHOUR, UPTIMEMIN, PLU_NAME_SCALE, "
+                   "PLU_CONT_SCALE, ADVERT_SCALE FROM TBL_PLU ORDER BY PLU_ID");
     FUZZ_CHECK(rows.size() == records.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const sf::ProductRecord &p = records[i];
         const std::vector<std::string> &r = rows[i];
-        const std::string numbers[] = {std::to_string(p.pluNum),        std::to_string(p.pluStat),
-                                       std::to_string(p.labelFormat),   std::to_string(p.barcodeFormat),
-                                       std::to_string(p.barcodePrefix), std::to_string(p.price),
-                                       std::to_string(p.tare),          std::to_string(p.code),
-                                       std::to_string(p.mainGroup)};
+        const std::string numbers[] = {
+            std::to_string(p.pluNum),        std::to_string(p.pluStat),       std::to_string(p.labelFormat),
+            std::to_string(p.barcodeFormat), std::to_string(p.barcodePrefix), std::to_string(p.price),
+            std::to_string(p.tare),          std::to_string(p.code),          std::to_string(p.mainGroup)};
         for (size_t k = 0; k < std::size(numbers); ++k)
             FUZZ_CHECK(r[k] == numbers[k]);
         FUZZ_CHECK(r[9] == (p.saleDate ? Date(*p.saleDate) : std::string("<null>")));
@@ -187,8 +190,9 @@ void CheckProducts(db::Connection &conn, const std::vector<sf::ProductRecord> &r
 
 // The totals as the records of summary.dat carry them, in file order.
 void CheckTotals(db::Connection &conn, const std::vector<sf::SummaryRecord> &records) {
-    const auto rows = Rows(conn, "SELECT PLU_NUM, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRANS_DATE, "
-                                 "CREATE_DATE, BALANCE, PLU_NAME FROM TMP_LOG ORDER BY LOG_ID");
+    const auto rows =
+        Rows(conn, "SELECT PLU_NUM, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRANS_DATE, "
+                   "CREATE_DATE, BALANCE, PLU_NAME FROM TMP_LOG ORDER BY LOG_ID");
     FUZZ_CHECK(rows.size() == records.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const sf::SummaryRecord &s = records[i];

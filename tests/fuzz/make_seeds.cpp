@@ -100,14 +100,16 @@ void ScaleFiles() {
         logos += Encoded(sf::LogoRecord{n, n == 2 ? sf::EmptyLogoDots() : Dots(char(0x0F * n), '\xFF')});
     FileSeed(sf::ScaleFileType::kLogos, "four", logos);
 
-    sf::TextRecord t{1, 20, "\x03\x02"
-                            "AB\x0C\x01\x01"
-                            "C\x0D"};
+    sf::TextRecord t{1, 20,
+                     "\x03\x02"
+                     "AB\x0C\x01\x01"
+                     "C\x0D"};
     sf::TextRecord empty{2, 1, std::string("\0\0\x0D", 3)};
     FileSeed(sf::ScaleFileType::kTexts, "two", Encoded(t) + Encoded(empty));
 
     FileSeed(sf::ScaleFileType::kKeyboard, "three",
-         Encoded(sf::KeyRecord{1, 1234, 0}) + Encoded(sf::KeyRecord{2, 0, 1}) + Encoded(sf::KeyRecord{72, 7, 2}));
+             Encoded(sf::KeyRecord{1, 1234, 0}) + Encoded(sf::KeyRecord{2, 0, 1}) +
+                 Encoded(sf::KeyRecord{72, 7, 2}));
 
     sf::SummaryRecord s;
     s.pluNum = 1234;
@@ -131,7 +133,8 @@ void Logos() {
         dbffixture::Put32(topDown, 22, uint32_t(-64));
         for (int row = 0; row < 64; ++row)
             for (int i = 0; i < 16; ++i)
-                topDown[62 + size_t(row) * 16 + size_t(i)] = char(~(*plain)[62 + size_t(63 - row) * 16 + size_t(i)]);
+                topDown[62 + size_t(row) * 16 + size_t(i)] =
+                    char(~(*plain)[62 + size_t(63 - row) * 16 + size_t(i)]);
         std::swap(topDown[54], topDown[58]);
         std::swap(topDown[55], topDown[59]);
         std::swap(topDown[56], topDown[60]);
@@ -152,20 +155,26 @@ std::string DbfInput(const std::string &table, const std::string &memo) {
 void Dbf() {
     using dbffixture::Field;
     using dbffixture::Record;
-    const std::vector<Field> fields = {{"PRD_PLU", 'N', 6}, {"PRD_NAME", 'C', 20}, {"PRD_PRCE", 'C', 8},
-                                       {"PRD_DATE", 'D', 8}, {"FLG", 'L', 1}};
+    const std::vector<Field> fields = {{"PRD_PLU", 'N', 6},
+                                       {"PRD_NAME", 'C', 20},
+                                       {"PRD_PRCE", 'C', 8},
+                                       {"PRD_DATE", 'D', 8},
+                                       {"FLG", 'L', 1}};
     const std::vector<Record> records = {
         {{{"PRD_PLU", "12"}, {"PRD_NAME", "Молоко"}, {"PRD_PRCE", "45.50"}, {"PRD_DATE", "20240305"}}},
         {{{"PRD_PLU", "13"}, {"PRD_NAME", "Хлеб"}, {"FLG", "T"}}, true}};
-    Seed("dbf_table", "win1251", DbfInput(dbffixture::MakeTable(fields, records, imports::CodePage::kWindows1251, 0xC9), {}));
-    Seed("dbf_table", "dos866", DbfInput(dbffixture::MakeTable(fields, records, imports::CodePage::kDos866, 0x26), {}));
+    Seed("dbf_table", "win1251",
+         DbfInput(dbffixture::MakeTable(fields, records, imports::CodePage::kWindows1251, 0xC9), {}));
+    Seed("dbf_table", "dos866",
+         DbfInput(dbffixture::MakeTable(fields, records, imports::CodePage::kDos866, 0x26), {}));
 
     const std::vector<Field> memoFields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
     const std::vector<Record> memoRecords = {{{{"ID", "a"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", ""}}}};
     // Level III memo: 64-byte blocks are level IV only, so block 1 starts at 512.
     std::string memo3 = std::string(512, '\0') + "first note\x1A\x1A";
     Seed("dbf_table", "memo3",
-         DbfInput(dbffixture::MakeTable(memoFields, memoRecords, imports::CodePage::kWindows1251, 0xC9), memo3));
+         DbfInput(dbffixture::MakeTable(memoFields, memoRecords, imports::CodePage::kWindows1251, 0xC9),
+                  memo3));
     // Level IV memo: block size 64 in the header, the text behind FF FF 08 00 and its length.
     std::string memo4(64 * 2, '\0');
     memo4[20] = 64;
@@ -173,7 +182,8 @@ void Dbf() {
     dbffixture::Put32(block, 4, uint32_t(block.size()));
     memo4.replace(64, block.size(), block);
     Seed("dbf_table", "memo4",
-         DbfInput(dbffixture::MakeTable(memoFields, memoRecords, imports::CodePage::kWindows1251, 0xC9, 0x8B), memo4));
+         DbfInput(dbffixture::MakeTable(memoFields, memoRecords, imports::CodePage::kWindows1251, 0xC9, 0x8B),
+                  memo4));
 }
 
 } // namespace

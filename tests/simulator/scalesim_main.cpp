@@ -47,9 +47,10 @@ int main(int argc, char **argv) {
         } else if (a == "--events") {
             events = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--tcp PORT] [--udp PORT] [--pty] [--dir FOLDER] [--bind ADDRESS] [--events]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--tcp PORT] [--udp PORT] [--pty] [--dir FOLDER] [--bind ADDRESS] [--events]\n",
+                argv[0]);
             return 2;
         }
     }

@@ -6,14 +6,13 @@
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
 #include "db/statement.h"
-#include "sharededitors/frmStringForm.h"
 #include "engine/unitScaleFileTexts.h"
-#include "exchangeshared/fraLogFrame.h"
 #include "exchange/frmLoadForm.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/frmTotalForm.h"
 #include "exchangedialog/frmConfForm.h"
 #include "exchangedialog/frmUpLoadForm.h"
+#include "exchangeshared/fraLogFrame.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
@@ -29,14 +28,15 @@
 #include "labelforms/frmStdLabelForm.h"
 #include "lang/qtlanguage.h"
 #include "lang/translationeditor.h"
+#include "plu/unitPluCard.h"
+#include "plu/unitPluList.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/frmPreviewForm.h"
 #include "products/frmPLUCardForm.h"
 #include "products/frmPLUForm.h"
-#include "plu/unitPluCard.h"
-#include "plu/unitPluList.h"
 #include "settings/frmBaseForm.h"
 #include "settings/frmSystemForm.h"
+#include "sharededitors/frmStringForm.h"
 #include "startup/fraControlFrame.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
@@ -352,7 +352,8 @@ TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
                 shown = shown.remove('&').trimmed();
                 // A sign without a hint ("...") is read after the label of its row ("Name: ...").
                 const bool labelledSign = !shown.contains(QRegularExpression(QStringLiteral("\\w"))) &&
-                                          name.endsWith(QLatin1Char(' ') + shown) && name.size() > shown.size() + 1;
+                                          name.endsWith(QLatin1Char(' ') + shown) &&
+                                          name.size() > shown.size() + 1;
                 if (name == b->objectName() || name.isEmpty() ||
                     (name != shown && name != b->toolTip() && !labelledSign))
                     wrong << b->objectName() + ": " + name;
@@ -363,10 +364,11 @@ TEST_F(Language, EveryButtonIsNamedForScreenReadersByItsShownText) {
             for (QWidget *w : window->findChildren<QWidget *>())
                 if (!w->property("accessibleTextId").toString().isEmpty()) {
                     ++gridParts;
-                    const bool russian = w->accessibleName().contains(QRegularExpression("[\\x{0400}-\\x{04FF}]"));
+                    const bool russian =
+                        w->accessibleName().contains(QRegularExpression("[\\x{0400}-\\x{04FF}]"));
                     if (w->accessibleName().isEmpty() || russian != (code == std::string("RUS")))
-                        wrong << window->objectName() + " " + w->property("accessibleTextId").toString() + ": " +
-                                     w->accessibleName();
+                        wrong << window->objectName() + " " + w->property("accessibleTextId").toString() +
+                                     ": " + w->accessibleName();
                 }
         EXPECT_GT(gridParts, 0);
         main = std::move(windows.back());
@@ -433,9 +435,11 @@ TEST_F(Language, EveryControlIsNamedForScreenReadersByWhatTheOperatorSees) {
         for (int row : {0, 1})
             ticks << table->tableInterface()->cellAt(row, load)->text(QAccessible::Name);
         const QString chosen = form.grConfView->ColumnCaption(load);
-        EXPECT_TRUE(ticks[0].startsWith(chosen) && ticks[1].startsWith(chosen)) << ticks.join(" | ").toStdString();
+        EXPECT_TRUE(ticks[0].startsWith(chosen) && ticks[1].startsWith(chosen))
+            << ticks.join(" | ").toStdString();
         EXPECT_NE(ticks[0], ticks[1]);
-        EXPECT_EQ(ticks.join(' ').contains(QRegularExpression("[\\x{0400}-\\x{04FF}]")), code == std::string("RUS"))
+        EXPECT_EQ(ticks.join(' ').contains(QRegularExpression("[\\x{0400}-\\x{04FF}]")),
+                  code == std::string("RUS"))
             << ticks.join(" | ").toStdString();
     }
 }
@@ -475,7 +479,8 @@ TEST_F(Language, EveryWindowFitsTheScreenWithWholeCaptions) {
                     if (header.isSectionHidden(c) || caption.isEmpty())
                         continue;
                     if (header.fontMetrics().horizontalAdvance(caption) + 2 * margin > header.sectionSize(c))
-                        wrong << QStringLiteral("%1.%2 \"%3\" in %4 px").arg(w.component, g->objectName(), caption)
+                        wrong << QStringLiteral("%1.%2 \"%3\" in %4 px")
+                                     .arg(w.component, g->objectName(), caption)
                                      .arg(header.sectionSize(c));
                 }
                 for (QLabel *band : g->findChildren<QLabel *>()) {
@@ -526,7 +531,8 @@ TEST_F(Language, EveryWindowIsCrossedWithTabBothWays) {
             ASSERT_TRUE(testsupport::ActivateWindow(window.get())) << w.component;
             for (bool forward : {true, false})
                 for (const QString &fault : testsupport::WalkTab(window.get(), forward).faults)
-                    wrong << QStringLiteral("%1 %2: %3").arg(w.component, forward ? "Tab" : "Shift+Tab", fault);
+                    wrong
+                        << QStringLiteral("%1 %2: %3").arg(w.component, forward ? "Tab" : "Shift+Tab", fault);
             window->hide();
         }
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
@@ -540,9 +546,10 @@ TEST_F(Language, NewUserDatabasesOfAnEnglishHomeAreInEnglish) {
         db::Connection c;
         EXPECT_TRUE(c.Open(file.toStdString(), testsupport::kPassword).ok()) << file.toStdString();
         QStringList left;
-        for (const char *sql : {"SELECT TITLE FROM TBL_LABEL", "SELECT TITLE FROM TBL_BAR", "SELECT TITLE FROM TBL_KEY",
-                                "SELECT TITLE FROM TBL_LOGO", "SELECT NAME FROM SPR_LABEL_NAME",
-                                "SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL", "SELECT PARAM_TEXT FROM TBL_LABEL_DETAIL"}) {
+        for (const char *sql :
+             {"SELECT TITLE FROM TBL_LABEL", "SELECT TITLE FROM TBL_BAR", "SELECT TITLE FROM TBL_KEY",
+              "SELECT TITLE FROM TBL_LOGO", "SELECT NAME FROM SPR_LABEL_NAME",
+              "SELECT TEXT_WATCH FROM TBL_LABEL_DETAIL", "SELECT PARAM_TEXT FROM TBL_LABEL_DETAIL"}) {
             db::Statement st(c, sql);
             while (st.Next()) {
                 const QString text = QString::fromStdString(st.Column(0).AsText());
@@ -558,7 +565,8 @@ TEST_F(Language, NewUserDatabasesOfAnEnglishHomeAreInEnglish) {
     const QString made = QString::fromStdString(data->BaseConnect.Path());
     EXPECT_EQ(QFileInfo(made).fileName(), "Taleko.mdb");
     EXPECT_EQ(russianLeft(made), QStringList());
-    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_KEY WHERE NUM IN (0, 1) ORDER BY NUM"), "Standard keyboard,Empty No. 1");
+    EXPECT_EQ(Rows("SELECT TITLE FROM TBL_KEY WHERE NUM IN (0, 1) ORDER BY NUM"),
+              "Standard keyboard,Empty No. 1");
     EXPECT_EQ(Rows("SELECT VALUE FROM SYS_SYSTEM WHERE TITLE = 'BASEtype'"), "2");
 
     TBaseForm form;

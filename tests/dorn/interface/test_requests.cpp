@@ -227,12 +227,21 @@ TEST_F(Requests, AFetchWithAWrongMiddleBlockFailsAsAnExchange) {
         size_t kept;
     } cases[] = {
         {"a short middle block", FaultKind::ShortBlock, 2, {{1, 1, 3}, {-4, 2, 3}, {0, 2, 3}}, 1024},
-        {"a middle block stating more than 1,024 bytes", FaultKind::LongBlock, 2,
-         {{1, 1, 3}, {-4, 2, 3}, {0, 2, 3}}, 1024},
-        {"a later block stating another block count", FaultKind::ChangedNums, 3,
-         {{1, 1, 3}, {1, 2, 3}, {-4, 3, 4}, {0, 3, 4}}, 2048},
-        {"a short last block is the end of the file", FaultKind::ShortBlock, 3,
-         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}}, 3 * 1024 - 28},
+        {"a middle block stating more than 1,024 bytes",
+         FaultKind::LongBlock,
+         2,
+         {{1, 1, 3}, {-4, 2, 3}, {0, 2, 3}},
+         1024},
+        {"a later block stating another block count",
+         FaultKind::ChangedNums,
+         3,
+         {{1, 1, 3}, {1, 2, 3}, {-4, 3, 4}, {0, 3, 4}},
+         2048},
+        {"a short last block is the end of the file",
+         FaultKind::ShortBlock,
+         3,
+         {{1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {0, 3, 3}},
+         3 * 1024 - 28},
     };
     const auto bytes = Pattern(3 * 1024, 8);
     sim->ServeFile(7, bytes);
@@ -588,7 +597,6 @@ TEST_F(Requests, SeveralDevicesOnSeveralScalesAtOnce) {
     }
 }
 
-
 // A caller's window thread that sleeps until it is woken (its pump has no time-out) and is slow over
 // every file notice: it keeps a copy of the record, waits a while, and checks that the record did not
 // change under it.
@@ -621,9 +629,8 @@ public:
     // Waits for the notice that ends a send (0 or -4); false after 20 s.
     bool WaitEnd() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
-            return !seen_.empty() && seen_.back().step.result <= 0;
-        });
+        return changed_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return !seen_.empty() && seen_.back().step.result <= 0; });
     }
     std::vector<Seen> Notices() {
         std::lock_guard lock(mutex_);
@@ -641,7 +648,8 @@ private:
         const bool steady = std::memcmp(&before, record, sizeof before) == 0;
         std::lock_guard lock(self->mutex_);
         self->seen_.push_back({{before.nResult, before.nCurrentNum, before.nTotalCount},
-                               before.Filename ? before.Filename : "", steady,
+                               before.Filename ? before.Filename : "",
+                               steady,
                                std::chrono::steady_clock::now()});
         self->changed_.notify_all();
         return 1;

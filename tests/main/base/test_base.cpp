@@ -1,10 +1,10 @@
 // Program folder, utilities, version text and the built-in pictures, without any window.
-#include "registry/registry.h"
 #include "base/unitAppPath.h"
 #include "base/unitPictures.h"
 #include "base/unitUtils.h"
 #include "base/unitVerInfo.h"
 #include "core/unitMainDataTexts.h"
+#include "registry/registry.h"
 #include "support/qttempdir.h"
 
 #include <QDateTime>
@@ -350,8 +350,8 @@ TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
         const char *reason;
     };
     const std::vector<Case> cases = {
-        {"a link to an endless device",
-         [&] { ASSERT_TRUE(QFile::link("/dev/zero", font)); }, "Это не обычный файл: \"%1\""},
+        {"a link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", font)); },
+         "Это не обычный файл: \"%1\""},
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(font).constData(), 0600), 0); },
          "Это не обычный файл: \"%1\""},
         {"an oversized file",
@@ -368,7 +368,12 @@ TEST_F(Base, PicturesAndFontsRefuseFilesThatAreNotSmallRegularPictures) {
              ASSERT_TRUE(strip.save(font));
          },
          "Шрифт \"%1\" размером 2048 x 17 точек вместо 2048 x 16"},
-        {"no picture", [&] { QFile f(font); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("BM garbage"); },
+        {"no picture",
+         [&] {
+             QFile f(font);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("BM garbage");
+         },
          "Файл \"%1\" не является рисунком BMP"},
     };
     for (const auto &c : cases) {

@@ -117,8 +117,8 @@ TEST_F(Queries, PlaceholdersComeFromTheReferenceCatalogue) {
     Ok(reference.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'NAME' WHERE NUM = 1"));
     Ok(reference.Exec("DELETE FROM SPR_LABEL_NAME WHERE NUM = 4"));
     Ok(conn.Exec("UPDATE SPR_LABEL_NAME SET SHORT_NAME = 'own 4' WHERE NUM = 4"));
-    PreLabelDetail detail =
-        qryGetPreLabelDetail(conn, reference, std::stoll(Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1")));
+    PreLabelDetail detail = qryGetPreLabelDetail(
+        conn, reference, std::stoll(Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1")));
     std::map<int64_t, std::string> names;
     while (detail.Next()) {
         names[detail.Column("NUM").AsInt64()] = detail.Column("short_name").AsText();

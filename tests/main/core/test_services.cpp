@@ -39,8 +39,7 @@ TEST(Services, TitleChecksIgnoreTheOwnRowAndNumberZero) {
     base.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (12, 'x')");
     ASSERT_TRUE(core::IsTitleTaken(base.conn, core::tkPlu, 0, "anything", 12, taken).ok());
     EXPECT_TRUE(taken);
-    ASSERT_TRUE(
-        core::IsTitleTaken(base.conn, core::tkPlu, base.conn.LastInsertId(), "", 12, taken).ok());
+    ASSERT_TRUE(core::IsTitleTaken(base.conn, core::tkPlu, base.conn.LastInsertId(), "", 12, taken).ok());
     EXPECT_FALSE(taken);
     EXPECT_FALSE(core::IsTitleTaken(base.conn, 2000, 0, "", 0, taken).ok());
 }
@@ -50,20 +49,16 @@ TEST(Services, DefaultTitlesGrowUntilFree) {
     std::string title;
     // Bar-code format 5 is titled "Пустой № 5" in the shipped database: asking for it as a new row
     // (own id 0) finds it taken.
-    ASSERT_TRUE(
-        core::MakeDefaultTitle(base.conn, core::tkBar, 0, 5, "Пустая №", "Пустой №", title).ok());
+    ASSERT_TRUE(core::MakeDefaultTitle(base.conn, core::tkBar, 0, 5, "Пустая №", "Пустой №", title).ok());
     EXPECT_EQ(title, "Пустой № 5_");
     base.Exec("UPDATE TBL_BAR SET TITLE = 'Пустой № 5_' WHERE NUM = 6");
-    ASSERT_TRUE(
-        core::MakeDefaultTitle(base.conn, core::tkBar, 0, 5, "Пустая №", "Пустой №", title).ok());
+    ASSERT_TRUE(core::MakeDefaultTitle(base.conn, core::tkBar, 0, 5, "Пустая №", "Пустой №", title).ok());
     EXPECT_EQ(title, "Пустой № 5__");
     const int64_t own = base.Scalar("SELECT BAR_ID FROM TBL_BAR WHERE NUM = 5");
     base.Exec("UPDATE TBL_BAR SET TITLE = 'x' WHERE NUM = 6");
-    ASSERT_TRUE(
-        core::MakeDefaultTitle(base.conn, core::tkBar, own, 5, "Пустая №", "Пустой №", title).ok());
+    ASSERT_TRUE(core::MakeDefaultTitle(base.conn, core::tkBar, own, 5, "Пустая №", "Пустой №", title).ok());
     EXPECT_EQ(title, "Пустой № 5");
-    ASSERT_TRUE(
-        core::MakeDefaultTitle(base.conn, core::tkKey, 0, 42, "Пустая №", "Пустой №", title).ok());
+    ASSERT_TRUE(core::MakeDefaultTitle(base.conn, core::tkKey, 0, 42, "Пустая №", "Пустой №", title).ok());
     EXPECT_EQ(title, "Пустая № 42");
 }
 

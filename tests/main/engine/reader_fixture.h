@@ -1,12 +1,12 @@
 // A private copy of the empty user database and a FILES folder, for the reader and exchange tests.
 #pragma once
 
-#include "support/shipped_db.h"
 #include "db/connection.h"
 #include "db/statement.h"
 #include "engine/unitScaleReader.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
+#include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
 

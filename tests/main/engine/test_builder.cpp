@@ -1,11 +1,11 @@
 // The scale data files written from a small catalogue, compared byte for byte with records worked
 // out by hand from the files' layout (offsets, field widths, little-endian integers).
-#include "support/userbase.h"
-#include "support/hex.h"
 #include "engine/scaleFileBuilder.h"
 #include "scalefiles/records.h"
 #include "support/checked_texts.h"
+#include "support/hex.h"
 #include "support/recording_progress.h"
+#include "support/userbase.h"
 
 #include <gtest/gtest.h>
 
@@ -315,10 +315,11 @@ TEST_F(Catalogue, ProductsGoByNumberThenKeyWhateverTheirStoredOrder) {
     for (const Case &c : cases) {
         base.Exec("DELETE FROM TBL_PLU WHERE PLU_NUM NOT IN (5, 7) OR PLU_NUM IS NULL");
         for (size_t i = 0; i < c.added.size(); ++i) { // the price tells the added row
-            Product(c.added[i].value_or(0), 0, {}, {}, 1, int(100 + i), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                    {});
+            Product(c.added[i].value_or(0), 0, {}, {}, 1, int(100 + i), {}, {}, {}, {}, {}, {}, {}, {}, {},
+                    {}, {});
             if (!c.added[i])
-                base.Exec("UPDATE TBL_PLU SET PLU_NUM = NULL WHERE PLU_ID = :id", {{"id", base.conn.LastInsertId()}});
+                base.Exec("UPDATE TBL_PLU SET PLU_NUM = NULL WHERE PLU_ID = :id",
+                          {{"id", base.conn.LastInsertId()}});
         }
         progress.starts.clear();
         ASSERT_FALSE(Build(3000));
@@ -334,7 +335,8 @@ TEST_F(Catalogue, ProductsGoByNumberThenKeyWhateverTheirStoredOrder) {
         }
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(addedSent, c.addedSent);
-        EXPECT_EQ(progress.starts.at(1), "file " + std::to_string(c.sent.size()) + " Формирование файла Продуктов...");
+        EXPECT_EQ(progress.starts.at(1),
+                  "file " + std::to_string(c.sent.size()) + " Формирование файла Продуктов...");
     }
 }
 
@@ -401,10 +403,10 @@ TEST_F(Catalogue, FaultWhileReadingOrWritingProductsEndsTheBuildCleanly) {
     };
     struct Case {
         const char *name;
-        int at;               // number of the product the fault comes at
-        const char *fault;    // SQL that plants it
-        const char *undo;     // SQL that takes it away
-        const char *message;  // start of the failure's text; none: the exception goes through
+        int at;              // number of the product the fault comes at
+        const char *fault;   // SQL that plants it
+        const char *undo;    // SQL that takes it away
+        const char *message; // start of the failure's text; none: the exception goes through
     };
     const Case cases[] = {
         // Reading: a column of that row cannot be computed (the statement fails at that step).

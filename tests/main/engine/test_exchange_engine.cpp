@@ -1,6 +1,6 @@
 // The exchange engine's message chain against a recording stand-in of the device library.
-#include "fake_dorn.h"
 #include "core/unitScaleAddress.h"
+#include "fake_dorn.h"
 #include "scalefiles/records.h"
 #include "support/checked_texts.h"
 #include "support/recording_progress.h"
@@ -406,7 +406,8 @@ TEST(ExchangeEngine, OneExchangeAtATimeAndItsProgressStaysUntilItHasEnded) {
     EXPECT_TRUE(rig.Run(kModeTotals));
     EXPECT_EQ(stopsDuringImport, 0);
     EXPECT_FALSE(receiverReplaced);
-    EXPECT_EQ(other.errors, (std::vector<std::string>(2, "Обмен с весами уже идёт. Дождитесь его окончания.")));
+    EXPECT_EQ(other.errors,
+              (std::vector<std::string>(2, "Обмен с весами уже идёт. Дождитесь его окончания.")));
     EXPECT_EQ(rig.dorn.Count("CreateDevice"), 1);
     EXPECT_EQ(rig.dorn.Count("Search"), 0);
     EXPECT_EQ(rig.engine->LastFailure(), ExchangeFailure::kNone);

@@ -214,8 +214,9 @@ TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
         r.dayWeight = 10;
         summary += *scalefiles::Encode(r);
     }
-    for (const auto &[name, kind, block] : {std::tuple{"a short middle block", scalesim::FaultKind::ShortBlock, 2},
-                                            std::tuple{"another block count", scalesim::FaultKind::ChangedNums, 3}}) {
+    for (const auto &[name, kind, block] :
+         {std::tuple{"a short middle block", scalesim::FaultKind::ShortBlock, 2},
+          std::tuple{"another block count", scalesim::FaultKind::ChangedNums, 3}}) {
         SCOPED_TRACE(name);
         ScaleRig rig;
         rig.SetLogClear(1);
@@ -395,11 +396,13 @@ TEST_F(SearchOnANetwork, EveryAnsweringScaleIsAddedOnceUnderAFreeTitle) {
     rig.Settle();
     const std::string listed = "('10.0.0.8', '" + TestNetwork::ScaleAddress(1) + "')";
     EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(ADDR || ':' || TITLE, '|') FROM "
-                       "(SELECT * FROM TBL_CONF WHERE ADDR IN " + listed + " ORDER BY CONF_ID)"),
+                       "(SELECT * FROM TBL_CONF WHERE ADDR IN " +
+                       listed + " ORDER BY CONF_ID)"),
               "10.0.0.8:Найденные № 1|" + TestNetwork::ScaleAddress(1) + ":Весы в зале");
     // The answers come in any order: the numbers follow it.
     EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(ADDR, '|') FROM (SELECT ADDR FROM TBL_CONF WHERE TYPE_ID = 2 "
-                       "AND ADDR NOT IN " + listed + " ORDER BY ADDR)"),
+                       "AND ADDR NOT IN " +
+                       listed + " ORDER BY ADDR)"),
               TestNetwork::ScaleAddress(0) + "|" + TestNetwork::ScaleAddress(2));
     EXPECT_EQ(rig.Text("SELECT GROUP_CONCAT(TITLE, '|') FROM (SELECT TITLE FROM TBL_CONF WHERE ADDR NOT IN " +
                        listed + " ORDER BY TITLE)"),

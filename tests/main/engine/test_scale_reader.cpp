@@ -241,8 +241,9 @@ TEST(CatalogueFiles, TheLongestShelfLifeIsStoredAsRead) {
     p.shelfLifeMinutes = (uint64_t(1) << 48) - 1;
     WriteFile(r.files + "/products.dat", Enc(p));
     ASSERT_TRUE(r.reader.ImportScaleFiles(2));
-    EXPECT_EQ(r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU"),
-              "195468733826/20/15/195468733826 дн. 20 ч. 15 мин.");
+    EXPECT_EQ(
+        r.Text("SELECT UPTIMEDAY || '/' || UPTIMEHOUR || '/' || UPTIMEMIN || '/' || UPTIME FROM TBL_PLU"),
+        "195468733826/20/15/195468733826 дн. 20 ч. 15 мин.");
 }
 
 TEST(CatalogueFiles, AMissingOrDamagedFileLeavesTheCatalogueAsItWas) {
@@ -340,8 +341,8 @@ TEST(MemoryCard, AMissingCardOrFileStopsTheCopy) {
     EXPECT_TRUE(r.progress.errors.empty());
 }
 
-#include "fake_dorn.h"
 #include "engine/unitScaleSearch.h"
+#include "fake_dorn.h"
 
 namespace {
 LRESULT SearchProc(HWND, UINT msg, WPARAM w, LPARAM l, void *ctx) {

@@ -61,8 +61,9 @@ protected:
         QDir(home.path()).mkdir(QStringLiteral("FILES"));
         QDir(home.path()).mkdir(QStringLiteral("EXPORT"));
         UserBase(QStringLiteral("Taleko.mdb"));
-        ASSERT_TRUE(
-            data->BaseConnect.Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(data->BaseConnect
+                        .Open(Path(QStringLiteral("BASES/Taleko.mdb")).toStdString(), testsupport::kPassword)
+                        .ok());
         SystemSettings.BASEfile = QStringLiteral("BASES/Taleko.mdb");
         SystemSettings.COMbaud = 9600;
         SystemSettings.COMparity = QStringLiteral("N");
@@ -231,7 +232,8 @@ TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     const auto plus = [&](const char *table) {
         std::string out;
-        db::Statement st(data->BaseConnect, std::string("SELECT PLU_NUM FROM ") + table + " ORDER BY PLU_NUM");
+        db::Statement st(data->BaseConnect,
+                         std::string("SELECT PLU_NUM FROM ") + table + " ORDER BY PLU_NUM");
         while (st.Next())
             out += std::to_string(st.Column(0).AsInt64()) + " ";
         return out;
@@ -252,8 +254,9 @@ TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
     EXPECT_EQ(plus("TMP_LOG"), "3 4 ");
     EXPECT_EQ(form.qryTmpLog.RecordCount(), 2);
     EXPECT_EQ(sim->ResetMasks(), (std::vector<uint32_t>{0x40, 0x40}));
-    EXPECT_EQ(BoxTexts().filter(QStringLiteral("Сохранить итоги")),
-              QStringList{"Внимание! Перед выгрузкой таблица итогов будет очищена!\n\rСохранить итоги в журнал?"});
+    EXPECT_EQ(
+        BoxTexts().filter(QStringLiteral("Сохранить итоги")),
+        QStringList{"Внимание! Перед выгрузкой таблица итогов будет очищена!\n\rСохранить итоги в журнал?"});
 
     script.Reply(Answer::Yes);
     form.done(2);
@@ -710,7 +713,7 @@ TEST_F(Windows, TheCardListHoldsOnlyMountedCards) {
     TLoadForm load;
     TTotalForm totals;
     const std::vector<std::pair<QComboBox *, QPushButton *>> windows = {{load.cbSD, load.btnLoadSD},
-                                                                         {totals.cbSD, totals.btnTotalSD}};
+                                                                        {totals.cbSD, totals.btnTotalSD}};
     for (const auto &[combo, button] : windows) {
         mounted = {};
         RefreshCardCombo(*combo);
@@ -775,8 +778,9 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
 // The exports of the log and the totals window go through the data module's export services, which
 // tell where a file went when it is not opened.
 TEST_F(Windows, ExportsOfTheLogAndTheTotalsTellWhereTheFileWent) {
-    ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A');"
-                                       "INSERT INTO TMP_LOG (PLU_NUM, BALANCE) VALUES (2, 'B')")
+    ASSERT_TRUE(data->BaseConnect
+                    .Exec("INSERT INTO TBL_LOG (PLU_NUM, BALANCE) VALUES (1, 'A');"
+                          "INSERT INTO TMP_LOG (PLU_NUM, BALANCE) VALUES (2, 'B')")
                     .ok());
     // The desktop's answer to "which program opens a spreadsheet?": none, or one.
     testsupport::QtTempDir tools;
@@ -784,7 +788,8 @@ TEST_F(Windows, ExportsOfTheLogAndTheTotalsTellWhereTheFileWent) {
         QDir(tools.path()).mkdir(kind);
         QFile f(tools.filePath(QString::fromLatin1(kind) + "/xdg-mime"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("#!/bin/sh\n") + (std::string(kind) == "calc" ? "echo calc.desktop\n" : "exit 0\n"));
+        f.write(QByteArray("#!/bin/sh\n") +
+                (std::string(kind) == "calc" ? "echo calc.desktop\n" : "exit 0\n"));
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -796,7 +801,8 @@ TEST_F(Windows, ExportsOfTheLogAndTheTotalsTellWhereTheFileWent) {
     ASSERT_TRUE(totals.Reopen());
     totals.LogFrame->Bind(totals.qryTmpLog, totals.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     const QString folder = home.filePath(QStringLiteral("EXPORT/"));
-    const QString missing = "На данном компьютере не установлен MS Excel\n\rТаблица с итогами будет сохранена по адресу:\n\r\"";
+    const QString missing =
+        "На данном компьютере не установлен MS Excel\n\rТаблица с итогами будет сохранена по адресу:\n\r\"";
     const QString saved = "Файл с итогами сохранен по адресу:\n\r\"";
     const struct {
         const char *name;
@@ -853,8 +859,9 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
         if (!editor)
             return int(QDialog::Rejected);
         EXPECT_TRUE(editor->labComponent->text().contains("TLogFrame"));
-        for (const auto &[id, text] : {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
-                                       std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
+        for (const auto &[id, text] :
+             {std::pair{"TLogFrame.Caption", "Log"}, std::pair{"grLogViewBand1.Caption", "Product"},
+              std::pair{"grLogViewPLU_NUM.Caption", "PLU"}}) {
             const auto found = editor->grTexts->findItems(id, Qt::MatchExactly);
             EXPECT_EQ(found.size(), 1) << id;
             if (found.size() == 1)
@@ -934,10 +941,11 @@ TEST_F(Windows, LogOfTheStandardModeHasNoScaleColumn) {
 // neither the opening of a window nor its refresh after a deletion reads them, and the export writes
 // the rows as they are then, with the products' columns beside the totals; after it they are let go.
 TEST_F(Windows, TheCsvExportReadsItsRowsForTheExportAlone) {
-    const char *rows = "(PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRANS_DATE, CREATE_DATE,"
-                       " BALANCE) VALUES (2, 'Товар 2', 1500, 3, 45000, 90, '2026-12-01 19:30:00', '2026-12-01 21:00:00',"
-                       " 'Весы'), (9, 'Нет в каталоге', 20, 1, 20, 1, NULL, '2026-12-01 21:00:00', 'Весы'),"
-                       " (1, 'Товар 1', 700, 2, 700, 2, '2026-11-30 10:00:00', '2026-11-30 21:00:00', 'Весы')";
+    const char *rows =
+        "(PLU_NUM, PLU_NAME, DAY_WEIGHT, DAY_COUNT, MONTH_WEIGHT, MONTH_COUNT, TRANS_DATE, CREATE_DATE,"
+        " BALANCE) VALUES (2, 'Товар 2', 1500, 3, 45000, 90, '2026-12-01 19:30:00', '2026-12-01 21:00:00',"
+        " 'Весы'), (9, 'Нет в каталоге', 20, 1, 20, 1, NULL, '2026-12-01 21:00:00', 'Весы'),"
+        " (1, 'Товар 1', 700, 2, 700, 2, '2026-11-30 10:00:00', '2026-11-30 21:00:00', 'Весы')";
     for (const char *table : {"TBL_LOG", "TMP_LOG"})
         ASSERT_TRUE(data->BaseConnect.Exec(std::string("INSERT INTO ") + table + " " + rows).ok());
     const std::string header =
@@ -983,11 +991,14 @@ TEST_F(Windows, TheCsvExportReadsItsRowsForTheExportAlone) {
         c.show();
         TSimpleForm::ModalRunner = nullptr;
         EXPECT_EQ(open, (std::vector<bool>{false, false, false}));
-        EXPECT_EQ(csv, header + "\r\n"
-                                "2;Товар 2;1500;3;45000;90;01.12.2026 19:30;01.12.2026 21:00;Весы;;;0;0;200;0;0;;;0;;0;0;0;;"
-                                "Товар 2;;\r\n"
-                                "1;Товар 1;700;2;700;2;30.11.2026 10:00;30.11.2026 21:00;Весы;;;0;0;100;0;0;;;0;;0;0;0;;"
-                                "Товар 1;;\r\n");
+        EXPECT_EQ(
+            csv,
+            header +
+                "\r\n"
+                "2;Товар 2;1500;3;45000;90;01.12.2026 19:30;01.12.2026 21:00;Весы;;;0;0;200;0;0;;;0;;0;0;0;;"
+                "Товар 2;;\r\n"
+                "1;Товар 1;700;2;700;2;30.11.2026 10:00;30.11.2026 21:00;Весы;;;0;0;100;0;0;;;0;;0;0;0;;"
+                "Товар 1;;\r\n");
     }
 }
 

@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase(QStringLiteral("Taleko.mdb"));
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
         SystemSettings.BASEfile = QStringLiteral("BASES/Taleko.mdb");
     }
     void TearDown() override {
@@ -71,7 +72,8 @@ protected:
             " BEGIN SELECT RAISE(ABORT, 'rows of " + table + " are kept'); END");
     }
     // Runs a window through the modal runner; `inside` sees it as it is shown.
-    template <class Form> void WhileShown(const std::function<int()> &show, const std::function<void(Form &)> &inside) {
+    template <class Form>
+    void WhileShown(const std::function<int()> &show, const std::function<void(Form &)> &inside) {
         bool seen = false;
         TSimpleForm::ModalRunner = [&](QDialog &dialog) {
             seen = true;
@@ -89,19 +91,21 @@ TEST_F(WindowFailures, TotalsWindowWithoutItsTable) {
     const QString clearing = Why("DELETE FROM TMP_LOG");
     const QString opening = WhyOpen(std::string(core::sql::kTmpLog));
     script.Reply(Answer::Ok).Reply(Answer::Ok);
-    WhileShown<TTotalForm>([] { return ShowTotalForm(false); }, [&](TTotalForm &form) {
-        EXPECT_EQ(ErrorTexts(), (QStringList{clearing, opening}));
-        EXPECT_FALSE(form.qryTmpLog.IsOpen());
-        EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
-        for (QPushButton *b : {form.btnDelete, form.btnSaveToLog, form.btnExport})
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        EXPECT_TRUE(form.btnTotalSD->isEnabled());
-        EXPECT_TRUE(form.btnLog->isEnabled());
-        // Leaving cannot count unsaved totals: that is shown too, and the window closes.
-        script.Reply(Answer::Ok);
-        form.done(2);
-        EXPECT_EQ(form.result(), 2);
-    });
+    WhileShown<TTotalForm>([] { return ShowTotalForm(false); },
+                           [&](TTotalForm &form) {
+                               EXPECT_EQ(ErrorTexts(), (QStringList{clearing, opening}));
+                               EXPECT_FALSE(form.qryTmpLog.IsOpen());
+                               EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
+                               for (QPushButton *b : {form.btnDelete, form.btnSaveToLog, form.btnExport})
+                                   EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+                               EXPECT_TRUE(form.btnTotalSD->isEnabled());
+                               EXPECT_TRUE(form.btnLog->isEnabled());
+                               // Leaving cannot count unsaved totals: that is shown too, and the window
+                               // closes.
+                               script.Reply(Answer::Ok);
+                               form.done(2);
+                               EXPECT_EQ(form.result(), 2);
+                           });
     ASSERT_EQ(ErrorTexts().size(), 3);
     EXPECT_TRUE(ErrorTexts()[2].contains("TMP_LOG")) << ErrorTexts()[2].toStdString();
     EXPECT_TRUE(script.Finished());
@@ -114,27 +118,28 @@ TEST_F(WindowFailures, TotalsThatCannotBeDeletedStayAndNothingIsReadOverThem) {
     testsupport::QtTempDir card;
     // The rows of an earlier window are offered for saving; dropping them is refused.
     script.Reply(Answer::No).Reply(Answer::Ok);
-    WhileShown<TTotalForm>([] { return ShowTotalForm(false); }, [&](TTotalForm &form) {
-        // They show, and the buttons work on them.
-        EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
-        EXPECT_TRUE(form.btnDelete->isEnabled());
-        // One row, then both: one box each time, the rows stay.
-        for (const QList<int> &rows : {QList<int>{0}, QList<int>{0, 1}}) {
-            form.LogFrame->grLog->SelectSourceRows(rows);
-            form.LogFrame->grLog->SetCurrentSourceRow(rows.front());
-            script.Reply(Answer::Yes).Reply(Answer::Ok);
-            form.btnDeleteClick();
-            EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
-        }
-        // Totals from a card would mix with them: the reading does not start.
-        SetRemovableDrivesSource([&card] { return QStringList{card.path()}; });
-        RefreshCardCombo(*form.cbSD);
-        script.Reply(Answer::Yes).Reply(Answer::No).Reply(Answer::Ok);
-        form.btnTotalSDClick();
-        EXPECT_EQ(form.panSD->text(), QString());
-        script.Reply(Answer::No); // leave the unsaved totals
-        form.done(2);
-    });
+    WhileShown<TTotalForm>([] { return ShowTotalForm(false); },
+                           [&](TTotalForm &form) {
+                               // They show, and the buttons work on them.
+                               EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
+                               EXPECT_TRUE(form.btnDelete->isEnabled());
+                               // One row, then both: one box each time, the rows stay.
+                               for (const QList<int> &rows : {QList<int>{0}, QList<int>{0, 1}}) {
+                                   form.LogFrame->grLog->SelectSourceRows(rows);
+                                   form.LogFrame->grLog->SetCurrentSourceRow(rows.front());
+                                   script.Reply(Answer::Yes).Reply(Answer::Ok);
+                                   form.btnDeleteClick();
+                                   EXPECT_EQ(form.LogFrame->grLog->RowCount(), 2);
+                               }
+                               // Totals from a card would mix with them: the reading does not start.
+                               SetRemovableDrivesSource([&card] { return QStringList{card.path()}; });
+                               RefreshCardCombo(*form.cbSD);
+                               script.Reply(Answer::Yes).Reply(Answer::No).Reply(Answer::Ok);
+                               form.btnTotalSDClick();
+                               EXPECT_EQ(form.panSD->text(), QString());
+                               script.Reply(Answer::No); // leave the unsaved totals
+                               form.done(2);
+                           });
     SetRemovableDrivesSource(nullptr);
     EXPECT_EQ(ErrorTexts(), (QStringList{refused, refused, refused, refused}));
     EXPECT_EQ(Count("TMP_LOG"), 2);
@@ -159,16 +164,21 @@ TEST_F(WindowFailures, ATotalsRequeryThatFailsKeepsTheRowsShown) {
 TEST_F(WindowFailures, LogWindowWithoutItsTable) {
     Run("ALTER TABLE TBL_LOG RENAME TO TBL_LOG_GONE");
     script.Reply(Answer::Ok);
-    WhileShown<TLogForm>([] { ShowLogForm(); return 2; }, [&](TLogForm &form) {
-        EXPECT_EQ(ErrorTexts(), QStringList{WhyOpen(form.qryLog.Sql())});
-        EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
-        for (QPushButton *b : {form.btnClear, form.btnDelete, form.btnExport, form.btnClearAll})
-            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        // The period filter still works on the empty grid.
-        form.btnClearFilterClick();
-        form.btnClearAllFilterClick();
-        EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
-    });
+    WhileShown<TLogForm>(
+        [] {
+            ShowLogForm();
+            return 2;
+        },
+        [&](TLogForm &form) {
+            EXPECT_EQ(ErrorTexts(), QStringList{WhyOpen(form.qryLog.Sql())});
+            EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
+            for (QPushButton *b : {form.btnClear, form.btnDelete, form.btnExport, form.btnClearAll})
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+            // The period filter still works on the empty grid.
+            form.btnClearFilterClick();
+            form.btnClearAllFilterClick();
+            EXPECT_EQ(form.LogFrame->grLog->RowCount(), 0);
+        });
     EXPECT_TRUE(script.Finished());
 }
 
@@ -188,7 +198,9 @@ TEST_F(WindowFailures, LogRowsThatCannotBeDeletedStay) {
     } cases[] = {
         {"clear all", {Answer::Yes, Answer::Yes, Answer::Ok}, [&] { form.btnClearAllClick(); }},
         {"clear the period", {Answer::Yes, Answer::Ok}, [&] { form.btnClearClick(); }},
-        {"delete the selected rows", {Answer::Yes, Answer::Ok}, [&] {
+        {"delete the selected rows",
+         {Answer::Yes, Answer::Ok},
+         [&] {
              form.LogFrame->grLog->SelectSourceRows({0, 1});
              form.btnDeleteClick();
          }},

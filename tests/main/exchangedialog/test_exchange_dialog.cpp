@@ -48,11 +48,13 @@ TEST_F(ScaleList, TypedRowsAreCheckedBeforeTheyAreStored) {
         const char *refusal; // none: stored
     } cases[] = {
         {"", 2, "12", "Невозможно сохранить Весы:\n\r- не указано Наименование;\n\r- Неверный IP адрес;"},
-        {"Весы 3", 1, "1.2.3.4", "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
+        {"Весы 3", 1, "1.2.3.4",
+         "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
         {"Весы 3", 2, "127.0.0.2", "Весы с таким подключением уже существуют!"},
         {"Весы 1", 2, "127.0.0.9", "Весы с таким наименованием уже существуют!"},
         {"Весы 3", 2, "3", "Невозможно сохранить Весы:\n\r- Неверный IP адрес;"},
-        {"Весы 3", 1, "127.0.0.2", "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
+        {"Весы 3", 1, "127.0.0.2",
+         "Невозможно сохранить Весы:\n\r- Адрес COM порта может содержать только цифры;"},
     };
     for (const auto &c : cases) {
         form.ControlFrame->btnAdd->click();
@@ -116,8 +118,7 @@ TEST_F(ScaleList, ClosingAsksAboutAnEditedRowAndAPollMarksTheAnsweringScales) {
         EXPECT_TRUE(pictureShown);
         EXPECT_FALSE(form.imgScale->isVisible());
         EXPECT_EQ(Rows("SELECT TITLE, STATUS FROM TBL_CONF ORDER BY CONF_ID"), "Живые,1,Молчат,0");
-        EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole)
-                      .value<QColor>(),
+        EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
                   QColor(192, 220, 192));
         // An edit left unsaved: Cancel stays, No drops it.
         EXPECT_TRUE(form.qryConf.Edit().ok());
@@ -195,7 +196,8 @@ TEST_F(SearchFromTheList, ScalesAnsweringTheBroadcastBecomeRowsWithTitlesOfTheir
               TestNetwork::ScaleAddress(0) + ",2,1," + TestNetwork::ScaleAddress(2) + ",2,1");
     std::set<std::string> titles;
     for (int row = 0; row < form.Model()->rowCount(); ++row)
-        titles.insert(form.grConfView->Value(row, form.Model()->ColumnOfField("TITLE")).toString().toStdString());
+        titles.insert(
+            form.grConfView->Value(row, form.Model()->ColumnOfField("TITLE")).toString().toStdString());
     EXPECT_EQ(titles.size(), 4u);
     // The new rows are green like every answering scale.
     const int added = form.grConfView->ViewRow(form.qryConf.RecordCount() - 1);

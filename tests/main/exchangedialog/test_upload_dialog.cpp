@@ -85,11 +85,12 @@ protected:
         WindowTest::TearDown();
     }
     void AddScale(const std::string &title, const std::string &addr, int layout) {
-        ASSERT_TRUE(data->BaseConnect
-                        .Exec("INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, LOAD, STATUS, LAST_LOAD_DATE, "
-                              "LAST_TOTAL_DATE, LAST_UPLOAD_DATE) VALUES (2, :k, :title, :addr, 0, 1, :d, :d, :d)",
-                              {{"k", layout}, {"title", title}, {"addr", addr}, {"d", std::string(kOld)}})
-                        .ok());
+        ASSERT_TRUE(
+            data->BaseConnect
+                .Exec("INSERT INTO TBL_CONF (TYPE_ID, KEY_NUM, TITLE, ADDR, LOAD, STATUS, LAST_LOAD_DATE, "
+                      "LAST_TOTAL_DATE, LAST_UPLOAD_DATE) VALUES (2, :k, :title, :addr, 0, 1, :d, :d, :d)",
+                      {{"k", layout}, {"title", title}, {"addr", addr}, {"d", std::string(kOld)}})
+                .ok());
     }
     // Ticks the scales numbered (1..3) and opens the dialog's data sets.
     void Tick(TUpLoadForm &form, std::initializer_list<int> scales) {
@@ -160,8 +161,8 @@ TEST_F(UpLoad, TotalsOfTheTickedScalesGoOnPastADeadOne) {
     form.btnTotalClick();
     const QStringList boxes = BoxTexts();
     ASSERT_GE(boxes.size(), 4);
-    EXPECT_EQ(boxes.front(), "К Pondera подключена база данных:\n\r\"" + ProgramPath(SystemSettings.BASEfile) +
-                                 "\"\n\rпродолжить выгрузку итогов?");
+    EXPECT_EQ(boxes.front(), "К Pondera подключена база данных:\n\r\"" +
+                                 ProgramPath(SystemSettings.BASEfile) + "\"\n\rпродолжить выгрузку итогов?");
     EXPECT_EQ(boxes[boxes.size() - 2], "Ошибка получения файла итогов из весов \"Весы 2\"");
     EXPECT_EQ(boxes.back(), "Считывание итогов прошло с ошибками!");
     EXPECT_EQ(Rows("SELECT BALANCE, PLU_NUM FROM TMP_LOG ORDER BY PLU_NUM"), "Весы 1,1,Весы 1,2,Весы 3,3");
@@ -236,9 +237,10 @@ TEST_F(UpLoad, RestoresTheUserDatabaseFromExactlyOneScale) {
     form.btnUpLoadClick();
     const QStringList boxes = BoxTexts();
     ASSERT_EQ(boxes.size(), 3);
-    EXPECT_EQ(boxes[0], "Внимание! Подключенная база данных:\n\r\"" + ProgramPath(SystemSettings.BASEfile) +
-                            "\"\n\rбудет очищена перед восстановлением базы из весов!\n\rВы уверены, что хотите "
-                            "продолжить?");
+    EXPECT_EQ(boxes[0],
+              "Внимание! Подключенная база данных:\n\r\"" + ProgramPath(SystemSettings.BASEfile) +
+                  "\"\n\rбудет очищена перед восстановлением базы из весов!\n\rВы уверены, что хотите "
+                  "продолжить?");
     EXPECT_EQ(script.Boxes()[0].boxKind, dialogs::BoxKind::Warning);
     EXPECT_EQ(boxes[1], "Вы уверены?");
     EXPECT_EQ(boxes[2], "Воостановление базы из весов прошло успешно!");
@@ -416,10 +418,11 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForOnEveryRoad) {
     EXPECT_EQ(boxes[at].buttons, dialogs::Buttons::YesNoCancel);
     const bool kept = c.answer == Answer::Cancel || (road == "close" && c.answer == Answer::No);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE = 'Old'"), kept ? "2" : "0");
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TBL_LOG WHERE BALANCE = 'Old'"), c.answer == Answer::Yes ? "2" : "0");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TBL_LOG WHERE BALANCE = 'Old'"),
+              c.answer == Answer::Yes ? "2" : "0");
     const char *read = c.answer == Answer::Cancel || road == "open" || road == "close" ? "0"
-                       : road == "scale"                                            ? "3"
-                                                                                    : "1";
+                       : road == "scale"                                               ? "3"
+                                                                                       : "1";
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM TMP_LOG WHERE BALANCE <> 'Old'"), read);
     if (road == "scale") { // Cancel reads nothing: the scale is not even asked
         EXPECT_EQ(sims[0]->Connections() == 0, c.answer == Answer::Cancel);
@@ -429,20 +432,17 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForOnEveryRoad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, SaveQuestion,
-                         ::testing::Values(RoadCase{"OpenYes", "open", Answer::Yes},
-                                           RoadCase{"OpenNo", "open", Answer::No},
-                                           RoadCase{"OpenCancel", "open", Answer::Cancel},
-                                           RoadCase{"ScaleYes", "scale", Answer::Yes},
-                                           RoadCase{"ScaleNo", "scale", Answer::No},
-                                           RoadCase{"ScaleCancel", "scale", Answer::Cancel},
-                                           RoadCase{"CardYes", "card", Answer::Yes},
-                                           RoadCase{"CardNo", "card", Answer::No},
-                                           RoadCase{"CardCancel", "card", Answer::Cancel},
-                                           RoadCase{"CloseYes", "close", Answer::Yes},
-                                           RoadCase{"CloseNo", "close", Answer::No},
-                                           RoadCase{"CloseCancel", "close", Answer::Cancel}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SaveQuestion,
+    ::testing::Values(RoadCase{"OpenYes", "open", Answer::Yes}, RoadCase{"OpenNo", "open", Answer::No},
+                      RoadCase{"OpenCancel", "open", Answer::Cancel},
+                      RoadCase{"ScaleYes", "scale", Answer::Yes}, RoadCase{"ScaleNo", "scale", Answer::No},
+                      RoadCase{"ScaleCancel", "scale", Answer::Cancel},
+                      RoadCase{"CardYes", "card", Answer::Yes}, RoadCase{"CardNo", "card", Answer::No},
+                      RoadCase{"CardCancel", "card", Answer::Cancel},
+                      RoadCase{"CloseYes", "close", Answer::Yes}, RoadCase{"CloseNo", "close", Answer::No},
+                      RoadCase{"CloseCancel", "close", Answer::Cancel}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -143,7 +143,7 @@ TEST_F(FormatWindows, BarEditorClearsAFormatAfterTheWarning) {
     EXPECT_EQ(script.Boxes()[1].text, "Вы уверены?");
     EXPECT_EQ(
         Table("SELECT TITLE, \"1a\" || \"1b\" || \"2a\" || \"2b\" || \"3a\" || \"3b\" || \"12a\" || \"13a\" "
-             "FROM TBL_BAR WHERE NUM = 1"),
+              "FROM TBL_BAR WHERE NUM = 1"),
         "Пустой № 1_|P2P1T5WK"); // the default title is taken by format 7
     EXPECT_EQ(Cell(*form.grBar, 0, TBarForm::colTITLE), "Пустой № 1_");
     EXPECT_EQ(form.CurrentNum(), 1);

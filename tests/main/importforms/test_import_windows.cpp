@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
-using dialogs::Answer;
 using dbffixture::Record;
+using dialogs::Answer;
 
 namespace {
 
@@ -21,7 +21,8 @@ protected:
         ProgramFolder::SetUp();
         UserBase(QStringLiteral("Taleko.mdb"));
         ASSERT_TRUE(data->DataConnect.Open(Path("DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
         ASSERT_TRUE(data->LoadSettings(ckReference));
     }
     void TearDown() override {
@@ -32,8 +33,8 @@ protected:
                           uint8_t driver) {
         const QString path = Path(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        EXPECT_TRUE(dbffixture::WriteFile(path.toStdString(),
-                                          dbffixture::MakeTable(dbffixture::ProductFields(22), records, page, driver)));
+        EXPECT_TRUE(dbffixture::WriteFile(
+            path.toStdString(), dbffixture::MakeTable(dbffixture::ProductFields(22), records, page, driver)));
         return path;
     }
     std::vector<std::string> Names() {
@@ -46,11 +47,12 @@ protected:
 };
 
 TEST_F(ImportWindow, LoadShowsEachRecordInTheResultListAndWritesTheProducts) {
-    SystemSettings.IMPORTpath = WriteProducts("export/goods.dbf",
-                                              {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}, {"PRD_PRCE", "10,50"}}},
-                                               {{{"PRD_ID", ""}, {"PRD_NAME", "Без кода"}}},
-                                               {{{"PRD_ID", "3"}, {"PRD_NAME", "Мёд"}, {"PRD_PRCE", "дорого"}}}},
-                                              imports::CodePage::kWindows1251, 0xC9);
+    SystemSettings.IMPORTpath =
+        WriteProducts("export/goods.dbf",
+                      {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}, {"PRD_PRCE", "10,50"}}},
+                       {{{"PRD_ID", ""}, {"PRD_NAME", "Без кода"}}},
+                       {{{"PRD_ID", "3"}, {"PRD_NAME", "Мёд"}, {"PRD_PRCE", "дорого"}}}},
+                      imports::CodePage::kWindows1251, 0xC9);
     TImportForm form;
     EXPECT_EQ(form.teImportDir->text(), SystemSettings.IMPORTpath);
     script.Reply(Answer::Ok);
@@ -65,7 +67,9 @@ TEST_F(ImportWindow, LoadShowsEachRecordInTheResultListAndWritesTheProducts) {
     EXPECT_EQ(form.vtImport.index(0, TImportResultModel::colState).data().toString(), "Загружено - Код:1.");
     EXPECT_EQ(form.vtImport.index(1, TImportResultModel::colTitle).data().toString(), "Без кода");
     const auto colour = [&](int row) {
-        return form.vtImport.index(row, TImportResultModel::colState).data(Qt::ForegroundRole).value<QColor>();
+        return form.vtImport.index(row, TImportResultModel::colState)
+            .data(Qt::ForegroundRole)
+            .value<QColor>();
     };
     EXPECT_EQ(colour(0), QColor(0, 0, 0));
     EXPECT_EQ(colour(1), QColor(255, 0, 0));
@@ -86,12 +90,13 @@ TEST_F(ImportWindow, LoadShowsEachRecordInTheResultListAndWritesTheProducts) {
 }
 
 TEST_F(ImportWindow, ADatabaseFailureIsShownOnceAndKeepsNothing) {
-    ASSERT_TRUE(data->BaseConnect.Exec(R"(CREATE TRIGGER refuse BEFORE INSERT ON TBL_PLU
-        WHEN NEW."1C_CODE" = 'BOOM' BEGIN SELECT RAISE(ABORT, 'refused'); END)").ok());
-    SystemSettings.IMPORTpath = WriteProducts("goods.dbf",
-                                              {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}},
-                                               {{{"PRD_ID", "BOOM"}, {"PRD_NAME", "Мёд"}}}},
-                                              imports::CodePage::kWindows1251, 0xC9);
+    ASSERT_TRUE(data->BaseConnect
+                    .Exec(R"(CREATE TRIGGER refuse BEFORE INSERT ON TBL_PLU
+        WHEN NEW."1C_CODE" = 'BOOM' BEGIN SELECT RAISE(ABORT, 'refused'); END)")
+                    .ok());
+    SystemSettings.IMPORTpath = WriteProducts(
+        "goods.dbf", {{{{"PRD_ID", "1"}, {"PRD_NAME", "Сыр"}}}, {{{"PRD_ID", "BOOM"}, {"PRD_NAME", "Мёд"}}}},
+        imports::CodePage::kWindows1251, 0xC9);
     TImportForm form;
     script.Reply(Answer::Ok);
     form.btnLoad->click();
@@ -159,10 +164,12 @@ TEST_F(ImportWindow, RefusesAMissingFolderFileOrTable) {
     };
     ASSERT_TRUE(dbffixture::WriteFile(Path("bad.dbf").toStdString(), "not a table at all, just text"));
     const Case cases[] = {
-        {Path("nowhere/goods.dbf"), "Указаная папка не существует, либо неправильно указан путь.\n\rНеобходимо "
-                                    "произвести выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
-        {Path("goods.dbf"), "Указаный файл не существует, либо неправильно указан путь.\n\rНеобходимо произвести "
-                            "выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
+        {Path("nowhere/goods.dbf"),
+         "Указаная папка не существует, либо неправильно указан путь.\n\rНеобходимо "
+         "произвести выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
+        {Path("goods.dbf"),
+         "Указаный файл не существует, либо неправильно указан путь.\n\rНеобходимо произвести "
+         "выгрузку базы товаров из 1С, либо указать другой путь к файлу"},
         {Path("bad.dbf"), "Ошибка открытия файла экспорта!"},
     };
     for (const Case &c : cases) {
@@ -181,7 +188,8 @@ TEST_F(ImportWindow, RefusesAMissingFolderFileOrTable) {
     EXPECT_EQ(form.teImportDir->text(), Path("bad.dbf"));
     EXPECT_EQ(Setting("DATA/Data.mdb", "IMPORTpath"), Path("bad.dbf"));
     // The dialog started in the folder of the file set before.
-    EXPECT_EQ(QFileInfo(script.Calls().back().initial).canonicalFilePath(), QFileInfo(home.path()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(script.Calls().back().initial).canonicalFilePath(),
+              QFileInfo(home.path()).canonicalFilePath());
 }
 
 TEST_F(ImportWindow, CodePageDialogSavesOnlyOnSave) {

@@ -89,9 +89,9 @@ inline bool WriteFile(const std::string &path, const std::string &bytes) {
 // (four contents fields, PRD_INF1 and PRD_INF2).
 inline std::vector<Field> ProductFields(int layout) {
     std::vector<Field> f = {
-        {"FLG_CNTR", 'N', 1},  {"PRD_CODE", 'N', 10}, {"PRD_PLU", 'N', 6},   {"PRD_PREF", 'N', 2},
-        {"PRD_BAR", 'C', 13},  {"GRP_ID", 'N', 6},    {"GRP_NAME", 'C', 40}, {"MSR_ID", 'N', 3},
-        {"MSR_NAME", 'C', 10}, {"PRD_PRCE", 'C', 15}, {"PRD_CERT", 'C', 4},  {"PRD_TARE", 'N', 6},
+        {"FLG_CNTR", 'N', 1},  {"PRD_CODE", 'N', 10}, {"PRD_PLU", 'N', 6},    {"PRD_PREF", 'N', 2},
+        {"PRD_BAR", 'C', 13},  {"GRP_ID", 'N', 6},    {"GRP_NAME", 'C', 40},  {"MSR_ID", 'N', 3},
+        {"MSR_NAME", 'C', 10}, {"PRD_PRCE", 'C', 15}, {"PRD_CERT", 'C', 4},   {"PRD_TARE", 'N', 6},
         {"PRD_LIFE", 'N', 4},  {"PRD_DATE", 'D', 8},  {"PRD_CMP1", 'C', 254}, {"PRD_CMP2", 'C', 254},
     };
     if (layout == 22) {

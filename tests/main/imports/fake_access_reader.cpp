@@ -51,7 +51,8 @@ int main(int argc, char **argv) {
         (void)!::write(2, noise, sizeof noise - 1);
     }
     if (mode == "missing") {
-        imports::PutFailure(out, imports::ReaderFailure::kNoColumn, {argc > 3 ? argv[3] : "", argc > 2 ? argv[2] : ""});
+        imports::PutFailure(out, imports::ReaderFailure::kNoColumn,
+                            {argc > 3 ? argv[3] : "", argc > 2 ? argv[2] : ""});
         imports::PutEnd(out);
         Send(out);
         return 0;
@@ -61,7 +62,8 @@ int main(int argc, char **argv) {
     std::string columns;
     for (int i = 3; i < argc; ++i)
         columns += std::string(i > 3 ? "," : "") + argv[i];
-    imports::PutRow(out, {db::Value(std::string(head, size_t(n > 0 ? n : 0))), db::Value(columns), db::Value(12.5), db::Value()});
+    imports::PutRow(out, {db::Value(std::string(head, size_t(n > 0 ? n : 0))), db::Value(columns),
+                          db::Value(12.5), db::Value()});
     if (mode != "cut")
         imports::PutEnd(out);
     Send(out);

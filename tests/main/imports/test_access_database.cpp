@@ -27,7 +27,9 @@ namespace {
 
 using imports::OldRow;
 
-std::string Text(const char *id) { return core::FindMainDataText(id); }
+std::string Text(const char *id) {
+    return core::FindMainDataText(id);
+}
 
 // What the process writes to its standard error meanwhile.
 class StderrCapture {
@@ -59,7 +61,8 @@ private:
     int saved_ = -1;
 };
 
-imports::AccessReaderOptions Fake(const char *mode, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+imports::AccessReaderOptions Fake(const char *mode,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     ::setenv("FAKE_ACCESS_READER", mode, 1);
     imports::AccessReaderOptions options;
     options.reader = FAKE_ACCESS_READER;
@@ -74,8 +77,7 @@ TEST(AccessDatabase, TellsWhyAPathCannotBeOpened) {
     std::filesystem::create_symlink(dir.Path("loop-b.mdb"), dir.Path("loop-a.mdb"));
     std::filesystem::create_symlink(dir.Path("loop-a.mdb"), dir.Path("loop-b.mdb"));
     const std::pair<const char *, const char *> cases[] = {
-        {"missing.mdb", "strOLDBASE_MISSING"},
-        {"plain.mdb/inside.mdb", "strOLDBASE_MISSING"},
+        {"missing.mdb", "strOLDBASE_MISSING"},  {"plain.mdb/inside.mdb", "strOLDBASE_MISSING"},
         {"", "strOLDBASE_NOT_REGULAR"},         // the folder
         {"pipe.mdb", "strOLDBASE_NOT_REGULAR"}, // without a writer: opening must not wait for one
         {"loop-a.mdb", "strOLDBASE_LOOP"},
@@ -104,7 +106,8 @@ TEST(AccessDatabase, TheRealReaderRefusesWhatIsNoAccessFileAndKeepsTheLibraryQui
     testsupport::TempDir dir;
     std::ofstream(dir.Path("plain.mdb")) << std::string(8192, 'x');
     // A file that starts like an Access file and then breaks off.
-    std::ofstream(dir.Path("cut.mdb")) << std::string("\0\1\0\0Standard Jet DB\0\1\0\0\0", 24) << std::string(100, '\0');
+    std::ofstream(dir.Path("cut.mdb"))
+        << std::string("\0\1\0\0Standard Jet DB\0\1\0\0\0", 24) << std::string(100, '\0');
     testsupport::CheckedTexts texts;
     imports::AccessReaderOptions options;
     options.reader = TALEKO_ACCESS_READER;
@@ -266,14 +269,19 @@ TEST(AccessNumbers, ReadWithAPointWhateverTheLocale) {
     // Under this locale the C library's reading stops at the point.
     EXPECT_EQ(std::strtod("12.5000", nullptr), 12.0);
     const std::pair<const char *, std::optional<double>> reals[] = {
-        {"12.5000", 12.5}, {"0.1250", 0.125}, {"-3.75", -3.75}, {"+2.5", 2.5}, {"159999.99", 159999.99},
-        {"1e+20", 1e20},   {" 7 ", 7.0},      {"12,50", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt},
+        {"12.5000", 12.5},        {"0.1250", 0.125},     {"-3.75", -3.75}, {"+2.5", 2.5},
+        {"159999.99", 159999.99}, {"1e+20", 1e20},       {" 7 ", 7.0},     {"12,50", std::nullopt},
+        {"", std::nullopt},       {"abc", std::nullopt},
     };
     for (auto [text, expected] : reals)
         EXPECT_EQ(imports::AccessReal(text), expected) << text;
     const std::pair<const char *, std::optional<int64_t>> integers[] = {
-        {"42", 42}, {"-7", -7}, {"9223372036854775807", INT64_MAX}, {"99999999999999999999", std::nullopt},
-        {"1.5", std::nullopt}, {"", std::nullopt},
+        {"42", 42},
+        {"-7", -7},
+        {"9223372036854775807", INT64_MAX},
+        {"99999999999999999999", std::nullopt},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
     };
     for (auto [text, expected] : integers)
         EXPECT_EQ(imports::AccessInteger(text), expected) << text;

@@ -48,10 +48,12 @@ protected:
 TEST(BaseNames, OnlyPlainBoundedFileNames) {
     for (const char *good : {"Магазин 1", "a", "shop_2024-01", "x.y"})
         EXPECT_TRUE(imports::IsValidBaseName(good)) << good;
-    for (const std::string &bad : {std::string(), std::string("."), std::string(".."), std::string("../Data"),
-                                  std::string("a/b"), std::string("a\\b"), std::string(".hidden"), std::string("tab\there"),
-                                  std::string("nl\n"), std::string("c1\xC2\x85" "x"), std::string(" lead"), std::string("trail "),
-                                  std::string("a:b"), std::string("q?")})
+    for (const std::string &bad :
+         {std::string(), std::string("."), std::string(".."), std::string("../Data"), std::string("a/b"),
+          std::string("a\\b"), std::string(".hidden"), std::string("tab\there"), std::string("nl\n"),
+          std::string("c1\xC2\x85"
+                      "x"),
+          std::string(" lead"), std::string("trail "), std::string("a:b"), std::string("q?")})
         EXPECT_FALSE(imports::IsValidBaseName(bad)) << bad;
 }
 
@@ -69,15 +71,16 @@ TEST_F(BaseFiles, NamesAreBoundInBytesAsTheFileSystemCountsThem) {
         std::string name;
         bool valid;
     } cases[] = {
-        {Repeat("n", 251), true},      {Repeat("n", 252), false},
-        {Repeat(wide, 62), true},      {Repeat(wide, 63), false}, {Repeat(wide, 64), false},
-        {Repeat("ж", 125) + "n", true}, {Repeat("ж", 126), false},
+        {Repeat("n", 251), true},  {Repeat("n", 252), false}, {Repeat(wide, 62), true},
+        {Repeat(wide, 63), false}, {Repeat(wide, 64), false}, {Repeat("ж", 125) + "n", true},
+        {Repeat("ж", 126), false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(imports::IsValidBaseName(c.name), c.valid) << c.name.size() << " bytes";
         // Every name taken is one the file system takes too.
         if (c.valid) {
-            const auto made = imports::CopyBase(folder + "/Work.mdb", folder, c.name, attached, testsupport::kPassword);
+            const auto made =
+                imports::CopyBase(folder + "/Work.mdb", folder, c.name, attached, testsupport::kPassword);
             EXPECT_TRUE(made.ok()) << made.reason;
         }
     }
@@ -103,8 +106,9 @@ TEST_F(BaseFiles, AFullOrReadOnlyDiskIsToldAsSuch) {
     const std::string empty = testsupport::ShippedPath("Default.mdb");
     ASSERT_TRUE(imports::CreateBase(empty, disk.Path(), "Kept", testsupport::kPassword).ok());
     ASSERT_TRUE(disk.Fill());
-    for (const auto &r : {imports::CreateBase(empty, disk.Path(), "New", testsupport::kPassword),
-                          imports::CopyBase(folder + "/Work.mdb", disk.Path(), "Copy", attached, testsupport::kPassword)}) {
+    for (const auto &r :
+         {imports::CreateBase(empty, disk.Path(), "New", testsupport::kPassword),
+          imports::CopyBase(folder + "/Work.mdb", disk.Path(), "Copy", attached, testsupport::kPassword)}) {
         EXPECT_EQ(r.error, BaseFileError::kFailed);
         EXPECT_EQ(r.cause, imports::BaseFileCause::kDiskFull) << r.reason;
     }
@@ -124,13 +128,17 @@ TEST_F(BaseFiles, CreateCopyRenameDelete) {
     const std::string empty = testsupport::ShippedPath("Default.mdb");
     ASSERT_TRUE(imports::CreateBase(empty, folder, "Новая", testsupport::kPassword).ok());
     EXPECT_EQ(Setting("Новая.mdb", "BASEtype"), "2");
-    EXPECT_EQ(imports::CreateBase(empty, folder, "Новая", testsupport::kPassword).error, BaseFileError::kExists);
-    EXPECT_EQ(imports::CreateBase(empty, folder, "../Новая", testsupport::kPassword).error, BaseFileError::kBadName);
-
-    ASSERT_TRUE(imports::CopyBase(folder + "/Новая.mdb", folder, "Копия", attached, testsupport::kPassword).ok());
-    EXPECT_EQ(Setting("Копия.mdb", "BASEtype"), "2");
-    EXPECT_EQ(imports::CopyBase(folder + "/Новая.mdb", folder, "Work", attached, testsupport::kPassword).error,
+    EXPECT_EQ(imports::CreateBase(empty, folder, "Новая", testsupport::kPassword).error,
               BaseFileError::kExists);
+    EXPECT_EQ(imports::CreateBase(empty, folder, "../Новая", testsupport::kPassword).error,
+              BaseFileError::kBadName);
+
+    ASSERT_TRUE(
+        imports::CopyBase(folder + "/Новая.mdb", folder, "Копия", attached, testsupport::kPassword).ok());
+    EXPECT_EQ(Setting("Копия.mdb", "BASEtype"), "2");
+    EXPECT_EQ(
+        imports::CopyBase(folder + "/Новая.mdb", folder, "Work", attached, testsupport::kPassword).error,
+        BaseFileError::kExists);
 
     ASSERT_TRUE(imports::RenameBase(folder, "Копия", "Другая", attached).ok());
     EXPECT_EQ(imports::RenameBase(folder, "Другая", "Новая", attached).error, BaseFileError::kExists);
@@ -152,7 +160,8 @@ TEST_F(BaseFiles, TheAttachedDatabaseIsKnownByItsFileNotItsPathText) {
     EXPECT_EQ(imports::DeleteBase(folder, "Work", attached).error, BaseFileError::kAttached);
     EXPECT_TRUE(fs::exists(folder + "/Work.mdb"));
     // A copy of the attached database may be made.
-    EXPECT_TRUE(imports::CopyBase(folder + "/Work.mdb", folder, "Copy", attached, testsupport::kPassword).ok());
+    EXPECT_TRUE(
+        imports::CopyBase(folder + "/Work.mdb", folder, "Copy", attached, testsupport::kPassword).ok());
 }
 
 TEST_F(BaseFiles, CopyingTheOpenDatabaseTakesItsBackup) {
@@ -163,7 +172,8 @@ TEST_F(BaseFiles, CopyingTheOpenDatabaseTakesItsBackup) {
     ASSERT_TRUE(reader.Exec("BEGIN").ok());
     db::Statement read(reader, "SELECT COUNT(*) FROM TBL_PLU");
     ASSERT_TRUE(read.Next());
-    const auto copied = imports::CopyBase(folder + "/Work.mdb", folder, "Snapshot", attached, testsupport::kPassword);
+    const auto copied =
+        imports::CopyBase(folder + "/Work.mdb", folder, "Snapshot", attached, testsupport::kPassword);
     ASSERT_TRUE(copied.ok()) << copied.reason;
     db::Connection copy;
     ASSERT_TRUE(copy.Open(folder + "/Snapshot.mdb", testsupport::kPassword).ok());
@@ -183,13 +193,16 @@ TEST_F(BaseFiles, AFailureHalfWayLeavesNoFileBehind) {
     EXPECT_FALSE(created.reason.empty());
     EXPECT_EQ(imports::CreateBase(dir.Path("missing.mdb"), folder, "Half", testsupport::kPassword).error,
               BaseFileError::kFailed);
-    EXPECT_EQ(imports::CopyBase(dir.Path("missing.mdb"), folder, "Half", attached, testsupport::kPassword).error,
-              BaseFileError::kMissing);
+    EXPECT_EQ(
+        imports::CopyBase(dir.Path("missing.mdb"), folder, "Half", attached, testsupport::kPassword).error,
+        BaseFileError::kMissing);
     EXPECT_EQ(Names(), before);
     if (::geteuid() != 0) {
         // A folder that refuses writing.
         ::chmod(folder.c_str(), 0500);
-        EXPECT_EQ(imports::CreateBase(testsupport::ShippedPath("Default.mdb"), folder, "Half", testsupport::kPassword).error,
+        EXPECT_EQ(imports::CreateBase(testsupport::ShippedPath("Default.mdb"), folder, "Half",
+                                      testsupport::kPassword)
+                      .error,
                   BaseFileError::kFailed);
         ::chmod(folder.c_str(), 0700);
         EXPECT_EQ(Names(), before);

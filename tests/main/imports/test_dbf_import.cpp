@@ -2,8 +2,8 @@
 // list, the records it refuses, and one transaction for the whole file.
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
-#include "engine/scaleFileBuilder.h"
 #include "dbf_fixture.h"
+#include "engine/scaleFileBuilder.h"
 #include "imports/dbfImport.h"
 #include "imports/importText.h"
 #include "scalefiles/scaletext.h"
@@ -40,7 +40,8 @@ protected:
         bool found = false;
     };
     Product ByCode(const std::string &code) {
-        db::Statement st(base.conn, R"(SELECT PLU_NUM, LABEL_FMT, BAR_FMT, PLU_PRICE, MAIN_GROUP, PLU_NAME_WATCH,
+        db::Statement st(base.conn,
+                         R"(SELECT PLU_NUM, LABEL_FMT, BAR_FMT, PLU_PRICE, MAIN_GROUP, PLU_NAME_WATCH,
             PLU_CONT_WATCH, ADVERT_WATCH, DAT_SALE, UPTIME, SERT_CODE, PLU_NAME_SCALE, PLU_CONT_SCALE,
             ADVERT_SCALE FROM TBL_PLU WHERE "1C_CODE" = :c)");
         (void)st.Bind("c", code);
@@ -71,11 +72,25 @@ protected:
 
 TEST_F(DbfImport, InsertsAndUpdatesByAccountingCodeFromTheLongLayout) {
     // An existing product with that code keeps its formats and, with PRD_PLU 0, its number.
-    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, LABEL_FMT, BAR_FMT, "1C_CODE") VALUES (7, 5, 4, 'A-2'))").ok());
+    ASSERT_TRUE(
+        base.conn
+            .Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, LABEL_FMT, BAR_FMT, "1C_CODE") VALUES (7, 5, 4, 'A-2'))")
+            .ok());
     const std::vector<Record> records = {
-        {{{"PRD_ID", "A-1"}, {"PRD_NAME", "Сыр"}, {"PRD_PLU", "12"}, {"PRD_PRCE", "12,5"}, {"GRP_ID", "3"},
-          {"PRD_CMP1", "мо"}, {"PRD_CMP2", "ло"}, {"PRD_CMP3", "ко"}, {"PRD_CMP4", "!"}, {"PRD_INF1", "Ак"},
-          {"PRD_INF2", "ция"}, {"PRD_DATE", "20240131"}, {"PRD_LIFE", "3"}, {"PRD_CERT", "АЯ45"}}},
+        {{{"PRD_ID", "A-1"},
+          {"PRD_NAME", "Сыр"},
+          {"PRD_PLU", "12"},
+          {"PRD_PRCE", "12,5"},
+          {"GRP_ID", "3"},
+          {"PRD_CMP1", "мо"},
+          {"PRD_CMP2", "ло"},
+          {"PRD_CMP3", "ко"},
+          {"PRD_CMP4", "!"},
+          {"PRD_INF1", "Ак"},
+          {"PRD_INF2", "ция"},
+          {"PRD_DATE", "20240131"},
+          {"PRD_LIFE", "3"},
+          {"PRD_CERT", "АЯ45"}}},
         {{{"PRD_ID", "A-2"}, {"PRD_NAME", "Хлеб"}, {"PRD_PLU", "0"}, {"PRD_PRCE", "0.125"}}},
         {{{"PRD_ID", "A-3"}, {"PRD_NAME", "Удалённый"}}, true},
         {{{"PRD_ID", "A-4"}, {"PRD_NAME", "Без номера"}, {"PRD_PRCE", " "}}},
@@ -103,7 +118,8 @@ TEST_F(DbfImport, InsertsAndUpdatesByAccountingCodeFromTheLongLayout) {
     EXPECT_EQ(bread.barFmt, 4);
     EXPECT_EQ(bread.price, 12);
     EXPECT_EQ(bread.date, "") << "no date is NULL";
-    EXPECT_EQ(bread.contScale, std::string("\x00\x00\x0D", 3)) << "an empty text is stored as the empty ScaleText";
+    EXPECT_EQ(bread.contScale, std::string("\x00\x00\x0D", 3))
+        << "an empty text is stored as the empty ScaleText";
 
     EXPECT_FALSE(ByCode("A-3").found) << "a deleted record is not imported";
     EXPECT_EQ(ByCode("A-4").num, 13) << "a new product without a number takes the next one";
@@ -153,25 +169,40 @@ TEST_F(DbfImport, ReportsEachRefusedOrDoubtfulRecordAndWritesOnlyTheSoundOnes) {
         const char *state;
     };
     const std::vector<Case> cases = {
-        {{{"PRD_ID", "W1"}, {"PRD_NAME", "a"}, {"PRD_PRCE", "abc"}}, 2,
+        {{{"PRD_ID", "W1"}, {"PRD_NAME", "a"}, {"PRD_PRCE", "abc"}},
+         2,
          "Внимание - Код:W1. Неверно загружены: Стоимость."},
-        {{{"PRD_ID", "W2"}, {"PRD_NAME", "b"}, {"PRD_DATE", "20240231"}}, 2,
+        {{{"PRD_ID", "W2"}, {"PRD_NAME", "b"}, {"PRD_DATE", "20240231"}},
+         2,
          "Внимание - Код:W2. Неверно загружены: Дата годности."},
-        {{{"PRD_ID", "W3"}, {"PRD_NAME", "c"}, {"GRP_ID", "x"}}, 2, "Внимание - Код:W3. Неверно загружены: Номер группы."},
-        {{{"PRD_ID", "  "}, {"PRD_NAME", "d"}}, 1, "Ошибка - Код:???. Отсутствует:  Код 1С. Неверно загружены:  Код 1С."},
-        {{{"PRD_ID", "R1"}, {"PRD_NAME", "e"}, {"PRD_PRCE", "160000"}}, 1,
+        {{{"PRD_ID", "W3"}, {"PRD_NAME", "c"}, {"GRP_ID", "x"}},
+         2,
+         "Внимание - Код:W3. Неверно загружены: Номер группы."},
+        {{{"PRD_ID", "  "}, {"PRD_NAME", "d"}},
+         1,
+         "Ошибка - Код:???. Отсутствует:  Код 1С. Неверно загружены:  Код 1С."},
+        {{{"PRD_ID", "R1"}, {"PRD_NAME", "e"}, {"PRD_PRCE", "160000"}},
+         1,
          "Ошибка - Код:R1. Не загружено: Стоимость вне диапазона от 0 до 159999.99."},
-        {{{"PRD_ID", "R2"}, {"PRD_NAME", "f"}, {"GRP_ID", "65536"}}, 1,
+        {{{"PRD_ID", "R2"}, {"PRD_NAME", "f"}, {"GRP_ID", "65536"}},
+         1,
          "Ошибка - Код:R2. Не загружено: Номер группы вне диапазона от 0 до 65535."},
-        {{{"PRD_ID", "R3"}, {"PRD_NAME", "g"}, {"PRD_CERT", "А112"}}, 1,
+        {{{"PRD_ID", "R3"}, {"PRD_NAME", "g"}, {"PRD_CERT", "А112"}},
+         1,
          "Ошибка - Код:R3. Не загружено: Код сертификации не из двух букв и двух цифр."},
-        {{{"PRD_ID", "R4"}, {"PRD_NAME", "h"}, {"PRD_PLU", "50"}}, 1,
+        {{{"PRD_ID", "R4"}, {"PRD_NAME", "h"}, {"PRD_PLU", "50"}},
+         1,
          "Ошибка - Код:R4. Не загружено: номер PLU 50 уже занят другим товаром."},
-        {{{"PRD_ID", "OK1"}, {"PRD_NAME", "i"}, {"PRD_PLU", "60"}, {"PRD_PRCE", "159999.99"}}, 0, "Загружено - Код:OK1."},
-        {{{"PRD_ID", "R5"}, {"PRD_NAME", "j"}, {"PRD_PLU", "60"}}, 1,
+        {{{"PRD_ID", "OK1"}, {"PRD_NAME", "i"}, {"PRD_PLU", "60"}, {"PRD_PRCE", "159999.99"}},
+         0,
+         "Загружено - Код:OK1."},
+        {{{"PRD_ID", "R5"}, {"PRD_NAME", "j"}, {"PRD_PLU", "60"}},
+         1,
          "Ошибка - Код:R5. Не загружено: номер PLU 60 уже занят другим товаром."},
         {{{"PRD_ID", std::string(51, 'z')}, {"PRD_NAME", "k"}}, 1, nullptr},
-        {{{"PRD_ID", "R6"}, {"PRD_NAME", "l"}, {"PRD_PLU", "-4"}}, 1, "Ошибка - Код:R6. Не загружено: Код PLU меньше нуля."},
+        {{{"PRD_ID", "R6"}, {"PRD_NAME", "l"}, {"PRD_PLU", "-4"}},
+         1,
+         "Ошибка - Код:R6. Не загружено: Код PLU меньше нуля."},
     };
     std::vector<Record> records;
     for (const Case &c : cases)
@@ -200,13 +231,15 @@ TEST_F(DbfImport, ReportsEachRefusedOrDoubtfulRecordAndWritesOnlyTheSoundOnes) {
 // database held that product or an earlier record of the file wrote it; a number is taken or free as
 // the records before it left it.
 TEST_F(DbfImport, MatchesEachRecordWithWhatTheDatabaseAndEarlierRecordsHold) {
-    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (5, 'Мясо-1'), (6, 'FISH'))").ok());
+    ASSERT_TRUE(
+        base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (5, 'Мясо-1'), (6, 'FISH'))").ok());
     struct Case {
         std::map<std::string, std::string> values;
         const char *state;
     };
     const std::vector<Case> cases = {
-        {{{"PRD_ID", "мясо-1"}, {"PRD_NAME", "a"}, {"PRD_PLU", "9"}}, "Обновлено - Код:мясо-1."}, // leaves 5 for 9
+        {{{"PRD_ID", "мясо-1"}, {"PRD_NAME", "a"}, {"PRD_PLU", "9"}},
+         "Обновлено - Код:мясо-1."}, // leaves 5 for 9
         {{{"PRD_ID", "N-1"}, {"PRD_NAME", "b"}, {"PRD_PLU", "5"}}, "Загружено - Код:N-1."},
         {{{"PRD_ID", "n-1"}, {"PRD_NAME", "c"}}, "Обновлено - Код:n-1."},
         {{{"PRD_ID", "Z"}, {"PRD_NAME", "d"}, {"PRD_PLU", "9"}},
@@ -236,7 +269,9 @@ TEST_F(DbfImport, MatchesEachRecordWithWhatTheDatabaseAndEarlierRecordsHold) {
 // Numbering by the first free number fills the gaps, also one a product of the file has just left.
 TEST_F(DbfImport, NewProductsTakeTheFirstFreeNumberWhenSoSet) {
     options.pluInsert = 2;
-    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (1, 'A'), (2, 'B'), (4, 'C'))").ok());
+    ASSERT_TRUE(
+        base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE") VALUES (1, 'A'), (2, 'B'), (4, 'C'))")
+            .ok());
     ASSERT_TRUE(Import(22, {{{{"PRD_ID", "N1"}, {"PRD_NAME", "x"}}},
                             {{{"PRD_ID", "N2"}, {"PRD_NAME", "x"}}},
                             {{{"PRD_ID", "A"}, {"PRD_NAME", "x"}, {"PRD_PLU", "100"}}},
@@ -274,9 +309,14 @@ TEST_F(DbfImport, RefusesWhatTheScaleFilesCannotCarry) {
     };
     std::vector<Record> records;
     for (size_t i = 0; i < std::size(cases); ++i)
-        records.push_back({{{"PRD_ID", "B" + std::to_string(i)}, {"PRD_NAME", "x"}, {cases[i].field, cases[i].value}}});
-    records.push_back({{{"PRD_ID", "GOOD"}, {"PRD_NAME", "y"}, {"PRD_LIFE", "65535"}, {"PRD_DATE", "20991231"},
-                        {"PRD_PREF", "255"}, {"PRD_TARE", "2147483647"}}});
+        records.push_back(
+            {{{"PRD_ID", "B" + std::to_string(i)}, {"PRD_NAME", "x"}, {cases[i].field, cases[i].value}}});
+    records.push_back({{{"PRD_ID", "GOOD"},
+                        {"PRD_NAME", "y"},
+                        {"PRD_LIFE", "65535"},
+                        {"PRD_DATE", "20991231"},
+                        {"PRD_PREF", "255"},
+                        {"PRD_TARE", "2147483647"}}});
     ASSERT_TRUE(Import(22, records, CodePage::kWindows1251, 0xC9, fields).ok()) << result.status.message();
     ASSERT_EQ(result.rows.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -323,7 +363,8 @@ TEST_F(DbfImport, ListsTheFirstRecordsOfEachKindAndCountsTheRest) {
     EXPECT_EQ(result.rows[2 * listed + 1].state, "Ещё записей с замечаниями: 3");
     EXPECT_EQ(result.rows[2 * listed + 1].isError, imports::kRefused) << "coloured by the worst it counts";
     EXPECT_EQ(result.problemRecords, int(remarks));
-    EXPECT_TRUE(result.errorLines.starts_with("\n\r№" + std::to_string(sound + 1) + "\n\r")) << result.errorLines;
+    EXPECT_TRUE(result.errorLines.starts_with("\n\r№" + std::to_string(sound + 1) + "\n\r"))
+        << result.errorLines;
     EXPECT_TRUE(result.errorLines.ends_with("\n\r..."));
 }
 
@@ -370,8 +411,11 @@ TEST_F(DbfImport, AFileWithoutNamesRefusesEveryRecordAndListsTheFirst24) {
 
 TEST_F(DbfImport, CutsLongTextsAndSplitsLongLines) {
     const std::string name(300, 'N'), contents(600, 'c');
-    ASSERT_TRUE(Import(22, {{{{"PRD_ID", "L"}, {"PRD_NAME", name}, {"PRD_CMP1", contents.substr(0, 254)},
-                              {"PRD_CMP2", contents.substr(254, 254)}, {"PRD_CMP3", contents.substr(508, 92)}}}})
+    ASSERT_TRUE(Import(22, {{{{"PRD_ID", "L"},
+                              {"PRD_NAME", name},
+                              {"PRD_CMP1", contents.substr(0, 254)},
+                              {"PRD_CMP2", contents.substr(254, 254)},
+                              {"PRD_CMP3", contents.substr(508, 92)}}}})
                     .ok());
     const Product p = ByCode("L");
     EXPECT_EQ(p.name, std::string(250, 'N'));
@@ -384,9 +428,12 @@ TEST_F(DbfImport, CutsLongTextsAndSplitsLongLines) {
 }
 
 TEST_F(DbfImport, ADatabaseFailureKeepsNothingOfTheFile) {
-    ASSERT_TRUE(base.conn.Exec(R"(CREATE TRIGGER refuse BEFORE INSERT ON TBL_PLU WHEN NEW."1C_CODE" = 'BOOM'
-        BEGIN SELECT RAISE(ABORT, 'refused'); END)").ok());
-    ASSERT_TRUE(base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE", PLU_PRICE) VALUES (1, 'KEEP', 5))").ok());
+    ASSERT_TRUE(base.conn
+                    .Exec(R"(CREATE TRIGGER refuse BEFORE INSERT ON TBL_PLU WHEN NEW."1C_CODE" = 'BOOM'
+        BEGIN SELECT RAISE(ABORT, 'refused'); END)")
+                    .ok());
+    ASSERT_TRUE(
+        base.conn.Exec(R"(INSERT INTO TBL_PLU (PLU_NUM, "1C_CODE", PLU_PRICE) VALUES (1, 'KEEP', 5))").ok());
     const db::Status s = Import(22, {{{{"PRD_ID", "KEEP"}, {"PRD_NAME", "changed"}, {"PRD_PRCE", "9"}}},
                                      {{{"PRD_ID", "NEW"}, {"PRD_NAME", "n"}}},
                                      {{{"PRD_ID", "BOOM"}, {"PRD_NAME", "b"}}}});

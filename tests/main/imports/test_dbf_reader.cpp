@@ -38,7 +38,8 @@ TEST(DbfReader, DecodesTheCodePageTheHeaderNamesAndMarksDeletedRecords) {
         CodePage page;
         uint8_t driver;
     };
-    for (const Case c : {Case{CodePage::kDos866, 0x65}, Case{CodePage::kDos866, 0x26}, Case{CodePage::kWindows1251, 0xC9}}) {
+    for (const Case c :
+         {Case{CodePage::kDos866, 0x65}, Case{CodePage::kDos866, 0x26}, Case{CodePage::kWindows1251, 0xC9}}) {
         SCOPED_TRACE(int(c.driver));
         DbfTable t;
         std::string error;
@@ -97,8 +98,10 @@ TEST(DbfReader, FieldsOfEveryKindReadAsUtf8Text) {
 
 TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     const std::vector<Field> fields = {{"ID", 'C', 4}, {"NOTE", 'M', 10}};
-    std::vector<Record> records = {{{{"ID", "a"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "2"}}},
-                                   {{{"ID", "c"}, {"NOTE", ""}}}, {{{"ID", "d"}, {"NOTE", "99"}}},
+    std::vector<Record> records = {{{{"ID", "a"}, {"NOTE", "1"}}},
+                                   {{{"ID", "b"}, {"NOTE", "2"}}},
+                                   {{{"ID", "c"}, {"NOTE", ""}}},
+                                   {{{"ID", "d"}, {"NOTE", "99"}}},
                                    {{{"ID", "e"}, {"NOTE", "3"}}}};
     // Level III: blocks of 512 bytes, each text ended by 0x1A.
     std::string memo3;
@@ -124,7 +127,8 @@ TEST(DbfReader, ReadsMemoFieldsOfBothLevels) {
     memo4.replace(64, block.size(), block);
     DbfTable t4;
     records = {{{{"ID", "a"}, {"NOTE", "1"}}}};
-    ASSERT_TRUE(t4.Parse(MakeTable(fields, records, CodePage::kWindows1251, 0xC9, 0x8B), memo4, error)) << error;
+    ASSERT_TRUE(t4.Parse(MakeTable(fields, records, CodePage::kWindows1251, 0xC9, 0x8B), memo4, error))
+        << error;
     EXPECT_EQ(*t4.Text(0, 1), "четвёртый");
 }
 
@@ -176,11 +180,15 @@ TEST(DbfReader, AnyCutOrChangedByteIsReadSafelyOrRefused) {
     // Every prefix of a table, and every byte of its header changed, either parse and read within
     // bounds (the sanitizer build checks that) or are refused.
     const std::vector<Field> fields = {{"ID", 'C', 4}, {"N", 'N', 5}, {"NOTE", 'M', 10}};
-    const std::string table = MakeTable(fields, {{{{"ID", "a"}, {"N", "1"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "7"}}}},
-                                        CodePage::kWindows1251, 0xC9, 0x8B);
+    const std::string table =
+        MakeTable(fields, {{{{"ID", "a"}, {"N", "1"}, {"NOTE", "1"}}}, {{{"ID", "b"}, {"NOTE", "7"}}}},
+                  CodePage::kWindows1251, 0xC9, 0x8B);
     std::string memo(64 * 2, '\0');
     memo[20] = 64;
-    memo.replace(64, 12, std::string("\xFF\xFF\x08\x00\x0C\x00\x00\x00" "memo", 12));
+    memo.replace(64, 12,
+                 std::string("\xFF\xFF\x08\x00\x0C\x00\x00\x00"
+                             "memo",
+                             12));
     auto readAll = [](const DbfTable &t) {
         size_t chars = 0;
         for (size_t r = 0; r < t.RecordCount(); ++r)

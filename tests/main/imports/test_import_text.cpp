@@ -13,10 +13,25 @@ TEST(ImportText, PricesComeFromTheirDecimalDigitsHalvesToEven) {
         std::optional<int64_t> hundredths;
     };
     const Case cases[] = {
-        {"12,5", 1250}, {"12.5", 1250},   {" 12.50 ", 1250}, {"", 0},         {"   ", 0},
-        {"0.125", 12},  {"0.375", 38},    {"0.1251", 13},    {"1.005", 100},  {"1.015", 102},
-        {"2.675", 268}, {"159999.99", 15999999}, {",5", 50}, {"7", 700},     {"-3,1", -310},
-        {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"12 5", std::nullopt}, {".", std::nullopt},
+        {"12,5", 1250},
+        {"12.5", 1250},
+        {" 12.50 ", 1250},
+        {"", 0},
+        {"   ", 0},
+        {"0.125", 12},
+        {"0.375", 38},
+        {"0.1251", 13},
+        {"1.005", 100},
+        {"1.015", 102},
+        {"2.675", 268},
+        {"159999.99", 15999999},
+        {",5", 50},
+        {"7", 700},
+        {"-3,1", -310},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12 5", std::nullopt},
+        {".", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Case &c : cases)
@@ -31,11 +46,17 @@ TEST(ImportText, PricesComeFromTheirDecimalDigitsHalvesToEven) {
 TEST(ImportText, PackImportTextSplitsLinesOfMoreThan255) {
     const std::string l255(255, 'a'), l256(256, 'b'), l600(600, 'c');
     EXPECT_EQ(imports::PackImportText(""), "");
-    EXPECT_EQ(imports::PackImportText("AB\r\nC"), std::string("\x00\x02" "AB\x0C\x00\x01" "C\x0D", 9));
-    EXPECT_EQ(imports::PackImportText("AB\r\n"), std::string("\x00\x02" "AB\x0D", 5)) << "no empty last line";
+    EXPECT_EQ(imports::PackImportText("AB\r\nC"), std::string("\x00\x02"
+                                                              "AB\x0C\x00\x01"
+                                                              "C\x0D",
+                                                              9));
+    EXPECT_EQ(imports::PackImportText("AB\r\n"), std::string("\x00\x02"
+                                                             "AB\x0D",
+                                                             5))
+        << "no empty last line";
     EXPECT_EQ(imports::PackImportText(l255), std::string("\x00\xFF", 2) + l255 + "\x0D");
-    EXPECT_EQ(imports::PackImportText(l256),
-              std::string("\x00\xFF", 2) + std::string(255, 'b') + std::string("\x0C\x00\x01", 3) + "b" + "\x0D");
+    EXPECT_EQ(imports::PackImportText(l256), std::string("\x00\xFF", 2) + std::string(255, 'b') +
+                                                 std::string("\x0C\x00\x01", 3) + "b" + "\x0D");
     const auto lines = scalefiles::ParseScaleText(imports::PackImportText(l600));
     ASSERT_TRUE(lines.ok());
     ASSERT_EQ(lines->size(), 3u);

@@ -33,8 +33,9 @@ protected:
     }
     // PLU_NUM of keys 1..5 of a layout.
     std::string Keys(int layout) {
-        return Rows("SELECT D.PLU_NUM FROM TBL_KEY_DETAIL D JOIN TBL_KEY K ON K.KEY_ID = D.KEY_ID WHERE K.NUM = " +
-                    std::to_string(layout) + " AND D.NO_KEY <= 5 ORDER BY D.NO_KEY");
+        return Rows(
+            "SELECT D.PLU_NUM FROM TBL_KEY_DETAIL D JOIN TBL_KEY K ON K.KEY_ID = D.KEY_ID WHERE K.NUM = " +
+            std::to_string(layout) + " AND D.NO_KEY <= 5 ORDER BY D.NO_KEY");
     }
 };
 
@@ -135,8 +136,9 @@ TEST_F(KeyboardWindows, EditingAKeyAssignsTheChosenProduct) {
 TEST_F(KeyboardWindows, TheProductChoiceRefusesAnEmptyCatalogue) {
     script.Reply(Answer::Ok);
     EXPECT_FALSE(ShowKeyDetailCardForm(1, 1));
-    EXPECT_EQ(BoxTexts(), QStringList({"База товаров пуста.\n\rВведите товары по кнопке \"База товаров\" в главном "
-                                       "окне."}));
+    EXPECT_EQ(BoxTexts(),
+              QStringList({"База товаров пуста.\n\rВведите товары по кнопке \"База товаров\" в главном "
+                           "окне."}));
 }
 
 TEST_F(KeyboardWindows, WizardStepShowsItsCaptionAndReturnsTheStep) {
@@ -211,7 +213,8 @@ TEST_F(KeyboardWindows, ClosingTheListAsksAboutAnEditedTitle) {
         Answer answer;
         bool closes;
         const char *stored;
-    } cases[] = {{Answer::Cancel, false, "Пустая № 1"}, {Answer::No, true, "Пустая № 1"}, {Answer::Yes, true, "Сыры"}};
+    } cases[] = {
+        {Answer::Cancel, false, "Пустая № 1"}, {Answer::No, true, "Пустая № 1"}, {Answer::Yes, true, "Сыры"}};
     for (const auto &c : cases) {
         scenes.push_back([&](QDialog &d) {
             auto &form = dynamic_cast<TKeyForm &>(d);

@@ -2,7 +2,6 @@
 // headless on a copy of the shipped databases through the scripted dialog service.
 #include "support/windowtest.h"
 
-#include "sharededitors/frmStringForm.h"
 #include "formats/frmBarForm.h"
 #include "formats/frmLogoForm.h"
 #include "formats/frmStdBarForm.h"
@@ -15,6 +14,7 @@
 #include "labels/labelRenderer.h"
 #include "preview/fraPreviewFrame.h"
 #include "preview/unitPreviewHost.h"
+#include "sharededitors/frmStringForm.h"
 
 #include <QApplication>
 #include <QSpinBox>
@@ -157,9 +157,10 @@ TEST_F(LabelWindows, LabelPageEditsAdvertisementsAndPicksTheFixedFormats) {
     TextEditorScene(QStringLiteral("Ждём снова"));
     page.btnAdvert[1]->click();
     EXPECT_EQ(page.teAdvert[1]->text(), "Ждём снова");
-    EXPECT_EQ(Table("SELECT TEXT_WATCH, hex(TEXT_SCALE) FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " +
-                   LabelId(0)),
-              "Ждём снова|000AC6E4B8EC20F1EDEEE2E00D");
+    EXPECT_EQ(
+        Table("SELECT TEXT_WATCH, hex(TEXT_SCALE) FROM TBL_LABEL_DETAIL WHERE NUM = 27 AND LABEL_ID = " +
+              LabelId(0)),
+        "Ждём снова|000AC6E4B8EC20F1EDEEE2E00D");
     // A cancelled edit stores the old text again.
     SceneOf<TStringForm>([](TStringForm &editor) { editor.btnExit->click(); });
     page.btnAdvert[1]->click();
@@ -326,8 +327,8 @@ TEST_F(LabelWindows, ADoubleClickAnywhereOnALibraryRowOpensTheEditor) {
         ASSERT_TRUE(form.OpenRows().ok());
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        for (int column : {TLabelRVForm::colNUM, TLabelRVForm::colTITLE, TLabelRVForm::colSIZE_ID,
-                           TLabelRVForm::colDEF}) {
+        for (int column :
+             {TLabelRVForm::colNUM, TLabelRVForm::colTITLE, TLabelRVForm::colSIZE_ID, TLabelRVForm::colDEF}) {
             int opened = 0;
             SceneOf<TLabelDetailForm>([&](TLabelDetailForm &editor) {
                 ++opened;
@@ -368,7 +369,7 @@ protected:
     }
     std::string Element(int num, const char *columns = "X, Y, h, l, PARAM, PARAM_TEXT") {
         return Table(std::string("SELECT ") + columns +
-                    " FROM TBL_LABEL_DETAIL WHERE NUM = " + std::to_string(num) + " AND LABEL_ID = " + id);
+                     " FROM TBL_LABEL_DETAIL WHERE NUM = " + std::to_string(num) + " AND LABEL_ID = " + id);
     }
     std::string id;
 };
@@ -530,7 +531,8 @@ TEST_F(LabelEditor, ABarCodeFormatRenamedInItsEditorRenamesItsElements) {
 TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
     const std::string logoElement =
         Table("SELECT MIN(D.NUM) FROM TBL_LABEL_DETAIL D JOIN SPR_LABEL_NAME N ON N.NUM = D.NUM "
-             "WHERE N.PARAM_TYPE = 4 AND N.SIDE = 1 AND D.LABEL_ID = " + id);
+              "WHERE N.PARAM_TYPE = 4 AND N.SIDE = 1 AND D.LABEL_ID = " +
+              id);
     ASSERT_NE(logoElement, "null");
     Exec("UPDATE TBL_LABEL_DETAIL SET PARAM = 1 WHERE NUM = " + logoElement + " AND LABEL_ID = " + id);
     Exec("UPDATE TBL_LOGO SET TITLE = 'Акция' WHERE NUM = 2");

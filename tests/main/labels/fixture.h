@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/unitPictures.h"
+#include "db/statement.h"
 #include "labels/labelLoader.h"
 #include "labels/labelRenderer.h"
-#include "db/statement.h"
 #include "support/shipped_db.h"
 
 #include <QImage>

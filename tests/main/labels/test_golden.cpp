@@ -45,10 +45,11 @@ void ExpectGolden(const QImage &actual, const QString &name) {
     }
     if (expected.size() != actual.size() || differing > 0) {
         QDir().mkpath(QStringLiteral(TALEKO_GOLDEN_ACTUAL_DIR));
-        const QString actualPath = QStringLiteral(TALEKO_GOLDEN_ACTUAL_DIR "/") + name + QStringLiteral(".png");
+        const QString actualPath =
+            QStringLiteral(TALEKO_GOLDEN_ACTUAL_DIR "/") + name + QStringLiteral(".png");
         actual.save(actualPath, "PNG");
-        ADD_FAILURE() << name.toStdString() << ": " << differing << " dots differ (size "
-                      << actual.width() << "x" << actual.height() << "); drawn: " << actualPath.toStdString();
+        ADD_FAILURE() << name.toStdString() << ": " << differing << " dots differ (size " << actual.width()
+                      << "x" << actual.height() << "); drawn: " << actualPath.toStdString();
     }
 }
 

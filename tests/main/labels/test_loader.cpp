@@ -95,7 +95,8 @@ TEST_F(Loader, DefaultLabelWhenNothingIsGiven) {
 
 TEST_F(Loader, ProductFormatsAreTheOnesTheWriterSends) {
     // The default label 1 names bar-code format 4 in its bar-code element.
-    Exec(user, "UPDATE TBL_LABEL_DETAIL SET PARAM = 4 WHERE NUM = 15 AND LABEL_ID = " + std::to_string(LabelId(user, 1)));
+    Exec(user, "UPDATE TBL_LABEL_DETAIL SET PARAM = 4 WHERE NUM = 15 AND LABEL_ID = " +
+                   std::to_string(LabelId(user, 1)));
     const struct {
         const char *labelFmt, *barFmt;
     } products[] = {{"NULL", "NULL"}, {"0", "0"}, {"3", "2"}, {"0", "7"}, {"5", "0"}, {"77", "3"}};
@@ -140,9 +141,11 @@ TEST_F(Loader, ProductFormatsAreTheOnesTheWriterSends) {
 
 TEST_F(Loader, ProductsAndTheirRows) {
     const int64_t id = AddProduct(5, "1", "1");
-    Exec(user, "UPDATE TBL_PLU SET PLU_STAT = 1, BAR_PR = 21, PLU_PRICE = 12345, PACK_WEIG = 10, MAIN_GROUP = 3, "
-               "CODE_NUM = 77, UPTIMEDAY = 1, UPTIMEHOUR = 2, UPTIMEMIN = 3, SERT_CODE = 'АБ12', "
-               "DAT_SALE = '2024-03-05 14:07:09', PLU_NAME_SCALE = X'0001410D' WHERE PLU_ID = " + std::to_string(id));
+    Exec(user,
+         "UPDATE TBL_PLU SET PLU_STAT = 1, BAR_PR = 21, PLU_PRICE = 12345, PACK_WEIG = 10, MAIN_GROUP = 3, "
+         "CODE_NUM = 77, UPTIMEDAY = 1, UPTIMEHOUR = 2, UPTIMEMIN = 3, SERT_CODE = 'АБ12', "
+         "DAT_SALE = '2024-03-05 14:07:09', PLU_NAME_SCALE = X'0001410D' WHERE PLU_ID = " +
+             std::to_string(id));
     PluRecord plu;
     bool found = false;
     ASSERT_TRUE(LoadProduct(user, id, found, plu).ok());
@@ -178,7 +181,8 @@ TEST_F(Loader, LogosOfTheUserDatabase) {
     // Logo 1 of the reference database copied into the user database; logo 2 stays without picture.
     db::Statement st(reference, "SELECT LOGO FROM TBL_LOGO WHERE NUM = 1");
     ASSERT_TRUE(st.Next());
-    Exec(user, "UPDATE TBL_LOGO SET LOGO = :logo WHERE NUM = 1", {{"logo", db::Value::Blob(st.Column(0).AsBytes())}});
+    Exec(user, "UPDATE TBL_LOGO SET LOGO = :logo WHERE NUM = 1",
+         {{"logo", db::Value::Blob(st.Column(0).AsBytes())}});
     Exec(user, "UPDATE TBL_LABEL_DETAIL SET X = 1, Y = 40, PARAM = 1 WHERE NUM = 16 AND LABEL_ID = " +
                    std::to_string(LabelId(user, 1)));
     Exec(user, "UPDATE TBL_LABEL_DETAIL SET X = 1, Y = 40, PARAM = 2 WHERE NUM = 48 AND LABEL_ID = " +

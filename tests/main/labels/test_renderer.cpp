@@ -47,11 +47,12 @@ std::string Line(int font, const std::string &text) {
 
 // Two lines of one ScaleText.
 std::string Lines(int font1, const std::string &text1, int font2, const std::string &text2) {
-    return *scalefiles::EncodeScaleText({{uint8_t(font1), codepage::Utf8ToBytes(text1)},
-                                         {uint8_t(font2), codepage::Utf8ToBytes(text2)}});
+    return *scalefiles::EncodeScaleText(
+        {{uint8_t(font1), codepage::Utf8ToBytes(text1)}, {uint8_t(font2), codepage::Utf8ToBytes(text2)}});
 }
 
-LabelElement TextElement(int64_t x, int64_t y, int64_t l, int64_t h, int64_t font, const std::string &scaleText) {
+LabelElement TextElement(int64_t x, int64_t y, int64_t l, int64_t h, int64_t font,
+                         const std::string &scaleText) {
     LabelElement e = Element(18, ptText, x, y, l, h, font);
     e.textScale = scaleText;
     return e;
@@ -91,36 +92,96 @@ TEST(Renderer, ElementCases) {
         QRect within;           // the ink lies inside (null: not checked)
     } cases[] = {
         {"unplaced element", Element(4, ptValue, 0, 0, 0, 0, 1), psProduct, {}, {}},
-        {"placeholder", Named(Element(4, ptValue, 0, 10, 20, 3, 1), "PLU"), psPlaceholders, {kPlaceholderBlue}, QRect(16, 616, 160, 24)},
-        {"product value", Element(4, ptValue, 0, 10, 20, 3, 1), psProduct, {kValueGreen}, QRect(16, 616, 160, 24)},
+        {"placeholder",
+         Named(Element(4, ptValue, 0, 10, 20, 3, 1), "PLU"),
+         psPlaceholders,
+         {kPlaceholderBlue},
+         QRect(16, 616, 160, 24)},
+        {"product value",
+         Element(4, ptValue, 0, 10, 20, 3, 1),
+         psProduct,
+         {kValueGreen},
+         QRect(16, 616, 160, 24)},
         {"reference value", Element(4, ptValue, 0, 10, 20, 3, 1), psReferenceProduct, {kValueGreen}, {}},
-        {"value too wide: product", Element(4, ptValue, 0, 10, 6, 3, 1), psProduct, {kOverflowRed}, QRect(16, 616, 48, 24)},
-        {"value too wide: reference product", Element(4, ptValue, 0, 10, 6, 3, 1), psReferenceProduct, {kValueGreen}, QRect(16, 616, 48, 24)},
-        {"value too low: product", Element(4, ptValue, 0, 10, 20, 1, 1), psProduct, {kOverflowRed}, QRect(16, 632, 160, 8)},
+        {"value too wide: product",
+         Element(4, ptValue, 0, 10, 6, 3, 1),
+         psProduct,
+         {kOverflowRed},
+         QRect(16, 616, 48, 24)},
+        {"value too wide: reference product",
+         Element(4, ptValue, 0, 10, 6, 3, 1),
+         psReferenceProduct,
+         {kValueGreen},
+         QRect(16, 616, 48, 24)},
+        {"value too low: product",
+         Element(4, ptValue, 0, 10, 20, 1, 1),
+         psProduct,
+         {kOverflowRed},
+         QRect(16, 632, 160, 8)},
         {"left of the printable width", Element(4, ptValue, -1, 10, 20, 3, 1), psProduct, {kOverflowRed}, {}},
-        {"right of the printable width", Element(4, ptValue, 40, 10, 15, 3, 1), psProduct, {kOverflowRed}, {}},
-        {"above the picture", Element(4, ptValue, 0, 85, 20, 6, 1), psProduct, {kOverflowRed}, QRect(16, 0, 160, 8)},
-        {"below the picture", Element(4, ptValue, 0, -2, 20, 3, 1), psProduct, {kOverflowRed}, QRect(16, 712, 160, 8)},
+        {"right of the printable width",
+         Element(4, ptValue, 40, 10, 15, 3, 1),
+         psProduct,
+         {kOverflowRed},
+         {}},
+        {"above the picture",
+         Element(4, ptValue, 0, 85, 20, 6, 1),
+         psProduct,
+         {kOverflowRed},
+         QRect(16, 0, 160, 8)},
+        {"below the picture",
+         Element(4, ptValue, 0, -2, 20, 3, 1),
+         psProduct,
+         {kOverflowRed},
+         QRect(16, 712, 160, 8)},
         {"wholly off the picture", Element(4, ptValue, 60, 100, 20, 3, 1), psProduct, {}, {}},
         {"text", TextElement(0, 10, 20, 3, 1, Line(0, "Цена")), psProduct, {kBlack}, QRect(16, 616, 160, 24)},
         {"empty text", TextElement(0, 10, 20, 3, 1, scalefiles::EmptyScaleText()), psProduct, {}, {}},
         {"text without bytes", TextElement(0, 10, 20, 3, 1, std::string()), psProduct, {}, {}},
         {"text that is not a ScaleText", TextElement(0, 10, 20, 3, 1, "\x01\x09zz"), psProduct, {}, {}},
-        {"horizontal line", Element(28, ptLine, 0, 10, 54, 0, 3), psProduct, {kBlack}, QRect(16, 638, 432, 3)},
+        {"horizontal line",
+         Element(28, ptLine, 0, 10, 54, 0, 3),
+         psProduct,
+         {kBlack},
+         QRect(16, 638, 432, 3)},
         {"line at Y 0", Element(28, ptLine, 0, 0, 54, 0, 3), psProduct, {kBlack}, QRect(16, 718, 432, 2)},
         {"line of width 0", Element(28, ptLine, 0, 10, 54, 0, 0), psProduct, {}, {}},
         {"vertical line", Element(29, ptLine, 10, 0, 0, 20, 2), psProduct, {kBlack}, QRect(96, 560, 2, 160)},
         {"frame", Element(30, ptLine, 0, 0, 54, 10, 2), psProduct, {kBlack}, QRect(17, 641, 430, 78)},
-        {"frame narrower than twice its width", Element(30, ptLine, 10, 0, 1, 10, 10), psProduct, {kBlack}, QRect(96, 640, 8, 80)},
+        {"frame narrower than twice its width",
+         Element(30, ptLine, 10, 0, 1, 10, 10),
+         psProduct,
+         {kBlack},
+         QRect(96, 640, 8, 80)},
         {"bar code without format", Element(15, ptBarcode, 1, 1, 26, 12, 0), psProduct, {}, {}},
-        {"bar code of placeholders", Element(15, ptBarcode, 1, 1, 26, 12, 1), psPlaceholders, {kBlack, kPlaceholderBlue}, QRect(24, 616, 208, 96)},
-        {"bar code of a product", Element(15, ptBarcode, 1, 1, 26, 12, 1), psProduct, {kBlack, kValueGreen}, QRect(24, 616, 208, 96)},
-        {"bar code past the right edge", Element(15, ptBarcode, 40, 1, 26, 12, 1), psProduct, {kBlack, kValueGreen, kOverflowRed}, QRect(336, 616, 128, 96)},
+        {"bar code of placeholders",
+         Element(15, ptBarcode, 1, 1, 26, 12, 1),
+         psPlaceholders,
+         {kBlack, kPlaceholderBlue},
+         QRect(24, 616, 208, 96)},
+        {"bar code of a product",
+         Element(15, ptBarcode, 1, 1, 26, 12, 1),
+         psProduct,
+         {kBlack, kValueGreen},
+         QRect(24, 616, 208, 96)},
+        {"bar code past the right edge",
+         Element(15, ptBarcode, 40, 1, 26, 12, 1),
+         psProduct,
+         {kBlack, kValueGreen, kOverflowRed},
+         QRect(336, 616, 128, 96)},
         {"logo", Element(16, ptLogo, 1, 1, 0, 0, 1), psProduct, {kBlack}, QRect(34, 658, 20, 20)},
         {"logo without picture", Element(16, ptLogo, 1, 1, 0, 0, 3), psProduct, {}, {}},
         {"logo 0", Element(16, ptLogo, 1, 1, 0, 0, 0), psProduct, {}, {}},
-        {"mark without picture: the code only", Element(17, ptCertificationMark, 1, 1, 9, 10, 0), psProduct, {kValueGreen}, QRect(44, 696, 32, 16)},
-        {"mark code of the placeholders", Element(17, ptCertificationMark, 1, 1, 9, 10, 0), psPlaceholders, {kPlaceholderBlue}, QRect(44, 696, 32, 16)},
+        {"mark without picture: the code only",
+         Element(17, ptCertificationMark, 1, 1, 9, 10, 0),
+         psProduct,
+         {kValueGreen},
+         QRect(44, 696, 32, 16)},
+        {"mark code of the placeholders",
+         Element(17, ptCertificationMark, 1, 1, 9, 10, 0),
+         psPlaceholders,
+         {kPlaceholderBlue},
+         QRect(44, 696, 32, 16)},
         {"unknown parameter type", Element(4, 9, 0, 10, 20, 3, 1), psProduct, {}, {}},
     };
     for (const Case &c : cases) {
@@ -130,9 +191,9 @@ TEST(Renderer, ElementCases) {
         const QImage main = DrawMain(doc);
         EXPECT_EQ(InkColours(main), c.colours) << c.name;
         if (!c.within.isNull()) {
-            EXPECT_TRUE(c.within.contains(Ink(main))) << c.name << ": ink at " << Ink(main).x() << ","
-                                                      << Ink(main).y() << " " << Ink(main).width() << "x"
-                                                      << Ink(main).height();
+            EXPECT_TRUE(c.within.contains(Ink(main)))
+                << c.name << ": ink at " << Ink(main).x() << "," << Ink(main).y() << " " << Ink(main).width()
+                << "x" << Ink(main).height();
         }
         EXPECT_EQ(Colours(RenderLabelPictures(doc, Resources(), Options()).totals), (std::map<QRgb, int>{}))
             << c.name << ": the totals picture stays empty";
@@ -299,8 +360,8 @@ public:
     GuardedPicture(int width, int height)
         : width_(width), height_(height), stride_(width + 2 * kPad),
           memory_(size_t(stride_) * size_t(height + 2 * kPad), kGuard),
-          picture_(reinterpret_cast<uchar *>(memory_.data() + kPad * stride_ + kPad), width, height, stride_ * 4,
-                   QImage::Format_RGB32) {
+          picture_(reinterpret_cast<uchar *>(memory_.data() + kPad * stride_ + kPad), width, height,
+                   stride_ * 4, QImage::Format_RGB32) {
         picture_.fill(kWhite);
     }
     QImage &picture() { return picture_; }
@@ -334,19 +395,19 @@ TEST(Renderer, NothingIsWrittenOutsideThePicture) {
     logo.fill(kBlack);
     doc.logos.emplace(1, logo);
     const LabelElement elements[] = {
-        Element(28, ptLine, 0, 0, 54, 0, 10),           // a thick line at Y 0, below the picture
+        Element(28, ptLine, 0, 0, 54, 0, 10), // a thick line at Y 0, below the picture
         Element(28, ptLine, -5, -5, 70, 0, 10),
-        Element(29, ptLine, 55, 80, 0, 30, 10),          // vertical, off the right edge
-        Element(29, ptLine, -10, 0, 0, 100, INT64_MAX),  // the widest line there is
-        Element(30, ptLine, -3, -3, 70, 100, 3),         // a frame round the whole picture
-        Element(30, ptLine, 50, 5, 1, 2, 255),           // narrower than twice its width
+        Element(29, ptLine, 55, 80, 0, 30, 10),         // vertical, off the right edge
+        Element(29, ptLine, -10, 0, 0, 100, INT64_MAX), // the widest line there is
+        Element(30, ptLine, -3, -3, 70, 100, 3),        // a frame round the whole picture
+        Element(30, ptLine, 50, 5, 1, 2, 255),          // narrower than twice its width
         Element(30, ptLine, far, far, far, far, far),
         Element(30, ptLine, -far, -far, far, far, 2),
-        Element(1, ptValue, 40, 80, 54, 20, 10),         // the long name past the right and the top
+        Element(1, ptValue, 40, 80, 54, 20, 10), // the long name past the right and the top
         Element(1, ptValue, -4, -4, 54, 20, 10),
         Element(4, ptValue, 60, 0, 20, 3, 9),
         Element(4, ptValue, far, -far, far, far, 1),
-        Element(15, ptBarcode, 45, -2, 26, 110, 1),      // taller than the stripes, past the right edge
+        Element(15, ptBarcode, 45, -2, 26, 110, 1), // taller than the stripes, past the right edge
         Element(15, ptBarcode, -5, 85, 26, 12, 1),
         Element(16, ptLogo, 50, 88, 0, 0, 1),
         Element(16, ptLogo, -3, -3, 0, 0, 1),
@@ -385,7 +446,8 @@ TEST(Renderer, SidesFollowTheFieldsSide) {
 }
 
 TEST(Renderer, BackingAboveTheLabel) {
-    for (const auto &[size, top] : std::vector<std::pair<int64_t, int>>{{1, 480}, {7, 0}, {0, 720}, {4, 240}}) {
+    for (const auto &[size, top] :
+         std::vector<std::pair<int64_t, int>>{{1, 480}, {7, 0}, {0, 720}, {4, 240}}) {
         LabelDocument doc;
         doc.format.sizeId = size;
         const LabelPictures p = RenderLabelPictures(doc, Resources(), Options());
@@ -434,7 +496,8 @@ TEST(Renderer, ProgressAfterEachElement) {
         doc.format.elements.resize(size_t(elements));
         testsupport::RecordingProgress progress;
         RenderLabelPictures(doc, Resources(), Options(), &progress);
-        EXPECT_EQ(progress.starts, (std::vector<std::string>{"file " + std::to_string(std::max(1, elements)) + " "}));
+        EXPECT_EQ(progress.starts,
+                  (std::vector<std::string>{"file " + std::to_string(std::max(1, elements)) + " "}));
         EXPECT_EQ(progress.file.steps, elements);
         EXPECT_EQ(progress.total.starts, 0);
         EXPECT_EQ(progress.stops, 0);
@@ -451,8 +514,8 @@ TEST(Renderer, HighlightMarksAndUnmarks) {
     const QImage before = p;
     // Field 4 at X 0, Y 28, l 10, h 4: rows 464..495, columns 16..95, across the label's top row 480.
     HighlightPreviewElement(p, 4, 0, 1, hmMark, 4, 10, 28);
-    EXPECT_EQ(p.pixel(90, 470), kHighlightYellow); // was silver
-    EXPECT_EQ(p.pixel(90, 490), kHighlightYellow); // was white
+    EXPECT_EQ(p.pixel(90, 470), kHighlightYellow);                              // was silver
+    EXPECT_EQ(p.pixel(90, 490), kHighlightYellow);                              // was white
     EXPECT_EQ(Colours(p)[kPlaceholderBlue], Colours(before)[kPlaceholderBlue]); // the text stays
     EXPECT_EQ(p.pixel(96, 490), kWhite);
     HighlightPreviewElement(p, 4, 0, 1, hmUnmark, 4, 10, 28);
@@ -470,7 +533,8 @@ TEST(Renderer, AnyPictureFormatGetsTheSameDots) {
     doc.format.elements.push_back(Element(28, ptLine, 0, 13, 54, 0, 2));
     const QImage direct = RenderLabelPictures(doc, Resources(), Options()).main;
     // Any picture format is drawn on as RGB32.
-    QImage indexed = CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite).convertToFormat(QImage::Format_Indexed8);
+    QImage indexed =
+        CreateFilledBitmap(kPictureHeight, kPictureWidth, kWhite).convertToFormat(QImage::Format_Indexed8);
     DrawLabelSide(indexed, doc, lsMain, Resources(), Options());
     EXPECT_EQ(indexed, direct);
 }

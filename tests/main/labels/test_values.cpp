@@ -40,11 +40,11 @@ TEST(Values, EachFieldAndItsTotalsTwin) {
         int64_t field;
         const char *text;
     } cases[] = {
-        {4, "42"},        {36, "42"},       {5, "1.540"},    {37, "1.540"},     {6, "123.45"},
-        {7, "190.11"},    {39, "190.11"},   {8, "15"},       {40, "23"},        {9, "12345"},
+        {4, "42"},        {36, "42"},       {5, "1.540"},     {37, "1.540"},    {6, "123.45"},
+        {7, "190.11"},    {39, "190.11"},   {8, "15"},        {40, "23"},       {9, "12345"},
         {10, "05/03/24"}, {11, "14:07:09"}, {12, "05/03/24"}, {13, "14:07:09"}, {14, "7"},
-        {17, "АЯ45"},     {49, "АЯ45"},     {1, ""},         {3, ""},           {15, ""},
-        {16, ""},         {18, ""},         {0, ""},         {65, ""},          {-4, ""},
+        {17, "АЯ45"},     {49, "АЯ45"},     {1, ""},          {3, ""},          {15, ""},
+        {16, ""},         {18, ""},         {0, ""},          {65, ""},         {-4, ""},
     };
     for (const auto &k : cases)
         EXPECT_EQ(ElementValueText(k.field, p, c), k.text) << "field " << k.field;
@@ -88,7 +88,8 @@ TEST(Values, SellByDateAndTime) {
 
     // Past any date that can be written: a placeholder, never a failure.
     p.datSale.reset();
-    const int64_t huge[][3] = {{4000000, 0, 0}, {0, INT64_MAX, 0}, {INT64_MAX, 0, INT64_MAX}, {0, 0, INT64_MIN}};
+    const int64_t huge[][3] = {
+        {4000000, 0, 0}, {0, INT64_MAX, 0}, {INT64_MAX, 0, INT64_MAX}, {0, 0, INT64_MIN}};
     for (const auto &h : huge) {
         p.uptimeDay = h[0];
         p.uptimeHour = h[1];
@@ -116,8 +117,8 @@ TEST(Values, ScaleTextsAndAlignment) {
     EXPECT_EQ(Hex(ElementScaleText(99, p, c)), "00 00 0D");
 
     EXPECT_EQ(Hex(MakeScaleTextLine("АЯ45", 0)), "00 04 C0 DF 34 35 0D");
-    EXPECT_EQ(Hex(MakeScaleTextLine("x", 300)), "2C 01 78 0D");   // the low byte of the font
-    EXPECT_EQ(Hex(MakeScaleTextLine("中", 1)), "01 01 3F 0D");     // outside the code page
+    EXPECT_EQ(Hex(MakeScaleTextLine("x", 300)), "2C 01 78 0D");                    // the low byte of the font
+    EXPECT_EQ(Hex(MakeScaleTextLine("中", 1)), "01 01 3F 0D");                     // outside the code page
     EXPECT_EQ(MakeScaleTextLine(std::string(300, 'a'), 1).size(), 2u + 255u + 1u); // cut to what a line holds
 
     for (int64_t f : {1, 2, 3, 33, 34, 35})
@@ -131,14 +132,15 @@ TEST(Values, DigitsAndCheckDigit) {
         const char *value;
         int64_t n;
         const char *digit;
-    } digits[] = {{"42", 1, "2"}, {"42", 2, "4"}, {"42", 5, "0"}, {"42", 0, "0"}, {"42", -1, "0"}, {"", 1, "0"}};
+    } digits[] = {{"42", 1, "2"}, {"42", 2, "4"},  {"42", 5, "0"},
+                  {"42", 0, "0"}, {"42", -1, "0"}, {"", 1, "0"}};
     for (const auto &d : digits)
         EXPECT_EQ(DigitFromRight(d.value, d.n), d.digit) << d.value << " " << d.n;
     EXPECT_EQ(PadTwoDigits("5"), "05");
     EXPECT_EQ(PadTwoDigits("12"), "12");
     EXPECT_EQ(PadTwoDigits(""), "");
     EXPECT_EQ(CalcEanCheckDigit("12345678901"), CalcEanCheckDigit("012345678901")); // leading zeros
-    EXPECT_EQ(CalcEanCheckDigit("123456789012"), "8"); // the placeholder digits
+    EXPECT_EQ(CalcEanCheckDigit("123456789012"), "8");                              // the placeholder digits
     EXPECT_EQ(CalcEanCheckDigit("1234567890"), "5");
     EXPECT_EQ(CalcEanCheckDigit("400638133393"), "1"); // a published EAN-13
     EXPECT_EQ(CalcEanCheckDigit("12a4"), std::string(1, '\0'));
@@ -187,15 +189,13 @@ TEST(Values, GeometryInDots) {
         int64_t field, x, y, l, h;
         int dx, dy, dw, dh;
     } cases[] = {
-        {5, 0, 0, 54, 3, 16, 696, 432, 24},      // the whole printable width: columns 16..447
-        {5, 1, 0, 54, 3, 24, 696, 432, 24},      // one further right ends past 448
-        {5, 0, 85, 10, 10, 16, -40, 80, 80},     // above the picture
-        {15, 1, 1, 10, 12, 24, 616, 208, 96},    // the bar code is always 26 mm wide
-        {47, 1, 1, 10, 12, 24, 616, 208, 96},
-        {16, 1, 24, 1, 1, 24, 464, 128, 64},     // the logo 16 x 8 mm
-        {48, 1, 24, 1, 1, 24, 464, 128, 64},
-        {17, 44, 24, 1, 1, 368, 448, 72, 80},    // the mark 9 x 10 mm
-        {28, 0, 0, 54, 0, 16, 720, 432, 0},      // a line at Y 0 lies on row 720, below the picture
+        {5, 0, 0, 54, 3, 16, 696, 432, 24},   // the whole printable width: columns 16..447
+        {5, 1, 0, 54, 3, 24, 696, 432, 24},   // one further right ends past 448
+        {5, 0, 85, 10, 10, 16, -40, 80, 80},  // above the picture
+        {15, 1, 1, 10, 12, 24, 616, 208, 96}, // the bar code is always 26 mm wide
+        {47, 1, 1, 10, 12, 24, 616, 208, 96}, {16, 1, 24, 1, 1, 24, 464, 128, 64},  // the logo 16 x 8 mm
+        {48, 1, 24, 1, 1, 24, 464, 128, 64},  {17, 44, 24, 1, 1, 368, 448, 72, 80}, // the mark 9 x 10 mm
+        {28, 0, 0, 54, 0, 16, 720, 432, 0}, // a line at Y 0 lies on row 720, below the picture
     };
     for (const auto &k : cases) {
         const DotRect r = ElementGeometry(k.field, k.x, k.y, k.l, k.h);

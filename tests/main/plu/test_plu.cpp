@@ -192,11 +192,15 @@ TEST(PluCard, ChecksNameEveryProblemInOrder) {
         {"a sell-by date the files cannot hold",
          [](CardValues &v, CheckRules &) { v.saleDate = db::DateTime{1999, 12, 31, 23, 0, 0}; },
          {"strSALE_RANGE"}},
-        {"a negative tare the scale files cannot hold", [](CardValues &v, CheckRules &) { v.pack = -1; },
+        {"a negative tare the scale files cannot hold",
+         [](CardValues &v, CheckRules &) { v.pack = -1; },
          {"strPACK_RANGE2147483647"}},
-        {"a bar-code prefix past its byte", [](CardValues &v, CheckRules &) { v.barPrefix = 256; },
+        {"a bar-code prefix past its byte",
+         [](CardValues &v, CheckRules &) { v.barPrefix = 256; },
          {"strPREFIX_RANGE255"}},
-        {"a negative product code", [](CardValues &v, CheckRules &) { v.codeNum = -7; }, {"strCODE_RANGE2147483647"}},
+        {"a negative product code",
+         [](CardValues &v, CheckRules &) { v.codeNum = -7; },
+         {"strCODE_RANGE2147483647"}},
         {"a group edit leaves the unticked tare alone",
          [](CardValues &v, CheckRules &r) {
              v.pack = -1;

@@ -104,7 +104,6 @@ TEST_F(Preview, FrameShowsWhatTheRendererDraws) {
     EXPECT_EQ(qint64(frame->SImage->pixmap().toImage().constBits()), shownBits);
     EXPECT_EQ(frame->SImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame->MainPicture());
     EXPECT_TRUE(script.Boxes().empty());
-
 }
 
 // With SHOWprogress 1 the bar counts the elements through the window progress, on its way: it is
@@ -244,8 +243,8 @@ TEST_F(Preview, EnlargedPictureClosesOnAClick) {
     };
     frame->btnNormal->click();
     frame->btnTotal->click();
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame->TImage, &twice);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], frame->MainPicture());

@@ -18,11 +18,11 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QTest>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTest>
 
 #include <deque>
 
@@ -74,8 +74,9 @@ protected:
         v.uptimeDay = 3;
         v.uptimeHour = 4;
         v.uptimeMin = 5;
-        v.uptime = core::FormatShelfLife(3, 4, 5, data->Msg("IDS_44").toStdString(),
-                                             data->Msg("IDS_45").toStdString(), data->Msg("IDS_46").toStdString());
+        v.uptime =
+            core::FormatShelfLife(3, 4, 5, data->Msg("IDS_44").toStdString(),
+                                  data->Msg("IDS_45").toStdString(), data->Msg("IDS_46").toStdString());
         v.codeNum = 900 + num;
         v.oneCCode = "1C-" + std::to_string(num);
         v.pluNameWatch = "Сыр " + std::to_string(num);
@@ -114,7 +115,6 @@ protected:
                                                     QItemSelectionModel::NoUpdate);
         form.grPLU->SelectSourceRows(rows);
     }
-
 };
 
 TEST_F(ProductWindows, ColumnsAndFilterListByWorkingMode) {
@@ -183,14 +183,17 @@ TEST_F(ProductWindows, PricesShowWithTheirDecimalsAndNoGroupSeparator) {
         QLocale language;
         int decimals;
         const char *shown[2];
-    } cases[] = {{kRussian, 2, {"123,45", "15999,99"}}, {kRussian, 0, {"12345", "1599999"}},
-                 {kRussian, 3, {"12,345", "1599,999"}}, {kEnglish, 2, {"123,45", "15999,99"}},
+    } cases[] = {{kRussian, 2, {"123,45", "15999,99"}},
+                 {kRussian, 0, {"12345", "1599999"}},
+                 {kRussian, 3, {"12,345", "1599,999"}},
+                 {kEnglish, 2, {"123,45", "15999,99"}},
                  {kEnglish, 1, {"1234,5", "159999,9"}}};
     for (const auto &c : cases) {
         QLocale::setDefault(c.language);
         SystemSettings.PRICEdecimal = c.decimals;
         TPLUForm form;
-        EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE), (QStringList{OnDesktop(c.shown[0]), OnDesktop(c.shown[1])}))
+        EXPECT_EQ(Column(form, TSimplePLUForm::colPLU_PRICE),
+                  (QStringList{OnDesktop(c.shown[0]), OnDesktop(c.shown[1])}))
             << c.language.name().toStdString() << " on " << QLocale::system().name().toStdString();
     }
 }
@@ -235,7 +238,8 @@ TEST_F(ProductWindows, RoundTripKeepsEveryOtherColumnInBothLocales) {
         QLocale::setDefault(language);
         for (int decimals = 0; decimals <= 3; ++decimals) {
             const std::string where = language.name().toStdString() + " on " +
-                                      QLocale::system().name().toStdString() + ", " + std::to_string(decimals);
+                                      QLocale::system().name().toStdString() + ", " +
+                                      std::to_string(decimals);
             SystemSettings.PRICEdecimal = decimals;
             Sql("BASES/Taleko.mdb", "DELETE FROM TBL_PLU");
             int num = 10;
@@ -288,8 +292,13 @@ TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
     const struct {
         QLocale locale;
         QString typed;
-    } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50")}, {kRussian, "1 234,50"}, {kRussian, "12,345"},
-                 {kEnglish, "1,234.50"}, {kEnglish, "12.345"}, {kRussian, "1,2,3"}, {kEnglish, "1.2.3"}};
+    } cases[] = {{kRussian, QStringLiteral("1\u00a0234,50")},
+                 {kRussian, "1 234,50"},
+                 {kRussian, "12,345"},
+                 {kEnglish, "1,234.50"},
+                 {kEnglish, "12.345"},
+                 {kRussian, "1,2,3"},
+                 {kEnglish, "1.2.3"}};
     const QString bound = OnDesktop("159999,99");
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
@@ -304,7 +313,8 @@ TEST_F(ProductWindows, APriceThatDoesNotReadIsRefusedNeverStoredAsNothing) {
         form.btnEditClick();
         EXPECT_EQ(BoxTexts(),
                   QStringList{"Невозможно сохранить товар:\n\r- значение Цены за кг. вышло из допустимого "
-                              "диапазона от 0 до " + bound})
+                              "диапазона от 0 до " +
+                              bound})
             << c.typed.toStdString();
         EXPECT_EQ(Rows("SELECT PLU_PRICE FROM TBL_PLU WHERE PLU_ID = " + std::to_string(id)), "4711");
     }
@@ -481,7 +491,9 @@ TEST_F(ProductWindows, TheCardIsCrossedWithTabInReadingOrder) {
             EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
             EXPECT_TRUE(walk.passed.contains(card.btnBack));
             if (forward) {
-                EXPECT_EQ(testsupport::ReadingOrderFaults(walk.passed, card.gbProductCard).join('\n').toStdString(), "");
+                EXPECT_EQ(
+                    testsupport::ReadingOrderFaults(walk.passed, card.gbProductCard).join('\n').toStdString(),
+                    "");
                 for (QWidget *w : walk.passed)
                     if (card.gbProductCard->isAncestorOf(w))
                         order << w->objectName();
@@ -495,8 +507,10 @@ TEST_F(ProductWindows, TheCardIsCrossedWithTabInReadingOrder) {
         card.Modified = false;
     });
     form.btnAddClick();
-    EXPECT_EQ(added.mid(0, 6).join(' ').toStdString(), "tePLU chbCenter teName btnMessage1 teCont btnMessage2");
-    EXPECT_TRUE(added.indexOf("deSale") + 1 == added.indexOf("btnSaleClear")) << added.join(' ').toStdString();
+    EXPECT_EQ(added.mid(0, 6).join(' ').toStdString(),
+              "tePLU chbCenter teName btnMessage1 teCont btnMessage2");
+    EXPECT_TRUE(added.indexOf("deSale") + 1 == added.indexOf("btnSaleClear"))
+        << added.join(' ').toStdString();
 
     CardScene([&](TPLUCardForm &card) {
         cross(card, group);
@@ -504,7 +518,8 @@ TEST_F(ProductWindows, TheCardIsCrossedWithTabInReadingOrder) {
     });
     Select(form, {0, 1}, 0);
     form.btnEditClick();
-    EXPECT_EQ(group.mid(0, 6).join(' ').toStdString(), "tePLU chbChbCenter chbCenter teName teCont meCodeNum");
+    EXPECT_EQ(group.mid(0, 6).join(' ').toStdString(),
+              "tePLU chbChbCenter chbCenter teName teCont meCodeNum");
 }
 
 TEST_F(ProductWindows, EveryRefusalOfTheCard) {
@@ -572,9 +587,10 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
         // The shelf-life boxes hold the bounds the save checks: a number typed beyond one stays whole
         // while typed, and ending the entry (Enter, or leaving the box) refuses it once and goes back.
         for (const auto &[spin, typed, bound, end] :
-             std::vector<std::tuple<QSpinBox *, QString, QString, bool>>{{card.sedUpTimeDay, "65536", "65535", true},
-                                                                          {card.sedUpTimeHour, "24", "23", true},
-                                                                          {card.sedUpTimeMin, "60", "59", false}}) {
+             std::vector<std::tuple<QSpinBox *, QString, QString, bool>>{
+                 {card.sedUpTimeDay, "65536", "65535", true},
+                 {card.sedUpTimeHour, "24", "23", true},
+                 {card.sedUpTimeMin, "60", "59", false}}) {
             EXPECT_EQ(spin->maximum(), bound.toInt());
             script.Clear();
             script.Reply(Answer::Ok);
@@ -607,7 +623,8 @@ TEST_F(ProductWindows, EveryRefusalOfTheCard) {
         }
         EXPECT_EQ(card.meSert->text(), "АБ");
         QTest::keyClick(card.meSert, Qt::Key_Return);
-        EXPECT_EQ(BoxTexts(), QStringList{"Неверный Код сертификации.\n\rНеобходимо ввести 2 буквы и 2 цифры."});
+        EXPECT_EQ(BoxTexts(),
+                  QStringList{"Неверный Код сертификации.\n\rНеобходимо ввести 2 буквы и 2 цифры."});
         // The calendar of an empty sell-by date opens at today's month; a set date opens at its own.
         QCalendarWidget *calendar = card.deSale->calendarWidget();
         auto openCalendar = [&] { // a click on the editor's arrow

@@ -1,7 +1,7 @@
 #include "scalefiles/recordfile.h"
 
-#include "support/hex.h"
 #include "support/bounded.h"
+#include "support/hex.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -107,7 +107,8 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
     Choose("Копия");
     script.Reply("Other").Reply(Answer::Ok);
     form->btnRenameClick();
-    EXPECT_EQ(LastBox(), "Невозможно переименовать Базу данных!\n\rБаза данных с таким наименованием уже существует!");
+    EXPECT_EQ(LastBox(),
+              "Невозможно переименовать Базу данных!\n\rБаза данных с таким наименованием уже существует!");
     Choose("Копия");
     script.Reply("Архив").Reply(Answer::Ok);
     form->btnRenameClick();
@@ -115,7 +116,8 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
     Choose("Архив");
     script.Reply(Answer::Yes).Reply(Answer::Ok);
     form->btnDeleteClick();
-    EXPECT_EQ(script.Boxes()[script.Boxes().size() - 2].text, "Вы уверены, что хотите удалить данную Базу данных \"Архив\"?");
+    EXPECT_EQ(script.Boxes()[script.Boxes().size() - 2].text,
+              "Вы уверены, что хотите удалить данную Базу данных \"Архив\"?");
     EXPECT_EQ(LastBox(), "База данных удалена.");
     // Nothing selected.
     form->lbFiles->clearSelection();
@@ -124,7 +126,8 @@ TEST_F(SettingsWindow, DatabaseFilesAreCreatedCopiedRenamedAndDeleted) {
     form->btnDeleteClick();
     EXPECT_EQ(LastBox(), "Необходимо выбрать Базу данных!");
 
-    EXPECT_EQ(Files(), (QStringList{"Other.mdb", "Taleko.mdb", "Магазин.mdb"})) << "no temporary file is left";
+    EXPECT_EQ(Files(), (QStringList{"Other.mdb", "Taleko.mdb", "Магазин.mdb"}))
+        << "no temporary file is left";
     // The list is sorted for the chosen language: Cyrillic names first in Russian.
     EXPECT_EQ(Listed(), (QStringList{"Магазин", "Other", "Taleko"}));
     EXPECT_TRUE(script.Finished());
@@ -150,11 +153,14 @@ TEST_F(SettingsWindow, AFileActionOnAReadOnlyFolderTellsWhyItFailed) {
         QString box;
     };
     const Case cases[] = {
-        {[&] { script.Reply("Новая").Reply(Answer::Ok), form->btnCreateClick(); }, "Невозможно создать Базу данных!"},
-        {[&] { script.Reply("Копия").Reply(Answer::Ok), form->btnCopyClick(); }, "Невозможно скопировать Базу данных!"},
+        {[&] { script.Reply("Новая").Reply(Answer::Ok), form->btnCreateClick(); },
+         "Невозможно создать Базу данных!"},
+        {[&] { script.Reply("Копия").Reply(Answer::Ok), form->btnCopyClick(); },
+         "Невозможно скопировать Базу данных!"},
         {[&] { script.Reply("Другая").Reply(Answer::Ok), form->btnRenameClick(); },
          "Невозможно переименовать Базу данных!"},
-        {[&] { script.Reply(Answer::Yes).Reply(Answer::Ok), form->btnDeleteClick(); }, "Невозможно удалить Базу данных!"},
+        {[&] { script.Reply(Answer::Yes).Reply(Answer::Ok), form->btnDeleteClick(); },
+         "Невозможно удалить Базу данных!"},
     };
     for (const Case &c : cases) {
         Choose("Other");
@@ -210,16 +216,19 @@ TEST_F(SettingsWindow, ClearingOnAFullDiskIsToldInTheProgramsWords) {
     ASSERT_TRUE(disk.Fill());
     script.Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok);
     form->btnClearClick();
-    EXPECT_EQ(LastBox(), "Невозможно очистить Базу данных, она оставлена без изменений: На диске нет свободного места");
+    EXPECT_EQ(LastBox(),
+              "Невозможно очистить Базу данных, она оставлена без изменений: На диске нет свободного места");
     EXPECT_EQ(Products(), 1);
     EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInterface) {
-    TBaseForm::OpenOldDatabase = [](const std::string &, std::string &) -> std::unique_ptr<imports::OldDatabase> {
+    TBaseForm::OpenOldDatabase = [](const std::string &,
+                                    std::string &) -> std::unique_ptr<imports::OldDatabase> {
         auto source = std::make_unique<MemoryOldDatabase>();
         AddTables20(*source);
-        source->Row("TBL_PLU", {{"PLU_ID", 1}, {"PLU_NUM", 4}, {"MODE", 3000}, {"PLU_PRICE", 1.5}, {"PLU_NAME", "x"}});
+        source->Row("TBL_PLU",
+                    {{"PLU_ID", 1}, {"PLU_NUM", 4}, {"MODE", 3000}, {"PLU_PRICE", 1.5}, {"PLU_NAME", "x"}});
         return source;
     };
     ASSERT_TRUE(Junk(Path("old.mdb")));
@@ -227,7 +236,8 @@ TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInter
     // The version 1.0 import refuses a 2.0 file and changes nothing.
     script.Reply(Path("old.mdb")).Reply(Answer::Yes).Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok);
     form->btnLoad1->click();
-    EXPECT_TRUE(BoxTexts()[2].startsWith("Выбранный файл не является базой данных Pondera 1.0!")) << BoxTexts()[2].toStdString();
+    EXPECT_TRUE(BoxTexts()[2].startsWith("Выбранный файл не является базой данных Pondera 1.0!"))
+        << BoxTexts()[2].toStdString();
     EXPECT_EQ(LastBox(), "Сеанс загрузки базы данных прошел с ошибками!");
     EXPECT_EQ(Products(), 1);
     // The attached and the reference databases are no source.
@@ -242,9 +252,11 @@ TEST_F(SettingsWindow, OldDatabaseImportsRunFromTheButtonsThroughTheReadingInter
     form->btnLoad2->click();
     // The file dialog offers database files first.
     ASSERT_EQ(script.Calls()[0].kind, dialogs::CallKind::OpenFile);
-    EXPECT_EQ(dialogs::QtFileFilter(script.Calls()[0].file.filter), "Базы данных (*.mdb *.MDB);;Все файлы (*)");
-    EXPECT_EQ(BoxTexts(), (QStringList{"Внимание! Перед загрузкой ВСЯ база данных будет очищена!\n\rПродолжить действие?",
-                                       "Вы уверены?", "Сеанс загрузки базы данных прошел успешно!"}));
+    EXPECT_EQ(dialogs::QtFileFilter(script.Calls()[0].file.filter),
+              "Базы данных (*.mdb *.MDB);;Все файлы (*)");
+    EXPECT_EQ(BoxTexts(),
+              (QStringList{"Внимание! Перед загрузкой ВСЯ база данных будет очищена!\n\rПродолжить действие?",
+                           "Вы уверены?", "Сеанс загрузки базы данных прошел успешно!"}));
     db::Statement st(data->BaseConnect, "SELECT PLU_NUM, PLU_PRICE FROM TBL_PLU");
     ASSERT_TRUE(st.Next());
     EXPECT_EQ(st.ColumnInt64(0), 4);
@@ -262,8 +274,9 @@ TEST_F(SettingsWindow, AnOldDatabaseThatCannotBeOpenedIsToldWhyInTheLanguage) {
     const int64_t before = Products();
     script.Reply(Path("loop-a.mdb")).Reply(Answer::Ok);
     form->btnLoad2->click();
-    EXPECT_EQ(LastBox(), "Невозможно открыть базу данных \"" + Path("loop-a.mdb") +
-                             "\"\n\rСлишком много символических ссылок на пути к файлу (ссылки замкнуты в круг).");
+    EXPECT_EQ(LastBox(),
+              "Невозможно открыть базу данных \"" + Path("loop-a.mdb") +
+                  "\"\n\rСлишком много символических ссылок на пути к файлу (ссылки замкнуты в круг).");
     EXPECT_EQ(Products(), before);
     EXPECT_TRUE(script.Finished());
 }
@@ -295,7 +308,8 @@ TEST_F(SettingsWindow, SettingsAreAppliedOrDroppedOnClosing) {
 // The stored path keeps its form; the caption and the label show the file it names here.
 TEST_F(SettingsWindow, TheAttachedDatabaseIsShownByItsPathOnThisMachineInEitherLanguage) {
     ASSERT_TRUE(home.AddLanguage("ENG"));
-    Sql("LANGUAGE/ENG/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Other.mdb' WHERE TITLE = 'BASEfile'");
+    Sql("LANGUAGE/ENG/Data.mdb",
+        "UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Other.mdb' WHERE TITLE = 'BASEfile'");
     struct Case {
         const char *code, *caption, *file;
     };
@@ -324,7 +338,8 @@ TEST_F(SettingsWindow, ALanguageThatFailsToOpenFallsBackToTheOldOne) {
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok);
     EXPECT_TRUE(form->ApplySettings());
     EXPECT_EQ(LanguageCode, "RUS");
-    EXPECT_EQ(LastBox(), "Невозможно изменить язык программы на \"ENG\"\n\rЯзык будет востановлен на \"RUS\"");
+    EXPECT_EQ(LastBox(),
+              "Невозможно изменить язык программы на \"ENG\"\n\rЯзык будет востановлен на \"RUS\"");
     EXPECT_TRUE(data->BaseConnect.IsOpen());
     EXPECT_TRUE(data->DataConnect.IsOpen());
     EXPECT_EQ(form->icbTrans->currentData().toString(), "RUS");
@@ -347,7 +362,8 @@ TEST_F(SettingsWindow, WorkingMode1000OpensTheReferenceEditorsOnlyForAReferenceD
         // A user database attached: the editors, clearing and the 2.0 import are off.
         EXPECT_FALSE(f->btnSystem->isEnabled());
         EXPECT_FALSE(f->btnLoad2->isEnabled());
-        EXPECT_TRUE(data->BaseConnect.Exec("UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'").ok());
+        EXPECT_TRUE(
+            data->BaseConnect.Exec("UPDATE SYS_SYSTEM SET VALUE = '1' WHERE TITLE = 'BASEtype'").ok());
         f->UpdateSystemButtons();
         EXPECT_TRUE(f->btnSystem->isEnabled());
         EXPECT_TRUE(f->btnClear->isEnabled());
@@ -391,9 +407,10 @@ TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsM
     auto record = [&](const char *window) {
         int type = 0;
         EXPECT_TRUE(data->GetSystemInt("BASEtype", type, ckUser));
-        opened.push_back(std::string(window) + " " +
-                         QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName().toStdString() +
-                         " " + std::to_string(type) + " " + std::to_string(WorkMode));
+        opened.push_back(
+            std::string(window) + " " +
+            QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName().toStdString() + " " +
+            std::to_string(type) + " " + std::to_string(WorkMode));
         return 2;
     };
     ShowFunctions().ShowPLUForm = [&](bool) { return record("products"); };
@@ -419,7 +436,8 @@ TEST_F(SettingsWindow, TheReferenceEditorWorksOnAReferenceDatabaseAttachedInItsM
                 f->btnAttachFormClick();
                 attached = true;
             }
-            systemEditors = f->btnSystem->isEnabled() && f->btnSysText->isEnabled() && f->btnLoad2->isEnabled();
+            systemEditors =
+                f->btnSystem->isEnabled() && f->btnSysText->isEnabled() && f->btnLoad2->isEnabled();
             return 2;
         };
         main.btnOptionRS->click();

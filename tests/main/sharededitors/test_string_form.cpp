@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         UserBase("Taleko.mdb");
-        ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+        ASSERT_TRUE(
+            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
     }
     void TearDown() override {
         TSimpleForm::ModalRunner = nullptr;
@@ -66,7 +67,8 @@ TEST_F(Editor, TwoLinesComeBackAsTheyWere) {
 
 TEST_F(Editor, AFontListThatCannotBeReadIsShownAndTheTextStillEdits) {
     ASSERT_TRUE(data->BaseConnect.Exec("ALTER TABLE SPR_FONT RENAME TO SPR_FONT_GONE").ok());
-    const std::string why = db::Statement(data->BaseConnect, "SELECT * FROM SPR_FONT ORDER BY NUM").status().message();
+    const std::string why =
+        db::Statement(data->BaseConnect, "SELECT * FROM SPR_FONT ORDER BY NUM").status().message();
     script.Reply(dialogs::Answer::Ok);
     auto [text, display] = Edit(Hex("03 02 41 42 0D"), 250, false, [&](TStringForm &f) {
         ASSERT_EQ(script.Boxes().size(), 1u);

@@ -31,7 +31,8 @@ protected:
         ProgramFolder::TearDown();
     }
     std::array<bool, 4> Enabled(const TControlFrame &f) const {
-        return {f.btnAdd->isEnabled(), f.btnDelete->isEnabled(), f.btnSave->isEnabled(), f.btnCancel->isEnabled()};
+        return {f.btnAdd->isEnabled(), f.btnDelete->isEnabled(), f.btnSave->isEnabled(),
+                f.btnCancel->isEnabled()};
     }
     db::Connection conn;
     std::unique_ptr<db::DataSet> ds;

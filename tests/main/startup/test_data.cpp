@@ -2,10 +2,10 @@
 // version checks, settings, the database password, compaction and the language file.
 #include "support/programfolder.h"
 
-#include "lang/translationeditor.h"
-#include "registry/registry.h"
 #include "base/unitUtils.h"
 #include "files/boundedfile.h"
+#include "lang/translationeditor.h"
+#include "registry/registry.h"
 #include "support/bounded.h"
 #include "support/scratchmount.h"
 
@@ -98,7 +98,8 @@ TEST_F(Data, ReferenceBaseOpenedAheadIsTakenOver) {
     PrefetchReferenceBase();
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases(QString(), true));
-    EXPECT_TRUE(BoxTexts().value(0).contains("вместо Пользовательской базы данных подключается база данных Pondera."));
+    EXPECT_TRUE(BoxTexts().value(0).contains(
+        "вместо Пользовательской базы данных подключается база данных Pondera."));
     EXPECT_EQ(SystemSettings.BASEfile, Path("BASES/Taleko_1.mdb"));
     script.Clear();
     // Opened ahead with a password that no longer holds: opened again and reported as usual.
@@ -148,7 +149,8 @@ TEST_F(Data, FirstFileOfBasesReplacesAMissingOne) {
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     const auto boxes = script.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/A.MDB") + "\"");
+    EXPECT_EQ(boxes[1].text,
+              "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/A.MDB") + "\"");
     EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), Path("BASES/A.MDB"));
     EXPECT_FALSE(QFile::exists(Path("BASES/Taleko.mdb")));
 }
@@ -163,8 +165,10 @@ TEST_F(Data, FreshCopyNeverReplacesAnExistingFile) {
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     const QStringList texts = BoxTexts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_EQ(texts[2], "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Taleko.mdb") + "\"" +
-                            kLf + "т.к. версия базы данных программы 3.0.0.1 не совпадает с версией подключаемой базы 3.0.0.0");
+    EXPECT_EQ(
+        texts[2],
+        "Невозможно подключить Пользовательскую базу данных \"" + Path("BASES/Taleko.mdb") + "\"" + kLf +
+            "т.к. версия базы данных программы 3.0.0.1 не совпадает с версией подключаемой базы 3.0.0.0");
     EXPECT_TRUE(texts[3].contains(Path("BASES/Taleko_1.mdb")));
     EXPECT_EQ(Hash(Path("BASES/Taleko.mdb")), before);
     EXPECT_EQ(SystemSettings.BASEfile, Path("BASES/Taleko_1.mdb"));
@@ -195,8 +199,9 @@ TEST_F(Data, ReferenceBaseOfWrongTypeOrVersionEndsStart) {
     script.Reply(Answer::Ok);
     EXPECT_FALSE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_EQ(BoxTexts()[0], "Невозможно подключить базу данных Pondera для языка \"RUS\"" + kLf +
-                                 "т.к. вместо базы данных Pondera подключается Пользовательская база данных.");
+    EXPECT_EQ(BoxTexts()[0],
+              "Невозможно подключить базу данных Pondera для языка \"RUS\"" + kLf +
+                  "т.к. вместо базы данных Pondera подключается Пользовательская база данных.");
 }
 
 TEST_F(Data, MalformedSettingIsAFailedCheck) {
@@ -213,7 +218,8 @@ TEST_F(Data, MalformedSettingIsAFailedCheck) {
 }
 
 TEST_F(Data, MissingKeyStopsLoadingAndIsNotWritten) {
-    ASSERT_TRUE(data->OpenJetDatabase(data->DataConnect, Path("DATA/Data.mdb"), DatabasePassword(), "x", false, ""));
+    ASSERT_TRUE(
+        data->OpenJetDatabase(data->DataConnect, Path("DATA/Data.mdb"), DatabasePassword(), "x", false, ""));
     Sql("DATA/Data.mdb", "DELETE FROM SYS_SYSTEM WHERE TITLE = 'PLUinsert'");
     script.Reply(Answer::Ok);
     EXPECT_FALSE(data->LoadSettings(ckReference));
@@ -257,13 +263,29 @@ TEST_F(Data, SavingSettingsWritesOnlyWhatDiffers) {
     };
     const Case cases[] = {
         {"unchanged", "", [] {}, true, {}, {}},
-        {"letter case only", "", [&] { SystemSettings.LANGname = loaded.LANGname.toUpper(); }, true,
-         {"LANGname"}, {}},
-        {"integer in another text", "UPDATE SYS_SYSTEM SET VALUE = '09600' WHERE TITLE = 'COMbaud'", [] {}, true,
-         {"COMbaud"}, {}},
-        {"a value lost", "UPDATE SYS_SYSTEM SET VALUE = NULL WHERE TITLE = 'IMPORTpath'", [] {}, true,
-         {"IMPORTpath"}, {}},
-        {"missing key, nothing else changed", "DELETE FROM SYS_SYSTEM WHERE TITLE = 'PLUinsert'", [] {}, false, {},
+        {"letter case only",
+         "",
+         [&] { SystemSettings.LANGname = loaded.LANGname.toUpper(); },
+         true,
+         {"LANGname"},
+         {}},
+        {"integer in another text",
+         "UPDATE SYS_SYSTEM SET VALUE = '09600' WHERE TITLE = 'COMbaud'",
+         [] {},
+         true,
+         {"COMbaud"},
+         {}},
+        {"a value lost",
+         "UPDATE SYS_SYSTEM SET VALUE = NULL WHERE TITLE = 'IMPORTpath'",
+         [] {},
+         true,
+         {"IMPORTpath"},
+         {}},
+        {"missing key, nothing else changed",
+         "DELETE FROM SYS_SYSTEM WHERE TITLE = 'PLUinsert'",
+         [] {},
+         false,
+         {},
          missing},
         {"missing key after a changed one", "", [] { SystemSettings.COMbaud = 19200; }, false, {}, missing},
     };
@@ -297,7 +319,7 @@ TEST_F(Data, SavingSettingsWritesOnlyWhatDiffers) {
         else
             for (const QString &key : c.written)
                 EXPECT_EQ(Setting("DATA/Data.mdb", key.toLatin1().constData()),
-                          key == "LANGname" ? SystemSettings.LANGname
+                          key == "LANGname"  ? SystemSettings.LANGname
                           : key == "COMbaud" ? QString::number(SystemSettings.COMbaud)
                                              : SystemSettings.IMPORTpath);
     }
@@ -361,7 +383,8 @@ TEST_F(Data, LanguageFolderWithoutReferenceBaseFallsBackToRussian) {
 
 TEST_F(Data, CompactionRefusesOpenFilesAndKeepsData) {
     UserBase("c.mdb");
-    ASSERT_TRUE(data->OpenJetDatabase(data->TryConnect, Path("BASES/c.mdb"), DatabasePassword(), "", false, ""));
+    ASSERT_TRUE(
+        data->OpenJetDatabase(data->TryConnect, Path("BASES/c.mdb"), DatabasePassword(), "", false, ""));
     script.Reply(Answer::Ok);
     EXPECT_FALSE(data->CompactDatabase(Path("BASES/../BASES/c.mdb"), DatabasePassword(), "x"));
     EXPECT_TRUE(BoxTexts().value(0).startsWith("Ошибка сжатия базы данных x!"));
@@ -410,7 +433,8 @@ TEST_F(Data, TranslationRoundTripThroughLangFile) {
     f.close();
     script.Reply(Answer::Ok);
     EXPECT_FALSE(data->LoadLanguage("ENG"));
-    EXPECT_TRUE(BoxTexts().last().startsWith("Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\""));
+    EXPECT_TRUE(
+        BoxTexts().last().startsWith("Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\""));
 }
 
 // The attached user database deleted or replaced by another program while the program runs.
@@ -424,7 +448,9 @@ protected:
         ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
         ASSERT_TRUE(script.Boxes().empty());
     }
-    QString Attached() const { return QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName(); }
+    QString Attached() const {
+        return QFileInfo(QString::fromStdString(data->BaseConnect.Path())).fileName();
+    }
     int64_t Products(db::Connection &c) {
         db::Statement st(c, "SELECT COUNT(*) FROM TBL_PLU");
         return st.Next() ? st.ColumnInt64(0) : -1;
@@ -441,7 +467,7 @@ TEST_F(LostUserBase, AWindowOpeningAfterTheFileWasDeletedAttachesTheNearestOne) 
         EXPECT_EQ(Attached(), "Other.mdb"); // before the window reads anything
     }
     EXPECT_EQ(BoxTexts(), QStringList({lost, "Будет загружена ближайшая Пользовательская база данных \"" +
-                                                  Path("BASES/Other.mdb") + "\""}));
+                                                 Path("BASES/Other.mdb") + "\""}));
     EXPECT_EQ(script.Boxes()[0].boxKind, BoxKind::Error);
     EXPECT_EQ(Setting("DATA/Data.mdb", "BASEfile"), Path("BASES/Other.mdb"));
     ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
@@ -454,7 +480,8 @@ TEST_F(LostUserBase, AWindowOpeningAfterTheFileWasDeletedAttachesTheNearestOne) 
 TEST_F(LostUserBase, ChangesIntoAReplacedFileAreRefusedAndItIsReplacedOnceTheWindowsClose) {
     // Another database moved over the attached one's name; a second link keeps the old file in sight.
     ASSERT_EQ(::link(QFile::encodeName(Path("BASES/Mine.mdb")).constData(),
-                     QFile::encodeName(Path("kept.mdb")).constData()), 0);
+                     QFile::encodeName(Path("kept.mdb")).constData()),
+              0);
     ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (1)").ok());
     auto window = std::make_unique<TSimpleForm>("TSomeForm");
     {
@@ -462,16 +489,20 @@ TEST_F(LostUserBase, ChangesIntoAReplacedFileAreRefusedAndItIsReplacedOnceTheWin
         db::Transaction tx(data->BaseConnect);
         ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (2)").ok());
         ASSERT_EQ(::rename(QFile::encodeName(Path("BASES/Other.mdb")).constData(),
-                           QFile::encodeName(Path("BASES/Mine.mdb")).constData()), 0);
+                           QFile::encodeName(Path("BASES/Mine.mdb")).constData()),
+                  0);
         const db::Status s = tx.Commit();
         EXPECT_EQ(s.code(), db::ErrorCode::FileGone);
-        EXPECT_EQ(DatabaseFailureMessage(s), "Файл базы данных удалён или заменён другой программой: изменение не записано");
+        EXPECT_EQ(DatabaseFailureMessage(s),
+                  "Файл базы данных удалён или заменён другой программой: изменение не записано");
     }
     script.Reply(Answer::Ok);
     QCoreApplication::processEvents();
     // The window still shows the old rows: the operator is told, and the file stays attached, refusing.
-    EXPECT_EQ(BoxTexts(), QStringList({lost + "\n\rДругая база данных будет подключена после закрытия открытых окон."}));
-    EXPECT_EQ(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (3)").code(), db::ErrorCode::FileGone);
+    EXPECT_EQ(BoxTexts(),
+              QStringList({lost + "\n\rДругая база данных будет подключена после закрытия открытых окон."}));
+    EXPECT_EQ(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (3)").code(),
+              db::ErrorCode::FileGone);
     QCoreApplication::processEvents();
     EXPECT_EQ(BoxTexts().size(), 1);
     // The last window closed: the start-up's fall-back, here the database now under the name.
@@ -479,7 +510,8 @@ TEST_F(LostUserBase, ChangesIntoAReplacedFileAreRefusedAndItIsReplacedOnceTheWin
     window.reset();
     QCoreApplication::processEvents();
     ASSERT_EQ(BoxTexts().size(), 2);
-    EXPECT_EQ(BoxTexts()[1], "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/Mine.mdb") + "\"");
+    EXPECT_EQ(BoxTexts()[1],
+              "Будет загружена ближайшая Пользовательская база данных \"" + Path("BASES/Mine.mdb") + "\"");
     EXPECT_EQ(Products(data->BaseConnect), 0);
     ASSERT_TRUE(data->BaseConnect.Exec("INSERT INTO TBL_PLU (PLU_NUM) VALUES (4)").ok());
     db::Connection kept;
@@ -568,16 +600,18 @@ TEST_F(HostileStart, ReadOnlyProgramFolder) {
     // A start that changes no setting has nothing to save: only the user database is told of.
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
-    EXPECT_EQ(BoxTexts()[0], "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не "
-                             "будут сохранены.");
+    EXPECT_EQ(BoxTexts()[0],
+              "База данных \".\\BASES\\Taleko.mdb\" доступна только для чтения: изменения в ней не "
+              "будут сохранены.");
     EXPECT_TRUE(data->BaseConnect.ReadOnly());
     EXPECT_EQ(SystemSettings.BASEfile, ".\\BASES\\Taleko.mdb");
     // A changed setting that cannot be saved is told once.
     SystemSettings.SHOWprogress = 1 - SystemSettings.SHOWprogress;
     EXPECT_FALSE(data->SaveSettings(ckReference));
     ASSERT_EQ(BoxTexts().size(), 2) << Warnings().join("\n").toStdString();
-    EXPECT_EQ(BoxTexts()[1], "Настройки программы не будут сохранены: файл \"" + On(disk, "DATA/Data.mdb") +
-                                 "\" доступен только для чтения. Программа работает с прочитанными настройками.");
+    EXPECT_EQ(BoxTexts()[1],
+              "Настройки программы не будут сохранены: файл \"" + On(disk, "DATA/Data.mdb") +
+                  "\" доступен только для чтения. Программа работает с прочитанными настройками.");
     EXPECT_EQ(script.Boxes()[1].boxKind, BoxKind::Warning);
     // Saving again later says nothing more.
     EXPECT_FALSE(data->SaveSettings(ckReference));
@@ -597,7 +631,8 @@ TEST_F(HostileStart, ReadOnlyReferenceDatabase) {
     SystemSettings.COMbaud = 19200;
     EXPECT_FALSE(data->SaveSettings(ckReference));
     ASSERT_EQ(BoxTexts().size(), 1) << Warnings().join("\n").toStdString();
-    EXPECT_TRUE(BoxTexts()[0].startsWith("Настройки программы не будут сохранены: файл \"" + Path("DATA/Data.mdb")));
+    EXPECT_TRUE(
+        BoxTexts()[0].startsWith("Настройки программы не будут сохранены: файл \"" + Path("DATA/Data.mdb")));
 }
 
 TEST_F(HostileStart, FullDisk) {
@@ -609,7 +644,8 @@ TEST_F(HostileStart, FullDisk) {
         // The user database named last time has gone: the start falls back to another, and must save that.
         db::Connection c;
         ASSERT_TRUE(c.Open(On(disk, "DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
-        ASSERT_TRUE(c.Exec("UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Gone.mdb' WHERE TITLE = 'BASEfile'").ok());
+        ASSERT_TRUE(
+            c.Exec("UPDATE SYS_SYSTEM SET VALUE = '.\\BASES\\Gone.mdb' WHERE TITLE = 'BASEfile'").ok());
     }
     ASSERT_TRUE(disk.Fill());
     script.Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
@@ -639,13 +675,14 @@ TEST_F(HostileStart, ARefusedSettingsWriteIsOneMessageNotAMissingKey) {
     UserBase("Taleko.mdb");
     // The picture set named has gone: the start falls back to the built-in pictures, and must save that.
     Sql("DATA/Data.mdb", "UPDATE SYS_SYSTEM SET VALUE = 'Gone' WHERE TITLE = 'SHOWpic'");
-    Sql("DATA/Data.mdb", "CREATE TRIGGER keep BEFORE UPDATE ON SYS_SYSTEM BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    Sql("DATA/Data.mdb",
+        "CREATE TRIGGER keep BEFORE UPDATE ON SYS_SYSTEM BEGIN SELECT RAISE(ABORT, 'kept'); END");
     script.Reply(Answer::Ok).Reply(Answer::Ok);
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 2) << Warnings().join("\n").toStdString();
     EXPECT_EQ(SystemSettings.SHOWpic, "Classic");
-    EXPECT_EQ(BoxTexts()[1], "Невозможно записать системное значение \"SHOWpic\" в файл \"" + Path("DATA/Data.mdb") +
-                                 "\":" + kLf + "Ошибка базы данных: kept");
+    EXPECT_EQ(BoxTexts()[1], "Невозможно записать системное значение \"SHOWpic\" в файл \"" +
+                                 Path("DATA/Data.mdb") + "\":" + kLf + "Ошибка базы данных: kept");
 }
 
 // A dialog service that lets a test act while a box is up, before it is answered.
@@ -661,8 +698,8 @@ public:
 
 TEST_F(HostileStart, AUserDatabaseInUseIsWaitedForNeverReplaced) {
     UserBase("Taleko.mdb");
-    const QString busy = "Файл базы данных \"" + Path("BASES/Taleko.mdb") + "\" занят другой программой." + kLf +
-                         "Повторить попытку? (\"Нет\" - завершить работу программы)";
+    const QString busy = "Файл базы данных \"" + Path("BASES/Taleko.mdb") + "\" занят другой программой." +
+                         kLf + "Повторить попытку? (\"Нет\" - завершить работу программы)";
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "freed while asked" : "given up");
         db::Connection holder; // another program's hold on the file
@@ -731,7 +768,8 @@ TEST_F(HostileStart, LanguageFilesThatAreNotFilesAreRefused) {
         clock.start();
         EXPECT_FALSE(data->LoadLanguage("ENG"));
         EXPECT_LT(clock.elapsed(), 5000);
-        EXPECT_EQ(BoxTexts(), QStringList{"Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\"" + c.reason + "\""});
+        EXPECT_EQ(BoxTexts(), QStringList{"Невозможно загрузить язык \"ENG\"" + kLf + kLf + "Сообщение:\"" +
+                                          c.reason + "\""});
     }
     QFile::remove(file);
 }
@@ -745,7 +783,8 @@ TEST_F(HostileStart, AnUnreadableRegistryFileIsToldOnce) {
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_TRUE(BoxTexts()[0].startsWith("Файл параметров программы не может быть прочитан или записан:" + kLf + hive))
+    EXPECT_TRUE(BoxTexts()[0].startsWith(
+        "Файл параметров программы не может быть прочитан или записан:" + kLf + hive))
         << BoxTexts()[0].toStdString();
 }
 

@@ -1,12 +1,12 @@
 // The main window, the language dialog, help and the translation-mode dialog, headless.
 #include "support/programfolder.h"
 
+#include "lang/translationeditor.h"
 #include "startup/frmLangForm.h"
 #include "startup/frmMainForm.h"
 #include "startup/frmSimpleForm.h"
 #include "startup/frmTransForm.h"
 #include "startup/unitWindows.h"
-#include "lang/translationeditor.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -67,8 +67,8 @@ TEST_F(MainForm, WizardSequenceAndWindowEnabledAfterwards) {
     TMainForm form(2000);
     std::vector<std::vector<int>> answers = {
         {wsNext, wsNext, wsBack, wsNext, wsNext, wsNext, wsNext}, // to the end, with one step back
-        {wsBack},                                                  // back on page 1
-        {wsNext, wsNext, 2},                                       // exit on page 3
+        {wsBack},                                                 // back on page 1
+        {wsNext, wsNext, 2},                                      // exit on page 3
     };
     std::vector<std::vector<int>> expected = {{1, 2, 3, 2, 3, 4, 5}, {1}, {1, 2, 3}};
     for (size_t run = 0; run < answers.size(); ++run) {
@@ -135,7 +135,8 @@ TEST_F(MainForm, TheShippedHelpOfEachModeOpens) {
         form.btnHelp->click();
         ASSERT_EQ(script.Calls().size(), 1u);
         EXPECT_EQ(script.Calls()[0].kind, dialogs::CallKind::ShellOpen);
-        EXPECT_EQ(QFileInfo(script.Calls()[0].text).canonicalFilePath(), QFileInfo(guide).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(script.Calls()[0].text).canonicalFilePath(),
+                  QFileInfo(guide).canonicalFilePath());
     }
     HelpFolder = Path("DATA/");
     for (const char *other : {"Help.chm", "HelpRV.pdf.sh", "HelpRV"}) {
@@ -181,7 +182,8 @@ TEST_F(MainForm, LanguageDialogOffersFoldersAndReturnsChoice) {
 
 TEST_F(MainForm, ReferenceEditorNeedsReferenceBase) {
     UserBase("u.mdb");
-    ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/u.mdb"), DatabasePassword(), "", false, ""));
+    ASSERT_TRUE(
+        data->OpenJetDatabase(data->BaseConnect, Path("BASES/u.mdb"), DatabasePassword(), "", false, ""));
     TMainForm form(3000);
     script.Reply(Answer::Ok);
     EXPECT_FALSE(form.CheckReferenceAttached());
@@ -200,7 +202,8 @@ TEST_F(MainForm, RefreshKeepsTheAttachedReferenceBaseForTheEditorMode) {
     ASSERT_TRUE(data->OpenDatabases(kBuiltInLanguage, true));
     // The settings dialog attached a reference database while in mode 1000.
     WorkMode = 1000;
-    ASSERT_TRUE(data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));
+    ASSERT_TRUE(
+        data->OpenJetDatabase(data->BaseConnect, Path("BASES/Ref.mdb"), DatabasePassword(), "", false, ""));
     SystemSettings.BASEfile = Path("BASES/Ref.mdb");
     TMainForm form(3000);
     WorkMode = 1000;
@@ -233,7 +236,8 @@ TEST_F(MainForm, TranslationDialogClosing) {
     // Translation mode without a language file: nothing opens, the dialog stays.
     script.Reply(Answer::Ok);
     form.btnTransControl->click();
-    EXPECT_EQ(script.Boxes().back().text, "Для работы в режиме перевода необходимо выбрать файл с переводом!");
+    EXPECT_EQ(script.Boxes().back().text,
+              "Для работы в режиме перевода необходимо выбрать файл с переводом!");
     script.Reply(Answer::Ok);
     EXPECT_FALSE(form.FormCloseQuery());
 
@@ -262,8 +266,8 @@ TEST_F(MainForm, AWindowGrowingPastTheScreenIsFittedAgain) {
     const QRect area = form.screen()->availableGeometry();
     form.resize(area.width() + 200, area.height() + 100);
     QApplication::processEvents();
-    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().width() << "x"
-                                                     << form.frameGeometry().height();
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height();
     // A window within the screen keeps the size and place it has.
     form.setGeometry(area.left() + 40, area.top() + 40, 320, 240);
     QApplication::processEvents();
@@ -405,7 +409,8 @@ TEST_F(MainForm, MessagesOfTheLibraryReachTheHandlers) {
     TMainForm form(3000);
     form.SetExchangeHandlers(&recorder);
     ASSERT_NE(MainWindowHandle(), 0u);
-    for (UINT m : {WMDornConnected, WMDornSendFile, WMFileNext, WMDornGetFile, WMDornDisconnected, WMDornSearch})
+    for (UINT m :
+         {WMDornConnected, WMDornSendFile, WMFileNext, WMDornGetFile, WMDornDisconnected, WMDornSearch})
         ASSERT_TRUE(PostMessage(MainWindowHandle(), m, 0, LPARAM(m) * 2));
     // Delivered by the event loop through the wake descriptor, not by an explicit pump.
     for (int i = 0; i < 200 && recorder.seen.size() < 6; ++i)

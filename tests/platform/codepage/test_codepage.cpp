@@ -19,8 +19,8 @@ TEST(CodePage, KnownCharacters) {
     struct Case {
         uint8_t byte;
         char32_t ch;
-    } cases[] = {{0x00, 0}, {0x41, U'A'}, {0x98, 0x0098}, {0xA8, U'Ё'}, {0xB8, U'ё'},
-                 {0xB9, U'№'}, {0xC0, U'А'}, {0xFF, U'я'}, {0x88, U'€'}, {0x0C, 0x0C}};
+    } cases[] = {{0x00, 0},    {0x41, U'A'}, {0x98, 0x0098}, {0xA8, U'Ё'}, {0xB8, U'ё'},
+                 {0xB9, U'№'}, {0xC0, U'А'}, {0xFF, U'я'},   {0x88, U'€'}, {0x0C, 0x0C}};
     for (const auto &c : cases) {
         EXPECT_EQ(codepage::ToUnicode(c.byte), c.ch);
         EXPECT_EQ(codepage::FromUnicode(c.ch), c.byte);
@@ -51,9 +51,9 @@ TEST(CodePage866, KnownCharacters) {
     struct Case {
         uint8_t byte;
         char32_t ch;
-    } cases[] = {{0x41, U'A'}, {0x80, U'А'}, {0x9F, U'Я'}, {0xA0, U'а'}, {0xAF, U'п'}, {0xB0, U'░'},
-                 {0xC4, U'─'}, {0xE0, U'р'}, {0xEF, U'я'}, {0xF0, U'Ё'}, {0xF1, U'ё'}, {0xFC, U'№'},
-                 {0xFF, 0x00A0}};
+    } cases[] = {{0x41, U'A'}, {0x80, U'А'}, {0x9F, U'Я'},  {0xA0, U'а'}, {0xAF, U'п'},
+                 {0xB0, U'░'}, {0xC4, U'─'}, {0xE0, U'р'},  {0xEF, U'я'}, {0xF0, U'Ё'},
+                 {0xF1, U'ё'}, {0xFC, U'№'}, {0xFF, 0x00A0}};
     for (const auto &c : cases) {
         EXPECT_EQ(codepage::cp866::ToUnicode(c.byte), c.ch) << int(c.byte);
         EXPECT_EQ(codepage::cp866::FromUnicode(c.ch), c.byte) << int(c.byte);
@@ -74,10 +74,10 @@ TEST(CodePage866, SharesTheUtf8EncoderWithWindows1251) {
     struct Case {
         std::string text;
         std::string bytes;
-    } cases[] = {{"a\xC3", "a_"},                  // cut short at the end
-                 {"\xC3(b", "_(b"},                 // continuation byte missing
-                 {"\xF0\x9F\x98\x80x", "_x"},       // four-byte character outside both pages
-                 {"\x80\xFF", "__"}};               // bytes that never start a character
+    } cases[] = {{"a\xC3", "a_"},             // cut short at the end
+                 {"\xC3(b", "_(b"},           // continuation byte missing
+                 {"\xF0\x9F\x98\x80x", "_x"}, // four-byte character outside both pages
+                 {"\x80\xFF", "__"}};         // bytes that never start a character
     for (const auto &c : cases) {
         bool l1251 = true, l866 = true;
         EXPECT_EQ(codepage::Utf8ToBytes(c.text, '_', &l1251), c.bytes) << c.text;

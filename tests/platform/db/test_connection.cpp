@@ -1,12 +1,12 @@
-#include "dbtestutil.h"
 #include "db/statement.h"
 #include "db/transaction.h"
+#include "dbtestutil.h"
 #include "support/scratchmount.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <unistd.h>
-#include <fstream>
 
 using db::ErrorCode;
 using dbtest::kPassword;
@@ -143,7 +143,8 @@ TEST(CipherKey, DerivesPbkdf2HmacSha1) {
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
         {"pass\0word"s, "sa\0lt"s, 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
-        {std::string(100, 'x'), salt16, 64000, 32, "80361ec9246a3c588b6a32b31f9adf5c6e1681448d1185d48aa5e9886b74106f"},
+        {std::string(100, 'x'), salt16, 64000, 32,
+         "80361ec9246a3c588b6a32b31f9adf5c6e1681448d1185d48aa5e9886b74106f"},
         {"tulipsanD", salt16, 64000, 41,
          "4506563296a6c0153f3da12437d7a0f439864f24bb45aa9a981f9a63ee94b6db92c107860c37500f08"},
     };
@@ -163,15 +164,17 @@ TEST(CipherKey, FilesOpenEitherWay) {
     auto keyedByCipher = [](const std::string &path, int flags, sqlite3 **handle) {
         ASSERT_EQ(sqlite3_open_v2(path.c_str(), handle, flags, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_key(*handle, kPassword.data(), int(kPassword.size())), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(*handle, "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000; "
-                                        "PRAGMA cipher_use_hmac = ON;",
+        ASSERT_EQ(sqlite3_exec(*handle,
+                               "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000; "
+                               "PRAGMA cipher_use_hmac = ON;",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
     };
     sqlite3 *handle = nullptr;
     keyedByCipher(byCipher, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &handle);
-    EXPECT_EQ(sqlite3_exec(handle, "CREATE TABLE T (A); INSERT INTO T VALUES (1), (2)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(handle, "CREATE TABLE T (A); INSERT INTO T VALUES (1), (2)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(handle);
     {
         db::Connection conn;
@@ -360,7 +363,8 @@ TEST_F(StatementTest, NamedParametersCarryAnyTextVerbatim) {
 // are used in place, and a position the statement lacks is an error.
 TEST_F(StatementTest, PositionalBindingRunsRowAfterRow) {
     Run("CREATE TABLE T (A INTEGER, B TEXT, C BLOB, D TEXT)");
-    db::Statement st(conn, "INSERT INTO T (A, B, C, D) VALUES (:a, :b, :c, CASE WHEN :a = 2 THEN NULL ELSE :d END)");
+    db::Statement st(
+        conn, "INSERT INTO T (A, B, C, D) VALUES (:a, :b, :c, CASE WHEN :a = 2 THEN NULL ELSE :d END)");
     const int a = st.ParameterIndex(":A"), b = st.ParameterIndex("b"), c = st.ParameterIndex("c"),
               d = st.ParameterIndex("d");
     EXPECT_EQ(st.ParameterIndex("none"), 0);

@@ -1,7 +1,7 @@
 #include "db/dataset.h"
-#include "dbtestutil.h"
 #include "db/statement.h"
 #include "db/unocase.h"
+#include "dbtestutil.h"
 
 #include <algorithm>
 #include <optional>
@@ -418,10 +418,17 @@ TEST_F(DataSetTest, BeginsWithTakesTheTypedTextLiterally) {
     const struct {
         const char *field, *typed, *expected;
     } cases[] = {
-        {"NAME", "50%", "40"},        {"NAME", "50", "40,41"},      {"NAME", "a_", "42"},
-        {"NAME", "%", ""},            {"NAME", "_", ""},            {"NAME", "o'b", "44,45"},
-        {"NAME", "back\\", "46"},      {"NAME", "ёЖ", "1200"},       {"NUM", "12", "12,120,1200"},
-        {"NUM", "4", "40,41,42,43,44,45,46"}, {"NAME", "", "12,3,120,7,1200,5,40,41,42,43,44,45,46"},
+        {"NAME", "50%", "40"},
+        {"NAME", "50", "40,41"},
+        {"NAME", "a_", "42"},
+        {"NAME", "%", ""},
+        {"NAME", "_", ""},
+        {"NAME", "o'b", "44,45"},
+        {"NAME", "back\\", "46"},
+        {"NAME", "ёЖ", "1200"},
+        {"NUM", "12", "12,120,1200"},
+        {"NUM", "4", "40,41,42,43,44,45,46"},
+        {"NAME", "", "12,3,120,7,1200,5,40,41,42,43,44,45,46"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(ds.SetCondition(c.field, {FilterOp::BeginsWith, c.typed, c.typed}).ok());
@@ -459,15 +466,33 @@ TEST_F(DataSetTest, MultiColumnSortIsStableAndCaseInsensitive) {
 // another comes first), equal names in the query's order, both ways.
 TEST_F(DataSetTest, SortOrdersLongCommonStartsByTheirFoldedBytes) {
     Run("DELETE FROM P");
-    const std::vector<std::string> names = {
-        "колбаса докторская №12", "КОЛБАСА ДОКТОРСКАЯ №1", "колбаса докторская №1", "колбаса докторская",
-        "колбаса докторская №120", "колбаса докторскаЯ №12", "abcdefgh", "abcdefg", "abcdefghi", "ABCDEFGH",
-        "abcdefgi", "abcdefgg", "abcdefghabcdefgh", "abcdefghabcdefgg", "abcdefghabcdefgh1", "", "a", "Ab",
-        "колбаса", "колбаса докторская №2", "Ёжевика", "ёжевика", "ежевика"};
+    const std::vector<std::string> names = {"колбаса докторская №12",
+                                            "КОЛБАСА ДОКТОРСКАЯ №1",
+                                            "колбаса докторская №1",
+                                            "колбаса докторская",
+                                            "колбаса докторская №120",
+                                            "колбаса докторскаЯ №12",
+                                            "abcdefgh",
+                                            "abcdefg",
+                                            "abcdefghi",
+                                            "ABCDEFGH",
+                                            "abcdefgi",
+                                            "abcdefgg",
+                                            "abcdefghabcdefgh",
+                                            "abcdefghabcdefgg",
+                                            "abcdefghabcdefgh1",
+                                            "",
+                                            "a",
+                                            "Ab",
+                                            "колбаса",
+                                            "колбаса докторская №2",
+                                            "Ёжевика",
+                                            "ёжевика",
+                                            "ежевика"};
     for (size_t i = 0; i < names.size(); ++i)
-        ASSERT_TRUE(conn.Exec("INSERT INTO P (NUM, NAME) VALUES (:n, :name)",
-                              {{"n", int(i)}, {"name", names[i]}})
-                        .ok());
+        ASSERT_TRUE(
+            conn.Exec("INSERT INTO P (NUM, NAME) VALUES (:n, :name)", {{"n", int(i)}, {"name", names[i]}})
+                .ok());
     auto expected = [&](bool descending) {
         std::vector<size_t> order(names.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -494,7 +519,9 @@ TEST_F(DataSetTest, SortOrdersLongCommonStartsByTheirFoldedBytes) {
         std::vector<int> order(names.size() + 2);
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i < names.size() ? int(i) : int(100 + i - names.size());
-        auto name = [&](int n) { return n >= 100 ? std::optional<std::string>() : db::FoldText(names[size_t(n)]); };
+        auto name = [&](int n) {
+            return n >= 100 ? std::optional<std::string>() : db::FoldText(names[size_t(n)]);
+        };
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const auto na = name(a), nb = name(b);
             if (na != nb)
@@ -554,37 +581,47 @@ TEST_F(DataSetTest, ChangesOfTheRowsKeepTheCurrentRow) {
         int num; // of the current row afterwards; 0: none
     } cases[] = {
         {"filter keeps a visible row", [](DataSet &d) { d.Locate({"NUM"}, {12}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
+         },
          "about reset@1 current1 scroll@1", 1, 12},
         {"filter hides the row: the first one", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 1, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 1, ""});
+         },
          "about reset@0 current0 scroll@0", 0, 5},
         {"filter hides every row", [](DataSet &d) { d.Locate({"NUM"}, {7}); },
-         [](DataSet &d) { return d.SetCondition("GRP", {FilterOp::Equal, 9, ""}); },
+         [](DataSet &d) {
+             return d.SetCondition("GRP", {FilterOp::Equal, 9, ""});
+         },
          "about reset@-1 current-1 scroll@-1", -1, 0},
         {"sort moves the row without scrolling", [](DataSet &d) { d.Locate({"NUM"}, {5}); },
          [](DataSet &d) { return d.SetSortText("NUM DESC"); }, "about reset@4 current4", 4, 5},
-        {"requery finds the key", [&](DataSet &d) {
+        {"requery finds the key",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("INSERT INTO P (NUM, NAME) VALUES (1, 'a')");
          },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@4 afterOpen current4 scroll@4", 4, 12},
-        {"requery without the row: the same row number", [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@4 afterOpen current4 scroll@4", 4,
+         12},
+        {"requery without the row: the same row number",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DELETE FROM P WHERE NUM IN (3, 12)");
          },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@3 afterOpen current3 scroll@3", 3, 1200},
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@3 afterOpen current3 scroll@3", 3,
+         1200},
         {"requery of an emptied set", [&](DataSet &) { Run("DELETE FROM P"); },
-         [](DataSet &d) { return d.Requery(); },
-         "close open about reset@-1 afterOpen current-1 scroll@-1", -1, 0},
-        {"failed requery keeps rows and row", [&](DataSet &d) {
+         [](DataSet &d) { return d.Requery(); }, "close open about reset@-1 afterOpen current-1 scroll@-1",
+         -1, 0},
+        {"failed requery keeps rows and row",
+         [&](DataSet &d) {
              d.Locate({"NUM"}, {12});
              Run("DROP TABLE P");
          },
          [](DataSet &d) { return d.Requery(); }, "close open about reset@3", 3, 12},
-        {"cancel of an append: the row before", [](DataSet &d) {
+        {"cancel of an append: the row before",
+         [](DataSet &d) {
              ASSERT_TRUE(d.MoveTo(2).ok());
              ASSERT_TRUE(d.Append().ok());
          },

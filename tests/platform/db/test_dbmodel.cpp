@@ -121,7 +121,8 @@ TEST_F(DataSetModelTest, EveryCellWrittenBackAsShownKeepsTheStoredValue) {
     Run("INSERT INTO P VALUES (4, 0, '', 1234.5, NULL), (5, -7, '1 234,50', 0.125, x'0D'),"
         " (6, 2147483648, 'x', 15999.99, NULL)");
     ASSERT_TRUE(ds.Requery().ok());
-    const std::string all = "SELECT ID, typeof(NUM), NUM, NAME, typeof(PRICE), PRICE, hex(PLU_NAME_SCALE) FROM P";
+    const std::string all =
+        "SELECT ID, typeof(NUM), NUM, NAME, typeof(PRICE), PRICE, hex(PLU_NAME_SCALE) FROM P";
     auto rows = [&](const std::string &sql) {
         db::Statement st(conn, sql);
         std::string out;

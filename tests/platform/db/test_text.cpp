@@ -1,7 +1,7 @@
 #include "db/datetime.h"
-#include "dbtestutil.h"
 #include "db/statement.h"
 #include "db/unocase.h"
+#include "dbtestutil.h"
 
 #include <cstdio>
 #include <sys/wait.h>

@@ -20,8 +20,8 @@ std::string BytesOf(size_t length, char seed) {
     return s;
 }
 
-const std::vector<size_t> kLengths{0, 1, Value::kInlineBytes - 1, Value::kInlineBytes, Value::kInlineBytes + 1,
-                                   40, 1000};
+const std::vector<size_t> kLengths{
+    0, 1, Value::kInlineBytes - 1, Value::kInlineBytes, Value::kInlineBytes + 1, 40, 1000};
 
 TEST(Value, TextsAndBlobsOfAnyLengthKeepTheirBytesThroughCopiesAndMoves) {
     for (size_t length : kLengths) {
@@ -111,8 +111,12 @@ TEST(Value, NumbersCompareByValueAndTextsByBytes) {
         Value a, b;
         bool equal;
     } cases[] = {
-        {Value(3), Value(3.0), true},   {Value(3), Value("3"), false},       {Value(), Value(), true},
-        {Value(), Value(""), false},    {Value(""), Value::Blob(""), false}, {Value("Aa"), Value("aA"), false},
+        {Value(3), Value(3.0), true},
+        {Value(3), Value("3"), false},
+        {Value(), Value(), true},
+        {Value(), Value(""), false},
+        {Value(""), Value::Blob(""), false},
+        {Value("Aa"), Value("aA"), false},
         {Value(std::string_view()), Value(""), true},
         {Value(int64_t(1) << 62), Value(double(int64_t(1) << 62)), true},
     };

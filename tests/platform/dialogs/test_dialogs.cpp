@@ -1,7 +1,7 @@
 #include "dialogs/dialogs.h"
-#include "support/qtapp.h"
 #include "dialogs/qtdialogs.h"
 #include "dialogs/scripteddialogs.h"
+#include "support/qtapp.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -196,7 +196,7 @@ TEST(QtDialogs, FileDialogWritesTypesAndDatesInTheProgramsLanguage) {
     base.close();
     const QDateTime when(QDate(2026, 12, 14), QTime(10, 5));
     for (const QString &name : {QStringLiteral("Архив"), QStringLiteral("Магазин.mdb")}) {
-        const struct utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+        const struct utimbuf times { when.toSecsSinceEpoch(), when.toSecsSinceEpoch() };
         ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
     }
     const QLocale saved;

@@ -53,7 +53,8 @@ TEST(Files, OnlyRegularFilesWithinTheBoundAreRead) {
         if (c.error == ReadError::kNone) {
             char piece[4] = {};
             const int64_t n = file.ReadAt(2, piece, sizeof piece);
-            EXPECT_EQ(std::string(piece, size_t(std::max<int64_t>(n, 0))), std::string(c.bytes).substr(std::min<size_t>(2, std::string(c.bytes).size()), 4));
+            EXPECT_EQ(std::string(piece, size_t(std::max<int64_t>(n, 0))),
+                      std::string(c.bytes).substr(std::min<size_t>(2, std::string(c.bytes).size()), 4));
         }
     }
 }

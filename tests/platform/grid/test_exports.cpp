@@ -150,7 +150,7 @@ TEST(ExportTable, EveryFormatFollowsTheCreationMaskAndAReplacedFileKeepsItsMode)
     testsupport::QtTempDir dir;
     const mode_t saved = ::umask(027);
     auto mode = [](const QString &path) {
-        struct stat st{};
+        struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
     for (Format format : {Format::Xlsx, Format::Text, Format::Csv}) {

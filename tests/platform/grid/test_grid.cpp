@@ -10,8 +10,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,8 +19,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStyle>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -323,8 +323,8 @@ QString NumberFormatOfStyle(const QString &styles, int style) {
         const auto m = it.next();
         if (i != style)
             continue;
-        const QRegularExpression code(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"")
-                                          .arg(m.captured(1)));
+        const QRegularExpression code(
+            QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(m.captured(1)));
         const auto c = code.match(styles);
         return c.hasMatch() ? c.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
                             : QLatin1Char('#') + m.captured(1);
@@ -343,7 +343,8 @@ TEST_F(GridTest, ExportsAreTypedInTheSpreadsheetAndAsShownInTextAndCsv) {
     auto *weight = new QStandardItem;
     weight->setData(1234.5, Qt::DisplayRole);
     one.appendRow({weight, new QStandardItem(QStringLiteral("2009-03-05 14:07:00")),
-                   new QStandardItem(QStringLiteral("a\tb; \"c\"")), new QStandardItem(QStringLiteral("007"))});
+                   new QStandardItem(QStringLiteral("a\tb; \"c\"")),
+                   new QStandardItem(QStringLiteral("007"))});
     GridView g;
     g.SetModel(&one);
     g.SetColumnFormatter(0, [](const QVariant &v) { return QLocale().toString(v.toDouble(), 'f', 2); });
@@ -370,7 +371,8 @@ TEST_F(GridTest, ExportsAreTypedInTheSpreadsheetAndAsShownInTextAndCsv) {
     EXPECT_FALSE(number.contains(QStringLiteral("t"))); // a number cell
     EXPECT_EQ(number.value(QStringLiteral("v")), QStringLiteral("1234.5"));
     const QString twoDecimals = NumberFormatOfStyle(styles, number.value(QStringLiteral("s")).toInt());
-    EXPECT_TRUE(twoDecimals == QStringLiteral("0.00") || twoDecimals == QStringLiteral("#2")) << twoDecimals.toStdString();
+    EXPECT_TRUE(twoDecimals == QStringLiteral("0.00") || twoDecimals == QStringLiteral("#2"))
+        << twoDecimals.toStdString();
     const auto date = SheetCellOf(sheet, QStringLiteral("B2"));
     EXPECT_FALSE(date.contains(QStringLiteral("t")));
     EXPECT_NEAR(date.value(QStringLiteral("v")).toDouble(), 39877 + (14 * 60 + 7) / 1440.0, 1e-9);
@@ -581,7 +583,8 @@ TEST_F(GridTest, AutoWidthColumnsFitTheirHeadersAndShowNumbersAndDatesReadably) 
     EXPECT_GE(grid.ColumnsWidth(), header.length());
 
     const QAbstractItemModel &shown = *grid.Table().model();
-    EXPECT_EQ(shown.index(0, Price).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(shown.index(0, Price).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(shown.index(0, Num).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter))
         << "a number given as text";
     EXPECT_FALSE(shown.index(0, Name).data(Qt::TextAlignmentRole).isValid());
@@ -623,7 +626,8 @@ TEST_F(GridTest, CaptionsShowWholeAndLongValuesDoNotWidenTheGrid) {
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     for (int c = 0; c < model.columnCount(); ++c) {
         SCOPED_TRACE(c);
-        EXPECT_LE(header.fontMetrics().horizontalAdvance(grid.ColumnCaption(c)) + 2 * margin, header.sectionSize(c));
+        EXPECT_LE(header.fontMetrics().horizontalAdvance(grid.ColumnCaption(c)) + 2 * margin,
+                  header.sectionSize(c));
     }
     EXPECT_EQ(header.length(), grid.Table().viewport()->width()) << "the last column takes the empty space";
 
@@ -676,7 +680,8 @@ TEST_F(GridTest, FooterFiguresShowWholeOrElidedNeverCut) {
         return nullptr;
     };
     auto fits = [](const QLabel *label) {
-        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 4 <= label->width();
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 4 <=
+               label->width();
     };
     for (int column : {Num, Price}) {
         SCOPED_TRACE(column);
@@ -699,7 +704,9 @@ TEST_F(GridTest, FooterFiguresShowWholeOrElidedNeverCut) {
 // A band spans exactly its columns, the last one stretched over the empty space included, in an empty
 // grid as in a full one, and again after the grid is resized.
 TEST_F(GridTest, EveryBandSpansExactlyItsColumns) {
-    grid.SetBands({{QString(), {Num}}, {QStringLiteral("Товар"), {Name, Price}}, {QStringLiteral("Загружено"), {Date}}});
+    grid.SetBands({{QString(), {Num}},
+                   {QStringLiteral("Товар"), {Name, Price}},
+                   {QStringLiteral("Загружено"), {Date}}});
     model.removeRows(0, model.rowCount());
     grid.SetAutoWidth(true);
     grid.resize(700, 300);
@@ -714,8 +721,10 @@ TEST_F(GridTest, EveryBandSpansExactlyItsColumns) {
                 continue;
             const QList<int> columns = grid.Bands()[b++].columns;
             const int left = header.sectionViewportPosition(columns.front());
-            const int right = header.sectionViewportPosition(columns.back()) + header.sectionSize(columns.back());
-            EXPECT_EQ(label->geometry().left() - header.mapTo(&grid, QPoint(0, 0)).x(), left) << label->text().toStdString();
+            const int right =
+                header.sectionViewportPosition(columns.back()) + header.sectionSize(columns.back());
+            EXPECT_EQ(label->geometry().left() - header.mapTo(&grid, QPoint(0, 0)).x(), left)
+                << label->text().toStdString();
             EXPECT_EQ(label->width(), right - left) << label->text().toStdString();
         }
         EXPECT_EQ(b, 3);
@@ -749,8 +758,9 @@ TEST_F(GridTest, ColumnsShareTheRoomSoTheirValuesShowWhole) {
     QHeaderView &header = *table.horizontalHeader();
     auto cut = [&](int column) {
         const int needed = static_cast<QAbstractItemView &>(table).sizeHintForColumn(column);
-        return needed > header.sectionSize(column) ? std::to_string(needed - header.sectionSize(column)) + " px short"
-                                                   : std::string();
+        return needed > header.sectionSize(column)
+                   ? std::to_string(needed - header.sectionSize(column)) + " px short"
+                   : std::string();
     };
     EXPECT_EQ(cut(Name), "");
     EXPECT_EQ(cut(Date), "");

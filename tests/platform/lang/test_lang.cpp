@@ -8,20 +8,20 @@
 #include "support/qtapp.h"
 #include "support/qttempdir.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QTableView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <iterator>
@@ -59,15 +59,18 @@ TEST(NumberText, WrittenNumbersReadBackAndOthersAreRefused) {
         QString written; // 123450 with 2 decimals
         QStringList refused;
     } desktops[] = {
-        {QLocale::Russian, "1234,50",
+        {QLocale::Russian,
+         "1234,50",
          {"1\u00a0234,50", "1 234,50", "1,234.50", "12,345", "", " ", ",5", "-", "1,2,3", "12a"}},
-        {QLocale::English, "1234.50",
+        {QLocale::English,
+         "1234.50",
          {"1,234.50", "12,345", "12.345", "", ".5", "1.2.3", "9999999999999999999"}},
     };
     const QLocale desktop = QLocale::system();
     const auto l = std::find_if(std::begin(desktops), std::end(desktops),
                                 [&](const auto &d) { return d.desktop == desktop.language(); });
-    ASSERT_NE(l, std::end(desktops)) << "run on a Russian or an English desktop, not " << desktop.name().toStdString();
+    ASSERT_NE(l, std::end(desktops)) << "run on a Russian or an English desktop, not "
+                                     << desktop.name().toStdString();
     for (const QLocale &language :
          {QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(language);
@@ -344,23 +347,34 @@ TEST(Translator, NamesFieldsByTheirLabelsAndGridsByTheirCaptions) {
         QWidget *widget;
         const char *russian, *english;
     } cases[] = {
-        {tePLU, "Номер PLU:", "PLU number:"}, {cbSD, "Порт:", "Port:"},     {days, "Срок:", "Shelf life:"},
-        {hours, "час.", "h"},                 {teName, "Имя:", "Name:"},     {grConfView, "Весы", "Scales"},
-        {grLog, "Карточка", "Card"},          {kept, "Особое имя", "Особое имя"},
+        {tePLU, "Номер PLU:", "PLU number:"},
+        {cbSD, "Порт:", "Port:"},
+        {days, "Срок:", "Shelf life:"},
+        {hours, "час.", "h"},
+        {teName, "Имя:", "Name:"},
+        {grConfView, "Весы", "Scales"},
+        {grLog, "Карточка", "Card"},
+        {kept, "Особое имя", "Особое имя"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.russian)) << c.widget->objectName().toStdString();
-    EXPECT_NE(cbSD->lineEdit()->accessibleName(), QStringLiteral("Порт:")) << "the combo's own edit is no field";
+        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.russian))
+            << c.widget->objectName().toStdString();
+    EXPECT_NE(cbSD->lineEdit()->accessibleName(), QStringLiteral("Порт:"))
+        << "the combo's own edit is no field";
 
     const QString component = QStringLiteral("TCardForm");
-    for (const auto &[id, text] : {std::pair{"labPLU.Caption", "PLU &number:"}, {"labSD.Caption", "Port:"},
-                                   {"labTime.Caption", "Shelf life:"}, {"labHour.Caption", "h"},
-                                   {"labName.Caption", "Name:"}, {"gbScales.Caption", "Scales"},
+    for (const auto &[id, text] : {std::pair{"labPLU.Caption", "PLU &number:"},
+                                   {"labSD.Caption", "Port:"},
+                                   {"labTime.Caption", "Shelf life:"},
+                                   {"labHour.Caption", "h"},
+                                   {"labName.Caption", "Name:"},
+                                   {"gbScales.Caption", "Scales"},
                                    {"TCardForm.Caption", "Card"}})
         d.SetText(component, QString::fromLatin1(id), 2, QString::fromUtf8(text));
     d.SetActiveLanguage(2);
     for (const auto &c : cases)
-        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.english)) << c.widget->objectName().toStdString();
+        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.english))
+            << c.widget->objectName().toStdString();
 }
 
 // Grid columns (captions the grid sets over its model's) and tab titles follow the language; numbered
@@ -471,7 +485,8 @@ TEST(TranslationEditor, ShowsBothLanguagesAndAppliesOnlyChangedTranslations) {
               QStringLiteral("Table is empty!\n\r(line 2)"));
     EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_1"), 2),
               QStringLiteral("From the file"));
-    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_1"), 1), QStringLiteral("Из файла"));
+    EXPECT_EQ(d.StoredText(QStringLiteral("TControlFrame"), QStringLiteral("IDS_1"), 1),
+              QStringLiteral("Из файла"));
     d.SetActiveLanguage(2);
     EXPECT_EQ(t(QStringLiteral("IDS_0")), QStringLiteral("Table is empty!\n\r(line 2)"));
     EXPECT_FALSE(editor.ApplyEdits()); // applied once

@@ -46,7 +46,8 @@ TEST_F(RegistryTest, ReadsHandWrittenFileAndCreatesKeys) {
     using registry::Hive;
     std::ofstream(dir / "machine.ini") << "; comment\n[SOFTWARE/Taleko/Network/Common]\nSubnet = 10.1.2.0\n"
                                           "Mask=255.255.255.0\n\n[Serial]\nCOM3=/dev/pts/4\n";
-    EXPECT_EQ(registry::ReadString(Hive::LocalMachine, "SOFTWARE\\Taleko\\Network\\Common", "Subnet"), "10.1.2.0");
+    EXPECT_EQ(registry::ReadString(Hive::LocalMachine, "SOFTWARE\\Taleko\\Network\\Common", "Subnet"),
+              "10.1.2.0");
     EXPECT_EQ(registry::ReadString(Hive::LocalMachine, "SOFTWARE\\Taleko\\Network\\Common", "Mask"),
               "255.255.255.0");
     EXPECT_TRUE(registry::CreateKey(Hive::LocalMachine, "SOFTWARE/Other"));
@@ -68,7 +69,9 @@ std::string ReadAll(const fs::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-fs::perms Mode(const fs::path &path) { return fs::status(path).permissions() & fs::perms::all; }
+fs::perms Mode(const fs::path &path) {
+    return fs::status(path).permissions() & fs::perms::all;
+}
 
 // Files beside `file` whose names begin with its name and are not the file itself.
 size_t Leftovers(const fs::path &file) {
@@ -108,7 +111,8 @@ TEST_F(RegistryTest, WritingKeepsCommentsOtherLinesAndTheFileMode) {
 
 TEST_F(RegistryTest, NewFilesAreReadableByTheirOwnerOnly) {
     using registry::Hive;
-    ASSERT_TRUE(registry::WriteString(Hive::CurrentUser, "SOFTWARE/Taleko/Pondera3", "DatabasePassword", "p"));
+    ASSERT_TRUE(
+        registry::WriteString(Hive::CurrentUser, "SOFTWARE/Taleko/Pondera3", "DatabasePassword", "p"));
     EXPECT_EQ(Mode(dir / "user" / "registry.ini"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -119,7 +123,8 @@ TEST_F(RegistryTest, FilesThatAreNotSmallRegularFilesAreRefusedAndLeftAlone) {
         std::function<void(const fs::path &)> make;
     };
     const std::vector<Case> cases = {
-        {"oversized", [](const fs::path &p) {
+        {"oversized",
+         [](const fs::path &p) {
              std::ofstream out(p);
              out << "[Serial]\nCOM3=/dev/ttyUSB0\n" << std::string(registry::kMaxHiveBytes, ';');
          }},

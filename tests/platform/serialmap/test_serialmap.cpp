@@ -26,7 +26,8 @@ TEST(SerialMap, FixedNumbersMappedEntriesAndListingFromSysfs) {
     EXPECT_EQ(serialmap::DevicePath(0), "");
     EXPECT_EQ(serialmap::DevicePath(200), "");
 
-    // Fake sysfs: ttyS0 real (type 4), ttyS1 a placeholder (type 0), ttyUSB0 mapped to COM34, ttyACM0, console.
+    // Fake sysfs: ttyS0 real (type 4), ttyS1 a placeholder (type 0), ttyUSB0 mapped to COM34, ttyACM0,
+    // console.
     auto tty = [&](const std::string &name, int type) {
         fs::create_directories(dir / "tty" / name / "device");
         if (type >= 0)

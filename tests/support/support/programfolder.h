@@ -3,14 +3,14 @@
 // with support/windowtest.h.
 #pragma once
 
+#include "base/unitAppPath.h"
 #include "db/connection.h"
 #include "db/statement.h"
-#include "startup/dmMainData.h"
 #include "dialogs/scripteddialogs.h"
-#include "base/unitAppPath.h"
+#include "startup/dmMainData.h"
+#include "startup/frmSimpleForm.h"
 #include "support/programhome.h"
 #include "support/scratchmount.h"
-#include "startup/frmSimpleForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +63,7 @@ protected:
         return value;
     }
     // A user database made from the empty one.
-    void UserBase(const QString &name) {
-        ASSERT_TRUE(home.AddUserBase(name));
-    }
+    void UserBase(const QString &name) { ASSERT_TRUE(home.AddUserBase(name)); }
     // The user database BASES/Taleko.mdb copied onto a scratch file system (to fill it, say), and the
     // data module's user connection opened on the copy.
     void AttachUserBaseOn(const testsupport::ScratchMount &disk) {

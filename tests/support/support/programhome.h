@@ -45,7 +45,9 @@ public:
     // A user database BASES/<name>, made from the empty one in DATA/.
     bool AddUserBase(const QString &name) const { return Copy("DATA/Default.mdb", "BASES/" + name); }
     // Copies a file of the folder to another place in it (or outside it, by an absolute path).
-    bool Copy(const QString &from, const QString &to) const { return QFile::copy(filePath(from), filePath(to)); }
+    bool Copy(const QString &from, const QString &to) const {
+        return QFile::copy(filePath(from), filePath(to));
+    }
 };
 
 } // namespace testsupport

@@ -32,8 +32,8 @@ public:
         b.maximum = maximum;
         b.position = 0;
         ++b.starts;
-        starts.push_back(std::string(bar == core::Bar::kFile ? "file " : "total ") +
-                         std::to_string(maximum) + " " + caption);
+        starts.push_back(std::string(bar == core::Bar::kFile ? "file " : "total ") + std::to_string(maximum) +
+                         " " + caption);
     }
     void Step(core::Bar bar) override {
         ++Of(bar).steps;
@@ -46,9 +46,7 @@ public:
         if (maximum != 0)
             b.maximum = maximum;
     }
-    void Caption(core::Bar bar, const std::string &caption) override {
-        Of(bar).captions.push_back(caption);
-    }
+    void Caption(core::Bar bar, const std::string &caption) override { Of(bar).captions.push_back(caption); }
     void Stop() override { ++stops; }
     void KeepAlive() override { ++keepAlives; }
     void ErrorBox(const std::string &text) override {

@@ -21,8 +21,8 @@ inline QList<QWidget *> TabStops(QWidget *window) {
     QWidget *w = window;
     do {
         w = w->nextInFocusChain();
-        if (w->window() == window && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(window) && !stops.contains(w))
+        if (w->window() == window && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisibleTo(window) && !stops.contains(w))
             stops << w;
     } while (w != window);
     return stops;
@@ -108,7 +108,8 @@ inline QStringList ReadingOrderFaults(const QList<QWidget *> &passed, QWidget *a
             continue;
         const QRect r(w->mapTo(area, QPoint(0, 0)), w->size());
         if (before) {
-            const bool sameLine = std::abs(r.center().y() - was.center().y()) < std::min(r.height(), was.height()) / 2;
+            const bool sameLine =
+                std::abs(r.center().y() - was.center().y()) < std::min(r.height(), was.height()) / 2;
             const bool follows = sameLine ? r.left() >= was.right() : r.center().y() > was.center().y();
             if (!follows)
                 faults << QStringLiteral("%1 after %2").arg(Describe(w), Describe(before));

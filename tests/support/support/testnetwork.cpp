@@ -66,15 +66,16 @@ std::unique_ptr<TestNetwork> TestNetwork::Create(std::string &whyNot, int scales
         }
         net->scales_.push_back(scale);
         const std::string veth = "tv" + std::to_string(i);
-        cmds.insert(cmds.end(), {
-                                    "ip -n " + lib + " link add " + veth + "l type veth peer name " + veth +
-                                        "s netns " + scale,
-                                    "ip -n " + lib + " link set " + veth + "l master tbr0",
-                                    "ip -n " + lib + " link set " + veth + "l up",
-                                    "ip -n " + scale + " link set lo up",
-                                    "ip -n " + scale + " addr add " + ScaleAddress(i) + "/24 dev " + veth + "s",
-                                    "ip -n " + scale + " link set " + veth + "s up",
-                                });
+        cmds.insert(
+            cmds.end(),
+            {
+                "ip -n " + lib + " link add " + veth + "l type veth peer name " + veth + "s netns " + scale,
+                "ip -n " + lib + " link set " + veth + "l master tbr0",
+                "ip -n " + lib + " link set " + veth + "l up",
+                "ip -n " + scale + " link set lo up",
+                "ip -n " + scale + " addr add " + ScaleAddress(i) + "/24 dev " + veth + "s",
+                "ip -n " + scale + " link set " + veth + "s up",
+            });
     }
     for (const std::string &c : cmds) {
         if (Run(c) != 0) {

@@ -2,9 +2,9 @@
 // tests of the windowless layers on it.
 #pragma once
 
-#include "support/shipped_db.h"
 #include "db/connection.h"
 #include "db/statement.h"
+#include "support/shipped_db.h"
 
 #include <gtest/gtest.h>
 
