@@ -2,6 +2,7 @@
 # D-Bus session with the accessibility bus) in which the real program is driven the way a screen
 # reader drives it. Every helper process is started here and stopped by its id when the stage ends.
 #   desktop_session [screen]   sets root, home, DISPLAY and the program's environment
+#   x_server <screen>          starts the private X server (called by desktop_session)
 #   program_home <RUS|ENG>     fills the program folder afresh for a language: its user database, its
 #                              Language key and its real locale (LANG, LC_ALL)
 #   window_manager             starts a small window manager (openbox) and waits until it manages
@@ -15,6 +16,12 @@ home="$(mktemp -d)"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # Each is waited for (five seconds at most, then killed): an X server still shutting down would
+    # hold its display for the next stage.
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -29,12 +36,7 @@ desktop_session() {
     export TALEKO_HOME="$home" TALEKO_USER_REGISTRY="$home/user.ini" TALEKO_MACHINE_REGISTRY="$home/machine.ini"
     export XDG_RUNTIME_DIR="$home/rt"
 
-    # Xvfb takes a free display itself and writes its number once it accepts connections.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 400); do [ -s "$home/display" ] && break; sleep 0.05; done
-    [ -s "$home/display" ] || { echo "e2e: Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -n 1 "$home/display")"
+    x_server "$screen"
 
     eval "$(dbus-launch --sh-syntax)"
     pids+=("$DBUS_SESSION_BUS_PID")
@@ -42,6 +44,34 @@ desktop_session() {
     pids+=($!)
     /usr/libexec/at-spi2-registryd >/dev/null 2>&1 &
     pids+=($!)
+}
+
+# x_server <screen>: a private X server. Xvfb takes a free display itself and writes its number once
+# it accepts connections; a client must then reach it. A server that another session on the machine
+# stops or shadows (a display taken a moment later, its socket removed) is replaced by a fresh one on
+# another display, at most three times.
+x_server() {
+    local xvfb
+    for attempt in 1 2 3; do
+        rm -f "$home/display"
+        Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
+        xvfb=$!
+        pids+=("$xvfb")
+        for _ in $(seq 400); do [ -s "$home/display" ] && break; sleep 0.05; done
+        if [ -s "$home/display" ]; then
+            export DISPLAY=":$(head -n 1 "$home/display")"
+            for _ in $(seq 100); do
+                kill -0 "$xvfb" 2>/dev/null || break
+                xprop -root >/dev/null 2>&1 && return 0
+                sleep 0.05
+            done
+        fi
+        echo "e2e: Xvfb on ${DISPLAY:-no display} could not be reached (attempt $attempt)"
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    echo "e2e: Xvfb did not start"
+    exit 1
 }
 
 program_home() {
