@@ -48,13 +48,13 @@ def shown_plus(dialog):
     return sorted(int(cells[at]) for at in range(column, len(cells), len(headers)))
 
 
-def choose_port(dialog):
+def choose_port(dialog, port=PORT):
     # An editable list is named by the text it shows: the port list is the one offering "COM1".
     combo = wait_for("port list", lambda: next(
         (n for n in walk(dialog) if n.getRoleName() == "combo box" and find(n, "list item", "COM1")), None))
     edit = wait_for("port field", lambda: next((n for n in walk(combo) if n.getRoleName() == "text"), None))
-    edit.queryEditableText().setTextContents(PORT)
-    wait_for("port " + PORT, lambda: True if edit.queryText().getText(0, -1) == PORT else None)
+    edit.queryEditableText().setTextContents(port)
+    wait_for("port " + port, lambda: True if edit.queryText().getText(0, -1) == port else None)
 
 
 def check(what, got, expected):
