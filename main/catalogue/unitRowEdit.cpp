@@ -1,16 +1,10 @@
 #include "unitRowEdit.h"
 
-#include "startup/dmMainData.h"
-
 QString RefusalText(const QString &heading, const QStringList &items) {
     QString text = heading;
     for (const QString &item : items)
         text += QStringLiteral("\n\r") + item;
     return text;
-}
-
-std::string LookupFailureText(const db::Status &status) {
-    return DatabaseFailureMessage(status).toStdString();
 }
 
 bool ConfirmLeaveChangedRow(db::DataSet &dataSet, const lang::Translator &texts, const QString &question) {

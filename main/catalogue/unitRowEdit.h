@@ -4,6 +4,7 @@
 
 #include "db/dataset.h"
 #include "lang/translator.h"
+#include "startup/dmMainData.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,18 +14,15 @@
 
 // A refused save: the heading, then each item after a line break (LF CR).
 QString RefusalText(const QString &heading, const QStringList &items);
-// A failed look-up of a check as the operator reads it: the data module's words for the failure
-// (DatabaseFailureMessage), never the database layer's own text.
-std::string LookupFailureText(const db::Status &status);
 
 // A row's checks in the window's words, for the data set's refusal of a post: a failed look-up's
-// failure (LookupFailureText); else the problems collected under `heading`; else the one refusal.
-// `textOf` gives the text of a problem. Nothing when the row passed. (Check: the items, the refusal,
-// the status and Passed() of a check before saving.)
+// failure in the data module's words (DatabaseFailureMessage); else the problems collected under
+// `heading`; else the one refusal. `textOf` gives the text of a problem. Nothing when the row passed.
+// (Check: the items, the refusal, the status and Passed() of a check before saving.)
 template <class Check, class TextOf>
 std::optional<std::string> CheckRefusal(const Check &check, const QString &heading, TextOf textOf) {
     if (!check.status.ok())
-        return LookupFailureText(check.status);
+        return DatabaseFailureMessage(check.status).toStdString();
     if (check.Passed())
         return std::nullopt;
     if (!check.items.empty()) {
