@@ -7,6 +7,7 @@
 #pragma once
 
 #include "catalogue/unitDataSetGrid.h"
+#include "startup/dmMainData.h"
 #include "startup/frmSimpleForm.h"
 
 #include "db/dataset.h"
@@ -43,6 +44,15 @@ protected:
     // The copy of the current row; true when it was copied (the window then ends with OK). A failure
     // is shown here.
     virtual bool Copy() = 0;
+    // Tells why a copy (a labeldata::CopyResult) did not happen: a target number that no row has in
+    // the window's text `noTargetId`, a failure in the data module's words. True when it copied.
+    template <class Result> bool TellCopy(const Result &copy, const char *noTargetId) {
+        if (copy.outcome == decltype(copy.outcome)::kNoTarget)
+            siLangRT.Error(siLangRT.Text(QString::fromLatin1(noTargetId)));
+        else if (!copy.Copied())
+            siLangRT.Error(DatabaseFailureMessage(copy.status));
+        return copy.Copied();
+    }
 
 private:
     std::unique_ptr<TDataSetGrid> list_;

@@ -53,11 +53,7 @@ bool TStdBarForm::Copy() {
     }
     const labeldata::CopyResult copy = labeldata::CopyStandardBarcode(
         data->BaseConnect, target_, qryStd.Get("TITLE").AsText(), positions, WorkMode);
-    if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
-    else if (!copy.Copied())
-        siLangRT.Error(DatabaseFailureMessage(copy.status));
-    return copy.Copied();
+    return TellCopy(copy, "IDS_1");
 }
 
 bool PickStandardBarcode(int target, const QString &title) {

@@ -43,11 +43,7 @@ bool TStdLogoForm::Copy() {
     const labeldata::CopyResult copy = labeldata::CopyStandardLogo(
         TMainData::Instance()->BaseConnect, target_, qryStd.Get("TITLE").AsText(),
         logo.IsNull() ? std::nullopt : std::optional<std::string>(logo.AsBytes()), WorkMode);
-    if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_1")));
-    else if (!copy.Copied())
-        siLangRT.Error(DatabaseFailureMessage(copy.status));
-    return copy.Copied();
+    return TellCopy(copy, "IDS_1");
 }
 
 bool PickStandardLogo(int target, const QString &title) {

@@ -69,11 +69,7 @@ bool TStdLabelForm::Copy() {
         copy = labeldata::CopyStandardLabel(data->BaseConnect, data->DataConnect, target_, standard, WorkMode,
                                             &progress, siLangRT.Text(QStringLiteral("IDS_9")).toStdString());
     }
-    if (copy.outcome == labeldata::CopyOutcome::kNoTarget)
-        siLangRT.Error(siLangRT.Text(QStringLiteral("IDS_10")));
-    else if (!copy.Copied())
-        siLangRT.Error(DatabaseFailureMessage(copy.status));
-    return copy.Copied();
+    return TellCopy(copy, "IDS_10");
 }
 
 bool PickStandardLabel(int target, const QString &title) {
