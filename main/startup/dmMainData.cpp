@@ -706,18 +706,9 @@ bool TMainData::LoadLanguage(const QString &code) {
         const files::ReadResult read = files::ReadRegularFile(QFile::encodeName(LanguageFile).toStdString(),
                                                               files::kMaxLanguageFileBytes);
         const QString shown = QDir::toNativeSeparators(LanguageFile);
-        switch (read.error) {
-        case files::ReadError::kNone:
-            break;
-        case files::ReadError::kMissing:
-            return fail(Msg("strLANG_FILE_MISSING").arg(shown));
-        case files::ReadError::kNotRegular:
-            return fail(Msg("strLANG_FILE_NOT_REGULAR").arg(shown));
-        case files::ReadError::kTooLarge:
-            return fail(Msg("strLANG_FILE_TOO_LARGE").arg(shown).arg(files::kMaxLanguageFileBytes));
-        case files::ReadError::kUnreadable:
-            return fail(Msg("strLANG_FILE_UNREADABLE").arg(shown));
-        }
+        if (!read.ok())
+            return fail(QString::fromStdString(core::UnreadableFileText(
+                read.error, shown.toStdString(), files::kMaxLanguageFileBytes, DataModuleTexts())));
         QString why;
         if (!LangDispatcher.LoadFromBytes(QByteArray::fromStdString(read.bytes), shown, &why))
             return fail(why);
