@@ -164,7 +164,7 @@ private:
         std::vector<std::pair<Fld, const char *>> contents, advert;
         std::string cCentre, cCode, cPlu, cPrefix, cBar, cGroup, cGroupName, cMsr, cMsrName, cPrice, cCert,
             cTare, cLife, cDate, cId, cName, cContents, cAdvert;
-        std::string dayUnit, hourUnit, minuteUnit;
+        plu::ShelfUnits units; // of the shelf-life text, in the card's wording
     };
     // One record as read and checked; kept from record to record, its storage reused.
     struct Record {
@@ -364,7 +364,7 @@ void Importer::LookUpColumns() {
     c.cPrice = caption("strIMPORT_24"), c.cCert = caption("strIMPORT_26"), c.cTare = caption("strIMPORT_28");
     c.cLife = caption("strIMPORT_30"), c.cDate = caption("strIMPORT_32"), c.cId = caption("strIMPORT_46");
     c.cName = caption("strIMPORT_52");
-    c.dayUnit = T("IDS_44"), c.hourUnit = T("IDS_45"), c.minuteUnit = T("IDS_46");
+    c.units = plu::ShelfUnitsOf(texts_);
     c.cContents = caption(c.contents.front().second), c.cAdvert = caption(c.advert.front().second);
 }
 
@@ -514,7 +514,7 @@ db::Status Importer::WriteRecord(Record &r, Statements &statements, const core::
     if (!r.pluId && number == 0)
         return db::Status(db::ErrorCode::InvalidArgument, T("strIMPORT_NO_NUMBER"));
     if (r.life != lifeOfText_) {
-        lifeText_ = core::FormatShelfLife(r.life, 0, 0, cols_.dayUnit, cols_.hourUnit, cols_.minuteUnit);
+        lifeText_ = plu::ShelfLifeText(r.life, 0, 0, cols_.units);
         lifeOfText_ = r.life;
     }
     nameWatch_ = ImportDisplayText(r.name);
