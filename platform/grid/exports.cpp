@@ -1,5 +1,7 @@
 #include "exports.h"
 
+#include "files/replacefile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <locale.h>
@@ -66,39 +67,19 @@ mode_t CreationMask() {
     return mask;
 }
 
-// Writes `bytes` to a temporary file beside `path`, checks every write, the flush to the disk and the
-// close, and only then renames it over `path`: until that moment an older file stays as it was. On
-// any failure the temporary file is removed.
+// Writes `bytes` in place of `path` (files::ReplaceFile, through a hidden temporary file in the same
+// folder): an older file stays whole until the new one is complete, and keeps its permissions; a new
+// file gets those of the user's file-creation mask.
 Result ReplaceFile(const QString &path, QByteArrayView bytes) {
-    const QByteArray target = QFile::encodeName(path);
+    const std::string target = QFile::encodeName(path).toStdString();
     struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
-    QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.export-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Failed(path, errno);
-    int err = 0;
-    if (::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~CreationMask())) != 0)
-        err = errno;
-    for (qsizetype done = 0; !err && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            err = EIO;
-        else if (errno != EINTR)
-            err = errno;
-    }
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err && errno != EINTR) // the descriptor is gone even then
-        err = errno;
-    if (!err && ::rename(temp.constData(), target.constData()) != 0)
-        err = errno;
-    if (err) {
-        ::unlink(temp.constData());
+    const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~CreationMask());
+    const std::string temp =
+        QFile::encodeName(QFileInfo(path).absolutePath()).toStdString() + "/.export-XXXXXX";
+    if (const int err =
+            files::ReplaceFile(target, std::string_view(bytes.data(), size_t(bytes.size())), mode, temp))
         return Failed(path, err);
-    }
     Result r;
     r.ok = true;
     r.path = path;

@@ -1,16 +1,15 @@
 #include "registry.h"
 
 #include "files/boundedfile.h"
+#include "files/replacefile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace registry {
 namespace {
@@ -105,45 +104,21 @@ bool load(const std::string &file, HiveText &hive, std::string &problem) {
     return true;
 }
 
-// Writes the hive beside the file under a temporary name and renames it over the file: the file's
-// mode is kept (a new file is readable by its owner only); on any failure the temporary file is
-// removed and the old file stays as it was.
+// Writes the hive in place of the file (files::ReplaceFile): the file's mode is kept (a new file is
+// readable by its owner only); on any failure the old file stays as it was.
 bool save(const std::string &file, const HiveText &hive, std::string &problem) {
     std::error_code ec;
     const std::filesystem::path path(file);
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmp = file + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        problem = file + ": " + std::strerror(errno);
-        return false;
-    }
     std::string text;
     for (const auto &line : hive.lines)
         text += line + '\n';
-    bool ok = ::fchmod(fd, hive.exists ? hive.mode : 0600) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
+    if (const int err = files::ReplaceFile(file, text, hive.exists ? hive.mode : 0600, file + ".XXXXXX")) {
+        problem = file + ": " + std::strerror(err);
+        return false;
     }
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok)
-        problem = file + ": " + std::strerror(errno ? errno : EIO);
-    if (::close(fd) != 0 && ok) {
-        problem = file + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
-        problem = file + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return true;
 }
 
 // The lines [first, last) of a section's body, or nothing.

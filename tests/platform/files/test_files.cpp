@@ -2,11 +2,14 @@
 // file that says it is empty but is not (as the kernel's own files do) read to its end or refused
 // past the bound.
 #include "files/regularfile.h"
+#include "files/replacefile.h"
 
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -68,6 +71,29 @@ TEST(Files, AFileLongerThanItsStatedSizeIsReadToItsEndOrRefusedPastTheBound) {
     const files::ReadResult cut = files::ReadRegularFile("/proc/self/status", 16);
     EXPECT_EQ(cut.error, ReadError::kTooLarge);
     EXPECT_TRUE(cut.bytes.empty());
+}
+
+// A file written in place of another: the bytes and the mode given, or on failure the system's error
+// number, the older file as it was and no temporary file (named as the caller asks) beside it.
+TEST(Files, AReplacedFileIsWholeOrTheOlderOneStays) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Path("hive.ini");
+    ASSERT_EQ(files::ReplaceFile(path, "first\n", 0640, path + ".XXXXXX"), 0);
+    ASSERT_EQ(files::ReplaceFile(path, "second\n", 0600, dir.Path(".hive-XXXXXX")), 0);
+    EXPECT_EQ(files::ReadRegularFile(path, 100).bytes, "second\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    dir.MakeDir("folder");
+    EXPECT_EQ(files::ReplaceFile(dir.Path("folder"), "x", 0600, dir.Path(".hive-XXXXXX")), EISDIR);
+    EXPECT_EQ(
+        files::ReplaceFile(dir.Path("missing/hive.ini"), "x", 0600, dir.Path("missing/hive.ini.XXXXXX")),
+        ENOENT);
+    size_t entries = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.Path("")))
+        entries += e.path().filename() != "folder";
+    EXPECT_EQ(entries, 1u); // hive.ini alone
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("folder")));
 }
 
 } // namespace
