@@ -219,14 +219,10 @@ bool GridView::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool GridView::event(QEvent *event) {
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "standardTexts") {
-        const QStringList words = property("standardTexts").toStringList();
-        if (words.size() == 2)
-            proxy_->SetTickWords(words[0], words[1]);
-    }
-    return QWidget::event(event);
+void GridView::SetStandardTexts(const QStringList &texts) {
+    standardTexts_ = texts;
+    if (texts.size() == 2)
+        proxy_->SetTickWords(texts[0], texts[1]);
 }
 
 void GridView::ValuesChanged() {

@@ -34,6 +34,7 @@ enum class FilterBarMode { Auto, Never }; // Auto: shown while there are conditi
 
 class GridView : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QStringList standardTexts READ StandardTexts WRITE SetStandardTexts)
 public:
     explicit GridView(QWidget *parent = nullptr);
     ~GridView() override;
@@ -79,6 +80,11 @@ public:
     void SetColumnValidator(int column, const QRegularExpression &expression);
     // A check box column of values 1/0 (or the given ones); tickable while the grid is not read-only.
     void SetColumnCheckBox(int column, const QVariant &checked = 1, const QVariant &unchecked = 0);
+    // The texts of "standardTextIds" in the language shown, written by the window's translation
+    // (lang/translator.h): the words a screen reader tells a tick's state by, ticked then unticked. A
+    // list of another length leaves the words as they were.
+    QStringList StandardTexts() const { return standardTexts_; }
+    void SetStandardTexts(const QStringList &texts);
     // Columns as wide as their header and content (the last one takes what is left), refitted when
     // the rows change; the user may still resize and move them.
     // Whatever their widths, columns share the room: while the grid is wider than its columns need, a
@@ -180,7 +186,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     enum class Summary { None, Count, Sum };
@@ -230,6 +235,7 @@ private:
     QHash<int, bool> hidden_;
     QHash<int, int> widths_;
     QHash<int, FooterItem> footerItems_;
+    QStringList standardTexts_;
 };
 
 } // namespace grid
