@@ -9,6 +9,7 @@
 #include "registry/registry.h"
 #include "scale_simulator.h"
 #include "support/testnetwork.h"
+#include "support/totals.h"
 
 #include "scalefiles/records.h"
 #include "scalefiles/scaletext.h"
@@ -22,6 +23,7 @@
 
 using namespace engine;
 using namespace enginetest;
+using testsupport::SoundTotals;
 
 namespace {
 
@@ -92,18 +94,6 @@ struct ScaleRig : UserBase {
 
 std::vector<uint8_t> Vec(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-// 256 sound totals records, 7,168 bytes: served over and over, 7 blocks hold a whole number of them.
-std::vector<uint8_t> TotalsPattern() {
-    std::string bytes;
-    for (int plu = 1; plu <= 256; ++plu) {
-        scalefiles::SummaryRecord r;
-        r.pluNum = plu;
-        r.dayWeight = 10;
-        bytes += *scalefiles::Encode(r);
-    }
-    return Vec(bytes);
 }
 
 } // namespace
@@ -207,20 +197,14 @@ TEST(TotalsFromAScale, ADamagedTotalsFileLeavesTheTotalsInTheScale) {
 // stating another block count: the read fails as an exchange, nothing is taken in and the scale keeps
 // its totals, where a file missing one record's sales used to be taken in and the scale reset.
 TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
-    std::string summary;
-    for (int plu = 1; plu <= 109; ++plu) { // 3,052 bytes: three blocks, 1,024 + 1,024 + 1,004
-        scalefiles::SummaryRecord r;
-        r.pluNum = plu;
-        r.dayWeight = 10;
-        summary += *scalefiles::Encode(r);
-    }
+    const std::vector<uint8_t> summary = SoundTotals(109); // three blocks, 1,024 + 1,024 + 1,004 bytes
     for (const auto &[name, kind, block] :
          {std::tuple{"a short middle block", scalesim::FaultKind::ShortBlock, 2},
           std::tuple{"another block count", scalesim::FaultKind::ChangedNums, 3}}) {
         SCOPED_TRACE(name);
         ScaleRig rig;
         rig.SetLogClear(1);
-        rig.sim.ServeFile(7, Vec(summary));
+        rig.sim.ServeFile(7, summary);
         rig.sim.AddFault({kind, 0x85, block, 1});
         testsupport::RecordingProgress readerProgress;
         TScaleReader reader(rig.conn, readerProgress, rig.texts, rig.files);
@@ -245,7 +229,7 @@ TEST(TotalsFromAScale, AWrongMiddleBlockLeavesTheTotalsInTheScale) {
 TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
     ScaleRig rig;
     rig.SetLogClear(1);
-    rig.sim.ServeRepeatedFile(7, TotalsPattern(), 65534);
+    rig.sim.ServeRepeatedFile(7, SoundTotals(256), 65534);
     bool received = false;
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     EXPECT_FALSE(
@@ -267,7 +251,7 @@ TEST(TotalsFromAScale, MoreTotalsThanAnyScaleHoldsAreRefusedAtTheFirstBlock) {
 TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) {
     ScaleRig rig;
     rig.SetLogClear(1);
-    rig.sim.ServeRepeatedFile(7, TotalsPattern(), 98); // 98 blocks, 30 s at this pace
+    rig.sim.ServeRepeatedFile(7, SoundTotals(256), 98); // 98 blocks, 30 s at this pace
     rig.sim.AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 300});
     bool received = false;
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
@@ -288,7 +272,7 @@ TEST(TotalsFromAScale, TheOperatorStopsASlowTransferAndTheTotalsStayInTheScale) 
     EXPECT_EQ(rig.progress.cancelOffers, (std::vector<std::string>{"offer Прервать", "withdraw"}));
     // The scale still serves its totals to the next read.
     rig.sim.ClearFaults();
-    rig.sim.ServeFile(7, TotalsPattern());
+    rig.sim.ServeFile(7, SoundTotals(256));
     rig.engine.SetTotalsReceiver([&](core::Progress &) { return received = true; });
     EXPECT_TRUE(
         rig.engine.StartScaleExchange(rig.progress, core::ltLan, "127.0.0.1", kModeTotals, rig.window));

@@ -5,6 +5,7 @@
 #include "scalefiles/scaletext.h"
 
 #include "support/programfolder.h"
+#include "support/totals.h"
 
 #include "base/unitUtils.h"
 #include "core/unitSharedQueries.h"
@@ -397,22 +398,10 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
     form.qryTmpLogSCV.Close();
 }
 
-// 256 sound totals records, 7,168 bytes; served over and over, 7 blocks hold a whole number of them.
-std::vector<uint8_t> TotalsPattern() {
-    std::string bytes;
-    for (int plu = 1; plu <= 256; ++plu) {
-        scalefiles::SummaryRecord r;
-        r.pluNum = plu;
-        r.dayWeight = 10;
-        bytes += *scalefiles::Encode(r);
-    }
-    return Vec(bytes);
-}
-
 // A scale stating 65,534 blocks of totals (64 MB, more records than any scale holds products): the
 // read fails at its first block, the scale keeps its totals and the window is free again at once.
 TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
-    sim->ServeRepeatedFile(7, TotalsPattern(), 65534);
+    sim->ServeRepeatedFile(7, testsupport::SoundTotals(256), 65534);
     TTotalForm form;
     (void)form.qryTmpLog.Open();
     (void)form.qryTmpLogSCV.Open();
@@ -439,7 +428,7 @@ TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
 // the window is disabled ("Выход" too), but "Прервать" beside the bars is not: pressing it ends the
 // read as failed, the scale keeps its totals, and the window is free again.
 TEST_F(Windows, ASlowReadIsStoppedFromTheTotalsWindowAndTheScaleKeepsItsTotals) {
-    sim->ServeRepeatedFile(7, TotalsPattern(), 98);
+    sim->ServeRepeatedFile(7, testsupport::SoundTotals(256), 98);
     sim->AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 200});
     TTotalForm form;
     (void)form.qryTmpLog.Open();
