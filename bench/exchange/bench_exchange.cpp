@@ -21,7 +21,6 @@
 #include "bench_exchange_common.h"
 #include "bench_home.h"
 
-#include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
 #include "exchange/frmLoadForm.h"
 #include "exchangeshared/unitExchangeUi.h"
@@ -33,14 +32,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,17 +104,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     // The program folder: made by the parent, used as it is by the fresh runs.
-    std::unique_ptr<QTemporaryDir> made;
-    bool created = false;
-    const QString home = benchsupport::ProgramHome(
-        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
     // Each process maps COM5 to its own simulator.
-    qputenv("TALEKO_MACHINE_REGISTRY",
-            QFile::encodeName(home + QStringLiteral("/machine.%1.ini").arg(getpid())));
-    SetAppPath(home);
-    dialogs::ScriptedDialogs script;
-    dialogs::Dialogs::Installer use(script);
+    benchsupport::BenchProgram program(kHomeVariable, true);
+    const QString &home = program.home;
+    dialogs::ScriptedDialogs &script = program.script;
     TMainData data;
     if (!data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD).ok()) {
         std::fprintf(stderr, "cannot open the user database\n");
@@ -128,7 +118,7 @@ int main(int argc, char **argv) {
     SystemSettings.COMparity = QStringLiteral("N");
     SystemSettings.COMdatabits = 8;
     CommonStrings.strSCALE_TITLE = QStringLiteral("Стандартные весы");
-    if (made)
+    if (program.created)
         MakeProducts(data, products);
 
     scalesim::Options o;
@@ -182,7 +172,7 @@ int main(int argc, char **argv) {
                                  : first == "send"   ? EngineSend()
                                                      : Bare{b}.Run("SERIAL", settings));
         benchsupport::PrintFigure("cpu", benchsupport::CpuMs() - cpu0);
-        QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
+        QFile::remove(program.machineRegistry);
         return 0;
     }
 
@@ -255,6 +245,6 @@ int main(int argc, char **argv) {
             col("again").c_str(), col("again_cpu").c_str());
     }
     std::printf("%s\n", benchsupport::Load().c_str());
-    QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
+    QFile::remove(program.machineRegistry);
     return 0;
 }

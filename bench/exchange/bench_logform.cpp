@@ -17,8 +17,6 @@
 #include "bench_exchange_common.h"
 #include "bench_home.h"
 
-#include "base/unitAppPath.h"
-#include "dialogs/scripteddialogs.h"
 #include "exchange/frmLogForm.h"
 #include "exchange/unitExchangeRegistration.h"
 #include "startup/dmMainData.h"
@@ -203,20 +201,13 @@ int main(int argc, char **argv) {
         Fail("rows: at least 1");
     QApplication app(argc, argv);
 
-    std::unique_ptr<QTemporaryDir> made;
-    bool created = false;
-    const QString home = benchsupport::ProgramHome(
-        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
-    qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home + "/machine.ini"));
-    SetAppPath(home);
-    dialogs::ScriptedDialogs script;
-    dialogs::Dialogs::Installer use(script);
+    benchsupport::BenchProgram program(kHomeVariable, false);
+    const QString &home = program.home;
     TMainData data;
     if (!data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD).ok())
         Fail("cannot open the user database");
     WorkMode = 3000;
-    if (created) {
+    if (program.created) {
         benchexchange::MakeProducts(data, kProducts);
         MakeLog(data, rows);
     }

@@ -17,7 +17,6 @@
 #include "bench_exchange_common.h"
 #include "bench_home.h"
 
-#include "base/unitAppPath.h"
 #include "core/unitMainDataTexts.h"
 #include "db/statement.h"
 #include "dialogs/scripteddialogs.h"
@@ -28,7 +27,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <fstream>
@@ -154,16 +152,10 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::unique_ptr<QTemporaryDir> made;
-    bool created = false;
-    const QString home = benchsupport::ProgramHome(
-        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
-    qputenv("TALEKO_MACHINE_REGISTRY",
-            QFile::encodeName(home + QStringLiteral("/machine.%1.ini").arg(getpid())));
-    SetAppPath(home);
-    dialogs::ScriptedDialogs script;
-    dialogs::Dialogs::Installer use(script);
+    // Each process maps COM5 to its own simulator.
+    benchsupport::BenchProgram program(kHomeVariable, true);
+    const QString &home = program.home;
+    dialogs::ScriptedDialogs &script = program.script;
 
     if (!first.empty()) {
         // A child: one piece of work on a fresh copy of the user database.
@@ -208,7 +200,7 @@ int main(int argc, char **argv) {
         benchsupport::PrintFigure("rows", double(rows));
         data.BaseConnect.Close();
         QFile::remove(base);
-        QFile::remove(home + QStringLiteral("/machine.%1.ini").arg(getpid()));
+        QFile::remove(program.machineRegistry);
         return 0;
     }
 
@@ -217,7 +209,7 @@ int main(int argc, char **argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {2737, 34622, 65534};
-    if (created) {
+    if (program.created) {
         TMainData data;
         if (!data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD).ok())
             return 1;

@@ -17,7 +17,6 @@
 #include "bench_exchange_common.h"
 #include "bench_home.h"
 
-#include "base/unitAppPath.h"
 #include "dialogs/scripteddialogs.h"
 #include "exchangedialog/frmUpLoadForm.h"
 #include "exchangeshared/unitExchangeUi.h"
@@ -28,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -111,15 +109,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     // The program folder and the scales: made by the parent, used as they are by the fresh runs.
-    std::unique_ptr<QTemporaryDir> made;
-    bool created = false;
-    const QString home = benchsupport::ProgramHome(
-        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
-    qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home + "/machine.ini"));
-    SetAppPath(home);
-    dialogs::ScriptedDialogs script;
-    dialogs::Dialogs::Installer use(script);
+    benchsupport::BenchProgram program(kHomeVariable, false);
+    const QString &home = program.home;
+    dialogs::ScriptedDialogs &script = program.script;
     TMainData data;
     if (!data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD).ok()) {
         std::fprintf(stderr, "cannot open the user database\n");
@@ -128,7 +120,7 @@ int main(int argc, char **argv) {
     WorkMode = 3000;
 
     std::vector<std::unique_ptr<scalesim::ScaleSimulator>> sims;
-    if (made) {
+    if (program.created) {
         benchexchange::MakeProducts(data, products);
         (void)data.BaseConnect.Exec("DELETE FROM TBL_CONF");
         for (int i = 0; i < scales; ++i) {

@@ -6,12 +6,20 @@
 // With BENCH_KEEP_HOME set in the environment the folder made is kept after the run and named on
 // stderr, so that one first use can be run again by hand (under a profiler) with the variable naming
 // it, e.g. `BENCH_EXCHANGE_HOME=<folder> bench_exchange --first=button`.
+//
+// BenchProgram also needs the program's base and dialogs layers and the shipped databases' folder
+// (TALEKO_BENCH_DATA_DIR, given by taleko_add_bench_program).
 #pragma once
+
+#include "base/unitAppPath.h"
+#include "dialogs/scripteddialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -37,5 +45,30 @@ inline QString ProgramHome(const char *variable, const QString &emptyBase,
     }
     return home;
 }
+
+// A bench process that drives the program's windows: its program folder (ProgramHome named in
+// `variable`, made from the shipped empty user database), the user and machine registry files in it,
+// the folder as the program's own and the scripted dialog service, installed while the object lives.
+// With `machinePerProcess` each process has a machine registry file of its own (each maps a serial
+// port to a simulator of its own).
+struct BenchProgram {
+    BenchProgram(const char *variable, bool machinePerProcess) {
+        home = ProgramHome(variable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
+        machineRegistry = home + (machinePerProcess ? QStringLiteral("/machine.%1.ini").arg(getpid())
+                                                    : QStringLiteral("/machine.ini"));
+        qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
+        qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(machineRegistry));
+        SetAppPath(home);
+    }
+    BenchProgram(const BenchProgram &) = delete;
+    BenchProgram &operator=(const BenchProgram &) = delete;
+
+    std::unique_ptr<QTemporaryDir> made; // the folder, when this process made it
+    bool created = false;                // this process made the folder (and fills it)
+    QString home;
+    QString machineRegistry;
+    dialogs::ScriptedDialogs script;
+    dialogs::Dialogs::Installer use{script};
+};
 
 } // namespace benchsupport

@@ -5,14 +5,12 @@
 // the first windowed build of a fresh process are timed apart (children of this program).
 //
 //   bench_writer [products = 100000] [rounds = 5] [fresh runs = 3]
-#include "base/unitAppPath.h"
 #include "bench_home.h"
 #include "bench_support.h"
 #include "core/unitMainDataTexts.h"
 #include "core/unitSharedQueries.h"
 #include "db/statement.h"
 #include "db/transaction.h"
-#include "dialogs/scripteddialogs.h"
 #include "engine/scaleFileBuilder.h"
 #include "exchange/frmLoadForm.h"
 #include "exchangeshared/unitDornUsefull.h"
@@ -21,7 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -156,18 +153,11 @@ int main(int argc, char **argv) {
     const int fresh = argc > 3 ? std::atoi(argv[3]) : 3;
     QApplication app(argc, argv);
 
-    std::unique_ptr<QTemporaryDir> made;
-    bool created = false;
-    const QString home = benchsupport::ProgramHome(
-        kHomeVariable, QStringLiteral(TALEKO_BENCH_DATA_DIR "/Default.mdb"), made, created);
-    if (created) {
+    benchsupport::BenchProgram program(kHomeVariable, false);
+    const QString &home = program.home;
+    if (program.created) {
         MakeProducts((home + "/Taleko.mdb").toStdString(), products);
     }
-    qputenv("TALEKO_USER_REGISTRY", QFile::encodeName(home + "/user.ini"));
-    qputenv("TALEKO_MACHINE_REGISTRY", QFile::encodeName(home + "/machine.ini"));
-    SetAppPath(home);
-    dialogs::ScriptedDialogs script;
-    dialogs::Dialogs::Installer use(script);
     TMainData data;
     Check(data.BaseConnect.Open((home + "/Taleko.mdb").toStdString(), TALEKO_BENCH_PASSWORD), "open");
     WorkMode = 3000;
