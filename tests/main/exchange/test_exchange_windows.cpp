@@ -112,6 +112,19 @@ protected:
     std::unique_ptr<scalesim::ScaleSimulator> sim;
 };
 
+// The totals window as the tests drive it without ShowTotalForm: its two data sets open from the start,
+// closed again before the window goes.
+struct TotalsWindow : TTotalForm {
+    TotalsWindow() {
+        (void)qryTmpLog.Open();
+        (void)qryTmpLogSCV.Open();
+    }
+    ~TotalsWindow() override {
+        qryTmpLog.Close();
+        qryTmpLogSCV.Close();
+    }
+};
+
 TEST_F(Windows, LoadDialogSendsTheWrittenFilesOverTheSerialLine) {
     TLoadForm form;
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
@@ -191,9 +204,7 @@ TEST_F(Windows, TheWrittenFilesGoOverTcpToo) {
 
 TEST_F(Windows, TotalsDialogReadsTheTotalsAndResetsTheScaleAfter) {
     sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok);
@@ -218,17 +229,13 @@ TEST_F(Windows, TotalsDialogReadsTheTotalsAndResetsTheScaleAfter) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TBL_LOG"), 3);
     EXPECT_EQ(form.result(), 2);
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 // Two reads in one window: the first read's rows are saved before the second empties TMP_LOG, the
 // scale is reset after each, and a scale already reset serves nothing more.
 TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
     sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     const auto plus = [&](const char *table) {
@@ -264,14 +271,10 @@ TEST_F(Windows, ASecondReadKeepsTheFirstReadsTotals) {
     EXPECT_EQ(plus("TBL_LOG"), "1 2 3 4 9 ");
     EXPECT_EQ(plus("TMP_LOG"), "");
     EXPECT_TRUE(script.Finished());
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 TEST_F(Windows, AScaleWithoutTotalsReadsAsSuccessWithNoRows) {
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok);
@@ -284,9 +287,7 @@ TEST_F(Windows, AScaleWithoutTotalsReadsAsSuccessWithNoRows) {
 TEST_F(Windows, ADeadScaleGivesTheMessageAndReleasesTheWindow) {
     ASSERT_TRUE(
         registry::WriteString(registry::Hive::LocalMachine, "Serial", "COM6", "/dev/taleko-no-such-port"));
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     form.cbCOM->setCurrentText(QStringLiteral("COM6"));
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
@@ -305,9 +306,7 @@ TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
     sim->ServeFile(7, Vec(SummaryOf({1, 2, 9})));
     // The scale takes its time to answer the reset: the totals are in TMP_LOG by then.
     sim->AddFault({scalesim::FaultKind::Delay, 0x81, -1, 1, 600});
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     form.show();
@@ -349,16 +348,12 @@ TEST_F(Windows, ASecondClickWhileTheScaleResetsItsTotalsChangesNothing) {
     EXPECT_TRUE(form.panForm->isEnabled());
     script.Reply(Answer::No);
     form.done(2);
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 TEST_F(Windows, AFailedResetIsToldAsSuchAndTheTotalsStay) {
     sim->ServeFile(7, Vec(SummaryOf({1, 2})));
     sim->AddFault({scalesim::FaultKind::Nack, 0x81, -1, 10, 0});
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     form.btnTotalCOMClick();
@@ -370,8 +365,6 @@ TEST_F(Windows, AFailedResetIsToldAsSuchAndTheTotalsStay) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
     script.Reply(Answer::No);
     form.done(2);
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
@@ -382,9 +375,7 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
         summary += SummaryOf({plu});
     sim->ServeFile(7, Vec(summary)); // two blocks
     sim->AddFault({scalesim::FaultKind::Refuse, 0x85, 2, 10, 0});
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     form.btnTotalCOMClick();
@@ -394,17 +385,13 @@ TEST_F(Windows, ATransferFailingMidwayNamesTheFileByItsPath) {
         << texts[1].toStdString();
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 0);
     EXPECT_TRUE(sim->ResetMasks().empty());
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 // A scale stating 65,534 blocks of totals (64 MB, more records than any scale holds products): the
 // read fails at its first block, the scale keeps its totals and the window is free again at once.
 TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
     sim->ServeRepeatedFile(7, testsupport::SoundTotals(256), 65534);
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     script.Reply(Answer::Yes).Reply(Answer::Ok).Reply(Answer::Ok).Reply(Answer::Ok);
     form.btnTotalCOMClick();
@@ -420,8 +407,6 @@ TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
     EXPECT_TRUE(sim->ResetMasks().empty());
     EXPECT_LT(sim->RequestCount(0x85), 1000u);
     EXPECT_TRUE(form.panForm->isEnabled());
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 // A slow scale answers each block inside the time allowed for it. While the read runs every control of
@@ -430,9 +415,7 @@ TEST_F(Windows, TotalsLongerThanAnyScaleHoldsAreRefusedAndTheScaleKeepsThem) {
 TEST_F(Windows, ASlowReadIsStoppedFromTheTotalsWindowAndTheScaleKeepsItsTotals) {
     sim->ServeRepeatedFile(7, testsupport::SoundTotals(256), 98);
     sim->AddFault({scalesim::FaultKind::Delay, 0x85, -1, 1000000, 200});
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.cbCOM->setCurrentText(QStringLiteral("COM5"));
     form.show();
     bool pressed = false;
@@ -467,8 +450,6 @@ TEST_F(Windows, ASlowReadIsStoppedFromTheTotalsWindowAndTheScaleKeepsItsTotals) 
     EXPECT_TRUE(form.panForm->isEnabled());
     EXPECT_TRUE(form.btnExit->isEnabled());
     EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("btnCancelWork")), nullptr); // gone with the read
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 // Two reads in a row, as the operator does them: the first read's totals are offered for saving
@@ -541,9 +522,7 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForBeforeTheyGo) {
         ShowTotalForm(false);
         TSimpleForm::ModalRunner = nullptr;
     } else {
-        TTotalForm form;
-        (void)form.qryTmpLog.Open();
-        (void)form.qryTmpLogSCV.Open();
+        TotalsWindow form;
         form.cbCOM->setCurrentText(QStringLiteral("COM5"));
         InsertCard(card.path(), *form.cbSD);
         script.Reply(Answer::Yes).Reply(c.answer);
@@ -553,8 +532,6 @@ TEST_P(SaveQuestion, UnsavedTotalsAreAskedForBeforeTheyGo) {
             form.btnTotalCOMClick();
         else
             form.btnTotalSDClick();
-        form.qryTmpLog.Close();
-        form.qryTmpLogSCV.Close();
     }
     const auto boxes = script.Boxes();
     const size_t at = road == "open" ? 0 : 1;
@@ -738,9 +715,7 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
     }
     script.Clear();
     std::ofstream(card.filePath("summary.dat").toStdString(), std::ios::binary) << SummaryOf({1, 2});
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     InsertCard(card.path(), *form.cbSD);
     script.Reply(Answer::Yes).Reply(Answer::Ok);
@@ -760,8 +735,6 @@ TEST_F(Windows, MemoryCardThroughTheDialogs) {
     script.Reply(Answer::No);
     form.done(2); // unsaved totals: No leaves them
     EXPECT_EQ(Int("SELECT COUNT(*) FROM TMP_LOG"), 2);
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
 }
 
 // The exports of the log and the totals window go through the data module's export services, which
@@ -861,9 +834,7 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
     dialog.btnTransLog->click();
     TSimpleForm::ModalRunner = nullptr;
     // A frame shown in the second language carries the new texts.
-    TTotalForm form;
-    (void)form.qryTmpLog.Open();
-    (void)form.qryTmpLogSCV.Open();
+    TotalsWindow form;
     form.LogFrame->Bind(form.qryTmpLog, form.qryTmpLogSCV, QStringLiteral("PLU_NUM"));
     EXPECT_EQ(form.LogFrame->title(), "Журнал");
     data->LangDispatcher.SetActiveLanguage(2);
@@ -872,8 +843,6 @@ TEST_F(Windows, TheTotalsFrameIsTranslatedInTranslationMode) {
     data->LangDispatcher.SetActiveLanguage(1);
     EXPECT_EQ(form.LogFrame->grLog->ColumnCaption(form.LogFrame->Model()->ColumnOfField("PLU_NUM")), "№ PLU");
     dialog.chbTrans->setChecked(false);
-    form.qryTmpLog.Close();
-    form.qryTmpLogSCV.Close();
     FrameTexts() = {};
 }
 
