@@ -19,15 +19,7 @@
 
 namespace {
 
-class BuildOnWindow : public ProgramFolder {
-protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(
-            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
-    }
-};
+class BuildOnWindow : public UserBaseFolder {};
 
 TEST_F(BuildOnWindow, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
     QDir(home.path()).mkdir("FILES");
@@ -79,8 +71,7 @@ TEST_F(BuildOnWindow, BuildingKeepsTheWindowBusyAndRestoresItOnEveryWayOut) {
 
     // A failure: the box shows after the window is enabled again.
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(OpenUserBase());
     script.Reply(dialogs::Answer::Ok);
     EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));
     ASSERT_EQ(script.Boxes().size(), 1u);
@@ -123,8 +114,7 @@ TEST_F(BuildOnWindow, ARefusalIsToldInTheLanguageShown) {
     ASSERT_TRUE(data->LangDispatcher.SetActiveLanguage(2));
     QDir(home.path()).mkdir("FILES");
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LOGO SET LOGO = x'0102' WHERE NUM = 2");
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(OpenUserBase());
     BarsWindow window;
     script.Reply(dialogs::Answer::Ok);
     EXPECT_FALSE(BuildScaleFiles(window.pbProc, window.pbTotal));

@@ -15,19 +15,16 @@ using dialogs::Answer;
 
 namespace {
 
-class ImportWindow : public ProgramFolder {
+class ImportWindow : public UserBaseFolder {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase(QStringLiteral("Taleko.mdb"));
+        UserBaseFolder::SetUp();
         ASSERT_TRUE(data->DataConnect.Open(Path("DATA/Data.mdb").toStdString(), testsupport::kPassword).ok());
-        ASSERT_TRUE(
-            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
         ASSERT_TRUE(data->LoadSettings(ckReference));
     }
     void TearDown() override {
         TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
+        UserBaseFolder::TearDown();
     }
     QString WriteProducts(const QString &name, const std::vector<Record> &records, imports::CodePage page,
                           uint8_t driver) {

@@ -150,8 +150,7 @@ TEST_F(Preview, ProgressBarCountsTheElementsOnItsWay) {
 TEST_F(Preview, ProductsAreDrawnAsTheScaleGetsThem) {
     Sql("BASES/Taleko.mdb", "INSERT INTO TBL_PLU (PLU_NUM, LABEL_FMT, BAR_FMT, PLU_PRICE, PLU_NAME_WATCH) "
                             "VALUES (3, 0, NULL, 12345, 'x')");
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(OpenUserBase());
     const int64_t plu = Id(data->BaseConnect, "SELECT PLU_ID FROM TBL_PLU WHERE PLU_NUM = 3");
     // LABEL_FMT 0: the default label, as the writer sends it; never refused.
     RenderLabelPreview(frame.get(), 0, plu, ckUser);
@@ -197,8 +196,7 @@ TEST_F(Preview, CheckBoxBeforeAnyDrawing) {
     EXPECT_TRUE(frame->MainPicture().isNull());
     // Without a default label the data module says so.
     Sql("BASES/Taleko.mdb", "UPDATE TBL_LABEL SET DEF = 0");
-    data->BaseConnect.Close();
-    ASSERT_TRUE(data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
+    ASSERT_TRUE(OpenUserBase());
     script.Reply(dialogs::Answer::Ok);
     frame->chbEtalon->setChecked(false);
     ASSERT_EQ(script.Boxes().size(), 1u);

@@ -18,17 +18,11 @@ using scalefiles::test::ToHex;
 
 namespace {
 
-class Editor : public ProgramFolder {
+class Editor : public UserBaseFolder {
 protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(
-            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
-    }
     void TearDown() override {
         TSimpleForm::ModalRunner = nullptr;
-        ProgramFolder::TearDown();
+        UserBaseFolder::TearDown();
     }
     // Opens the editor on `text`; `drive` works the window and the runner returns its result.
     std::pair<std::string, QString> Edit(std::string text, int maxLength, bool singleLine,

@@ -16,15 +16,7 @@
 
 namespace {
 
-class Services : public ProgramFolder {
-protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        UserBase("Taleko.mdb");
-        ASSERT_TRUE(
-            data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok());
-    }
-};
+class Services : public UserBaseFolder {};
 
 // The windowless work's bars on a window: the exchange's and reader's captions carry the percentage, the
 // builder's do not; positions are set outright; the window is busy while a bar runs and free again

@@ -64,6 +64,11 @@ protected:
     }
     // A user database made from the empty one.
     void UserBase(const QString &name) { ASSERT_TRUE(home.AddUserBase(name)); }
+    // The user database BASES/Taleko.mdb opened on the data module's user connection (again, after the
+    // test changed the file through a connection of its own); false when it cannot be opened.
+    bool OpenUserBase() {
+        return data->BaseConnect.Open(Path("BASES/Taleko.mdb").toStdString(), testsupport::kPassword).ok();
+    }
     // The user database BASES/Taleko.mdb copied onto a scratch file system (to fill it, say), and the
     // data module's user connection opened on the copy.
     void AttachUserBaseOn(const testsupport::ScratchMount &disk) {
@@ -93,4 +98,15 @@ protected:
     dialogs::ScriptedDialogs script;
     std::unique_ptr<dialogs::Dialogs::Installer> use;
     std::unique_ptr<TMainData> data;
+};
+
+// A program folder with the user database BASES/Taleko.mdb made and open on the data module's user
+// connection, for the tests of routines that work on it without the program's start.
+class UserBaseFolder : public ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        UserBase(QStringLiteral("Taleko.mdb"));
+        ASSERT_TRUE(OpenUserBase());
+    }
 };
