@@ -1,7 +1,7 @@
 // The shared queries and statements of the data module, run on a private copy of a shipped database.
 #include "core/unitScaleAddress.h"
 #include "core/unitSharedQueries.h"
-#include "support/shipped_db.h"
+#include "support/userbase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 namespace {
 
 using namespace core;
+using testsupport::Rows;
 using testsupport::ScalarInt;
 using testsupport::ScalarText;
 
@@ -28,18 +29,6 @@ protected:
     void Ok(const db::Status &s) { ASSERT_TRUE(s.ok()) << s.message(); }
     int64_t Int(const std::string &sql) { return ScalarInt(conn, sql); }
     std::string Text(const std::string &sql) { return ScalarText(conn, sql); }
-    // Every row of a query as text, columns joined by "|", rows by ";".
-    static std::string Rows(db::Statement st) {
-        std::string out;
-        while (st.Next()) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (i ? "|" : "") + (st.Column(i).IsNull() ? std::string("NULL") : st.Column(i).AsText());
-        }
-        EXPECT_TRUE(st.status().ok()) << st.status().message();
-        return out;
-    }
     void AddProduct(int num, const std::string &name = "Товар") {
         PluValues p;
         p.pluNum = num;
@@ -77,7 +66,7 @@ TEST_F(Queries, LabelLookUps) {
                                                   "|1|Стандартная 58x40|2|Весовой PP TTTTT WWWWW K|1");
     // A field the default format does not have gives the format with an empty parameter.
     EXPECT_EQ(Rows(qryGetDefLabel(conn, 999)),
-              Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1") + "|1|Стандартная 58x40|2|NULL|NULL");
+              Text("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = 1") + "|1|Стандартная 58x40|2|null|null");
     Ok(conn.Exec("UPDATE TBL_LABEL SET DEF = 0"));
     EXPECT_EQ(Rows(qryGetDefLabel(conn, 15)), "");
 
@@ -237,7 +226,7 @@ TEST_F(Queries, ClearingEverythingLeavesNumberZeroAndTheMarkRows) {
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_KEY WHERE NUM = 10"), "Пустая № 10");
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_KEY WHERE NUM = 0"), "Стандартная клавиатура");
     EXPECT_EQ(Rows(qryTransKeyDetail(conn, 0)).substr(0, 5), "1|5|2");
-    EXPECT_EQ(Rows(qryTransKeyDetail(conn, 3)).substr(0, 8), "1|NULL|0");
+    EXPECT_EQ(Rows(qryTransKeyDetail(conn, 3)).substr(0, 8), "1|null|0");
 }
 
 TEST_F(Queries, CopyBarAlwaysEndsWithTheCheckDigit) {
@@ -252,7 +241,7 @@ TEST_F(Queries, CopyBarAlwaysEndsWithTheCheckDigit) {
     EXPECT_EQ(Text("SELECT TITLE FROM TBL_BAR WHERE NUM = 4"), "Штучный");
     // A position with an empty column comes out as NULL (the writer pads it with blanks).
     Ok(conn.Exec("UPDATE TBL_BAR SET \"2b\" = NULL WHERE NUM = 4"));
-    EXPECT_EQ(Rows(qryTransBar(conn, 4)), "4|02|NULL|T5|T4|T3|T2|T1|C5|C4|C3|C2|C1|K1");
+    EXPECT_EQ(Rows(qryTransBar(conn, 4)), "4|02|null|T5|T4|T3|T2|T1|C5|C4|C3|C2|C1|K1");
     EXPECT_EQ(Rows(qryTransBar(conn, 42)), "");
 
     db::Statement bar = qryGetBar(conn, 4);
@@ -271,7 +260,7 @@ TEST_F(Queries, CopyLogoStoresThePictureOrNothing) {
     EXPECT_EQ(st.Column("LOGO").AsBytes(), picture);
     EXPECT_EQ(st.Column("TITLE").AsText(), "Мой");
     Ok(cmdCopyLogo(conn, 3, "Пустой", std::nullopt));
-    EXPECT_EQ(Rows(qryGetLogo(conn, 3)).substr(Rows(qryGetLogo(conn, 3)).find('|')), "|3|Пустой|NULL");
+    EXPECT_EQ(Rows(qryGetLogo(conn, 3)).substr(Rows(qryGetLogo(conn, 3)).find('|')), "|3|Пустой|null");
 }
 
 TEST_F(Queries, KeysAreSetPerLayoutAndKeyNumber) {
@@ -367,7 +356,7 @@ TEST_F(Queries, InsertedProductReadsBackColumnForColumn) {
 }
 
 TEST_F(Queries, ProductNumbering) {
-    EXPECT_EQ(Rows(qryFindMaxPLUNum(conn)), "NULL");
+    EXPECT_EQ(Rows(qryFindMaxPLUNum(conn)), "null");
     struct Case {
         std::vector<int> numbers;
         std::string firstFree;

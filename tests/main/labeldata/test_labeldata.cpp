@@ -11,7 +11,7 @@
 #include "core/unitMainDataTexts.h"
 #include "scalefiles/logo.h"
 #include "support/recording_progress.h"
-#include "support/shipped_db.h"
+#include "support/userbase.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +34,7 @@ protected:
     void Exec(const std::string &sql) { Exec(user.conn, sql); }
     // The rows of a query, columns joined by "|", rows by ";" (NULL as "null").
     std::string Rows(const std::string &sql, db::Connection *conn = nullptr) {
-        db::Statement st(conn ? *conn : user.conn, sql);
-        std::string out;
-        while (st.Next()) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (i ? "|" : "") + (st.Column(i).IsNull() ? std::string("null") : st.Column(i).AsText());
-        }
-        EXPECT_TRUE(st.status().ok()) << st.status().message();
-        return out;
+        return testsupport::Rows(db::Statement(conn ? *conn : user.conn, sql));
     }
     int64_t LabelId(int num) {
         return std::stoll(Rows("SELECT LABEL_ID FROM TBL_LABEL WHERE NUM = " + std::to_string(num)));

@@ -8,7 +8,7 @@
 #include "plu/unitPluList.h"
 #include "scalefiles/scaletext.h"
 #include "support/recording_progress.h"
-#include "support/shipped_db.h"
+#include "support/userbase.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,7 @@ protected:
         return id;
     }
     core::NoProgress none;
-    std::string Text(const std::string &sql) {
-        db::Statement st(conn, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
-    }
+    std::string Text(const std::string &sql) { return testsupport::Cells(db::Statement(conn, sql)); }
     static std::string Column(const db::DataSet &ds, const char *field) {
         std::string out;
         for (int i = 0; i < ds.RecordCount(); ++i)

@@ -11,6 +11,7 @@
 #include "startup/frmSimpleForm.h"
 #include "support/programhome.h"
 #include "support/scratchmount.h"
+#include "support/userbase.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,12 +80,7 @@ protected:
     }
     // Every cell of a query on the user database, row by row, joined by "," (NULL as "null").
     std::string Rows(const std::string &sql) {
-        db::Statement st(data->BaseConnect, sql);
-        std::string out;
-        while (st.Next())
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
-        return out;
+        return testsupport::Cells(db::Statement(data->BaseConnect, sql));
     }
 
     QStringList BoxTexts() const {

@@ -1,5 +1,5 @@
 // A private copy of the shipped empty user database with a FILES folder, and the query helpers of the
-// tests of the windowless layers on it.
+// tests on it (a query's rows as text serve the window tests too).
 #pragma once
 
 #include "db/connection.h"
@@ -13,6 +13,29 @@
 #include <string>
 
 namespace testsupport {
+
+// Every row of a statement as text: columns joined by "|", rows by ";", NULL as "null". A statement
+// that fails fails the test.
+inline std::string Rows(db::Statement st) {
+    std::string out;
+    while (st.Next()) {
+        if (!out.empty())
+            out += ";";
+        for (int i = 0; i < st.ColumnCount(); ++i)
+            out += (i ? "|" : "") + (st.Column(i).IsNull() ? std::string("null") : st.Column(i).AsText());
+    }
+    EXPECT_TRUE(st.status().ok()) << st.status().message();
+    return out;
+}
+
+// Every cell of a statement's rows, row by row, joined by "," (NULL as "null").
+inline std::string Cells(db::Statement st) {
+    std::string out;
+    while (st.Next())
+        for (int i = 0; i < st.ColumnCount(); ++i)
+            out += (out.empty() ? "" : ",") + (st.Column(i).IsNull() ? "null" : st.Column(i).AsText());
+    return out;
+}
 
 // Default.mdb copied to a temporary folder and opened; FILES/ made beside it.
 class UserBase : public UserBaseCopy {

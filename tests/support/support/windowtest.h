@@ -74,16 +74,7 @@ protected:
 
     // The rows of a query on the user database (or the reference), columns joined by "|", rows by ";".
     std::string Table(const std::string &sql, bool reference = false) {
-        db::Statement st(reference ? data->DataConnect : data->BaseConnect, sql);
-        std::string out;
-        while (st.Next()) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 0; i < st.ColumnCount(); ++i)
-                out += (i ? "|" : "") + (st.Column(i).IsNull() ? std::string("null") : st.Column(i).AsText());
-        }
-        EXPECT_TRUE(st.status().ok()) << st.status().message();
-        return out;
+        return testsupport::Rows(db::Statement(reference ? data->DataConnect : data->BaseConnect, sql));
     }
     void Exec(const std::string &sql, bool reference = false) {
         const db::Status s = (reference ? data->DataConnect : data->BaseConnect).Exec(sql);
