@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "labels/elementValues.h"
+#include "support/hex.h"
 
 #include <climits>
 
@@ -9,17 +10,7 @@ namespace {
 
 using namespace labels;
 
-std::string Hex(const std::string &bytes) {
-    static const char *digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using scalefiles::test::ToHex;
 
 PluRecord Product() {
     PluRecord p;
@@ -110,15 +101,15 @@ TEST(Values, ScaleTextsAndAlignment) {
     PluRecord p = Product();
     const ValueContext c = labeltest::Options().values;
     p.nameScale = std::string("\x03\x02\x41\x42\x0D", 5);
-    EXPECT_EQ(Hex(ElementScaleText(1, p, c)), "03 02 41 42 0D");
-    EXPECT_EQ(Hex(ElementScaleText(33, p, c)), "03 02 41 42 0D");
-    EXPECT_EQ(Hex(ElementScaleText(2, p, c)), "00 00 0D"); // empty column
-    EXPECT_EQ(Hex(ElementScaleText(4, p, c)), "00 02 34 32 0D");
-    EXPECT_EQ(Hex(ElementScaleText(99, p, c)), "00 00 0D");
+    EXPECT_EQ(ToHex(ElementScaleText(1, p, c)), "03 02 41 42 0D");
+    EXPECT_EQ(ToHex(ElementScaleText(33, p, c)), "03 02 41 42 0D");
+    EXPECT_EQ(ToHex(ElementScaleText(2, p, c)), "00 00 0D"); // empty column
+    EXPECT_EQ(ToHex(ElementScaleText(4, p, c)), "00 02 34 32 0D");
+    EXPECT_EQ(ToHex(ElementScaleText(99, p, c)), "00 00 0D");
 
-    EXPECT_EQ(Hex(MakeScaleTextLine("АЯ45", 0)), "00 04 C0 DF 34 35 0D");
-    EXPECT_EQ(Hex(MakeScaleTextLine("x", 300)), "2C 01 78 0D");                    // the low byte of the font
-    EXPECT_EQ(Hex(MakeScaleTextLine("中", 1)), "01 01 3F 0D");                     // outside the code page
+    EXPECT_EQ(ToHex(MakeScaleTextLine("АЯ45", 0)), "00 04 C0 DF 34 35 0D");
+    EXPECT_EQ(ToHex(MakeScaleTextLine("x", 300)), "2C 01 78 0D");                  // the low byte of the font
+    EXPECT_EQ(ToHex(MakeScaleTextLine("中", 1)), "01 01 3F 0D");                   // outside the code page
     EXPECT_EQ(MakeScaleTextLine(std::string(300, 'a'), 1).size(), 2u + 255u + 1u); // cut to what a line holds
 
     for (int64_t f : {1, 2, 3, 33, 34, 35})
@@ -181,7 +172,7 @@ TEST(Values, BarcodeDigitsFollowTheFormat) {
     EXPECT_EQ(none[0] + none[1] + none[2], "0000000000000");
     // As ScaleTexts: one line each in font 4.
     const BarcodeFormat cleared = Pattern("P2P1T5T4T3T2T1W5W4W3W2W1K1");
-    EXPECT_EQ(Hex(BuildBarcodeDigits(p, &cleared, c)[0]), "04 01 32 0D");
+    EXPECT_EQ(ToHex(BuildBarcodeDigits(p, &cleared, c)[0]), "04 01 32 0D");
 }
 
 TEST(Values, GeometryInDots) {
