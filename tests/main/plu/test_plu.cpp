@@ -20,10 +20,7 @@ using plu::Problem;
 
 class Products : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const db::Status s = testsupport::OpenShippedCopy("Default.mdb", dir.Path("Taleko.mdb"), conn);
-        ASSERT_TRUE(s.ok()) << s.message();
-    }
+    void SetUp() override { ASSERT_TRUE(user.opened.ok()) << user.opened.message(); }
     int64_t Add(int num, const std::string &name, int64_t price = 0, const char *sale = nullptr) {
         core::PluValues v = plu::StandardProduct();
         v.pluNum = num;
@@ -51,8 +48,8 @@ protected:
         ASSERT_TRUE(s.ok()) << s.message();
     }
 
-    testsupport::TempDir dir;
-    db::Connection conn;
+    testsupport::UserBaseCopy user;
+    db::Connection &conn = user.conn;
 };
 
 TEST_F(Products, ListShowsOneRowPerProductWithNumbersThatSortAsNumbers) {
