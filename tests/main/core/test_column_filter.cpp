@@ -8,17 +8,13 @@
 
 namespace {
 
+using testsupport::Column;
+
 class ColumnFilter : public ::testing::Test {
 protected:
     void Add(int num, const std::string &name) {
         base.Exec("INSERT INTO TBL_PLU (PLU_NUM, PLU_NAME_WATCH) VALUES (:n, :name)",
                   {{"n", num}, {"name", name}});
-    }
-    static std::string Column(const db::DataSet &ds, const char *field) {
-        std::string out;
-        for (int i = 0; i < ds.RecordCount(); ++i)
-            out += (i ? "," : "") + ds.ValueAt(i, ds.FieldIndex(field)).AsText();
-        return out;
     }
 
     testsupport::UserBase base;

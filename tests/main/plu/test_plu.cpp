@@ -17,6 +17,7 @@ namespace {
 using plu::CardValues;
 using plu::CheckRules;
 using plu::Problem;
+using testsupport::Column;
 
 class Products : public ::testing::Test {
 protected:
@@ -35,12 +36,6 @@ protected:
     }
     core::NoProgress none;
     std::string Text(const std::string &sql) { return testsupport::Cells(db::Statement(conn, sql)); }
-    static std::string Column(const db::DataSet &ds, const char *field) {
-        std::string out;
-        for (int i = 0; i < ds.RecordCount(); ++i)
-            out += (i ? "," : "") + ds.ValueAt(i, ds.FieldIndex(field)).AsText();
-        return out;
-    }
     void OpenList(db::DataSet &ds, int decimal = 100) {
         ds.SetSql(std::string(plu::kPluListSql));
         ds.SetParam("decimal", decimal);

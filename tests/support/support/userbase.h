@@ -3,6 +3,7 @@
 #pragma once
 
 #include "db/connection.h"
+#include "db/dataset.h"
 #include "db/statement.h"
 #include "support/shipped_db.h"
 
@@ -25,6 +26,14 @@ inline std::string Rows(db::Statement st) {
             out += (i ? "|" : "") + (st.Column(i).IsNull() ? std::string("null") : st.Column(i).AsText());
     }
     EXPECT_TRUE(st.status().ok()) << st.status().message();
+    return out;
+}
+
+// One field of every record of an open data set, in its order, joined by ",".
+inline std::string Column(const db::DataSet &ds, const char *field) {
+    std::string out;
+    for (int i = 0; i < ds.RecordCount(); ++i)
+        out += (i ? "," : "") + ds.ValueAt(i, ds.FieldIndex(field)).AsText();
     return out;
 }
 
