@@ -1,12 +1,14 @@
 // What every fuzz target shares: a check that stops the run (the fuzzer keeps the input as its
-// reproducer, the seed driver names the seed), and the input as a string view.
+// reproducer, the seed driver names the seed), the input as a string view, and a folder of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <unistd.h>
 
 #define FUZZ_CHECK(cond)                                                                                     \
     do {                                                                                                     \
@@ -18,6 +20,16 @@
 
 inline std::string_view FuzzBytes(const uint8_t *data, std::size_t size) {
     return {reinterpret_cast<const char *>(data), size};
+}
+
+// A new folder "taleko-fuzz-<name>-XXXXXX" for the files of this process: under TMPDIR when set, else
+// in memory where the machine has it (/dev/shm), else in /tmp. The target removes it at exit.
+inline std::string FuzzFolder(const char *name) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    dir += std::string("/taleko-fuzz-") + name + "-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
+    return dir;
 }
 
 // Whether `s` is well-formed UTF-8 (what every text handed to the database and the windows must be).

@@ -15,17 +15,13 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // The folder of this process (in memory where the machine has it), removed at exit.
 const QString &Folder() {
     static const QString *folder = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string dir = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        dir += "/taleko-fuzz-disk-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
+        const std::string dir = FuzzFolder("disk");
         std::atexit([] { QDir(Folder()).removeRecursively(); });
         return new QString(QString::fromStdString(dir));
     }();

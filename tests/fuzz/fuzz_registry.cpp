@@ -17,11 +17,7 @@ namespace {
 // write is synced), removed at exit.
 const std::string &HivePath() {
     static const std::string *path = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string dir = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        dir += "/taleko-fuzz-registry-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
-        auto *file = new std::string(dir + "/user.ini");
+        auto *file = new std::string(FuzzFolder("registry") + "/user.ini");
         ::setenv("TALEKO_USER_REGISTRY", file->c_str(), 1);
         std::atexit([] {
             const std::string &file = HivePath();

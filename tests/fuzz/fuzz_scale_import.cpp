@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace sf = scalefiles;
@@ -55,12 +54,8 @@ std::string Fingerprint(Place &place);
 
 Place &Here() {
     static Place *place = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string dir = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        dir += "/taleko-fuzz-import-XXXXXX";
-        FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
         auto *p = new Place;
-        p->dir = dir;
+        p->dir = FuzzFolder("import");
         p->files = p->dir / "FILES";
         fs::create_directories(p->files);
         fs::copy_file(TALEKO_FUZZ_USER_BASE, p->dir / "Taleko.mdb");
