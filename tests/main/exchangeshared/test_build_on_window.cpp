@@ -147,9 +147,3 @@ TEST_F(BuildOnWindow, BuildingOnAFullDiskSaysThereIsNoSpace) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

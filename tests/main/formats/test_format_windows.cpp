@@ -411,9 +411,3 @@ TEST_F(LogoWindows, AStandardLogoIsCopiedWithItsPicture) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

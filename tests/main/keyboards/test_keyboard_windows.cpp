@@ -234,9 +234,3 @@ TEST_F(KeyboardWindows, ClosingTheListAsksAboutAnEditedTitle) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

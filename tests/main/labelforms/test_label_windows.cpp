@@ -585,9 +585,3 @@ TEST_F(LabelEditor, ALogoTitleIsEditedOnTheLogoPage) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

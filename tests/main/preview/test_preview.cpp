@@ -344,9 +344,3 @@ TEST_F(Host, ClosedSplitterDrawsNothing) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -955,9 +955,3 @@ TEST_F(ProductWindows, MainWindowAndWizardOpenTheCatalogueInBothModes) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

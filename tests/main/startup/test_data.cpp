@@ -789,9 +789,3 @@ TEST_F(HostileStart, AnUnreadableRegistryFileIsToldOnce) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

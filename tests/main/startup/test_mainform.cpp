@@ -424,9 +424,3 @@ TEST_F(MainForm, MessagesOfTheLibraryReachTheHandlers) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
