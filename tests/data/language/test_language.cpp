@@ -666,9 +666,3 @@ TEST_F(Language, TheFilterBarWordsItsConditionsInTheLanguage) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

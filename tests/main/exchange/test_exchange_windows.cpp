@@ -961,9 +961,3 @@ TEST_F(Windows, TheCsvExportReadsItsRowsForTheExportAlone) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -12,8 +12,6 @@
 #include "exchangeshared/unitExchangeWindows.h"
 #include "support/qttempdir.h"
 
-#include <QApplication>
-
 #include <functional>
 
 using dialogs::Answer;
@@ -223,9 +221,3 @@ TEST_F(WindowFailures, LogRowsThatCannotBeDeletedStay) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
