@@ -112,13 +112,10 @@ protected:
     std::unique_ptr<scalesim::ScaleSimulator> sim;
 };
 
-// The totals window as the tests drive it without ShowTotalForm: its two data sets open from the start,
-// closed again before the window goes.
+// The totals window as the tests drive it without ShowTotalForm: its rows open from the start, as that
+// opens them (the CSV export's data set opens inside the export), closed again before the window goes.
 struct TotalsWindow : TTotalForm {
-    TotalsWindow() {
-        (void)qryTmpLog.Open();
-        (void)qryTmpLogSCV.Open();
-    }
+    TotalsWindow() { (void)qryTmpLog.Open(); }
     ~TotalsWindow() override {
         qryTmpLog.Close();
         qryTmpLogSCV.Close();
