@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "e2e"))
 from atspi_driver import (Database, alert, answer, app, box_texts, find, press, read_password,  # noqa: E402
                           showing, wait_for, walk, window)
-from e2e_totals import CONFIRM, TITLE, choose_port  # noqa: E402
+from e2e_totals import CONFIRM, TITLE, check, choose_port  # noqa: E402
 from simulated_scale import summary  # noqa: E402
 
 FAILED = "Считывание итогов из весов прошло с ошибками!"
@@ -34,11 +34,6 @@ def lines(log, prefix):
 
 def block_requests(log):
     return len([line for line in lines(log, "request 0x85")])
-
-
-def check(what, got, expected):
-    if got != expected:
-        sys.exit("e2e: %s: %r, expected %r" % (what, got, expected))
 
 
 def acknowledge_all(application, last):
