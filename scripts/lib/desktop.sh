@@ -1,7 +1,8 @@
 # Sourced by the end-to-end stages: a private program folder and a private desktop session (Xvfb, a
 # D-Bus session with the accessibility bus) in which the real program is driven the way a screen
 # reader drives it. Every helper process is started here and stopped by its id when the stage ends.
-#   desktop_session [screen]   sets root, home, DISPLAY and the program's environment
+#   desktop_session [screen]   sets root, home, DISPLAY and the program's environment (Russian, in
+#                              ru_RU.UTF-8)
 #   x_server <screen>          starts the private X server (called by desktop_session)
 #   program_home <RUS|ENG>     fills the program folder afresh for a language: its user database, its
 #                              Language key and its real locale (LANG, LC_ALL)
@@ -35,6 +36,8 @@ desktop_session() {
     printf '[SOFTWARE/Taleko/Pondera3]\nLanguage=RUS\n' > "$home/user.ini"
     export TALEKO_HOME="$home" TALEKO_USER_REGISTRY="$home/user.ini" TALEKO_MACHINE_REGISTRY="$home/machine.ini"
     export XDG_RUNTIME_DIR="$home/rt"
+    # The built-in language on its own desktop, whatever locale the stage was started in.
+    export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 
     x_server "$screen"
 
